@@ -1,0 +1,1 @@
+#include "KestImageCore/KestVipsBridge.h"
