@@ -1,0 +1,44 @@
+// The read-only commands: they print what the services find and write no file.
+#include "LensmereCLI/CLIError.h"
+#include "LensmereCLI/Commands.h"
+#include "LensmereCore/Models/ImageDocumentInfo.h"
+#include "LensmereCore/Services/FolderBrowserService.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace LensmereCommands {
+
+QString absolutePath(const QString& typed) {
+    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+}
+
+void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
+    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
+    const QString& typed = arguments.first();
+    const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(absolutePath(typed));
+    if (!info) throw CLIError::unreadableImage(typed);
+
+    if (json) {
+        output.json(QJsonObject{
+            {"colorProfile", info->colorProfile.value_or(QString())},
+            {"dpi", info->dpi.value_or(0)},
+            {"fileName", info->fileName},
+            {"fileSizeBytes", info->fileSizeBytes},
+            {"frames", info->frameCount},
+            {"hasAlpha", info->hasAlpha},
+            {"height", info->pixelHeight},
+            {"megapixels", info->megapixelsText()},
+            {"ok", true},
+            {"summary", QStringLiteral("%1 · %2 · %3")
+                            .arg(info->fileName, info->dimensionsText(), info->formattedFileSize())},
+            {"width", info->pixelWidth},
+        });
+        return;
+    }
+    output.line(QStringLiteral("%1  %2 (%3)  %4  profile=%5  frames=%6")
+                    .arg(info->fileName, info->dimensionsText(), info->megapixelsText(), info->formattedFileSize(),
+                         info->colorProfile.value_or(QStringLiteral("n/a")), QString::number(info->frameCount)));
+}
+
+}  // namespace LensmereCommands

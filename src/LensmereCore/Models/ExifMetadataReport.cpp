@@ -1,0 +1,24 @@
+#include "LensmereCore/Models/ExifMetadataReport.h"
+
+ExifMetadataReport::Entry::Entry(QString group, QString label, QString value)
+    : id_(group + QLatin1Char('.') + label),
+      group_(std::move(group)),
+      label_(std::move(label)),
+      value_(std::move(value)) {}
+
+std::optional<QString> ExifMetadataReport::gpsFormatted() const {
+    if (!hasGPS()) return std::nullopt;
+    return QString::asprintf("%.5f, %.5f", *latitude, *longitude);
+}
+
+EditableImageMetadata ExifMetadataReport::editableSnapshot() const {
+    return EditableImageMetadata{
+        .title = title.value_or(QString()),
+        .caption = caption.value_or(QString()),
+        .author = author.value_or(QString()),
+        .copyright = copyright.value_or(QString()),
+        .keywords = keywords,
+        .rating = rating,
+        .dateShiftSeconds = 0,
+    };
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The output formats of an export, in the order the format pickers list them. Raw values equal the
+// case names ("jpeg", not "jpg"). The per-case facts are fixed texts; `availableFormats` asks the
+// encoder of this machine.
+// Threading: everything is safe from any thread. `availableFormats` tries a tiny encode in each
+// format once per process (the answer cannot change while the program runs) and never throws.
+#include "LensmereCore/Models/RawValueEnum.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+enum class ImageExportFormat { jpeg, png, heic, avif, webp, jxl, tiff, gif, pdf };
+
+template <>
+struct RawValues<ImageExportFormat> {
+    static constexpr std::array<std::pair<ImageExportFormat, std::string_view>, 9> table{{
+        {ImageExportFormat::jpeg, "jpeg"},
+        {ImageExportFormat::png, "png"},
+        {ImageExportFormat::heic, "heic"},
+        {ImageExportFormat::avif, "avif"},
+        {ImageExportFormat::webp, "webp"},
+        {ImageExportFormat::jxl, "jxl"},
+        {ImageExportFormat::tiff, "tiff"},
+        {ImageExportFormat::gif, "gif"},
+        {ImageExportFormat::pdf, "pdf"},
+    }};
+};
+LENSMERE_CHECK_RAW_VALUES(ImageExportFormat);
+
+// "JPEG (.jpg)", "PNG (.png)", … — the same English text in every interface language.
+QString displayName(ImageExportFormat format);
+// Without the dot: "jpg" for jpeg, "tiff" for tiff.
+QString fileExtension(ImageExportFormat format);
+// The uniform type identifier of the format ("public.jpeg", "public.avif", "org.webmproject.webp", …).
+QString utTypeIdentifier(ImageExportFormat format);
+// True for the five lossy formats (jpeg, heic, avif, webp, jxl): only they take a quality value and a
+// file-size budget.
+bool supportsQuality(ImageExportFormat format);
+
+// The formats, in declaration order, that this machine's encoder can write, plus `pdf` always (PDF
+// output does not go through the image encoder).
+std::vector<ImageExportFormat> availableFormats();
+// The same selection with the encoder's answer given by `encoderCanWrite` (asked for every format
+// but pdf).
+std::vector<ImageExportFormat> availableFormats(const std::function<bool(ImageExportFormat)>& encoderCanWrite);

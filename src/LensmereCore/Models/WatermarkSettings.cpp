@@ -1,0 +1,28 @@
+#include "LensmereCore/Models/WatermarkSettings.h"
+
+#include "LensmereCore/Models/JSONFieldReader.h"
+
+QJsonObject WatermarkSettings::toJson() const {
+    return QJsonObject{
+        {"enabled", enabled},
+        {"text", text},
+        {"opacity", opacity},
+        {"fontSize", fontSize},
+        {"color", color.toJson()},
+        {"position", ModelJSON::encodeEnum(position)},
+    };
+}
+
+std::optional<WatermarkSettings> WatermarkSettings::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    WatermarkSettings settings;
+    JSONFieldReader reader(value.toObject());
+    reader.require("enabled", settings.enabled);
+    reader.require("text", settings.text);
+    reader.require("opacity", settings.opacity);
+    reader.require("fontSize", settings.fontSize);
+    reader.require("color", settings.color);
+    reader.require("position", settings.position);
+    if (reader.failed()) return std::nullopt;
+    return settings;
+}
