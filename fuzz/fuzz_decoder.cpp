@@ -3,7 +3,9 @@
 // and upright, exactly as the folder browser does with what it finds on disk.
 //
 // The file is named ".tga" so that inputs no stage recognises by content still reach the one
-// reader chosen by extension. Run with -rss_limit_mb=4096: decodes are bounded at 2^29 pixels.
+// reader chosen by extension. Seeds: small images of every format, as tests/support/TestImages
+// writes them (fuzz/corpus-decoder, kept out of the repository). Run with -rss_limit_mb=4096:
+// whole decodes are bounded at 2^28 pixels, and the libraries' own buffers come on top.
 #include "KestImageCore/KestImageSource.h"
 
 #include <QCoreApplication>

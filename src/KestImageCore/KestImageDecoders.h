@@ -8,15 +8,24 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vips/vips8>
+
+// A file of a few kilobytes can claim a canvas of gigapixels. Whole-frame decodes are refused
+// above 2^28 pixels (1 GiB of RGBA, the bound the animation decoder keeps too). Thumbnails that
+// libvips streams (shrink-on-load, line by line) are refused above 2^30 pixels; decoders that
+// hold the whole frame even for a thumbnail keep the whole-frame bound. A GIF decoder allocates
+// its whole canvas for every frame, and no real GIF comes near 2^26 pixels.
+inline constexpr qint64 kKestMaxDecodedPixels = qint64(1) << 28;
+inline constexpr qint64 kKestMaxStreamedPixels = qint64(1) << 30;
+inline constexpr qint64 kKestMaxGifCanvasPixels = qint64(1) << 26;
 
 struct KestDecoderProbe {
     KestImageProperties properties;
     int imageCount = 1;
+    // The largest stored pixel count this decoder may decode whole, and as a thumbnail.
+    qint64 maxImagePixels = kKestMaxDecodedPixels;
+    qint64 maxThumbnailPixels = kKestMaxDecodedPixels;
 };
-
-// Decodes above this many pixels are refused: the RGBA buffer alone would pass 2 GiB, and a tiny
-// file can claim such a size. Thumbnails stream through libvips and need no such bound.
-inline constexpr qint64 kKestMaxDecodedPixels = qint64(1) << 29;
 
 namespace KestVipsDecoder {
 // What libvips would do with the file: not at all, as one of its own formats, or as a TIFF
@@ -52,4 +61,9 @@ namespace KestDecoderSupport {
 QImage boundedScale(const QImage& image, int maxPixelSize);
 // Any QImage to RGBA8888 premultiplied sRGB.
 QImage normalised(QImage image);
+// The image marked to be rendered by one libvips worker. libvips 8.14's thread pool can abort
+// the process (a failed g_assert) when a worker stops on a decode error while another is
+// allocating work; one worker cannot race. Loaders decode sequentially anyway, so rendering a
+// file this way costs no measurable time.
+vips::VImage renderedByOneWorker(const vips::VImage& image);
 }  // namespace KestDecoderSupport

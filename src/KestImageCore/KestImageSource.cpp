@@ -47,6 +47,8 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path) {
         source.decoder_ = decoder;
         source.imageCount_ = std::max(1, probe->imageCount);
         source.properties_ = probe->properties;
+        source.maxImagePixels_ = probe->maxImagePixels;
+        source.maxThumbnailPixels_ = probe->maxThumbnailPixels;
         return source;
     } catch (const std::exception& error) {
         qCDebug(lcKestImageCore) << "cannot open" << path << error.what();
@@ -58,6 +60,7 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path) {
 
 QImage KestImageSource::createImage(int index) const {
     if (index < 0 || index >= imageCount_) return {};
+    if (properties_.pixelWidth * properties_.pixelHeight > maxImagePixels_) return {};
     try {
         switch (decoder_) {
         case Decoder::Vips: return KestVipsDecoder::decode(path_, index, imageCount_);
@@ -74,6 +77,7 @@ QImage KestImageSource::createImage(int index) const {
 
 QImage KestImageSource::createThumbnail(int maxPixelSize) const {
     if (maxPixelSize <= 0) return {};
+    if (properties_.pixelWidth * properties_.pixelHeight > maxThumbnailPixels_) return {};
     try {
         const int orientation = properties_.orientation.value_or(1);
         switch (decoder_) {

@@ -53,4 +53,7 @@ private:
     Decoder decoder_ = Decoder::Vips;
     int imageCount_ = 1;
     KestImageProperties properties_;
+    // Stored pixel counts above which decodes are refused: a tiny file can claim a huge canvas.
+    qint64 maxImagePixels_ = 0;
+    qint64 maxThumbnailPixels_ = 0;
 };

@@ -35,6 +35,15 @@ const QSet<QByteArray>& refusedCoders() {
     return coders;
 }
 
+constexpr qint64 kMagicBytes = 65536;
+
+// The first bytes, enough for ImageMagick's magic table.
+QByteArray readHead(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.read(kMagicBytes);
+}
+
 std::optional<QByteArray> readWhole(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -54,7 +63,7 @@ const QSet<QByteArray>& magiclessCoders() {
 // The coder ImageMagick's magic table assigns to these bytes, or empty.
 QByteArray magicCoder(const QByteArray& bytes) {
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-    const size_t length = size_t(std::min<qsizetype>(bytes.size(), 65536));
+    const size_t length = size_t(std::min<qsizetype>(bytes.size(), kMagicBytes));
     const MagickCore::MagicInfo* info = MagickCore::GetMagicInfo(
         reinterpret_cast<const unsigned char*>(bytes.constData()), length, exception);
     QByteArray coder;
@@ -78,14 +87,17 @@ struct Loaded {
 // Reads the first frame (or only its header, with `pingOnly`). PSD keeps its merged image first.
 std::optional<Loaded> load(const QString& path, bool pingOnly) {
     startMagick();
-    const std::optional<QByteArray> bytes = readWhole(path);
-    if (!bytes) return std::nullopt;
-    QByteArray coder = magicCoder(*bytes);
+    // Only a file ImageMagick recognises is read whole.
+    const QByteArray head = readHead(path);
+    if (head.isEmpty()) return std::nullopt;
+    QByteArray coder = magicCoder(head);
     if (coder.isEmpty()) {
         const QByteArray extension = QFileInfo(path).suffix().toUpper().toLatin1();
         if (magiclessCoders().contains(extension)) coder = extension;
     }
     if (coder.isEmpty() || refusedCoders().contains(coder)) return std::nullopt;
+    const std::optional<QByteArray> bytes = readWhole(path);
+    if (!bytes) return std::nullopt;
     Loaded loaded;
     loaded.coder = coder;
     Magick::Image& image = loaded.image;
@@ -200,7 +212,7 @@ QImage decode(const QString& path) {
             vipsImage.set(VIPS_META_ICC_NAME, freeProfileCopy, copy,
                           profile.length());
         }
-        return KestVipsBridge::toQImage(vipsImage);
+        return KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(vipsImage));
     } catch (const Magick::Exception& error) {
         qCDebug(lcKestImageCore) << "ImageMagick cannot decode" << path << error.what();
         return {};

@@ -52,7 +52,8 @@ QImage develop(LibRaw& raw, bool halfSize) {
     params.use_camera_wb = 1;
     params.user_flip = 0;      // stored orientation; callers turn it upright
     params.half_size = halfSize ? 1 : 0;
-    if (qint64(raw.imgdata.sizes.width) * raw.imgdata.sizes.height > kKestMaxDecodedPixels) return {};
+    const qint64 pixels = qint64(raw.imgdata.sizes.width) * raw.imgdata.sizes.height;
+    if (pixels > (halfSize ? kKestMaxStreamedPixels : kKestMaxDecodedPixels)) return {};
     if (raw.unpack() != LIBRAW_SUCCESS) return {};
     if (raw.dcraw_process() != LIBRAW_SUCCESS) return {};
     int error = 0;
@@ -81,7 +82,7 @@ QImage embeddedPreview(LibRaw& raw, int maxPixelSize) {
                     ->set("height", maxPixelSize)
                     ->set("size", VIPS_SIZE_DOWN)
                     ->set("no_rotate", true));
-            preview = KestVipsBridge::toQImage(image);
+            preview = KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(image));
         } catch (const vips::VError& error) {
             qCDebug(lcKestImageCore) << "raw preview unreadable:" << error.what();
             return {};
@@ -119,6 +120,8 @@ std::optional<KestDecoderProbe> probe(const QString& path) {
                                                                               : make + u' ' + model;
         properties.bitsPerComponent = 16;
         result.imageCount = 1;
+        // Bounded decodes use the preview or a half-size development.
+        result.maxThumbnailPixels = kKestMaxStreamedPixels;
         return result;
     } catch (const std::exception& error) {
         qCDebug(lcKestImageCore) << "libraw cannot open" << path << error.what();

@@ -127,6 +127,16 @@ void cmsSilence(cmsContext, cmsUInt32Number, const char*) {}
 
 }  // namespace
 
+namespace KestDecoderSupport {
+
+VImage renderedByOneWorker(const VImage& image) {
+    VImage marked = image.copy();
+    marked.set(VIPS_META_CONCURRENCY, 1);
+    return marked;
+}
+
+}  // namespace KestDecoderSupport
+
 namespace KestVipsDecoder {
 
 std::optional<QString> profileDescription(const void* data, size_t size) {
@@ -181,6 +191,14 @@ std::optional<KestDecoderProbe> probe(const QString& path) {
         if (image.width() <= 0 || image.height() <= 0) return std::nullopt;
         KestDecoderProbe result;
         result.properties = propertiesOf(image);
+        const QByteArray loader = image.get_typeof(VIPS_META_LOADER) != 0
+                                      ? QByteArray(image.get_string(VIPS_META_LOADER))
+                                      : QByteArray();
+        if (loader.startsWith("gifload")) {
+            result.maxImagePixels = result.maxThumbnailPixels = kKestMaxGifCanvasPixels;
+        } else if (!loader.startsWith("heifload") && !loader.startsWith("jxlload")) {
+            result.maxThumbnailPixels = kKestMaxStreamedPixels;
+        }
         if (image.get_typeof(VIPS_META_N_PAGES) != 0)
             result.imageCount = std::max(1, image.get_int(VIPS_META_N_PAGES));
         return result;
@@ -198,7 +216,7 @@ QImage decode(const QString& path, int index, int imageCount) {
         if (imageCount > 1) options->set("page", index);
         const VImage image = openImage(path, options);
         if (qint64(image.width()) * image.height() > kKestMaxDecodedPixels) return {};
-        return KestVipsBridge::toQImage(image);
+        return KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(image));
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "libvips cannot decode" << path << error.what();
         return {};
@@ -222,7 +240,7 @@ QImage thumbnail(const QString& path, int maxPixelSize) {
                 ? VImage::thumbnail(name.constData(), maxPixelSize, options)
                 : VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()),
                                            maxPixelSize, options);
-        return KestVipsBridge::toQImage(image);
+        return KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(image));
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "libvips cannot make a thumbnail of" << path << error.what();
         return {};

@@ -6,6 +6,17 @@
 namespace LensmereCommands {
 
 void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runStrip(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runContactSheet(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runStitch(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runOCR(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+void runQR(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
+// Never throws: every problem is a check of its report.
+void runDoctor(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
 
 // A path as typed on the command line, as the absolute path the services take.
 QString absolutePath(const QString& typed);

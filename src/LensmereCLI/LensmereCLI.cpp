@@ -24,6 +24,20 @@ struct CommandEntry {
 const std::vector<CommandEntry>& commands() {
     static const std::vector<CommandEntry> table = {
         {"info", "info <image> [--json]", LensmereCommands::runInfo},
+        {"exif", "exif <image> [--json]", LensmereCommands::runExif},
+        {"focus-score", "focus-score <image> [--json]", LensmereCommands::runFocusScore},
+        {"duplicates", "duplicates <folder> [--threshold 6] [--recursive] [--json]", LensmereCommands::runDuplicates},
+        {"strip", "strip <image> [--json]", LensmereCommands::runStrip},
+        {"convert",
+         "convert <image> -o <out> [--format jpg|png|heic|avif|webp|jxl|tiff|pdf] [--quality 0.88] [--max-kb 500] "
+         "[--profile srgb|p3|adobergb] [--dpi 300] [--strip] [--json]",
+         LensmereCommands::runConvert},
+        {"contact-sheet", "contact-sheet <folder> -o <out.pdf|png> [--cols 4] [--rows 5] [--json]",
+         LensmereCommands::runContactSheet},
+        {"stitch", "stitch <img1> <img2>... -o <out.png> [--vertical] [--json]", LensmereCommands::runStitch},
+        {"ocr", "ocr <image> [--json]", LensmereCommands::runOCR},
+        {"qr", "qr <image> [--json]", LensmereCommands::runQR},
+        {"doctor", "doctor [<image>] [--json]", LensmereCommands::runDoctor},
     };
     return table;
 }

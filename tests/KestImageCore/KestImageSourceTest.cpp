@@ -190,6 +190,22 @@ TEST_F(KestImageSourceTest, TruncatedJpegKeepsItsPartialImage) {
     EXPECT_TRUE(colorsClose(pixelAt(decoded, 150, 2), QColor(128, 2, 128), 12));
 }
 
+TEST_F(KestImageSourceTest, RefusesToDecodeACanvasOfGigapixelsClaimedByATinyFile) {
+    // 33 bytes: a one-pixel frame placed at (19999, 19999) makes a 20000 × 20000 canvas, which
+    // the GIF decoder would allocate whole (1.6 GB), thumbnail or not.
+    const QByteArray gif("GIF89a\x10\x00\x0c\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+                         "\x2c\x1f\x4e\x1f\x4e\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                         33);
+    ASSERT_TRUE(writeBytes(path("bomb.gif"), gif));
+    const auto source = KestImageSource::open(path("bomb.gif"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->properties().pixelWidth, 20000);
+    EXPECT_EQ(source->properties().pixelHeight, 20000);
+    EXPECT_TRUE(source->createImage().isNull());
+    EXPECT_TRUE(source->createOrientedImage().isNull());
+    EXPECT_TRUE(source->createThumbnail(220).isNull());
+}
+
 // Exif orientation: stored quadrants red | green over blue | white, and where each lands upright.
 TEST_F(KestImageSourceTest, AppliesAllEightOrientations) {
     enum Corner { TL, TR, BL, BR };

@@ -1,4 +1,5 @@
 #include "LensmereCLI/LensmereCLI.h"
+#include "LensmereCLI/CLITestSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -11,28 +12,8 @@
 
 namespace {
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    int code = -1;
-};
-
-RunResult runCLI(const QStringList& arguments) {
-    char* outBuf = nullptr;
-    char* errBuf = nullptr;
-    size_t outLen = 0, errLen = 0;
-    FILE* out = open_memstream(&outBuf, &outLen);
-    FILE* err = open_memstream(&errBuf, &errLen);
-    RunResult result;
-    result.code = LensmereCLI::run(arguments, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    result.out.assign(outBuf, outLen);
-    result.err.assign(errBuf, errLen);
-    std::free(outBuf);
-    std::free(errBuf);
-    return result;
-}
+using CLITestSupport::RunResult;
+using CLITestSupport::runCLI;
 
 std::string usage() { return LensmereCLI::usageText().toStdString() + "\n"; }
 

@@ -1,0 +1,94 @@
+// The culling commands: how sharp one image is, and which images of a folder are near-identical.
+// Both only read files.
+#include "LensmereCLI/CLIError.h"
+#include "LensmereCLI/Commands.h"
+#include "LensmereCLI/PerFileParallelism.h"
+#include "LensmereCore/Models/FocusAnalysisResult.h"
+#include "LensmereCore/Services/FocusAndSimilarityService.h"
+#include "LensmereCore/Services/FolderBrowserService.h"
+
+#include <QJsonArray>
+#include <algorithm>
+
+namespace {
+
+// The longest side the focus command decodes.
+constexpr int kFocusDecodeSize = 1600;
+constexpr int kDefaultDuplicateThreshold = 6;
+
+}  // namespace
+
+namespace LensmereCommands {
+
+void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
+    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
+    const QString& typed = arguments.first();
+    const QImage image = FolderBrowserService().loadOrientedCGImage(absolutePath(typed), kFocusDecodeSize);
+    if (image.isNull()) throw CLIError::unreadableImage(typed);
+
+    const FocusAnalysisResult result = FocusAndSimilarityService().analyzeFocus(image, true);
+    const QString verdict = rawValue(result.verdict);
+    const int primary = result.primaryScore();
+    const qsizetype faces = result.faceBoxes.size();
+    if (json) {
+        output.json(QJsonObject{
+            {"faceScore", result.faceScore ? QJsonValue(*result.faceScore) : QJsonValue(QJsonValue::Null)},
+            {"facesDetected", faces},
+            {"ok", true},
+            {"overallScore", result.overallScore},
+            {"primaryScore", primary},
+            {"summary", QStringLiteral("Focus score %1/100 (%2, faces: %3)").arg(primary).arg(verdict).arg(faces)},
+            {"verdict", verdict},
+        });
+        return;
+    }
+    output.line(QStringLiteral("Focus Score: %1/100 (overall=%2, faces=%3, verdict=%4)")
+                    .arg(primary)
+                    .arg(result.overallScore)
+                    .arg(faces)
+                    .arg(verdict));
+}
+
+void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
+    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<folder-path>"));
+    // Any 64-bit value is accepted; the service limits it to 0…20.
+    const qint64 threshold = LensmereCLI::intFlag(QStringLiteral("--threshold"), arguments)
+                                 .value_or(kDefaultDuplicateThreshold);
+    const bool recursive = LensmereCLI::boolFlag(QStringLiteral("--recursive"), arguments);
+
+    const QStringList images = FolderBrowserService().siblingImages(absolutePath(arguments.first()), recursive).images;
+    useOneLibvipsWorkerPerImage();
+    const QList<SimilarImageGroup> groups = FocusAndSimilarityService().findSimilarGroups(
+        images, static_cast<int>(std::clamp<qint64>(threshold, -1, kSimilarityMaxThreshold + 1)));
+
+    if (json) {
+        QJsonArray list;
+        for (const SimilarImageGroup& group : groups) {
+            list.append(QJsonObject{
+                {"exact", group.isExactDuplicate},
+                {"files", QJsonArray::fromStringList(group.urls)},
+                {"maxDistance", group.maxHammingDistance},
+            });
+        }
+        output.json(QJsonObject{
+            {"groupCount", groups.size()},
+            {"groups", list},
+            {"ok", true},
+            {"scanned", images.size()},
+            {"summary", QStringLiteral("Scanned %1 images — %2 duplicate/similar group(s) found")
+                            .arg(images.size())
+                            .arg(groups.size())},
+        });
+        return;
+    }
+    output.line(QStringLiteral("Scanned %1 images: %2 group(s) found.").arg(images.size()).arg(groups.size()));
+    int number = 0;
+    for (const SimilarImageGroup& group : groups) {
+        ++number;
+        output.line(group.isExactDuplicate ? QStringLiteral("Group #%1 (EXACT):").arg(number)
+                                           : QStringLiteral("Group #%1 (d=%2):").arg(number).arg(group.maxHammingDistance));
+        for (const QString& url : group.urls) output.line(QStringLiteral("  - ") + url);
+    }
+}
+
+}  // namespace LensmereCommands

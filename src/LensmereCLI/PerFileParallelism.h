@@ -1,0 +1,17 @@
+#pragma once
+// The folder commands decode one file per core at once. libvips would give every one of those
+// decodes a thread pool of its own as wide as the machine: cores × cores threads that only
+// contend, each with its own buffers and allocator arena, which doubles peak memory and costs
+// time. The program runs one command and exits, so the width is set once for the process.
+#include "KestImageCore/KestVipsBridge.h"
+
+#include <vips/vips.h>
+
+namespace LensmereCommands {
+
+inline void useOneLibvipsWorkerPerImage() {
+    KestVipsBridge::ensureStarted();
+    vips_concurrency_set(1);
+}
+
+}  // namespace LensmereCommands

@@ -1,0 +1,76 @@
+// The commands that read content out of an image: "ocr" prints the text found in it and "qr" the
+// barcodes and QR codes. Neither writes a file. Their own texts are English; the text
+// recognition's errors follow the interface language the application stored.
+#include "LensmereCLI/CLIError.h"
+#include "LensmereCLI/Commands.h"
+#include "LensmereCore/Services/FolderBrowserService.h"
+#include "LensmereCore/Services/RetouchAndBarcodeService.h"
+#include "LensmereCore/Services/VisionAIService.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace LensmereCommands {
+
+namespace {
+
+QImage decodeFullSize(const QString& typed) {
+    const QString path = absolutePath(typed);
+    QImage image = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+    if (image.isNull()) throw CLIError::unreadableImage(typed);
+    // Text recognition reads the scale of the text from the resolution the file states.
+    if (const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(path);
+        info && info->dpi && *info->dpi > 0) {
+        const int dotsPerMeter = int(std::lround(double(*info->dpi) / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+    }
+    return image;
+}
+
+}  // namespace
+
+void runOCR(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
+    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
+    const VisionAIService vision;
+    // The language data loads while the image decodes.
+    vision.prepareTextRecognition();
+    const QImage image = decodeFullSize(arguments.first());
+    const OCRResult result = vision.recognizeText(image);
+    if (json) {
+        output.json(QJsonObject{
+            {"lines", result.lineCount},
+            {"ok", true},
+            {"summary", QStringLiteral("Recognized %1 text line(s)").arg(result.lineCount)},
+            {"text", result.fullText},
+        });
+        return;
+    }
+    output.line(result.fullText);
+}
+
+void runQR(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
+    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
+    const QImage image = decodeFullSize(arguments.first());
+    const QList<DetectedBarcode> barcodes = RetouchAndBarcodeService().detectBarcodes(image);
+    if (json) {
+        QJsonArray list;
+        for (const DetectedBarcode& barcode : barcodes)
+            list.append(QJsonObject{{"payload", barcode.payload}, {"symbology", barcode.symbology}});
+        output.json(QJsonObject{
+            {"barcodes", list},
+            {"count", barcodes.size()},
+            {"ok", true},
+            {"summary", QStringLiteral("Detected %1 QR/barcode(s)").arg(barcodes.size())},
+        });
+        return;
+    }
+    if (barcodes.isEmpty()) {
+        output.line(QStringLiteral("No QR/barcodes found."));
+        return;
+    }
+    for (const DetectedBarcode& barcode : barcodes)
+        output.line(u'[' + barcode.symbology + QStringLiteral("] ") + barcode.payload);
+}
+
+}  // namespace LensmereCommands

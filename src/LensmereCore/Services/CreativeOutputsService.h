@@ -1,0 +1,89 @@
+#pragma once
+// Turns a list of image files into new artefacts — contact-sheet pages, one stitched strip, a
+// multi-page PDF album — and plans, performs and undoes batch renames of such a list.
+//
+// Ownership: the service holds only its metadata reader (used for the rename tokens "{date}" and
+// "{camera}"); create one and keep it. Returned images and PDF bytes belong to the caller; nothing
+// is written to disk except by the rename operations and by the page sink a caller passes.
+// Threading: no mutable state; any operation may run on any thread, several at once. Each call is
+// synchronous: files are decoded on a pool of the call's own, one task per core, a bounded number
+// of files ahead, and progress callbacks and page sinks run on the calling thread, in list order.
+// Memory: contact-sheet thumbnails are never larger than 900 pixels and are dropped once drawn;
+// pages can be handed out one at a time (the sink form); a strip is sized from the files' headers
+// and refused before any pixel is decoded when a side would pass 24,000 pixels.
+// Application object: contact sheets draw text, which needs a QGuiApplication (the offscreen
+// platform will do); without one they fail with renderFailed. Strips and albums need none.
+// Failure: sheets, strips and albums throw `CreativeOutputsError`; a file that cannot be read never
+// stops them (an empty well, or left out). Planning renames never fails; performing throws the
+// file system's `FileMoveError` after rolling the batch back.
+#include "LensmereCore/Models/BatchRenameOutcome.h"
+#include "LensmereCore/Models/BatchRenamePlanItem.h"
+#include "LensmereCore/Models/BatchRenameRule.h"
+#include "LensmereCore/Models/ContactSheetOptions.h"
+#include "LensmereCore/Models/ExifMetadataReport.h"
+#include "LensmereCore/Models/ImageStripOptions.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// No side of a stitched strip may pass this many pixels.
+inline constexpr qint64 kStripMaximumSide = 24000;
+// Contact-sheet thumbnails are decoded at twice the cell's longer side, within these bounds.
+inline constexpr int kContactSheetMinThumbnail = 240;
+inline constexpr int kContactSheetMaxThumbnail = 900;
+// A file name caption longer than this many characters is shortened around an ellipsis.
+inline constexpr int kContactSheetMaxCaptionLength = 28;
+// The hidden name a file has between the two phases of a rename batch.
+inline constexpr char kRenameTemporaryPrefix[] = ".lensmere_rn_";
+
+class CreativeOutputsService final {
+public:
+    // (items done, items in total)
+    using ProgressCallback = std::function<void(int done, int total)>;
+    // One finished contact-sheet page (page number from 1, page count); it may throw to stop.
+    using PageSink = std::function<void(const QImage& page, int pageNumber, int pageCount)>;
+    // The metadata report of a file; only `captureDate` and `cameraModel` are read.
+    using MetadataInspector = std::function<ExifMetadataReport(const QString& path)>;
+
+    // Metadata from ImageMetadataService::inspect.
+    CreativeOutputsService();
+    explicit CreativeOutputsService(MetadataInspector inspector);
+
+    // Every page, in order. Prefer the sink form for long lists: this one holds all pages at once.
+    QList<QImage> buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
+                                         const ProgressCallback& onProgress = {}) const;
+    // Each page is handed to `sink` as soon as it is drawn and released afterwards. Returns the
+    // page count. Throws noImages for an empty list.
+    int buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
+                               const PageSink& sink, const ProgressCallback& onProgress) const;
+    // The pages of the form above as one PDF document; one page per image, in points as large as
+    // the image in pixels.
+    QByteArray buildMultiPagePDF(const QList<QImage>& images) const;
+    // One page per file that loads, each upright and no longer than `maxEdge` (no limit when none).
+    QByteArray buildMultiPagePDF(const QStringList& urls, std::optional<int> maxEdge,
+                                 const ProgressCallback& onProgress = {}) const;
+    QImage stitchImages(const QStringList& urls, const ImageStripOptions& options,
+                        const ProgressCallback& onProgress = {}) const;
+
+    // One plan item per file, in input order, with conflicts flagged; touches no file.
+    QList<BatchRenamePlanItem> previewRenames(const QStringList& urls, const BatchRenameRule& rule) const;
+    // Performs the items without conflict whose path changes, through hidden temporary names.
+    // On failure every move of the batch is taken back and the error is thrown; moves that could not
+    // be taken back are listed in the error's `remainingMoves`.
+    BatchRenameOutcome executeRenames(const QList<BatchRenamePlanItem>& items) const;
+    // Moves every `to` back to its `from`; returns how many were moved. Errors as executeRenames.
+    int undoRenames(const QList<RenameUndoPair>& pairs) const;
+
+    // "/", ":", "\", "*", "?", the double quote, "<", ">", "|", NUL, line feed, carriage return and
+    // tab become "-"; then "." and " " are trimmed from both ends.
+    static QString sanitizeFilenameToken(const QString& text);
+    // A caption of at most 28 characters: longer names keep their first 13 and last 14 around "…".
+    static QString shortenedCaption(const QString& fileName);
+
+private:
+    MetadataInspector inspector_;
+};

@@ -1,0 +1,165 @@
+// "contact-sheet" and "stitch": tables of arguments against the exact output and exit code, and
+// the files they write.
+#include "LensmereCLI/CLITestSupport.h"
+#include "support/TestImages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using CLITestSupport::RunResult;
+using CLITestSupport::runCLI;
+
+namespace {
+
+struct Row {
+    QStringList arguments;
+    std::string out;
+    std::string err;
+    int code;
+};
+
+void expectRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        const RunResult result = runCLI(row.arguments);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+        EXPECT_EQ(result.code, row.code);
+    }
+}
+
+QJsonObject jsonOf(const RunResult& result) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
+}
+
+int pdfPages(const QString& path) {
+    return int(QString::fromLatin1(TestImages::readBytes(path)).count(QRegularExpression("/Type\\s*/Page\\b")));
+}
+
+class CreativeCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(photos());
+        for (int i = 1; i <= count; ++i) {
+            ASSERT_TRUE(TestImages::writeJpeg(QDir(photos()).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar('0'))),
+                                              TestImages::makeGradient(80 + i, 60), 90));
+        }
+    }
+    QString photos() const { return dir.filePath("photos"); }
+    QString photo(int i) const { return QDir(photos()).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar('0'))); }
+
+    static constexpr int count = 9;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(CreativeCommandsTest, ContactSheetErrors) {
+    QTemporaryDir empty;
+    const QByteArray before = TestImages::readBytes(photo(1));
+    expectRows({
+        {{"contact-sheet"}, "", "Error: Missing required argument: <folder> -o <out.pdf|png>\n", 1},
+        {{"contact-sheet", photos()}, "", "Error: Missing required argument: -o <output>\n", 1},
+        {{"contact-sheet", photos(), "--output", dir.filePath("x.pdf")}, "",
+         "Error: Missing required argument: -o <output>\n", 1},
+        {{"contact-sheet", empty.path(), "-o", dir.filePath("x.pdf")}, "", "Error: No images provided.\n", 1},
+        {{"contact-sheet", empty.path(), "-o", dir.filePath("x.pdf"), "--json"},
+         R"({"error":"No images provided.","ok":false})" "\n", "", 1},
+        // Never over an input: not as the sheet, not as a later page of it.
+        {{"contact-sheet", photos(), "-o", photo(1)}, "",
+         "Error: The output “" + photo(1).toStdString() + "” is one of the input images.\n", 1},
+        {{"contact-sheet", photos(), "-o", QDir(photos()).filePath("p01.jpg"), "--cols", "1", "--rows", "1"}, "",
+         "Error: The output “" + photo(1).toStdString() + "” is one of the input images.\n", 1},
+        {{"contact-sheet", photos(), "-o", dir.filePath("missing/folder/x.pdf")}, "",
+         "Error: Could not write “" + dir.filePath("missing/folder/x.pdf").toStdString() +
+             "”: No such file or directory\n",
+         1},
+    });
+    EXPECT_EQ(TestImages::readBytes(photo(1)), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.pdf")));
+}
+
+TEST_F(CreativeCommandsTest, ContactSheetAsPdf) {
+    const QString out = dir.filePath("Sheet.PDF");
+    expectRows({{{"contact-sheet", photos(), "-o", out}, "Created contact sheet (1 page(s)): " + out.toStdString() + "\n", "", 0}});
+    EXPECT_TRUE(TestImages::readBytes(out).startsWith("%PDF"));
+    EXPECT_EQ(pdfPages(out), 1);
+
+    // Columns and rows are limited by the record: 0 acts as 1 and 50 as 10.
+    const RunResult narrow = runCLI({"contact-sheet", photos(), "-o", out, "--cols", "0", "--rows", "2", "--json"});
+    EXPECT_EQ(narrow.code, 0);
+    EXPECT_EQ(jsonOf(narrow).value("pages").toInt(), 5);
+    EXPECT_EQ(pdfPages(out), 5);
+    const RunResult wide = runCLI({"contact-sheet", photos(), "-o", out, "--cols", "50", "--rows", "0", "--json"});
+    EXPECT_EQ(jsonOf(wide).value("pages").toInt(), 1);
+    const QJsonObject object = jsonOf(wide);
+    EXPECT_EQ(object.value("images").toInt(), count);
+    EXPECT_EQ(object.value("output").toString(), out);
+    EXPECT_EQ(object.value("files").toArray(), QJsonArray{out});
+    EXPECT_EQ(object.value("summary").toString(), "Created 1-page contact sheet for 9 images");
+}
+
+TEST_F(CreativeCommandsTest, ContactSheetAsImagesWritesEveryPage) {
+    const QString out = dir.filePath("sheet.jpg");
+    const QString second = dir.filePath("sheet-2.jpg");
+    const QString third = dir.filePath("sheet-3.jpg");
+    const std::string line = "Created contact sheet (3 page(s)) in 3 files: " + out.toStdString() + " … " +
+                             third.toStdString() + "\n";
+    expectRows({{{"contact-sheet", photos(), "-o", out, "--cols", "2", "--rows", "2"}, line, "", 0}});
+    for (const QString& page : {out, second, third}) {
+        // PNG data whatever the extension, one file per page.
+        EXPECT_TRUE(TestImages::readBytes(page).startsWith("\x89PNG")) << page.toStdString();
+        EXPECT_EQ(QImage(page, "png").size(), QSize(2480, 3508));
+    }
+    EXPECT_FALSE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).join(',').contains(".lensmere-page-"));
+
+    const RunResult json = runCLI({"contact-sheet", photos(), "-o", out, "--cols", "2", "--rows", "2", "--json"});
+    const QJsonObject object = jsonOf(json);
+    EXPECT_EQ(object.value("pages").toInt(), 3);
+    EXPECT_EQ(object.value("images").toInt(), count);
+    EXPECT_EQ(object.value("files").toArray(), (QJsonArray{out, second, third}));
+    EXPECT_EQ(object.value("summary").toString(), "Created 3-page contact sheet for 9 images in 3 files");
+}
+
+TEST_F(CreativeCommandsTest, Stitch) {
+    const QString out = dir.filePath("strip.png");
+    const QString other = dir.filePath("other.png");
+    // Gradients 81…82 × 60 scaled to 1200 high: 1620 and 1640 wide.
+    const std::string two = "Stitched 2 images -> " + out.toStdString() + " (3324×1248)\n";
+    expectRows({
+        {{"stitch", photo(1), photo(2)}, "", "Error: Missing required argument: <img1> <img2>... -o <out.png>\n", 1},
+        {{"stitch", photo(1), "--output", out}, "", "Error: Missing required argument: <img1> <img2>... -o <out.png>\n", 1},
+        {{"stitch", "-o", out}, "", "Error: No images provided.\n", 1},
+        {{"stitch", dir.filePath("missing.jpg"), "-o", out}, "", "Error: No images provided.\n", 1},
+        {{"stitch", photo(1), photo(2), "-o", photo(2)}, "",
+         "Error: The output “" + photo(2).toStdString() + "” is one of the input images.\n", 1},
+        {{"stitch", photo(1), photo(2), "-o", out}, two, "", 0},
+        {{"stitch", "--output", other, photo(1), "-o", out, "--bogus", photo(2)}, two, "", 0},
+        {{"stitch", photo(1), "-o", out}, "Stitched 1 images -> " + out.toStdString() + " (1668×1248)\n", "", 0},
+        {{"stitch", photo(1), photo(2), "-o", out, "--vertical", "--json"},
+         R"({"height":1831,"ok":true,"output":")" + QString(out).replace("/", "\\/").toStdString() +
+             R"(","summary":"Stitched 2 images into 1248×1831","width":1248})" "\n",
+         "", 0},
+    });
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(QImage(out).size(), QSize(1248, 1831));
+}
+
+TEST_F(CreativeCommandsTest, StitchRefusesAnOversizedStrip) {
+    // Twenty-one images at 1200 pixels high and over 1600 wide: far over 24,000 pixels wide.
+    QStringList arguments{"stitch"};
+    for (int i = 0; i < 21; ++i) arguments.append(photo(1 + i % count));
+    arguments << "-o" << dir.filePath("huge.png");
+    const RunResult result = runCLI(arguments);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("exceeds 24,000px safety limit. Enable uniform size.\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.rfind("Error: Stitched canvas (", 0), 0u);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("huge.png")));
+}
