@@ -54,6 +54,12 @@ for f in qr.png photo-qr.jpg; do
     "$(ratio "$ours" "$zxt")"
 done
 
+# What every command of the program pays before its own work: loading and linking its libraries and
+# starting libvips (a header read of the same photo). The peers are small programs.
+start=$(median_ms "$cli --version")
+header=$(median_ms "$cli info $data/photo-qr.jpg")
+echo "program start: lensmere-cli --version $start ms, lensmere-cli info (start + libvips + header) $header ms"
+
 echo "== annotation renderer: 50 items on an 1800 x 1200 preview"
 "$build/bench_annotations" --benchmark_filter=FiftyItems 2>/dev/null | grep -E "median" \
   | awk '{printf "median %s %s wall, %s %s CPU\n", $2, $3, $4, $5}'

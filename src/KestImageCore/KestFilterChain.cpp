@@ -379,7 +379,7 @@ void KestFilterChain::vignette(double intensity, double radius) {
         const VImage across = (columns * columns).embed(0, 0, w, h, VImage::option()->set("extend", VIPS_EXTEND_COPY));
         const VImage down = (rows * rows).embed(0, 0, w, h, VImage::option()->set("extend", VIPS_EXTEND_COPY));
         const VImage index = (across + down).linear(toIndex, 0.5).cast(VIPS_FORMAT_USHORT);
-        std::vector<double> table(size_t(entries));
+        std::vector<double> table(static_cast<size_t>(entries));
         for (int i = 0; i < entries; ++i) {
             const double distance = std::sqrt(i / toIndex);
             // t = 0 at half the radius, 1 at the radius; the fall is the smoothstep of t.
@@ -440,7 +440,8 @@ void KestFilterChain::lanczosScale(double scale) {
         const auto resampled = [&](const VImage& image) {
             VImage out = image.resize(targetWidth / width(), VImage::option()
                                                                  ->set("vscale", targetHeight / height())
-                                                                 ->set("kernel", VIPS_KERNEL_LANCZOS3));
+                                                                 ->set("kernel", VIPS_KERNEL_LANCZOS3)
+                                                                 ->set("gap", 0.0));
             if (out.width() != int(targetWidth) || out.height() != int(targetHeight))
                 out = out.embed(0, 0, int(targetWidth), int(targetHeight),
                                 VImage::option()->set("extend", VIPS_EXTEND_COPY));

@@ -7,8 +7,10 @@
 // Values are gamma-encoded sRGB (not linear light), nominally 0…1 and not clamped between steps.
 // Colour steps see unpremultiplied colour; neighbourhood steps (blur, sharpening, noise reduction,
 // resampling) work on premultiplied colour, so transparent surroundings do not bleed into edges.
-// Only resampling and blurring change alpha. Blurs are libvips' Gaussian, resampling is libvips' Lanczos 3 and
-// colour matrices are libvips' recomb: this file only decides their parameters.
+// Only resampling and blurring change alpha. Blurs are libvips' Gaussian, resampling is libvips'
+// resize with its Lanczos 3 kernel (libvips 8.14 enlarges through its bicubic interpolator whatever
+// the kernel) and colour matrices are libvips' recomb: this file only decides their parameters.
+// Consecutive affine colour steps are folded into one matrix before libvips sees them.
 //
 // Ownership: a chain shares the source QImage's pixels (it never writes them) until it is gone.
 // Threading: a chain is used by one thread at a time; chains are independent, so any number may be
@@ -60,7 +62,8 @@ public:
     // Smooths luma detail smaller than `noiseLevel` (a 3 × 3 mean where the local detail is below
     // it); detail above it counts as an edge and is sharpened by `sharpness`.
     void noiseReduction(double noiseLevel, double sharpness);
-    // Lanczos 3 resampling by `scale`, to round(width × scale) × round(height × scale), at least 1.
+    // Resampling by `scale` (libvips resize, Lanczos 3 when reducing), to round(width × scale) ×
+    // round(height × scale), at least 1; targets beyond 2^20 pixels a side add nothing.
     void lanczosScale(double scale);
     // Adds intensity × (image − image blurred with the radius) to the colour.
     void unsharpMask(double radius, double intensity);

@@ -355,10 +355,13 @@ QImage KestImageCodecEngine::resize(const QImage& image, int width, int height) 
     try {
         const std::optional<VImage> view = KestVipsBridge::premultipliedView(image);
         if (!view) return image;
+        // gap 0: the whole reduction by the Lanczos kernel, no box pre-shrink first (libvips'
+        // vertical box shrink is many times slower than the kernel on large images).
         VImage resized = view->resize(double(targetWidth) / image.width(),
                                       VImage::option()
                                           ->set("vscale", double(targetHeight) / image.height())
-                                          ->set("kernel", VIPS_KERNEL_LANCZOS3));
+                                          ->set("kernel", VIPS_KERNEL_LANCZOS3)
+                                          ->set("gap", 0.0));
         if (resized.width() != targetWidth || resized.height() != targetHeight) {
             // Rounding may leave a pixel over or under; settle it at the far edges.
             resized = resized.embed(0, 0, targetWidth, targetHeight,

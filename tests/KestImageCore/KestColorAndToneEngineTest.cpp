@@ -87,6 +87,8 @@ TEST(KestColorAndToneEngineTest, ExposureContrastAndSaturation) {
     // Contrast scales about mid-grey: 0.25 → 0.2 at 1.2, mid-grey stays.
     EXPECT_TRUE(colorsClose(pixelAt(engine.apply(tone(0, 1.2), grey(64)), 3, 3), QColor(51, 51, 51), 1));
     EXPECT_TRUE(colorsClose(pixelAt(engine.apply(tone(0, 1.2), grey(128)), 3, 3), QColor(128, 128, 128), 1));
+    // Exposure comes before contrast: 64 → 128 → about mid-grey, not 64 → 1 → 2.
+    EXPECT_NEAR(pixelAt(engine.apply(tone(1, 2), grey(64)), 3, 3).red(), 128.5, 1);
     // Saturation 0 leaves the luma grey.
     const QColor mixed = pixelAt(engine.apply(tone(0, 1, 0), makeSolid(8, 8, QColor(200, 40, 90))), 2, 2);
     EXPECT_EQ(mixed.red(), mixed.green());

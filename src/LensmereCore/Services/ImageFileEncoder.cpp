@@ -387,6 +387,10 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
             else
                 bytes = takeBlob(out.webpsave_buffer(VImage::option()->set("Q", quality)));
             if (bytes.isEmpty()) return std::nullopt;
+            // libvips' TIFF and PNG savers add no block of their own: nothing to replace.
+            if ((format == ImageExportFormat::tiff || format == ImageExportFormat::png) && exif.empty() &&
+                xmp.empty() && request.metadata.iptc.empty())
+                return bytes;
             const bool holdsIim = format != ImageExportFormat::webp;
             return injectMetadata(bytes, exif, holdsIim ? request.metadata.iptc : Exiv2::IptcData(), xmp, holdsIim);
         }

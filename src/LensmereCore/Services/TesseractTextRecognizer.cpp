@@ -43,6 +43,9 @@ struct TesseractLibrary {
     void (*end)(TessBaseAPI*) = nullptr;
     void (*clear)(TessBaseAPI*) = nullptr;
     void (*clearAdaptiveClassifier)(TessBaseAPI*) = nullptr;
+    // OpenMP, which tesseract brings along (none when it is built without it).
+    int (*ompMaxThreads)() = nullptr;
+    void (*ompSetThreads)(int) = nullptr;
     bool loaded = false;
 };
 
@@ -71,6 +74,13 @@ const TesseractLibrary& library() {
                      bind(handle, "TessPageIteratorNext", lib.next) && bind(handle, "TessDeleteText", lib.deleteText) &&
                      bind(handle, "TessBaseAPIEnd", lib.end) && bind(handle, "TessBaseAPIClear", lib.clear) &&
                      bind(handle, "TessBaseAPIClearAdaptiveClassifier", lib.clearAdaptiveClassifier);
+        if (void* openmp = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+            if (!bind(openmp, "omp_get_max_threads", lib.ompMaxThreads) ||
+                !bind(openmp, "omp_set_num_threads", lib.ompSetThreads)) {
+                lib.ompMaxThreads = nullptr;
+                lib.ompSetThreads = nullptr;
+            }
+        }
         // Leptonica, under tesseract, prints its own complaints (boxes clipped at the image edge)
         // on standard error; they are not the program's output.
         if (void* leptonica = ::dlopen("liblept.so.5", RTLD_NOW | RTLD_NOLOAD)) {
@@ -213,7 +223,13 @@ QStringList TesseractTextRecognizer::recognizeLines(const QImage& image) const {
     tess.setImage(engine, rgb.data(), canvas.width(), canvas.height(), 3, canvas.width() * 3);
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
     tess.setSourceResolution(engine, dpi >= kLeastCredibleDpi && dpi <= kMostCredibleDpi ? dpi : kLeastCredibleDpi);
-    if (tess.recognize(engine, nullptr) != 0) {
+    // One thread, as the tesseract command runs: its OpenMP teams cost more time in hand-offs than
+    // they save. The calling thread's own setting comes back afterwards.
+    const int threads = tess.ompMaxThreads ? tess.ompMaxThreads() : 0;
+    if (tess.ompSetThreads) tess.ompSetThreads(1);
+    const int recognized = tess.recognize(engine, nullptr);
+    if (tess.ompSetThreads && threads > 0) tess.ompSetThreads(threads);
+    if (recognized != 0) {
         pool.giveBack(languages_, engine);
         throw KestError(QStringLiteral("Text recognition failed on this image."));
     }

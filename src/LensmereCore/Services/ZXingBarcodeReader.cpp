@@ -16,7 +16,10 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <QElapsedTimer>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +129,8 @@ std::vector<Symbol> runPass(ZXingBarcodeReader::Pass pass, const LumPlane& plane
 // ---- the child process ---------------------------------------------------------------------------
 
 // Records on the pipe: format bits (4 bytes), text length (4 bytes), text; then the end mark.
+// A child gets this long; zxing reads a 12-megapixel photo in well under a second.
+constexpr qint64 kChildTimeLimitMs = 60000;
 constexpr uint32_t kEndMark = 0xFFFFFFFFu;
 
 bool writeAll(int fd, const void* data, size_t size) {
@@ -178,19 +183,37 @@ ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LumPlane& plane, st
     ::close(fds[1]);
     QByteArray bytes;
     char buffer[4096];
+    // A reader that never finishes would hold the program as surely as an abort ends it: after
+    // the time limit the child is killed and the image counts as unreadable.
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
     for (;;) {
+        const qint64 left = kChildTimeLimitMs - clock.elapsed();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd ready{fds[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, int(left));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) {
+            timedOut = polled == 0;
+            break;
+        }
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bytes.append(buffer, n);
     }
     ::close(fds[0]);
+    if (timedOut) ::kill(pid, SIGKILL);
     int status = 0;
     pid_t waited;
     do {
         waited = ::waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    if (waited != pid) return ChildResult::failed;
+    if (waited != pid || timedOut) return ChildResult::failed;
     if (WIFSIGNALED(status)) return ChildResult::died;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ChildResult::failed;
 

@@ -14,7 +14,8 @@
 //   2. downscaling off (the library tool's "-noscale" form);
 //   3. matrix codes with every option, and linear codes one at a time — each found code is painted
 //      out before the next read — so that no two linear readings are ever compared.
-// When forking is impossible, pass 3 runs in this process. When every pass dies, reading fails.
+// When forking is impossible, pass 3 runs in this process. When every pass dies, or a child runs
+// past its time limit (one minute; it is then killed), reading fails.
 //
 // Threading: no state; `read` and `readBarcodes` are safe from any thread.
 // Failure: `readBarcodes` throws a KestError when no pass could finish; `read` never throws.

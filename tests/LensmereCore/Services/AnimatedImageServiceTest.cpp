@@ -4,6 +4,8 @@
 #include "support/TestImages.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <array>
@@ -176,7 +178,15 @@ TEST_F(AnimatedImageServiceTest, StillAndUnreadableFilesAreNotAnimations) {
     ASSERT_TRUE(TestImages::writeFrames(path("one.gif"), {TestImages::makeSolid(8, 8, Qt::red)}));
     ASSERT_TRUE(TestImages::writeBytes(path("junk.gif"), QByteArray("GIF89a\x10\x00\x10\x00\xff\x00\x00junk", 17)));
     ASSERT_TRUE(TestImages::writeBytes(path("empty.png"), QByteArray()));
-    for (const char* name : {"still.png", "still.jpg", "one.gif", "junk.gif", "empty.png", "missing.gif"})
+    {
+        // A document of two pages is not an animation.
+        QPdfWriter pdf(path("pages.pdf"));
+        QPainter painter(&pdf);
+        painter.fillRect(0, 0, 100, 100, Qt::red);
+        pdf.newPage();
+        painter.fillRect(0, 0, 100, 100, Qt::blue);
+    }
+    for (const char* name : {"still.png", "still.jpg", "one.gif", "junk.gif", "empty.png", "missing.gif", "pages.pdf"})
         EXPECT_FALSE(service_.loadAnimationIfAnimated(path(QString::fromLatin1(name)), 180)) << name;
     EXPECT_FALSE(service_.loadAnimationIfAnimated(dir_.path(), 180));
 }

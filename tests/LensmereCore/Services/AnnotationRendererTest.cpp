@@ -211,4 +211,15 @@ TEST(AnnotationRenderer, BadCoordinatesDrawNothingAndNeverCrash) {
     }
     const QImage drawn = AnnotationRenderer().render(far, base, far.first().id);
     EXPECT_EQ(drawn.size(), base.size());
+
+    // Every tool on a single pixel.
+    QList<AnnotationItem> all;
+    for (const AnnotationTool tool : allCases<AnnotationTool>()) {
+        AnnotationItem one = item(tool, {0.2, 0.2}, {0.8, 0.8});
+        one.points = {{0.1, 0.1}, {0.9, 0.9}};
+        one.text = QStringLiteral("x");
+        all.append(one);
+    }
+    const QImage pixel = TestImages::makeSolid(1, 1, Qt::white);
+    EXPECT_EQ(AnnotationRenderer().render(all, pixel, all.first().id).size(), QSize(1, 1));
 }

@@ -80,6 +80,9 @@ TEST(StudioEffectsService, TiledWatermarkCoversEvenATinyImage) {
     const QImage image = TestImages::makeSolid(40, 30, Qt::black);
     const QImage result = StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), image);
     EXPECT_GT(brightest(result, result.rect()), 100);
+    const QImage pixel = TestImages::makeSolid(1, 1, Qt::black);
+    EXPECT_EQ(StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), pixel).size(), QSize(1, 1));
+    EXPECT_EQ(StudioEffectsService().applyBeautifyFrame(frame(), pixel).size(), QSize(49, 49));
     const QImage large = TestImages::makeSolid(1200, 800, Qt::black);
     const QImage tiled = StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), large);
     // Text in every quarter of the image.

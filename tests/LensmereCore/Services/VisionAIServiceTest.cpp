@@ -91,6 +91,8 @@ TEST(VisionAIService, ContiguousKeyingLeavesEnclosedHolesOpaque) {
     EXPECT_EQ(maskAt(contiguous, 30, 30), 255);  // the hole is not reached from the border
     const QImage everywhere = service.generateSubjectMask(image, colorKey(RGBAColor::white, 0.1, false));
     EXPECT_EQ(maskAt(everywhere, 30, 30), 0);
+    const QImage pixel = service.generateSubjectMask(TestImages::makeSolid(1, 1, Qt::white), colorKey(RGBAColor::white, 0.1, true));
+    EXPECT_EQ(maskAt(pixel, 0, 0), 0);
     // Keying a colour that is nowhere keeps everything.
     const QImage nothing = service.generateSubjectMask(image, colorKey({0, 1, 0, 1}, 0.05, true));
     EXPECT_EQ(maskAt(nothing, 2, 2), 255);

@@ -6,15 +6,37 @@
 
 using namespace ColourKernels;
 
+// ---- fused affine steps ----------------------------------------------------------------------------
+
+AffineColour::AffineColour(const ColourAffine& map) : map_(map) {
+    const auto& m = map.matrix;
+    for (int c = 0; c < 3; ++c)
+        columns_[c] = Float4{float(m[size_t(c)]), float(m[size_t(3 + c)]), float(m[size_t(6 + c)]), 0.0f};
+    offset_ = Float4{float(map.offset[0]), float(map.offset[1]), float(map.offset[2]), 0.0f};
+}
+
+void AffineColour::apply(float* px, int count, const PixelRowPosition&) const {
+    for (int i = 0; i < count; ++i) {
+        float* p = px + 4 * i;
+        storeColour(p, columns_[0] * p[0] + columns_[1] * p[1] + columns_[2] * p[2] + offset_);
+    }
+}
+
 // ---- exposure --------------------------------------------------------------------------------------
 
 ExposureAdjust::ExposureAdjust(float ev) : gain_(std::exp2(ev)) {}
 
+std::optional<ColourAffine> ExposureAdjust::affine() const {
+    ColourAffine map;
+    map.matrix = {gain_, 0, 0, 0, gain_, 0, 0, 0, gain_};
+    return map;
+}
+
 void ExposureAdjust::apply(float* px, int count, const PixelRowPosition&) const {
+    const Float4 gain{gain_, gain_, gain_, 1.0f};
     for (int i = 0; i < count; ++i) {
-        px[4 * i] *= gain_;
-        px[4 * i + 1] *= gain_;
-        px[4 * i + 2] *= gain_;
+        const Float4 p = load4(px + 4 * i) * gain;
+        __builtin_memcpy(px + 4 * i, &p, sizeof p);
     }
 }
 
@@ -23,16 +45,29 @@ void ExposureAdjust::apply(float* px, int count, const PixelRowPosition&) const 
 ColourControls::ColourControls(float brightness, float contrast, float saturation)
     : brightness_(brightness), contrast_(contrast), saturation_(saturation) {}
 
+std::optional<ColourAffine> ColourControls::affine() const {
+    // c' = contrast × (saturation × c + (1 − saturation) × luma) + offset
+    const double weights[3] = {kLumaRed, kLumaGreen, kLumaBlue};
+    ColourAffine map;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            map.matrix[size_t(3 * r + c)] =
+                double(contrast_) * ((r == c ? double(saturation_) : 0.0) + (1.0 - double(saturation_)) * weights[c]);
+        map.offset[size_t(r)] = (double(brightness_) - 0.5) * contrast_ + 0.5;
+    }
+    return map;
+}
+
 void ColourControls::apply(float* px, int count, const PixelRowPosition&) const {
     // (c − 0.5) × contrast + 0.5 after the brightness offset, folded into one multiply-add.
     const float offset = (brightness_ - 0.5f) * contrast_ + 0.5f;
+    const Float4 saturation = splat(saturation_);
+    const Float4 contrast = splat(contrast_);
+    const Float4 shift = splat(offset);
     for (int i = 0; i < count; ++i) {
         float* p = px + 4 * i;
-        const float grey = luma(p);
-        for (int c = 0; c < 3; ++c) {
-            const float saturated = grey + (p[c] - grey) * saturation_;
-            p[c] = saturated * contrast_ + offset;
-        }
+        const Float4 grey = splat(luma(p));
+        storeColour(p, (grey + (load4(p) - grey) * saturation) * contrast + shift);
     }
 }
 
@@ -46,9 +81,9 @@ void Vibrance::apply(float* px, int count, const PixelRowPosition&) const {
         const float high = std::max(p[0], std::max(p[1], p[2]));
         const float low = std::min(p[0], std::min(p[1], p[2]));
         const float saturation = clamp01(high - low);
-        const float factor = 1.0f + amount_ * (1.0f - saturation);
-        const float grey = luma(p);
-        for (int c = 0; c < 3; ++c) p[c] = grey + (p[c] - grey) * factor;
+        const Float4 factor = splat(1.0f + amount_ * (1.0f - saturation));
+        const Float4 grey = splat(luma(p));
+        storeColour(p, grey + (load4(p) - grey) * factor);
     }
 }
 
@@ -145,14 +180,21 @@ TemperatureAndTint::TemperatureAndTint(float neutralTemperature, float neutralTi
     for (size_t i = 0; i < 9; ++i) matrix_[i] = float(rgb[i]);
 }
 
+std::optional<ColourAffine> TemperatureAndTint::affine() const {
+    ColourAffine map;
+    for (size_t i = 0; i < 9; ++i) map.matrix[i] = matrix_[i];
+    return map;
+}
+
 void TemperatureAndTint::apply(float* px, int count, const PixelRowPosition&) const {
     const Matrix3& m = matrix_;
+    // The matrix by columns, so that each input channel scales one column.
+    const Float4 red{m[0], m[3], m[6], 0};
+    const Float4 green{m[1], m[4], m[7], 0};
+    const Float4 blue{m[2], m[5], m[8], 0};
     for (int i = 0; i < count; ++i) {
         float* p = px + 4 * i;
-        const float r = p[0], g = p[1], b = p[2];
-        p[0] = m[0] * r + m[1] * g + m[2] * b;
-        p[1] = m[3] * r + m[4] * g + m[5] * b;
-        p[2] = m[6] * r + m[7] * g + m[8] * b;
+        storeColour(p, red * p[0] + green * p[1] + blue * p[2]);
     }
 }
 
@@ -172,7 +214,7 @@ HighlightShadowAdjust::HighlightShadowAdjust(float highlights, float shadows)
       shadows_(std::clamp(std::isfinite(shadows) ? shadows : kNeutralShadows, kMinimumShadows,
                           kMaximumShadows)) {}
 
-float HighlightShadowAdjust::mapLuminance(float l) const {
+inline float HighlightShadowAdjust::curve(float l) const {
     const float x = clamp01(l);
     const float inverse = 1.0f - x;
     const float shadowReach = shadows_ > 0 ? kShadowLiftReach : kShadowDeepenReach;
@@ -183,11 +225,13 @@ float HighlightShadowAdjust::mapLuminance(float l) const {
     return l + shadowDelta + highlightDelta;
 }
 
+float HighlightShadowAdjust::mapLuminance(float l) const { return curve(l); }
+
 void HighlightShadowAdjust::apply(float* px, int count, const PixelRowPosition&) const {
     for (int i = 0; i < count; ++i) {
         float* p = px + 4 * i;
         const float l = luma(p);
-        const float delta = mapLuminance(l) - l;
+        const float delta = curve(l) - l;
         p[0] += delta;
         p[1] += delta;
         p[2] += delta;
@@ -197,41 +241,56 @@ void HighlightShadowAdjust::apply(float* px, int count, const PixelRowPosition&)
 // ---- gamma -----------------------------------------------------------------------------------------
 
 GammaAdjust::GammaAdjust(float power) : power_(power) {
-    // Sampled on u = √x, so the steps are finest near black where x^p (p < 1) is steepest.
+    // Sampled on u = √(x / kTableTop), so the steps are finest near black where x^p (p < 1) is
+    // steepest; the range reaches above white because exposure pushes values there.
     for (int k = 0; k <= kTableSteps; ++k) {
         const double u = double(k) / kTableSteps;
-        table_[size_t(k)] = float(std::pow(u * u, double(power)));
+        table_[size_t(k)] = float(std::pow(u * u * kTableTop, double(power)));
     }
 }
 
 inline float GammaAdjust::mapInline(float v) const {
-    if (v >= 0.0f && v <= 1.0f) {
-        const float position = std::sqrt(v) * float(kTableSteps);
+    if (v >= 0.0f && v <= kTableTop) {
+        const float position = std::sqrt(v * (1.0f / kTableTop)) * float(kTableSteps);
         const int k = std::min(int(position), kTableSteps - 1);
         const float t = position - float(k);
         return table_[size_t(k)] + (table_[size_t(k) + 1] - table_[size_t(k)]) * t;
     }
-    return v >= 0.0f ? std::pow(v, power_) : -std::pow(-v, power_);  // beyond white, or NaN
+    return v >= 0.0f ? std::pow(v, power_) : -std::pow(-v, power_);  // far beyond white, or NaN
 }
 
 float GammaAdjust::map(float v) const { return mapInline(v); }
 
 void GammaAdjust::apply(float* px, int count, const PixelRowPosition&) const {
+    const Float4 scale = splat(1.0f / kTableTop);
     for (int i = 0; i < count; ++i) {
-        px[4 * i] = mapInline(px[4 * i]);
-        px[4 * i + 1] = mapInline(px[4 * i + 1]);
-        px[4 * i + 2] = mapInline(px[4 * i + 2]);
+        float* p = px + 4 * i;
+        const Float4 v = load4(p);
+        // The table positions of the three channels at once; values off the table take the exact road.
+        const Float4 position = sqrt4(v * scale) * float(kTableSteps);
+        for (int c = 0; c < 3; ++c) {
+            if (v[c] >= 0.0f && v[c] <= kTableTop) {
+                const int k = std::min(int(position[c]), kTableSteps - 1);
+                const float t = position[c] - float(k);
+                p[c] = table_[size_t(k)] + (table_[size_t(k) + 1] - table_[size_t(k)]) * t;
+            } else {
+                p[c] = mapInline(v[c]);
+            }
+        }
     }
 }
 
 // ---- invert ----------------------------------------------------------------------------------------
 
+std::optional<ColourAffine> ColourInvert::affine() const {
+    ColourAffine map;
+    map.matrix = {-1, 0, 0, 0, -1, 0, 0, 0, -1};
+    map.offset = {1, 1, 1};
+    return map;
+}
+
 void ColourInvert::apply(float* px, int count, const PixelRowPosition&) const {
-    for (int i = 0; i < count; ++i) {
-        px[4 * i] = 1.0f - px[4 * i];
-        px[4 * i + 1] = 1.0f - px[4 * i + 1];
-        px[4 * i + 2] = 1.0f - px[4 * i + 2];
-    }
+    for (int i = 0; i < count; ++i) storeColour(px + 4 * i, splat(1.0f) - load4(px + 4 * i));
 }
 
 // ---- colour matrix ---------------------------------------------------------------------------------
@@ -256,19 +315,6 @@ void ColourMatrix::apply(float* px, int count, const PixelRowPosition&) const {
 CubeLUTLookup::CubeLUTLookup(int dimension, const QByteArray& cubeData, float intensity)
     : dimension_(dimension), data_(cubeData), entries_(reinterpret_cast<const float*>(data_.constData())),
       intensity_(intensity) {}
-
-namespace {
-// Four floats as one value: the table's entries are (r, g, b, 1), so each interpolation step works
-// on a whole entry at once.
-typedef float Float4 __attribute__((vector_size(16)));
-
-inline Float4 load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline Float4 splat(float v) { return Float4{v, v, v, v}; }
-}  // namespace
 
 void CubeLUTLookup::apply(float* px, int count, const PixelRowPosition&) const {
     const int n = dimension_;

@@ -25,10 +25,45 @@ inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; 
 // Overlay blend of one channel of a layer `s` onto a background `b` (both 0…1).
 inline float overlay(float b, float s) { return b <= 0.5f ? 2.0f * s * b : 1.0f - 2.0f * (1.0f - s) * (1.0f - b); }
 
+// One pixel as a four-lane value (GCC and Clang vector extensions), for kernels that treat red,
+// green and blue alike; alpha rides along in the fourth lane and is put back afterwards.
+typedef float Float4 __attribute__((vector_size(16)));
+inline Float4 load4(const float* p) {
+    Float4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeColour(float* p, Float4 v) {
+    v[3] = p[3];
+    __builtin_memcpy(p, &v, sizeof v);
+}
+inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+// Square root of each lane (one instruction on SSE; lanes below zero or NaN give NaN).
+inline Float4 sqrt4(Float4 v) {
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(v);
+#else
+    return Float4{__builtin_sqrtf(v[0]), __builtin_sqrtf(v[1]), __builtin_sqrtf(v[2]), __builtin_sqrtf(v[3])};
+#endif
+}
+
 using Matrix3 = std::array<float, 9>;  // row-major
 inline constexpr Matrix3 kIdentity3{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 }  // namespace ColourKernels
+
+// out = matrix × (red, green, blue) + offset: what a run of affine steps becomes once fused.
+class AffineColour final : public ColourStep {
+public:
+    explicit AffineColour(const ColourAffine& map);
+    void apply(float* rgba, int count, const PixelRowPosition&) const override;
+    std::optional<ColourAffine> affine() const override { return map_; }
+
+private:
+    ColourAffine map_;
+    ColourKernels::Float4 columns_[3];
+    ColourKernels::Float4 offset_;
+};
 
 // Multiplies the colour values by 2 to the power EV.
 class ExposureAdjust final : public ColourStep {
@@ -36,6 +71,7 @@ public:
     static constexpr float kNeutralEV = 0.0f;
     explicit ExposureAdjust(float ev);
     void apply(float* rgba, int count, const PixelRowPosition&) const override;
+    std::optional<ColourAffine> affine() const override;
 
 private:
     float gain_;
@@ -50,6 +86,7 @@ public:
     static constexpr float kNeutralSaturation = 1.0f;
     ColourControls(float brightness, float contrast, float saturation);
     void apply(float* rgba, int count, const PixelRowPosition&) const override;
+    std::optional<ColourAffine> affine() const override;
 
 private:
     float brightness_;
@@ -85,6 +122,7 @@ public:
     TemperatureAndTint(float neutralTemperature, float neutralTint, float targetTemperature,
                        float targetTint);
     void apply(float* rgba, int count, const PixelRowPosition&) const override;
+    std::optional<ColourAffine> affine() const override;
 
     // The CIE 1931 chromaticity (x, y) of a white of this temperature and tint.
     static std::array<double, 2> whitePoint(double temperature, double tint);
@@ -112,11 +150,12 @@ public:
     float mapLuminance(float luminance) const;
 
 private:
+    float curve(float luminance) const;
     float highlights_;
     float shadows_;
 };
 
-// Raises each colour channel to the power (the sign of negative values is kept). Values in 0…1 go
+// Raises each colour channel to the power (the sign of negative values is kept). Values in 0…4 go
 // through a table of the curve (within 1e-4 of the exact power, far below one 8-bit level).
 class GammaAdjust final : public ColourStep {
 public:
@@ -128,6 +167,7 @@ public:
 private:
     float mapInline(float value) const;
     static constexpr int kTableSteps = 4096;
+    static constexpr float kTableTop = 4.0f;
     float power_;
     std::array<float, kTableSteps + 1> table_{};
 };
@@ -136,6 +176,7 @@ private:
 class ColourInvert final : public ColourStep {
 public:
     void apply(float* rgba, int count, const PixelRowPosition&) const override;
+    std::optional<ColourAffine> affine() const override;
 };
 
 // Each output channel is the dot product of the input RGBA with that channel's vector, plus the

@@ -1,8 +1,8 @@
 #include "LensmereCore/Services/RenderKernels/RenderPipeline.h"
 
+#include "LensmereCore/Services/RenderKernels/ColourKernels.h"
+
 #include <QThreadPool>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -169,11 +169,29 @@ float byteToFloat(int value) {
     return table[size_t(value)];
 }
 
-// Premultiplied float to a premultiplied byte; NaN and negative values give 0, colour never exceeds
-// alpha (valid premultiplied data).
-inline uchar quantise(float value, float limit) {
-    const float v = value > 0.0f ? (value < limit ? value : limit) : 0.0f;
-    return uchar(v * 255.0f + 0.5f);
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+// Premultiplied floats to premultiplied bytes, rounded to nearest: NaN and negative values give 0,
+// alpha is limited to 0…1 and colour to alpha (valid premultiplied data).
+void quantiseRow(const float* in, uchar* out, int count) {
+    for (int x = 0; x < count; ++x) {
+        Float4 p;
+        std::memcpy(&p, in + 4 * x, sizeof p);
+        const float a = p[3] > 0.0f ? (p[3] < 1.0f ? p[3] : 1.0f) : 0.0f;
+        const Float4 limit{a, a, a, 1.0f};
+        // Comparisons give all-ones lanes where true; NaN compares false everywhere, so it gives 0.
+        const Int4 positive = p > Float4{0, 0, 0, 0};
+        Float4 v = p < limit ? p : limit;
+        const Int4 bits = (Int4)v & positive;
+        std::memcpy(&v, &bits, sizeof v);
+        v[3] = a;
+        const Int4 bytes = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
+        out[4 * x] = uchar(bytes[0]);
+        out[4 * x + 1] = uchar(bytes[1]);
+        out[4 * x + 2] = uchar(bytes[2]);
+        out[4 * x + 3] = uchar(bytes[3]);
+    }
 }
 
 class Evaluator {
@@ -254,9 +272,12 @@ void Evaluator::applyColour(const std::vector<std::unique_ptr<ColourStep>>& step
     for (int y = r.y; y < r.bottom(); ++y) {
         float* px = tile.row(y);
         const int n = r.width;
-        for (int i = 0; i < n; ++i) {
-            const float a = px[4 * i + 3];
-            if (a != 1.0f) {
+        // Photographs are opaque: their rows skip the two alpha passes.
+        bool opaque = true;
+        for (int i = 0; i < n; ++i) opaque &= px[4 * i + 3] == 1.0f;
+        if (!opaque) {
+            for (int i = 0; i < n; ++i) {
+                const float a = px[4 * i + 3];
                 const float inverse = a > 0.0f ? 1.0f / a : 0.0f;
                 px[4 * i] *= inverse;
                 px[4 * i + 1] *= inverse;
@@ -265,9 +286,9 @@ void Evaluator::applyColour(const std::vector<std::unique_ptr<ColourStep>>& step
         }
         const PixelRowPosition position{r.x, y, imageSize.width(), imageSize.height()};
         for (const auto& step : steps) step->apply(px, n, position);
-        for (int i = 0; i < n; ++i) {
-            const float a = px[4 * i + 3];
-            if (a != 1.0f) {
+        if (!opaque) {
+            for (int i = 0; i < n; ++i) {
+                const float a = px[4 * i + 3];
                 px[4 * i] *= a;
                 px[4 * i + 1] *= a;
                 px[4 * i + 2] *= a;
@@ -357,6 +378,20 @@ RenderPipeline::RenderPipeline(const QImage& source) {
 
 RenderPipeline::~RenderPipeline() = default;
 
+ColourAffine ColourAffine::compose(const ColourAffine& first, const ColourAffine& second) {
+    ColourAffine result;
+    const auto& a = second.matrix;
+    const auto& b = first.matrix;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            result.matrix[size_t(3 * r + c)] =
+                a[size_t(3 * r)] * b[size_t(c)] + a[size_t(3 * r + 1)] * b[size_t(3 + c)] + a[size_t(3 * r + 2)] * b[size_t(6 + c)];
+        result.offset[size_t(r)] = a[size_t(3 * r)] * first.offset[0] + a[size_t(3 * r + 1)] * first.offset[1] +
+                                   a[size_t(3 * r + 2)] * first.offset[2] + second.offset[size_t(r)];
+    }
+    return result;
+}
+
 void RenderPipeline::addColourStep(std::unique_ptr<ColourStep> step) {
     if (!step) return;
     if (levels_.empty() || levels_.back()->colourSteps.empty()) {
@@ -364,7 +399,14 @@ void RenderPipeline::addColourStep(std::unique_ptr<ColourStep> step) {
         level->size = currentSize();
         levels_.push_back(std::move(level));
     }
-    levels_.back()->colourSteps.push_back(std::move(step));
+    auto& steps = levels_.back()->colourSteps;
+    const std::optional<ColourAffine> next = step->affine();
+    const std::optional<ColourAffine> previous = steps.empty() ? std::nullopt : steps.back()->affine();
+    if (next && previous) {
+        steps.back() = std::make_unique<AffineColour>(ColourAffine::compose(*previous, *next));
+        return;
+    }
+    steps.push_back(std::move(step));
 }
 
 void RenderPipeline::addStage(std::unique_ptr<RenderStage> stage) {
@@ -422,7 +464,6 @@ QImage RenderPipeline::run() const {
     const int columns = (size.width() + side - 1) / side;
     const int rows = (size.height() + side - 1) / side;
 
-    QElapsedTimer trace; trace.start();
     Evaluator evaluator(source_, levels_, layout);
     const int finalLevel = int(levels_.size());
 
@@ -453,7 +494,6 @@ QImage RenderPipeline::run() const {
         } catch (const std::bad_alloc&) {
             checkpointLevel = -1;
         }
-        if (qEnvironmentVariableIsSet("G_TRACE")) std::fprintf(stderr, "alloc %.1f ", trace.nsecsElapsed() / 1e6);
         if (checkpointLevel > 0) {
             constexpr int kBand = 32;
             const std::size_t stride = std::size_t(levelSize.width()) * 4;
@@ -468,7 +508,6 @@ QImage RenderPipeline::run() const {
                 });
             if (!filled) return {};
             evaluator.setCheckpoint(checkpointLevel, checkpoint.get());
-            if (qEnvironmentVariableIsSet("G_TRACE")) std::fprintf(stderr, "filled %.1f ", trace.nsecsElapsed() / 1e6);
         }
     }
 
@@ -478,20 +517,9 @@ QImage RenderPipeline::run() const {
         const PixelRect rect{column * side, row * side, std::min(side, size.width() - column * side),
                              std::min(side, size.height() - row * side)};
         const Evaluated tile = evaluator.evaluate(finalLevel, rect, scratch);
-        for (int y = rect.y; y < rect.bottom(); ++y) {
-            const float* in = tile.view.row(y);
-            uchar* out = outputBits + qsizetype(y) * outputStride + qsizetype(rect.x) * 4;
-            for (int x = 0; x < rect.width; ++x) {
-                const float a = in[4 * x + 3];
-                const float alpha = a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f;
-                out[4 * x] = quantise(in[4 * x], alpha);
-                out[4 * x + 1] = quantise(in[4 * x + 1], alpha);
-                out[4 * x + 2] = quantise(in[4 * x + 2], alpha);
-                out[4 * x + 3] = quantise(alpha, 1.0f);
-            }
-        }
+        for (int y = rect.y; y < rect.bottom(); ++y)
+            quantiseRow(tile.view.row(y), outputBits + qsizetype(y) * outputStride + qsizetype(rect.x) * 4, rect.width);
     });
-    if (qEnvironmentVariableIsSet("G_TRACE")) std::fprintf(stderr, "tiles %.1f\n", trace.nsecsElapsed() / 1e6);
     if (!completed) return {};
     return output;
 }

@@ -20,9 +20,11 @@
 // `kMaxRenderedPixels`, or memory runs out; nothing throws.
 #include <QImage>
 #include <QSize>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Above this many pixels the 8-bit result alone would pass 2 GiB.
@@ -103,6 +105,14 @@ struct PixelRowPosition {
     int imageHeight = 0;
 };
 
+// An affine map of red, green and blue: out = matrix × in + offset (matrix row-major).
+struct ColourAffine {
+    std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 3> offset{0, 0, 0};
+    // `second` applied after `first`.
+    static ColourAffine compose(const ColourAffine& first, const ColourAffine& second);
+};
+
 // A per-pixel colour operation on unpremultiplied RGBA floats. Safe from any thread: `apply` is
 // const and keeps no state between calls.
 class ColourStep {
@@ -110,6 +120,9 @@ public:
     virtual ~ColourStep() = default;
     // Changes `count` pixels (four floats each) in place.
     virtual void apply(float* rgba, int count, const PixelRowPosition& position) const = 0;
+    // Steps that are affine maps of red, green and blue (and leave alpha) say so: the pipeline runs
+    // a run of them as one matrix.
+    virtual std::optional<ColourAffine> affine() const { return std::nullopt; }
 };
 
 // A stage that needs more than one pixel of its input per output pixel, or changes the geometry.
@@ -134,7 +147,8 @@ public:
     RenderPipeline(const RenderPipeline&) = delete;
     RenderPipeline& operator=(const RenderPipeline&) = delete;
 
-    // Appends a colour step; consecutive colour steps run as one fused pass.
+    // Appends a colour step; consecutive colour steps run as one fused pass, and consecutive affine
+    // steps as one matrix.
     void addColourStep(std::unique_ptr<ColourStep> step);
     // Appends a neighbourhood or geometric stage.
     void addStage(std::unique_ptr<RenderStage> stage);

@@ -55,6 +55,27 @@ TEST(ColourKernelsTest, NeutralValuesChangeNothing) {
     expectUnchanged(AutoEnhancement(AutoEnhancement::Parameters{}));
 }
 
+TEST(ColourKernelsTest, AffineStepsFuseIntoOneMatrixWithTheSameResult) {
+    const ExposureAdjust exposure(0.7f);
+    const ColourControls controls(0.05f, 1.2f, 0.6f);
+    const TemperatureAndTint balance(8000, 20, 6500, 0);
+    const ColourInvert invert;
+    const std::vector<const ColourStep*> steps{&exposure, &controls, &balance, &invert, &controls};
+    ColourAffine fused;
+    for (const ColourStep* step : steps) {
+        ASSERT_TRUE(step->affine());
+        fused = ColourAffine::compose(fused, *step->affine());
+    }
+    const AffineColour once(fused);
+    for (const Pixel& sample : kSamples) {
+        Pixel stepwise = sample;
+        for (const ColourStep* step : steps) stepwise = one(*step, stepwise);
+        expectNear(one(once, sample), stepwise, 1e-5f);
+    }
+    EXPECT_FALSE(Vibrance(0.5f).affine());
+    EXPECT_FALSE(GammaAdjust(2).affine());
+}
+
 TEST(ColourKernelsTest, ExposureMultipliesByTwoToTheEV) {
     expectNear(one(ExposureAdjust(1), {0.2f, 0.3f, 0.6f, 1}), {0.4f, 0.6f, 1.2f, 1});
     expectNear(one(ExposureAdjust(-2), {0.8f, 0.4f, 0.2f, 0.5f}), {0.2f, 0.1f, 0.05f, 0.5f});
