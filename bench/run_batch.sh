@@ -33,4 +33,4 @@ echo "one at a time : ${serial} s, peak ${serial_mb} MB"
 echo "all $cores cores  : ${parallel} s, peak ${parallel_mb} MB"
 awk -v s="$serial" -v p="$parallel" -v c="$cores" 'BEGIN {
   ratio = s / p; goal = 0.7 * c
-  printf "speed-up      : %.2fx (goal %.1fx: %s)\n", ratio, goal, ratio >= goal ? "met" : "NOT met" }'
+  printf "speed-up      : %.2fx (goal %.1fx: %s)\n", ratio, goal, (ratio >= goal ? "met" : "NOT met") }'

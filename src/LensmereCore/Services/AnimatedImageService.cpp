@@ -54,6 +54,9 @@ QImage pageOf(const QImage& pages, int index, int pageHeight) {
                   new QImage(pages));
 }
 
+// The compressed file is held in memory while its frames are decoded.
+constexpr qint64 kMaxAnimationFileBytes = qint64(1) << 30;
+
 // How many frames of `frameBytes` each may be decoded within the frame and memory bounds.
 int framesWithinBounds(int wanted, qint64 frameBytes) {
     if (frameBytes <= 0) return 0;
@@ -107,13 +110,23 @@ std::optional<AnimatedImageSequence> AnimatedImageService::loadAnimationIfAnimat
     if (!info.isFile() || info.size() <= 0) return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const uchar* mapped = file.map(0, file.size());
-    if (!mapped) return std::nullopt;
-    const QByteArrayView bytes(mapped, file.size());
+    // Read, not mapped: a file cut short by another program while mapped would end the process.
+    const Container container = containerOf(file.peek(16));
+    QByteArray data;
+    if (container == Container::gif || container == Container::webp || container == Container::png) {
+        if (info.size() > kMaxAnimationFileBytes) return std::nullopt;
+        try {
+            data = file.readAll();
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
+        if (data.isEmpty()) return std::nullopt;
+    }
+    const QByteArrayView bytes(data);
 
     AnimatedImageSequence sequence;
     try {
-        switch (containerOf(bytes)) {
+        switch (container) {
         case Container::gif: {
             // A frame whose data is cut off is left out: libvips would fill it with what it has.
             const std::vector<GIFFrameInfo> table = GIFFrameTable::scan(bytes);

@@ -112,12 +112,16 @@ QImage blurredRegion(const QImage& sourceImage, const QRect& region, double sigm
     const int rows = (region.height() + tileSide - 1) / tileSide;
     const int w = source.width();
     const int h = source.height();
+    // Tiles write disjoint parts of the result through one pointer taken here (scanLine() would
+    // check for sharing on every call, from every thread).
+    uchar* const resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
 
     const auto body = [&](int index, RenderScratch& scratch) {
-        const PixelRect out{region.x() + (index % columns) * tileSide, region.y() + (index / columns) * tileSide,
-                            0, 0};
-        const PixelRect outRect{out.x, out.y, std::min(tileSide, region.right() + 1 - out.x),
-                                std::min(tileSide, region.bottom() + 1 - out.y)};
+        const int left = region.x() + (index % columns) * tileSide;
+        const int top = region.y() + (index / columns) * tileSide;
+        const PixelRect outRect{left, top, std::min(tileSide, region.right() + 1 - left),
+                                std::min(tileSide, region.bottom() + 1 - top)};
         const PixelRect inRect = outRect.adjusted(margin, margin, margin, margin);
         const RenderScratch::Buffer inBuffer =
             scratch.acquire(std::size_t(inRect.width) * std::size_t(inRect.height) * 4);
@@ -144,7 +148,7 @@ QImage blurredRegion(const QImage& sourceImage, const QRect& region, double sigm
         }
         for (int y = outRect.y; y < outRect.bottom(); ++y) {
             const float* src = output.at(outRect.x, y);
-            uchar* dst = result.scanLine(y - region.y()) + 4 * (outRect.x - region.x());
+            uchar* dst = resultBits + qsizetype(y - region.y()) * resultStride + 4 * (outRect.x - region.x());
             for (int x = 0; x < outRect.width; ++x, src += 4, dst += 4) {
                 const uchar a = quantised(src[3]);
                 dst[0] = std::min(quantised(src[0]), a);

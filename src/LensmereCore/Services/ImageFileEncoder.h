@@ -2,11 +2,12 @@
 // Encodes one decoded (upright) image as the bytes of a file in one of the export formats other
 // than PDF, with the metadata blocks, resolution, colour profile and quality asked for.
 //
-// The pixels go through libvips' savers. The metadata goes in afterwards, through exiv2, for the
-// formats exiv2 writes (JPEG, PNG, TIFF, WebP), and through the encoder itself for those it cannot
-// (HEIC and AVIF through libheif, JPEG XL as boxes of its container); GIF carries none. Every file
-// written here follows the upright rules: Orientation 1, pixel-dimension tags rewritten to the
-// pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
+// The pixels go through libvips' savers, except WebP (libwebp, multi-threaded) and HEIC and AVIF
+// (libheif, with the AV1 encoder on all cores at speed 6). The metadata goes in afterwards, through
+// exiv2, for the formats exiv2 writes (JPEG, PNG, TIFF, WebP), and through the encoder itself for
+// those it cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container); GIF carries
+// none. Every file written here follows the upright rules: Orientation 1, pixel-dimension tags
+// rewritten to the pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
 // ICC profile (after a profile conversion); an image without one is written untagged (sRGB).
 //
 // Threading: safe from any thread; nothing is shared between calls. Failure: none and a debug
@@ -46,8 +47,9 @@ namespace ImageFileEncoder {
 
 std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& request);
 
-// The encoder effort used for AV1: libaom at speed 6, which compresses a 24-megapixel photo in
-// about two seconds where its default speed takes several times as long for a file barely smaller.
+// The AV1 encoder's speed: libaom at 6 (libheif's 0…9 scale), with every core, compresses a
+// 24-megapixel photo in about three seconds; libvips' default effort takes several times as long
+// for a file barely smaller.
 inline constexpr int kAvifSpeed = 6;
 
 }  // namespace ImageFileEncoder

@@ -19,6 +19,7 @@ namespace {
 struct TessBaseAPI;
 struct TessResultIterator;
 struct TessPageIterator;
+struct Pix;
 constexpr int kPageSegAuto = 3;   // PSM_AUTO: the layout analysis the tesseract command uses
 constexpr int kLevelTextLine = 2;  // RIL_TEXTLINE
 constexpr int kLeptonicaSilent = 6;  // L_SEVERITY_NONE
@@ -43,9 +44,12 @@ struct TesseractLibrary {
     void (*end)(TessBaseAPI*) = nullptr;
     void (*clear)(TessBaseAPI*) = nullptr;
     void (*clearAdaptiveClassifier)(TessBaseAPI*) = nullptr;
-    // OpenMP, which tesseract brings along (none when it is built without it).
-    int (*ompMaxThreads)() = nullptr;
-    void (*ompSetThreads)(int) = nullptr;
+    // Leptonica's images (none when the library is not found under tesseract).
+    Pix* (*pixCreate)(int, int, int) = nullptr;
+    void (*pixDestroy)(Pix**) = nullptr;
+    quint32* (*pixGetData)(Pix*) = nullptr;
+    int (*pixGetWpl)(Pix*) = nullptr;
+    void (*setPix)(TessBaseAPI*, Pix*) = nullptr;
     bool loaded = false;
 };
 
@@ -74,43 +78,65 @@ const TesseractLibrary& library() {
                      bind(handle, "TessPageIteratorNext", lib.next) && bind(handle, "TessDeleteText", lib.deleteText) &&
                      bind(handle, "TessBaseAPIEnd", lib.end) && bind(handle, "TessBaseAPIClear", lib.clear) &&
                      bind(handle, "TessBaseAPIClearAdaptiveClassifier", lib.clearAdaptiveClassifier);
-        if (void* openmp = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD)) {
-            if (!bind(openmp, "omp_get_max_threads", lib.ompMaxThreads) ||
-                !bind(openmp, "omp_set_num_threads", lib.ompSetThreads)) {
-                lib.ompMaxThreads = nullptr;
-                lib.ompSetThreads = nullptr;
-            }
-        }
         // Leptonica, under tesseract, prints its own complaints (boxes clipped at the image edge)
-        // on standard error; they are not the program's output.
+        // on standard error; they are not the program's output. Its images are also the cheapest
+        // way in: tesseract copies whatever it is given into one.
         if (void* leptonica = ::dlopen("liblept.so.5", RTLD_NOW | RTLD_NOLOAD)) {
             int (*setSeverity)(int) = nullptr;
             if (bind(leptonica, "setMsgSeverity", setSeverity)) setSeverity(kLeptonicaSilent);
+            if (!bind(leptonica, "pixCreate", lib.pixCreate) || !bind(leptonica, "pixDestroy", lib.pixDestroy) ||
+                !bind(leptonica, "pixGetData", lib.pixGetData) || !bind(leptonica, "pixGetWpl", lib.pixGetWpl) ||
+                !bind(handle, "TessBaseAPISetImage2", lib.setPix))
+                lib.pixCreate = nullptr;
         }
         return lib;  // the library stays loaded for the life of the process
     }();
     return loaded;
 }
 
-// The pixels tesseract reads: RGB over white (a transparent area reads as paper).
-std::vector<unsigned char> rgbOverWhite(const QImage& canvas) {
-    const size_t rowBytes = size_t(canvas.width()) * 3;
-    std::vector<unsigned char> rgb(rowBytes * size_t(canvas.height()));
+// The pixels tesseract reads: RGB over white (a transparent area reads as paper), written straight
+// into a leptonica image (one 32-bit word per pixel, red in the top byte), or packed as RGB bytes
+// when leptonica's functions could not be found. Rows are converted over all cores.
+template <typename Row>
+void overWhite(const QImage& canvas, Row&& writeRow) {
     constexpr int kRowsPerTask = 64;
     const int tasks = (canvas.height() + kRowsPerTask - 1) / kRowsPerTask;
     RenderParallel::forEach(tasks, [&](int task, RenderScratch&) {
-        for (int y = task * kRowsPerTask; y < std::min((task + 1) * kRowsPerTask, canvas.height()); ++y) {
-            const uchar* p = canvas.constScanLine(y);
-            unsigned char* out = rgb.data() + rowBytes * size_t(y);
-            for (int x = 0; x < canvas.width(); ++x, p += 4) {
-                const int paper = 255 - p[3];
-                *out++ = uchar(std::min(p[0] + paper, 255));
-                *out++ = uchar(std::min(p[1] + paper, 255));
-                *out++ = uchar(std::min(p[2] + paper, 255));
+        for (int y = task * kRowsPerTask; y < std::min((task + 1) * kRowsPerTask, canvas.height()); ++y)
+            writeRow(y, canvas.constScanLine(y));
+    });
+}
+
+bool setImage(const TesseractLibrary& tess, TessBaseAPI* engine, const QImage& canvas) {
+    const int w = canvas.width();
+    if (tess.pixCreate) {
+        Pix* pix = tess.pixCreate(w, canvas.height(), 32);
+        if (!pix) return false;
+        quint32* data = tess.pixGetData(pix);
+        const int wpl = tess.pixGetWpl(pix);
+        overWhite(canvas, [&](int y, const uchar* p) {
+            quint32* out = data + qsizetype(y) * wpl;
+            for (int x = 0; x < w; ++x, p += 4) {
+                const quint32 paper = 255u - p[3];
+                out[x] = (quint32(p[0]) + paper) << 24 | (quint32(p[1]) + paper) << 16 | (quint32(p[2]) + paper) << 8 | 0xFFu;
             }
+        });
+        tess.setPix(engine, pix);  // tesseract keeps its own copy
+        tess.pixDestroy(&pix);
+        return true;
+    }
+    std::vector<unsigned char> rgb(size_t(w) * 3 * size_t(canvas.height()));
+    overWhite(canvas, [&](int y, const uchar* p) {
+        unsigned char* out = rgb.data() + size_t(w) * 3 * size_t(y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            const int paper = 255 - p[3];
+            *out++ = uchar(p[0] + paper);
+            *out++ = uchar(p[1] + paper);
+            *out++ = uchar(p[2] + paper);
         }
     });
-    return rgb;
+    tess.setImage(engine, rgb.data(), w, canvas.height(), 3, w * 3);
+    return true;
 }
 
 // Ready engines by language set. A warm-up runs as a std::async task whose future the pool keeps:
@@ -219,17 +245,13 @@ QStringList TesseractTextRecognizer::recognizeLines(const QImage& image) const {
                                        "could not be loaded."));
     EnginePool& pool = EnginePool::instance();
     TessBaseAPI* const engine = pool.take(languages_);
-    const std::vector<unsigned char> rgb = rgbOverWhite(canvas);
-    tess.setImage(engine, rgb.data(), canvas.width(), canvas.height(), 3, canvas.width() * 3);
+    if (!setImage(tess, engine, canvas)) {
+        pool.giveBack(languages_, engine);
+        throw KestError(QStringLiteral("Text recognition failed on this image."));
+    }
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
     tess.setSourceResolution(engine, dpi >= kLeastCredibleDpi && dpi <= kMostCredibleDpi ? dpi : kLeastCredibleDpi);
-    // One thread, as the tesseract command runs: its OpenMP teams cost more time in hand-offs than
-    // they save. The calling thread's own setting comes back afterwards.
-    const int threads = tess.ompMaxThreads ? tess.ompMaxThreads() : 0;
-    if (tess.ompSetThreads) tess.ompSetThreads(1);
-    const int recognized = tess.recognize(engine, nullptr);
-    if (tess.ompSetThreads && threads > 0) tess.ompSetThreads(threads);
-    if (recognized != 0) {
+    if (tess.recognize(engine, nullptr) != 0) {
         pool.giveBack(languages_, engine);
         throw KestError(QStringLiteral("Text recognition failed on this image."));
     }
