@@ -288,7 +288,9 @@ VImage KestFilterChain::applied(const VImage& rgb, const PendingColour& colour) 
 }
 
 void KestFilterChain::flushColour() {
-    if (pending_ == PendingColour{}) return;
+    // The source's bytes stay bytes until the first flush, even when the pending transform happens
+    // to come back to identity (an exposure of ×255).
+    if (pending_ == PendingColour{} && rgb_.format() == VIPS_FORMAT_FLOAT) return;
     guarded("colour transform", [&] { rgb_ = applied(rgb_, pending_); });
     pending_ = PendingColour{};
 }
