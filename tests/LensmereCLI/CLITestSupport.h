@@ -3,9 +3,11 @@
 #include "LensmereCLI/LensmereCLI.h"
 
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace CLITestSupport {
 
@@ -30,6 +32,24 @@ inline RunResult runCLI(const QStringList& arguments) {
     std::free(outBuf);
     std::free(errBuf);
     return result;
+}
+
+// One row of a command table: the arguments and exactly what the run must print and return.
+struct Row {
+    QStringList arguments;
+    std::string out;
+    std::string err;
+    int code;
+};
+
+inline void expectRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        const RunResult result = runCLI(row.arguments);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+        EXPECT_EQ(result.code, row.code);
+    }
 }
 
 }  // namespace CLITestSupport

@@ -15,25 +15,10 @@
 
 using CLITestSupport::RunResult;
 using CLITestSupport::runCLI;
+using CLITestSupport::Row;
+using CLITestSupport::expectRows;
 
 namespace {
-
-struct Row {
-    QStringList arguments;
-    std::string out;
-    std::string err;
-    int code;
-};
-
-void expectRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.arguments.join(' ').toStdString());
-        const RunResult result = runCLI(row.arguments);
-        EXPECT_EQ(result.out, row.out);
-        EXPECT_EQ(result.err, row.err);
-        EXPECT_EQ(result.code, row.code);
-    }
-}
 
 QJsonObject jsonOf(const RunResult& result) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();

@@ -13,6 +13,8 @@
 namespace {
 
 using CLITestSupport::RunResult;
+using CLITestSupport::Row;
+using CLITestSupport::expectRows;
 using CLITestSupport::runCLI;
 
 std::string usage() { return LensmereCLI::usageText().toStdString() + "\n"; }
@@ -20,12 +22,6 @@ std::string usage() { return LensmereCLI::usageText().toStdString() + "\n"; }
 }  // namespace
 
 TEST(LensmereCLI, DispatchTable) {
-    struct Row {
-        QStringList arguments;
-        std::string out;
-        std::string err;
-        int code;
-    };
     const std::string version = "lensmere 1.1.1 (build 102)\n";
     const std::string versionJson =
         R"J({"app":"Lensmere","build":"102","ok":true,"summary":"Lensmere CLI v1.1.1 (build 102)","version":"1.1.1"})J"
@@ -49,13 +45,7 @@ TEST(LensmereCLI, DispatchTable) {
         {{"--json", "info", "/no/such/file.jpg"},
          R"({"error":"Could not read image at \/no\/such\/file.jpg","ok":false})" "\n", "", 1},
     };
-    for (const Row& row : rows) {
-        const RunResult result = runCLI(row.arguments);
-        SCOPED_TRACE(row.arguments.join(' ').toStdString());
-        EXPECT_EQ(result.out, row.out);
-        EXPECT_EQ(result.err, row.err);
-        EXPECT_EQ(result.code, row.code);
-    }
+    expectRows(rows);
 }
 
 TEST(LensmereCLI, UsageSaysLinuxAndTheProgramName) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 using CLITestSupport::runCLI;
+using CLITestSupport::Row;
+using CLITestSupport::expectRows;
 
 namespace {
 
@@ -29,23 +31,6 @@ public:
 private:
     QTemporaryDir dir_;
 };
-
-struct Row {
-    QStringList arguments;
-    std::string out;
-    std::string err;
-    int code;
-};
-
-void expectRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.arguments.join(' ').toStdString());
-        const CLITestSupport::RunResult result = runCLI(row.arguments);
-        EXPECT_EQ(result.out, row.out);
-        EXPECT_EQ(result.err, row.err);
-        EXPECT_EQ(result.code, row.code);
-    }
-}
 
 }  // namespace
 
