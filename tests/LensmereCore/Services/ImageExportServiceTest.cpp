@@ -1,4 +1,5 @@
 #include "LensmereCore/Services/ImageExportService.h"
+#include "support/FileSizeLimit.h"
 
 #include "KestImageCore/KestImageSource.h"
 #include "LensmereCore/Services/ExportColorProfileICC.h"
@@ -58,25 +59,6 @@ std::optional<ImageRawProperties> cameraProperties(const QString& folder) {
                                          {"Xmp.xmp.CreatorTool", "not an IPTC field"}}));
     return ImageMetadataService().readRawProperties(path);
 }
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "LensmereCore/Services/ImageMetadataService.h"
+#include "support/FileSizeLimit.h"
 
 #include "KestImageCore/KestImageSource.h"
 #include "LensmereCore/Services/ExivRuntime.h"
@@ -88,25 +89,6 @@ QString writeCameraPhoto(const QString& path, std::optional<int> orientation = {
 }
 
 // Writes beyond this many bytes fail (EFBIG) while it is in scope: a full disk, without root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 }  // namespace
 
 // MARK: - The report's rows
