@@ -171,21 +171,6 @@ QImage stretchedSample(const QImage& image, int width, int height) {
     return canvas;
 }
 
-bool isOpaque(const QImage& image) {
-    if (!image.hasAlphaChannel()) return true;
-    const QImage rgba = image.format() == QImage::Format_RGBA8888_Premultiplied ||
-                                image.format() == QImage::Format_RGBA8888
-                            ? image
-                            : image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar* p = rgba.constScanLine(y);
-        for (int x = 0; x < rgba.width(); ++x, p += 4) {
-            if (p[3] != 255) return false;
-        }
-    }
-    return true;
-}
-
 int vipsQuality(double quality) {
     if (std::isnan(quality)) return 10;
     return int(std::clamp(std::lround(std::clamp(quality, -1.0, 2.0) * 100.0), 1L, 100L));
@@ -449,7 +434,7 @@ QByteArray KestImageCodecEngine::encode(const QImage& input,
         case KestImageOutputFormat::tiff: {
             std::optional<VImage> pixels = KestVipsBridge::fromQImage(image);
             if (!pixels) throw failed();
-            if (isOpaque(image)) *pixels = pixels->extract_band(0, VImage::option()->set("n", 3));
+            if (KestVipsBridge::isOpaque(image)) *pixels = pixels->extract_band(0, VImage::option()->set("n", 3));
             if (options.format == KestImageOutputFormat::png)
                 bytes = takeBlob(pixels->pngsave_buffer(VImage::option()->set("strip", true)));
             else if (options.format == KestImageOutputFormat::tiff)

@@ -3,8 +3,12 @@
 #include "KestImageCore/KestImageCoreLog.h"
 
 #include <QColorSpace>
+#include <QtConcurrent/QtConcurrentMap>
 #include <glib.h>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcKestImageCore, "kest.imagecore", QtWarningMsg)
 
@@ -249,6 +253,33 @@ QImage fromPremultiplied(const VImage& input) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// True when every pixel's alpha is 255. Rows are checked in bands over the thread pool, a whole
+// row at a time (the alpha bytes AND-ed together), and the scan stops at the first translucent band.
+bool isOpaque(const QImage& image) {
+    if (!image.hasAlphaChannel()) return true;
+    if (image.format() != QImage::Format_RGBA8888_Premultiplied && image.format() != QImage::Format_RGBA8888) {
+        const QImage converted = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        return isOpaque(converted);
+    }
+    constexpr int kBand = 128;
+    std::vector<int> bands;
+    for (int y = 0; y < image.height(); y += kBand) bands.push_back(y);
+    std::atomic<bool> translucent{false};
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    QtConcurrent::blockingMap(bands, [&](int top) {
+        const int bottom = std::min(image.height(), top + kBand);
+        for (int y = top; y < bottom && !translucent.load(std::memory_order_relaxed); ++y) {
+            const uchar* row = bits + y * stride;
+            uchar all = 0xFF;
+            for (int x = 0; x < width; ++x) all &= row[4 * x + 3];
+            if (all != 0xFF) translucent.store(true, std::memory_order_relaxed);
+        }
+    });
+    return !translucent.load();
 }
 
 }  // namespace KestVipsBridge

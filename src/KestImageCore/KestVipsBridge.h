@@ -31,4 +31,8 @@ std::optional<vips::VImage> premultipliedView(const QImage& image);
 // resampling pushed above their alpha are clamped, so the result is valid premultiplied data.
 QImage fromPremultiplied(const vips::VImage& image);
 
+// True when every pixel's alpha is 255, so a saver may drop the alpha band. Large images are
+// scanned in bands over the thread pool, stopping at the first translucent band.
+bool isOpaque(const QImage& image);
+
 }  // namespace KestVipsBridge

@@ -49,33 +49,6 @@ void setBlob(VImage& image, const char* name, const QByteArray& bytes) {
     image.set(name, releaseBlob, copy, size_t(bytes.size()));
 }
 
-// True when every pixel's alpha is 255. Rows are checked in bands over the thread pool, a whole
-// row at a time (the alpha bytes AND-ed together), and the scan stops at the first translucent band.
-bool isOpaque(const QImage& image) {
-    if (!image.hasAlphaChannel()) return true;
-    if (image.format() != QImage::Format_RGBA8888_Premultiplied && image.format() != QImage::Format_RGBA8888) {
-        const QImage converted = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        return isOpaque(converted);
-    }
-    constexpr int kBand = 128;
-    std::vector<int> bands;
-    for (int y = 0; y < image.height(); y += kBand) bands.push_back(y);
-    std::atomic<bool> translucent{false};
-    const uchar* bits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
-    const int width = image.width();
-    QtConcurrent::blockingMap(bands, [&](int top) {
-        const int bottom = std::min(image.height(), top + kBand);
-        for (int y = top; y < bottom && !translucent.load(std::memory_order_relaxed); ++y) {
-            const uchar* row = bits + y * stride;
-            uchar all = 0xFF;
-            for (int x = 0; x < width; ++x) all &= row[4 * x + 3];
-            if (all != 0xFF) translucent.store(true, std::memory_order_relaxed);
-        }
-    });
-    return !translucent.load();
-}
-
 bool supportsAlpha(ImageExportFormat format) {
     return format != ImageExportFormat::jpeg;
 }
@@ -86,7 +59,7 @@ bool supportsAlpha(ImageExportFormat format) {
 std::optional<VImage> saverPixels(const QImage& image, ImageExportFormat format) {
     const std::optional<VImage> view = KestVipsBridge::premultipliedView(image);
     if (!view) return std::nullopt;
-    if (!supportsAlpha(format) || isOpaque(image)) return view->extract_band(0, VImage::option()->set("n", 3));
+    if (!supportsAlpha(format) || KestVipsBridge::isOpaque(image)) return view->extract_band(0, VImage::option()->set("n", 3));
     // Straight alpha for the savers. The bridge would also convert a tagged image back to sRGB,
     // so the copy it sees carries no colour space: its values are already in the target space.
     QImage straight = image.convertToFormat(QImage::Format_RGBA8888);
@@ -181,7 +154,7 @@ std::optional<QByteArray> encodeWebp(const QImage& image, double quality) {
     if (!WebPPictureInit(&picture)) return std::nullopt;
     picture.width = image.width();
     picture.height = image.height();
-    const bool opaque = isOpaque(image);
+    const bool opaque = KestVipsBridge::isOpaque(image);
     const bool rgbaBytes =
         image.format() == QImage::Format_RGBA8888_Premultiplied || image.format() == QImage::Format_RGBA8888;
     const QImage source = opaque && rgbaBytes ? image : image.convertToFormat(QImage::Format_RGBA8888);
@@ -248,7 +221,7 @@ std::optional<QByteArray> encodeHeif(const QImage& image, bool av1, int quality,
         heif_encoder_set_parameter_integer(encoder.get(), "threads", std::clamp(QThread::idealThreadCount(), 1, 16));
     }
 
-    const bool opaque = isOpaque(image);
+    const bool opaque = KestVipsBridge::isOpaque(image);
     heif_image* rawImage = nullptr;
     if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
                           opaque ? heif_chroma_interleaved_RGB : heif_chroma_interleaved_RGBA, &rawImage)

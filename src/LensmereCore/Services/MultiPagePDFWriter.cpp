@@ -1,5 +1,7 @@
 #include "LensmereCore/Services/MultiPagePDFWriter.h"
 
+#include "KestImageCore/KestVipsBridge.h"
+
 #include "LensmereCore/Services/CreativeOutputsError.h"
 
 #include <QPageLayout>
@@ -10,21 +12,6 @@ namespace {
 
 CreativeOutputsError pageFailed(int pageNumber) {
     return CreativeOutputsError::renderFailed(QStringLiteral("Could not build PDF page %1.").arg(pageNumber));
-}
-
-bool isOpaque(const QImage& image) {
-    if (!image.hasAlphaChannel()) return true;
-    const QImage rgba = image.format() == QImage::Format_RGBA8888_Premultiplied ||
-                                image.format() == QImage::Format_RGBA8888
-                            ? image
-                            : image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar* row = rgba.constScanLine(y);
-        for (int x = 0; x < rgba.width(); ++x) {
-            if (row[4 * x + 3] != 255) return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -51,7 +38,7 @@ void MultiPagePDFWriter::addPage(const QImage& image) {
         if (!writer_->setPageLayout(layout) || !writer_->newPage()) throw pageFailed(pageNumber);
     }
     // An opaque page goes in without an alpha channel, so the PDF holds no soft mask for it.
-    const QImage pixels = isOpaque(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
+    const QImage pixels = KestVipsBridge::isOpaque(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
     painter_.drawImage(QRectF(0, 0, image.width(), image.height()), pixels);
     ++pages_;
 }
