@@ -3,7 +3,7 @@
 // the editor does after each markup change. Google Benchmark; reports the median.
 //   bench_annotations [--write out.png] [benchmark options]
 // With --write, the rendered preview is also saved for a person to look at.
-#include "LensmereCore/Services/AnnotationRenderer.h"
+#include "LensmereCore/Services/Markup/AnnotationRenderer.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -2,7 +2,7 @@
 // upscale, at one window size; run it once with 1 and once with the core count (bench/run_batch.sh).
 //   bench_batch <input-folder> <output-folder> <maxConcurrent>
 // Prints one line: files, files written, wall seconds.
-#include "KestImageCore/KestBatchImagePipeline.h"
+#include "KestImageCore/Engines/KestBatchImagePipeline.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 //   bench_decode parallel <folder> <max-pixels>
 //   bench_decode one      <file>   <max-pixels> [repeats]
 // Prints the wall time per image in milliseconds, so the figures compare with a peer tool's.
-#include "LensmereCore/Services/FolderBrowserService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QDir>
 #include <QElapsedTimer>

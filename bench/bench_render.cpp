@@ -10,8 +10,8 @@
 //   VipsPeer  a linear step, a saturation matrix, a radius-12 unsharp mask, a vignette multiply
 //             (gaussblur precise or approximate), evaluated to memory
 // The last argument of each benchmark is the thread count (libvips concurrency alike).
-#include "KestImageCore/KestVipsBridge.h"
-#include "LensmereCore/Services/ImageRenderEngine.h"
+#include "KestImageCore/Core/KestVipsBridge.h"
+#include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +49,7 @@ QImage makePhoto(int width, int height) {
     return image;
 }
 
-const QImage& photo(int width, int height) {
+const QImage& photo(int width, [[maybe_unused]] int height) {
     static QImage small = makePhoto(1800, 1200);
     static QImage large;
     if (width == 1800) return small;

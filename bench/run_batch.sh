@@ -9,7 +9,7 @@
 # Usage: bench/run_batch.sh [build-dir]   (data in bench/out/batch12, reused between runs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${LENSMERE_BUILD_DIR:-$root/build}}"
+source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target bench_batch make_photos >/dev/null
 data="$root/bench/out/batch12"
 count=${BENCH_COUNT:-50}

@@ -12,7 +12,7 @@
 # Usage: bench/run_culling.sh [build-dir]   (data in bench/out/culling24, reused between runs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${LENSMERE_BUILD_DIR:-$root/build}}"
+source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target lensmere-cli make_photos >/dev/null 2>&1
 cli="$build/lensmere-cli"
 data="$root/bench/out/culling24"

@@ -9,8 +9,7 @@
 # Usage: bench/run_export.sh [build-dir]   (data in bench/out/export/, reused between runs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${LENSMERE_BUILD_DIR:-$root/build}}"
-build="$(cd "$build" && pwd)"
+source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target lensmere-cli make_photos >/dev/null
 cli="$build/lensmere-cli"
 magick=/usr/bin/convert   # ImageMagick itself, whatever else is on the search path

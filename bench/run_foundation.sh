@@ -6,7 +6,7 @@
 # Usage: bench/run_foundation.sh [build-dir]   (data in bench/out/, reused between runs)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${LENSMERE_BUILD_DIR:-$root/build}}"
+source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target bench_decode make_photos >/dev/null
 data="$root/bench/out/photos24"
 count=${BENCH_COUNT:-200}

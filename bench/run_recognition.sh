@@ -8,7 +8,7 @@
 # Usage: bench/run_recognition.sh [build-dir]   (fixtures are generated into bench/out/recognition)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${LENSMERE_BUILD_DIR:-$root/build}}"
+source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target lensmere-cli make_recognition_fixtures bench_annotations >/dev/null
 data="$root/bench/out/recognition"
 "$build/make_recognition_fixtures" "$data" 2>/dev/null

@@ -9,7 +9,7 @@
 # Usage: bench/run_render.sh [build-dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-${LENSMERE_BUILD_DIR:-$root/build}}"
+source "$(dirname "$0")/configure.sh" "${1:-}"
 log=$(mktemp)
 cmake --build "$build" --target bench_render >"$log" 2>&1 || { cat "$log"; exit 1; }
 rm -f "$log"

@@ -1,7 +1,7 @@
 // libFuzzer target for the animation readers of our own (animated PNG chunks, the GIF block
 // structure): any bytes must give frames or nothing, within the frame and memory bounds asked for.
-#include "LensmereCore/Services/AnimationFormats/APNGDecoder.h"
-#include "LensmereCore/Services/AnimationFormats/GIFFrameTable.h"
+#include "KestImageCore/Decode/AnimationFormats/APNGDecoder.h"
+#include "KestImageCore/Decode/AnimationFormats/GIFFrameTable.h"
 
 #include <cstddef>
 #include <cstdint>

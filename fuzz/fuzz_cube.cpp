@@ -1,7 +1,7 @@
 // libFuzzer target for the ".cube" lookup-table parser (tables are files anyone can hand the editor):
 // any input must either parse into a well-formed table or fail with a CubeLUTError, never crash,
 // hang or allocate beyond the largest table; parsing must be deterministic.
-#include "LensmereCore/Services/CubeLUTService.h"
+#include "LensmereCore/Services/Render/CubeLUTService.h"
 
 #include <QStringDecoder>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // reader chosen by extension. Seeds: small images of every format, as tests/support/TestImages
 // writes them (fuzz/corpus-decoder, kept out of the repository). Run with -rss_limit_mb=4096:
 // whole decodes are bounded at 2^28 pixels, and the libraries' own buffers come on top.
-#include "KestImageCore/KestImageSource.h"
+#include "KestImageCore/Decode/KestImageSource.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "KestKit/Localization/KestLanguagePackReader.h"
 #include "KestKit/Localization/KestLocalizationPack.h"
 #include "KestKit/Localization/LoadedLanguageCatalog.h"
-#include "LensmereCore/Services/AppStringCatalog.h"
+#include "LensmereCore/Services/Strings/AppStringCatalog.h"
 
 #include <cstdint>
 #include <cstdlib>

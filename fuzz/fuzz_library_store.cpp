@@ -1,6 +1,6 @@
 // Fuzzes the library file's reader. Whatever decodes must encode, and the encoded form must read
 // back to a state that encodes to the same bytes (the store never writes what it cannot read).
-#include "LensmereCore/Services/PersistedLibraryState.h"
+#include "LensmereCore/Services/Library/PersistedLibraryState.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // The file is named ".jpg"; the services judge files by content. Seeds: JPEG, PNG, WebP, TIFF
 // and HEIF files with Exif, IPTC and XMP blocks (fuzz/corpus-metadata, kept out of the repository;
 // `exiv2 -M` on the decoder corpus makes good ones). Run with -rss_limit_mb=4096.
-#include "LensmereCore/Services/ContainerMetadataStripper.h"
-#include "LensmereCore/Services/ImageMetadataService.h"
+#include "LensmereCore/Services/Formats/ContainerMetadataStripper.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Models/ContactSheetOptions.h"
 #include "LensmereCore/Models/ImageStripOptions.h"
-#include "LensmereCore/Services/CreativeOutputsError.h"
-#include "LensmereCore/Services/CreativeOutputsService.h"
-#include "LensmereCore/Services/FolderBrowserService.h"
-#include "LensmereCore/Services/ImageExportService.h"
-#include "LensmereCore/Services/MultiPagePDFWriter.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsError.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Export/ImageExportService.h"
+#include "LensmereCore/Services/Creative/MultiPagePDFWriter.h"
 
 #include <QFile>
 #include <QFileInfo>

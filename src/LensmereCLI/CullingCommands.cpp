@@ -4,8 +4,8 @@
 #include "LensmereCLI/Commands.h"
 #include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Models/FocusAnalysisResult.h"
-#include "LensmereCore/Services/FocusAndSimilarityService.h"
-#include "LensmereCore/Services/FolderBrowserService.h"
+#include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QJsonArray>
 #include <algorithm>

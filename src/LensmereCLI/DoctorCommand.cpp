@@ -3,7 +3,7 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "LensmereCLI/Commands.h"
 #include "LensmereCore/Models/RawValueEnum.h"
-#include "LensmereCore/Services/ViewMediaDoctorEngine.h"
+#include "LensmereCore/Services/Doctor/ViewMediaDoctorEngine.h"
 
 #include <QDir>
 #include <pwd.h>

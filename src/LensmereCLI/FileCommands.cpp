@@ -3,9 +3,9 @@
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
-#include "LensmereCore/Services/FolderBrowserService.h"
-#include "LensmereCore/Services/ImageExportService.h"
-#include "LensmereCore/Services/ImageMetadataService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Export/ImageExportService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include <QFileInfo>
 

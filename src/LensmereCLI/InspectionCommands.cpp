@@ -2,8 +2,8 @@
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
 #include "LensmereCore/Models/ImageDocumentInfo.h"
-#include "LensmereCore/Services/FolderBrowserService.h"
-#include "LensmereCore/Services/ImageMetadataService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // decodes a thread pool of its own as wide as the machine: cores × cores threads that only
 // contend, each with its own buffers and allocator arena, which doubles peak memory and costs
 // time. The program runs one command and exits, so the width is set once for the process.
-#include "KestImageCore/KestVipsBridge.h"
+#include "KestImageCore/Core/KestVipsBridge.h"
 
 #include <vips/vips.h>
 

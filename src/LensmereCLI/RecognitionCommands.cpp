@@ -3,9 +3,9 @@
 // recognition's errors follow the interface language the application stored.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
-#include "LensmereCore/Services/FolderBrowserService.h"
-#include "LensmereCore/Services/RetouchAndBarcodeService.h"
-#include "LensmereCore/Services/VisionAIService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
+#include "LensmereCore/Services/Vision/VisionAIService.h"
 
 #include <QJsonArray>
 #include <cmath>

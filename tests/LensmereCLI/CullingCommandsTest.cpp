@@ -1,7 +1,7 @@
 // "focus-score" and "duplicates": tables of arguments against the exact output and exit code.
 #include "LensmereCLI/CLITestSupport.h"
-#include "LensmereCore/Services/FocusAndSimilarityService.h"
-#include "LensmereCore/Services/FolderBrowserService.h"
+#include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "support/TestImages.h"
 
 #include <QDir>

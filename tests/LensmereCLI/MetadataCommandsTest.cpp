@@ -1,6 +1,6 @@
 // "exif", "strip" and "convert": tables of arguments against the exact output and exit code.
 #include "LensmereCLI/CLITestSupport.h"
-#include "LensmereCore/Services/ImageMetadataService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 

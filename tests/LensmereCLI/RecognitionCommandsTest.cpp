@@ -1,5 +1,5 @@
 #include "LensmereCLI/CLITestSupport.h"
-#include "LensmereCore/Services/AppLanguageEngine.h"
+#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 #include "support/RecognitionImages.h"
 #include "support/TestImages.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestMetadata.h"
 
-#include "LensmereCore/Services/ExivRuntime.h"
+#include "LensmereCore/Services/Formats/ExivRuntime.h"
 
 #include <QFile>
 

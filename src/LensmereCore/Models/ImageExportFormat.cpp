@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/ImageExportFormat.h"
 
-#include "KestImageCore/KestVipsBridge.h"
+#include "KestImageCore/Core/KestVipsBridge.h"
 
 #include <QLoggingCategory>
 #include <array>

@@ -1,7 +1,0 @@
-#include "KestImageCore/KestBatchItemResult.h"
-
-QString KestBatchItemResult::dimensionsText(int width, int height) {
-    return QString::number(width) + QChar(0x00D7) + QString::number(height);
-}
-
-QString KestBatchItemResult::failedDimensionsText() { return QString(QChar(0x2014)); }
