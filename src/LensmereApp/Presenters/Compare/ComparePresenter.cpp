@@ -1,0 +1,70 @@
+#include "LensmereApp/Presenters/Compare/ComparePresenter.h"
+
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ComparePresenter {
+
+QStringList layoutTitles(AppLanguage l) {
+    return {QStringLiteral("2-Up"), QStringLiteral("4-Up"),
+            S::t(QStringLiteral("Pixel Diff"), QStringLiteral("Piksel Farkı"), l),
+            S::t(QStringLiteral("Blink A/B"), QStringLiteral("Göz Kırp A/B"), l)};
+}
+
+double clampedGain(double gain) {
+    if (std::isnan(gain)) return kMinimumGain;
+    return std::clamp(gain, kMinimumGain, kMaximumGain);
+}
+
+QString gainText(double gain) { return QString::number(clampedGain(gain), 'f', 1) + QStringLiteral("×"); }
+
+QRectF viewportImageFrame(QSizeF viewport, QSizeF imageSize, double zoomScale, QSizeF panOffset) {
+    const auto atLeastOne = [](double v) { return std::isfinite(v) ? std::max(v, 1.0) : 1.0; };
+    const double w = atLeastOne(imageSize.width()), h = atLeastOne(imageSize.height());
+    const double W = viewport.width(), H = viewport.height();
+    const double s = std::min((W - kViewportMargin) / w, (H - kViewportMargin) / h);
+    const double zoom = std::isfinite(zoomScale) ? zoomScale : 1;
+    if (!(s > 0) || !(zoom > 0)) return {};
+    const double fw = w * s * zoom, fh = h * s * zoom;
+    const double dx = std::isfinite(panOffset.width()) ? panOffset.width() : 0;
+    const double dy = std::isfinite(panOffset.height()) ? panOffset.height() : 0;
+    return {(W - fw) / 2 + dx, (H - fh) / 2 + dy, fw, fh};
+}
+
+PaneHeader paneHeader(int index, const QStringList& names, int rating, std::optional<int> focusScore) {
+    PaneHeader header;
+    header.hasFile = index >= 0 && index < names.size();
+    if (!header.hasFile) {
+        header.name = QStringLiteral("—");
+        return header;
+    }
+    header.name = names.at(index);
+    header.focusScore = focusScore;
+    for (int k = 1; k <= 5; ++k) header.filledStars[size_t(k - 1)] = k <= rating;
+    return header;
+}
+
+QString focusBadgeText(int score) { return QStringLiteral("F%1").arg(score); }
+
+std::optional<int> fourUpSlotIndex(int slot, const QList<int>& paneIndices) {
+    if (slot < 0 || slot >= paneIndices.size()) return std::nullopt;
+    return paneIndices.at(slot);
+}
+
+BlinkBar blinkBar(bool showingSecondary, int currentIndex, int secondaryIndex, const QStringList& names) {
+    BlinkBar bar;
+    bar.showingB = showingSecondary;
+    bar.index = showingSecondary ? secondaryIndex : currentIndex;
+    bar.badge = showingSecondary ? QStringLiteral("B") : QStringLiteral("A");
+    if (bar.index >= 0 && bar.index < names.size()) bar.name = names.at(bar.index);
+    return bar;
+}
+
+QString autoBlinkTitle(bool running, AppLanguage l) {
+    return running ? S::t(QStringLiteral("Stop Auto"), QStringLiteral("Durdur"), l)
+                   : S::t(QStringLiteral("Auto Blink"), QStringLiteral("Oto Kırp"), l);
+}
+
+}  // namespace ComparePresenter
