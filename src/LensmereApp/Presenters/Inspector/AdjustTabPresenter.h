@@ -1,0 +1,60 @@
+#pragma once
+// The Adjust tab's rows above the sliders: when "Reset Crop" shows, the crop pill's title and accent, the ratio
+// and filter chips, the copy/paste pills and the custom-preset card. What each control then does to the edit
+// (undo step, preview refresh) belongs to the view model's operations.
+// Pure functions; safe from any thread.
+#include "LensmereCore/Models/CropAspectRatio.h"
+#include "LensmereCore/Models/NormalizedCropRect.h"
+#include "LensmereCore/Models/PhotoFilterPreset.h"
+#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
+
+#include <QList>
+#include <QString>
+
+namespace AdjustTabPresenter {
+
+// Hidden while every side of the crop is within 0.001 of the whole image.
+bool resetCropVisible(const NormalizedCropRect& crop);
+inline constexpr double kResetCropWidth = 96;
+
+enum class PillAccent { accent, green, secondary, red };
+struct Pill {
+    QString title;
+    QString symbol;
+    PillAccent accent = PillAccent::accent;
+    bool prominent = false;
+    bool enabled = true;
+};
+// "Apply Crop" in green while cropping, "Crop" otherwise; always prominent.
+Pill cropPill(bool cropMode, AppLanguage language);
+Pill resetCropPill(AppLanguage language);
+Pill copyEditsPill(bool hasImage, AppLanguage language);
+// Prominent and enabled only once edits were copied.
+Pill pasteEditsPill(bool hasCopiedAdjustments, AppLanguage language);
+
+struct Chip {
+    QString title;
+    bool selected = false;
+};
+inline constexpr CropAspectRatio kRatioOrder[] = {
+    CropAspectRatio::free,      CropAspectRatio::original,   CropAspectRatio::square1x1,
+    CropAspectRatio::landscape16x9, CropAspectRatio::classic4x3, CropAspectRatio::photo3x2,
+    CropAspectRatio::vertical9x16,  CropAspectRatio::portrait4x5};
+inline constexpr PhotoFilterPreset kFilterOrder[] = {
+    PhotoFilterPreset::original, PhotoFilterPreset::vivid,    PhotoFilterPreset::cinematic,
+    PhotoFilterPreset::warmFilm, PhotoFilterPreset::portra,   PhotoFilterPreset::coolMatte,
+    PhotoFilterPreset::moodyDark, PhotoFilterPreset::dramatic, PhotoFilterPreset::noirBW,
+    PhotoFilterPreset::silverBW, PhotoFilterPreset::fade,     PhotoFilterPreset::crisp};
+// Four columns of ratio chips, three of filter chips.
+inline constexpr int kRatioColumns = 4;
+inline constexpr int kFilterColumns = 3;
+QList<Chip> ratioChips(CropAspectRatio selected);
+QList<Chip> filterChips(PhotoFilterPreset selected, AppLanguage language);
+
+// The "Reset" link of the sliders' header shows only while there are unsaved edits; the preset grid only once a
+// preset exists.
+inline bool resetAllLinkVisible(bool hasUnsavedEdits) { return hasUnsavedEdits; }
+inline bool presetGridVisible(int presetCount) { return presetCount > 0; }
+QString presetNamePlaceholder(AppLanguage language);
+
+}  // namespace AdjustTabPresenter
