@@ -1,0 +1,65 @@
+#include "LensmereApp/Presenters/Sheets/ExportSheetPresenter.h"
+
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace ExportSheetPresenter {
+namespace {
+
+int clampSide(double side) {
+    if (std::isnan(side)) return kMinimumSide;
+    return int(std::clamp(side, double(kMinimumSide), double(kMaximumSide)));
+}
+
+int derivedSide(int typed, int renderedOther, int renderedTyped) {
+    return clampSide(std::round(double(renderedOther) / double(renderedTyped) * double(typed)));
+}
+
+}  // namespace
+
+Visibility visibility(bool supportsQuality, bool budgetEnabled, bool resizeEnabled) {
+    return {supportsQuality, supportsQuality && budgetEnabled, resizeEnabled};
+}
+
+QString qualityPercent(double quality) {
+    const double percent = std::isfinite(quality) ? std::round(quality * 100) : 0;
+    return QString::number(qint64(percent)) + QLatin1Char('%');
+}
+
+int clampedBudgetKB(qint64 typed) { return int(std::clamp<qint64>(typed, kMinimumBudgetKB, kMaximumBudgetKB)); }
+
+QList<DpiPreset> dpiPresets(std::optional<int> current, AppLanguage l) {
+    QList<DpiPreset> presets{{std::nullopt, S::t(QStringLiteral("Auto"), QStringLiteral("Oto"), l)},
+                             {72, QStringLiteral("72")},
+                             {150, QStringLiteral("150")},
+                             {300, QStringLiteral("300")}};
+    for (DpiPreset& preset : presets) preset.highlighted = preset.value == current;
+    return presets;
+}
+
+QSize sizeAfterTypedWidth(qint64 typedWidth, int currentHeight, bool lock, QSize rendered) {
+    const int width = clampSide(double(typedWidth));
+    if (!lock || rendered.width() < 1) return {width, currentHeight};
+    return {width, derivedSide(width, rendered.height(), rendered.width())};
+}
+
+QSize sizeAfterTypedHeight(qint64 typedHeight, int currentWidth, bool lock, QSize rendered) {
+    const int height = clampSide(double(typedHeight));
+    if (!lock || rendered.height() < 1) return {currentWidth, height};
+    return {derivedSide(height, rendered.width(), rendered.height()), height};
+}
+
+QString estimateCapsule(const QString& estimatedSizeText, AppLanguage l) {
+    return S::estimatedSize(l) + QStringLiteral(": ") + estimatedSizeText;
+}
+
+QString proposedFileName(const QString& sourceFilePath, const QString& extension) {
+    const QString base = sourceFilePath.isEmpty() ? QStringLiteral("Lensmere-Export")
+                                                  : QFileInfo(sourceFilePath).completeBaseName();
+    return base + QStringLiteral("-edited.") + extension;
+}
+
+}  // namespace ExportSheetPresenter
