@@ -1,0 +1,71 @@
+#include "LensmereApp/Presenters/Sheets/CreativeRenameSheetsPresenter.h"
+
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <algorithm>
+
+namespace CreativeRenameSheetsPresenter {
+
+QStringList creativeSegments(AppLanguage l) {
+    return {S::t(QStringLiteral("Contact Sheet"), QStringLiteral("İletişim Sayfası"), l),
+            S::t(QStringLiteral("Strip Stitcher"), QStringLiteral("Görsel Birleştir"), l),
+            S::t(QStringLiteral("Multi-Page PDF"), QStringLiteral("Çok Sayfalı PDF"), l)};
+}
+
+QStringList stripDirectionSegments(AppLanguage l) {
+    return {S::t(QStringLiteral("Horizontal Strip →"), QStringLiteral("Yatay Şerit →"), l),
+            S::t(QStringLiteral("Vertical Strip ↓"), QStringLiteral("Dikey Şerit ↓"), l)};
+}
+
+int stepped(int value, int step, int minimum, int maximum) {
+    return int(std::clamp<qint64>(qint64(value) + step, minimum, maximum));
+}
+
+QString columnsLabel(int columns, AppLanguage l) {
+    const QString n = QString::number(columns);
+    return S::t(QStringLiteral("Columns: %1").arg(n), QStringLiteral("Sütun: %1").arg(n), l);
+}
+
+QString rowsLabel(int rows, AppLanguage l) {
+    const QString n = QString::number(rows);
+    return S::t(QStringLiteral("Rows: %1").arg(n), QStringLiteral("Satır: %1").arg(n), l);
+}
+
+QString gapLabel(int gap) { return QStringLiteral("%1 px").arg(gap); }
+
+QString buildingLine(const QString& progress, AppLanguage l) {
+    return S::t(QStringLiteral("Building: "), QStringLiteral("Oluşturuluyor: "), l) + progress;
+}
+
+bool creativeOutcomeIsOrange(const QString& outcome) {
+    return outcome.startsWith(QStringLiteral("✕")) || outcome.startsWith(QStringLiteral("⚠"));
+}
+
+CreativeButtons creativeButtons(bool running, int folderCount) { return {!running, !running && folderCount > 0}; }
+
+QStringList renameTokens() {
+    return {QStringLiteral("{name}"), QStringLiteral("{index:03}"), QStringLiteral("{date}"),
+            QStringLiteral("{camera}"), QStringLiteral("{width}x{height}")};
+}
+
+QStringList caseSegments(AppLanguage l) {
+    return {S::t(QStringLiteral("Keep"), QStringLiteral("Koru"), l),
+            S::t(QStringLiteral("lowercase"), QStringLiteral("küçük harf"), l),
+            S::t(QStringLiteral("UPPERCASE"), QStringLiteral("BÜYÜK HARF"), l)};
+}
+
+QString startLabel(int start, AppLanguage l) {
+    const QString n = QString::number(start);
+    return S::t(QStringLiteral("Start: %1").arg(n), QStringLiteral("Başla: %1").arg(n), l);
+}
+
+QString filesCapsule(int folderCount, AppLanguage l) {
+    const QString n = QString::number(folderCount);
+    return S::t(QStringLiteral("%1 files").arg(n), QStringLiteral("%1 dosya").arg(n), l);
+}
+
+RenameButtons renameButtons(bool running, int folderCount, int undoPairCount) {
+    return {undoPairCount > 0, !running, !running, !running && folderCount > 0};
+}
+
+}  // namespace CreativeRenameSheetsPresenter
