@@ -104,7 +104,7 @@ TEST(RenderPipelineTest, TheResultDoesNotDependOnTheTiles) {
             plan.straighten(7.5);
             plan.crop({10, 12, 100, 150});
             p.addStage(plan.makeStage());
-            p.addStage(std::make_unique<LanczosUpscale2x>());
+            p.addStage(std::make_unique<LanczosScale>(2.0));
             p.addStage(std::make_unique<UnsharpMask>(1.6f, 0.35f));
         };
     };
@@ -141,8 +141,8 @@ TEST(RenderPipelineTest, RefusesResultsTooLargeToHold) {
     EXPECT_FALSE(pipeline.run().isNull());
     // 4 × 2^14 doubled thrice per side is beyond the limit.
     RenderPipeline huge(QImage(8192, 8192, QImage::Format_RGBA8888_Premultiplied));
-    huge.addStage(std::make_unique<LanczosUpscale2x>());
-    huge.addStage(std::make_unique<LanczosUpscale2x>());
+    huge.addStage(std::make_unique<LanczosScale>(2.0));
+    huge.addStage(std::make_unique<LanczosScale>(2.0));
     EXPECT_TRUE(huge.run().isNull());
     EXPECT_TRUE(RenderPipeline(QImage()).run().isNull());
 }
@@ -155,7 +155,7 @@ TEST(DetailKernelsTest, FlatImagesStayFlat) {
              [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(12.0f, 2.0f)); },
              [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(1.6f, 2.0f)); },
              [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(2.0f)); },
-             [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosUpscale2x>()); },
+             [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosScale>(2.0)); },
          }) {
         const QImage out = run(flat, add);
         for (int y = 0; y < out.height(); y += 7)
@@ -273,7 +273,7 @@ TEST(GeometryKernelsTest, LanczosDoublingKeepsSmoothRampsAndPixelCentres) {
     QImage ramp(16, 4, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 16; ++x) ramp.setPixelColor(x, y, QColor(40 + 10 * x, 100, 100));
-    const QImage doubled = run(ramp, [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosUpscale2x>()); });
+    const QImage doubled = run(ramp, [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosScale>(2.0)); });
     ASSERT_EQ(doubled.size(), QSize(32, 8));
     // Output 2k and 2k + 1 straddle input k at ∓0.25: 40 + 10k ∓ 2.5.
     const std::vector<int> row = rowOf(doubled, 4, 0);
