@@ -282,3 +282,49 @@ TEST(GeometryKernelsTest, LanczosDoublingKeepsSmoothRampsAndPixelCentres) {
         EXPECT_NEAR(row[size_t(2 * k + 1)], 40 + 10 * k + 2.5, 1.0) << k;
     }
 }
+
+TEST(GeometryKernelsTest, LanczosScaleIsTheLanczosThreeFilterAtAnyScale) {
+    // Reference: the separable Lanczos-3 sum in double precision, centres mapped edge to edge,
+    // edge pixels repeated, the kernel widened by the reduction when reducing.
+    const auto lanczos = [](double x) {
+        if (x == 0) return 1.0;
+        if (std::fabs(x) >= 3) return 0.0;
+        const double px = std::numbers::pi * x;
+        return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+    };
+    const auto weightsOf = [&](int in, int out, int o) {
+        const double ratio = double(out) / in;
+        const double stretch = std::min(1.0, ratio);
+        const double centre = (o + 0.5) / ratio - 0.5;
+        const double support = 3 / stretch;
+        std::vector<std::pair<int, double>> taps;
+        double sum = 0;
+        for (int i = int(std::floor(centre - support)); i <= int(std::ceil(centre + support)); ++i) {
+            const double w = lanczos((centre - i) * stretch);
+            taps.push_back({std::clamp(i, 0, in - 1), w});
+            sum += w;
+        }
+        for (auto& tap : taps) tap.second /= sum;
+        return taps;
+    };
+    const QImage source = texture(37, 23);
+    for (const double scale : {1.536, 2.0, 0.5}) {
+        const QImage result = run(source, [&](RenderPipeline& p) { p.addStage(std::make_unique<LanczosScale>(scale)); }, 16);
+        const QSize size(int(std::round(37 * scale)), int(std::round(23 * scale)));
+        ASSERT_EQ(result.size(), size) << scale;
+        int largest = 0;
+        for (int v = 0; v < size.height(); ++v) {
+            for (int u = 0; u < size.width(); ++u) {
+                for (int c = 0; c < 3; ++c) {
+                    double value = 0;
+                    for (const auto& [y, wy] : weightsOf(23, size.height(), v))
+                        for (const auto& [x, wx] : weightsOf(37, size.width(), u))
+                            value += wx * wy * source.constScanLine(y)[4 * x + c];
+                    const int expected = int(std::lround(std::clamp(value, 0.0, 255.0)));
+                    largest = std::max(largest, std::abs(expected - int(result.constScanLine(v)[4 * u + c])));
+                }
+            }
+        }
+        EXPECT_LE(largest, 1) << scale;
+    }
+}
