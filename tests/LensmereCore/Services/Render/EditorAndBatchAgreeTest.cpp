@@ -7,28 +7,10 @@
 #include "support/TestImages.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Smooth colour gradients with fine texture: saturated and dull colours, shadows and highlights.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
-    QRandomGenerator random(12);
-    for (int y = 0; y < height; ++y) {
-        uchar* p = image.scanLine(y);
-        for (int x = 0; x < width; ++x, p += 4) {
-            const int n = int(random.bounded(11)) - 5;
-            p[0] = uchar(std::clamp(20 + 220 * x / width + n, 0, 255));
-            p[1] = uchar(std::clamp(30 + 200 * y / height + n, 0, 255));
-            p[2] = uchar(std::clamp(200 - 150 * x / width + 40 * y / height + n, 0, 255));
-            p[3] = 255;
-        }
-    }
-    return image;
-}
 
 int largestDifference(const QImage& a, const QImage& b) {
     int largest = 0;
@@ -71,7 +53,7 @@ TEST(EditorAndBatchAgreeTest, TheSameEditGivesTheSamePixelsWithinOneLevel) {
     };
     QTemporaryDir dir;
     const QString source = dir.filePath("photo.png");
-    ASSERT_TRUE(TestImages::writeImage(source, photo(96, 64)));
+    ASSERT_TRUE(TestImages::writeImage(source, TestImages::makeGradient(96, 64)));
     const QImage decoded = KestImageCodecEngine().loadCGImage(source);
     KestBatchImagePipeline batch;
     const ImageRenderEngine editor;
