@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 // ---- the plan --------------------------------------------------------------------------------------
 
@@ -210,10 +209,10 @@ using Float4 = ColourKernels::Float4;
 
 // Horizontal pass of one row: `count` taps per output pixel, four channels at once.
 template <int Count>
-void resampleRow(const float* src, float* dst, int width, const int* first, const float* weights, int count) {
+void resampleRow(const float* src, float* dst, int width, const float* first, const float* weights, int count) {
     const int n = Count > 0 ? Count : count;
     for (int u = 0; u < width; ++u) {
-        const float* p = src + std::size_t(first[u]) * 4;
+        const float* p = src + std::size_t(int(first[u])) * 4;
         const float* w = weights + std::size_t(u) * std::size_t(n);
         Float4 sum = ColourKernels::load4(p) * w[0];
         for (int t = 1; t < n; ++t) sum += ColourKernels::load4(p + 4 * t) * w[t];
@@ -249,8 +248,11 @@ void LanczosScale::run(const TileView& input, const TileView& output, QSize inpu
     const RenderScratch::Buffer rowWeights = scratch.acquire(std::size_t(out.height) * std::size_t(down.count));
     across.fill(out.x, out.width, columnWeights.data());
     down.fill(out.y, out.height, rowWeights.data());
-    std::vector<int> firstColumn(std::size_t(out.width));
-    for (int u = 0; u < out.width; ++u) firstColumn[std::size_t(u)] = across.first(out.x + u) - input.rect.x;
+    // First taps relative to the input tile, as floats (exact for any tile's offsets) so that they
+    // share the scratch memory: no pixel work allocates.
+    const RenderScratch::Buffer firstBuffer = scratch.acquire(std::size_t(out.width));
+    float* firstColumn = firstBuffer.data();
+    for (int u = 0; u < out.width; ++u) firstColumn[u] = float(across.first(out.x + u) - input.rect.x);
 
     const PixelRect middle{out.x, input.rect.y, out.width, input.rect.height};
     const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
@@ -258,9 +260,9 @@ void LanczosScale::run(const TileView& input, const TileView& output, QSize inpu
     for (int y = middle.y; y < middle.bottom(); ++y) {
         const float* src = input.row(y);
         if (across.count == 6)
-            resampleRow<6>(src, temp.row(y), out.width, firstColumn.data(), columnWeights.data(), 6);
+            resampleRow<6>(src, temp.row(y), out.width, firstColumn, columnWeights.data(), 6);
         else
-            resampleRow<0>(src, temp.row(y), out.width, firstColumn.data(), columnWeights.data(), across.count);
+            resampleRow<0>(src, temp.row(y), out.width, firstColumn, columnWeights.data(), across.count);
     }
     const std::size_t stride = temp.stride;
     const int values = out.width * 4;
