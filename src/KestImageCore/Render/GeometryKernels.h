@@ -46,7 +46,7 @@ private:
 // Lanczos resampling (three lobes, separable) by a scale: the result is round(width × scale) ×
 // round(height × scale) pixels (at least 1), the image's edges on the result's edges. When it
 // reduces, the kernel is widened by the reduction, so it filters as well as resamples.
-class LanczosScale final : public RenderStage {
+class LanczosScale : public RenderStage {
 public:
     static constexpr int kLobes = 3;
     explicit LanczosScale(double scale);
@@ -55,13 +55,12 @@ public:
     void run(const TileView& input, const TileView& output, QSize inputSize,
              RenderScratch& scratch) const override;
 
-    // The filter of one output row or column: its first input tap and one weight per tap.
-    struct Taps {
-        int first = 0;
-        int count = 0;
-        const float* weights = nullptr;
-    };
-
 private:
     double scale_;
+};
+
+// The editor's doubling: Lanczos-3 to twice the width and height.
+class LanczosUpscale2x final : public LanczosScale {
+public:
+    LanczosUpscale2x() : LanczosScale(2.0) {}
 };

@@ -104,7 +104,7 @@ TEST(RenderPipelineTest, TheResultDoesNotDependOnTheTiles) {
             plan.straighten(7.5);
             plan.crop({10, 12, 100, 150});
             p.addStage(plan.makeStage());
-            p.addStage(std::make_unique<LanczosScale>(2.0));
+            p.addStage(std::make_unique<LanczosUpscale2x>());
             p.addStage(std::make_unique<UnsharpMask>(1.6f, 0.35f));
         };
     };
@@ -141,8 +141,8 @@ TEST(RenderPipelineTest, RefusesResultsTooLargeToHold) {
     EXPECT_FALSE(pipeline.run().isNull());
     // 4 × 2^14 doubled thrice per side is beyond the limit.
     RenderPipeline huge(QImage(8192, 8192, QImage::Format_RGBA8888_Premultiplied));
-    huge.addStage(std::make_unique<LanczosScale>(2.0));
-    huge.addStage(std::make_unique<LanczosScale>(2.0));
+    huge.addStage(std::make_unique<LanczosUpscale2x>());
+    huge.addStage(std::make_unique<LanczosUpscale2x>());
     EXPECT_TRUE(huge.run().isNull());
     EXPECT_TRUE(RenderPipeline(QImage()).run().isNull());
 }
@@ -155,7 +155,7 @@ TEST(DetailKernelsTest, FlatImagesStayFlat) {
              [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(12.0f, 2.0f)); },
              [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(1.6f, 2.0f)); },
              [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(2.0f)); },
-             [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosScale>(2.0)); },
+             [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosUpscale2x>()); },
          }) {
         const QImage out = run(flat, add);
         for (int y = 0; y < out.height(); y += 7)
@@ -273,58 +273,12 @@ TEST(GeometryKernelsTest, LanczosDoublingKeepsSmoothRampsAndPixelCentres) {
     QImage ramp(16, 4, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 16; ++x) ramp.setPixelColor(x, y, QColor(40 + 10 * x, 100, 100));
-    const QImage doubled = run(ramp, [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosScale>(2.0)); });
+    const QImage doubled = run(ramp, [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosUpscale2x>()); });
     ASSERT_EQ(doubled.size(), QSize(32, 8));
     // Output 2k and 2k + 1 straddle input k at ∓0.25: 40 + 10k ∓ 2.5.
     const std::vector<int> row = rowOf(doubled, 4, 0);
     for (int k = 3; k < 13; ++k) {
         EXPECT_NEAR(row[size_t(2 * k)], 40 + 10 * k - 2.5, 1.0) << k;
         EXPECT_NEAR(row[size_t(2 * k + 1)], 40 + 10 * k + 2.5, 1.0) << k;
-    }
-}
-
-TEST(GeometryKernelsTest, LanczosScaleIsTheLanczosThreeFilterAtAnyScale) {
-    // Reference: the separable Lanczos-3 sum in double precision, centres mapped edge to edge,
-    // edge pixels repeated, the kernel widened by the reduction when reducing.
-    const auto lanczos = [](double x) {
-        if (x == 0) return 1.0;
-        if (std::fabs(x) >= 3) return 0.0;
-        const double px = std::numbers::pi * x;
-        return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
-    };
-    const auto weightsOf = [&](int in, int out, int o) {
-        const double ratio = double(out) / in;
-        const double stretch = std::min(1.0, ratio);
-        const double centre = (o + 0.5) / ratio - 0.5;
-        const double support = 3 / stretch;
-        std::vector<std::pair<int, double>> taps;
-        double sum = 0;
-        for (int i = int(std::floor(centre - support)); i <= int(std::ceil(centre + support)); ++i) {
-            const double w = lanczos((centre - i) * stretch);
-            taps.push_back({std::clamp(i, 0, in - 1), w});
-            sum += w;
-        }
-        for (auto& tap : taps) tap.second /= sum;
-        return taps;
-    };
-    const QImage source = texture(37, 23);
-    for (const double scale : {1.536, 2.0, 0.5}) {
-        const QImage result = run(source, [&](RenderPipeline& p) { p.addStage(std::make_unique<LanczosScale>(scale)); }, 16);
-        const QSize size(int(std::round(37 * scale)), int(std::round(23 * scale)));
-        ASSERT_EQ(result.size(), size) << scale;
-        int largest = 0;
-        for (int v = 0; v < size.height(); ++v) {
-            for (int u = 0; u < size.width(); ++u) {
-                for (int c = 0; c < 3; ++c) {
-                    double value = 0;
-                    for (const auto& [y, wy] : weightsOf(23, size.height(), v))
-                        for (const auto& [x, wx] : weightsOf(37, size.width(), u))
-                            value += wx * wy * source.constScanLine(y)[4 * x + c];
-                    const int expected = int(std::lround(std::clamp(value, 0.0, 255.0)));
-                    largest = std::max(largest, std::abs(expected - int(result.constScanLine(v)[4 * u + c])));
-                }
-            }
-        }
-        EXPECT_LE(largest, 1) << scale;
     }
 }

@@ -143,7 +143,7 @@ ImageRenderResult ImageRenderEngine::renderWithOutcome(const QImage& source, con
             const QSize size = chain.currentSize();
             const int longest = std::max(size.width(), size.height());
             if (longest > 0 && longest <= kLargestUpscaledSide) {
-                stage<LanczosScale>(chain, 2.0);
+                stage<LanczosUpscale2x>(chain);
                 stage<UnsharpMask>(chain, kUpscaleSharpenRadius, kUpscaleSharpenIntensity);
             }
         }
