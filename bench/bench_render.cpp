@@ -7,9 +7,11 @@
 //   Tone      exposure, colour controls, vibrance, temperature/tint, highlights/shadows, a look,
 //             a 33³ table, gamma
 //   Whole     Tone plus noise reduction, clarity, sharpening, vignette, grain, straighten, crop
+//   Double    the 2× enlargement alone (Lanczos and its unsharp mask)
 //   VipsPeer  a linear step, a saturation matrix, a radius-12 unsharp mask, a vignette multiply
 //             (gaussblur precise or approximate), evaluated to memory
-// The last argument of each benchmark is the thread count (libvips concurrency alike).
+// The last argument of each benchmark is the thread count (libvips concurrency alike); BENCH_THREADS
+// sets the count of the many-thread cases.
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
@@ -124,6 +126,12 @@ void renderBenchmark(benchmark::State& state, const EditAdjustments& record) {
 
 void BM_Tone(benchmark::State& state) { renderBenchmark(state, toneRecord()); }
 void BM_Whole(benchmark::State& state) { renderBenchmark(state, wholeRecord()); }
+// The editor's doubling alone: Lanczos to twice the size and its unsharp mask.
+void BM_Double(benchmark::State& state) {
+    EditAdjustments a;
+    a.upscale2x = true;
+    renderBenchmark(state, a);
+}
 
 // The libvips peer: the same kind of chain as one lazily evaluated pipeline.
 void vipsPeer(benchmark::State& state, bool approximate) {
@@ -161,7 +169,9 @@ void vipsPeer(benchmark::State& state, bool approximate) {
 void BM_VipsPeer(benchmark::State& state) { vipsPeer(state, false); }
 void BM_VipsPeerApproximateBlur(benchmark::State& state) { vipsPeer(state, true); }
 
-const int kCores = int(std::thread::hardware_concurrency());
+// All cores unless BENCH_THREADS says otherwise (the machine may be shared).
+const int kCores = qEnvironmentVariableIntValue("BENCH_THREADS") > 0 ? qEnvironmentVariableIntValue("BENCH_THREADS")
+                                                                       : int(std::thread::hardware_concurrency());
 
 BENCHMARK(BM_Tone)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Whole)
@@ -170,6 +180,7 @@ BENCHMARK(BM_Whole)
     ->Args({6000, 4000, kCores})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_Double)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VipsPeer)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Args({6000, 4000, kCores})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VipsPeerApproximateBlur)->Args({1800, 1200, kCores})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,10 @@
 #  - the peak memory of one whole-chain 24-megapixel render;
 #  - the same libvips chain as `vips` commands on the same 1800x1200 pixels (intermediates in
 #    memory-backed .v files), median wall time of the whole command chain.
+# BENCH_BEFORE=<build folder of another revision's bench_render> times that binary too, interleaved
+# run by run with this tree's, so the two revisions see the same load. BENCH_THREADS sets the thread
+# count of the many-thread cases (all cores by default); BENCH_FILTER the benchmarks (default all);
+# BENCH_CPUS pins the timed runs to those CPUs (taskset list), away from other work on the machine.
 # Usage: bench/run_render.sh [build-dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,17 +21,34 @@ runs=${BENCH_RUNS:-9}
 cores=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+cores=${BENCH_THREADS:-$cores}
+export BENCH_THREADS=$cores
+filter=${BENCH_FILTER:-BM_}
 echo "== render chain and in-process libvips peer, $cores threads unless /1, median of $runs (ms); load $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench_render" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-  --benchmark_filter='BM_' 2>/dev/null | awk '/_median/ {printf "%-52s %8s ms\n", $1, $2}'
-echo "targets: BM_Tone/1800/1200/$cores <= 15 ms, BM_Whole/1800/1200/$cores <= 60 ms, BM_Whole/6000/4000/$cores <= 1000 ms"
-
+pin=()
+[[ -n "${BENCH_CPUS:-}" ]] && pin=(taskset -c "$BENCH_CPUS")
+times() {  # times <binary>: one median line per benchmark
+  "${pin[@]}" "$1" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+    --benchmark_filter="$filter" 2>/dev/null | awk '/_median/ {printf "%-52s %8s ms\n", $1, $2}'
+}
+if [[ -n "${BENCH_BEFORE:-}" ]]; then
+  after=$(mktemp); before=$(mktemp)
+  # One benchmark at a time from each binary, in turn.
+  for name in $("$build/bench/bench_render" --benchmark_list_tests=true --benchmark_filter="$filter" 2>/dev/null); do
+    filter="^${name}\$" times "$build/bench/bench_render" >>"$after"
+    filter="^${name}\$" times "$BENCH_BEFORE/bench/bench_render" >>"$before"
+  done
+  join -j1 <(sort "$after") <(sort "$before") | awk '{printf "%-44s now %8s ms   before %8s ms\n", $1, $2, $4}'
+  rm -f "$after" "$before"
+else
+  times "$build/bench/bench_render"
+fi
 echo "== peak memory of one whole-chain render of 6000x4000 (limit: 4x the image's bytes)"
-"$build/bench_render" memory 2>/dev/null
+"$build/bench/bench_render" memory 2>/dev/null
 
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench_render" write "$work/photo.v" 1800 1200 2>/dev/null
+"$build/bench/bench_render" write "$work/photo.v" 1800 1200 2>/dev/null
 # The vignette mask and the saturation matrix are made once, outside the timing.
 vips xyz "$work/xy.v" 1800 1200
 vips extract_band "$work/xy.v" "$work/x.v" 0

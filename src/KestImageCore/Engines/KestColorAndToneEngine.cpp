@@ -1,10 +1,12 @@
 #include "KestImageCore/Engines/KestColorAndToneEngine.h"
 
-#include "KestImageCore/Render/KestFilterChain.h"
-#include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Render/ColourKernels.h"
+#include "KestImageCore/Render/PhotoEffect.h"
+#include "KestImageCore/Render/RenderPipeline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -15,48 +17,61 @@ constexpr double kVignetteThreshold = 0.01;
 constexpr double kVignetteIntensityPerUnit = 1.4;
 constexpr double kVignetteRadiusOfLongSide = 0.55;
 // Warmth moves the target white this many kelvin per unit from daylight (positive is warmer).
-constexpr double kNeutralTemperature = 6500;
+constexpr float kNeutralTemperature = 6500;
 constexpr double kKelvinPerWarmth = 1800;
 // The vivid look's vibrance and the crisp look's colour controls.
-constexpr double kVividVibrance = 0.35;
-constexpr double kCrispContrast = 1.08;
-constexpr double kCrispSaturation = 1.05;
-constexpr double kCrispBrightness = 0.02;
+constexpr float kVividVibrance = 0.35f;
+constexpr float kCrispContrast = 1.08f;
+constexpr float kCrispSaturation = 1.05f;
+constexpr float kCrispBrightness = 0.02f;
 
-void applyLook(KestFilterChain& chain, KestColorLookPreset look) {
+template <typename Step, typename... Arguments>
+void colour(RenderPipeline& pipeline, Arguments&&... arguments) {
+    pipeline.addColourStep(std::make_unique<Step>(std::forward<Arguments>(arguments)...));
+}
+
+void applyLook(RenderPipeline& chain, KestColorLookPreset look) {
     switch (look) {
     case KestColorLookPreset::none: break;
-    case KestColorLookPreset::vividStudio: chain.vibrance(kVividVibrance); break;
-    case KestColorLookPreset::warmEditorial: chain.photoEffect(KestFilterChain::Look::chrome); break;
-    case KestColorLookPreset::coolCinema: chain.photoEffect(KestFilterChain::Look::process); break;
-    case KestColorLookPreset::monochromeNoir: chain.photoEffect(KestFilterChain::Look::noir); break;
+    case KestColorLookPreset::vividStudio: colour<Vibrance>(chain, kVividVibrance); break;
+    case KestColorLookPreset::warmEditorial: colour<PhotoEffect>(chain, PhotoEffect::Look::chrome); break;
+    case KestColorLookPreset::coolCinema: colour<PhotoEffect>(chain, PhotoEffect::Look::process); break;
+    case KestColorLookPreset::monochromeNoir: colour<PhotoEffect>(chain, PhotoEffect::Look::noir); break;
     case KestColorLookPreset::crispProduct:
-        chain.colorControls(kCrispBrightness, kCrispContrast, kCrispSaturation);
+        colour<ColourControls>(chain, kCrispBrightness, kCrispContrast, kCrispSaturation);
         break;
+    }
+}
+
+// The steps of `a`, sized by the chain's current size.
+void addSteps(const KestToneAdjustments& a, RenderPipeline& chain) {
+    const QSize size = chain.currentSize();
+    if (std::fabs(a.exposureEV) > kActingThreshold) colour<ExposureAdjust>(chain, float(a.exposureEV));
+    if (std::fabs(a.contrast - 1) > kActingThreshold || std::fabs(a.saturation - 1) > kActingThreshold)
+        colour<ColourControls>(chain, ColourControls::kNeutralBrightness, float(a.contrast), float(a.saturation));
+    if (std::fabs(a.vibrance) > kActingThreshold) colour<Vibrance>(chain, float(a.vibrance));
+    if (std::fabs(a.warmth) > kActingThreshold)
+        colour<TemperatureAndTint>(chain, kNeutralTemperature, 0.0f,
+                                   float(kNeutralTemperature - kKelvinPerWarmth * a.warmth), 0.0f);
+    applyLook(chain, a.look);
+    if (a.vignette > kVignetteThreshold) {
+        const double radius = kVignetteRadiusOfLongSide * std::max(size.width(), size.height());
+        chain.addColourStep(std::make_unique<Vignette>(
+            Vignette::withPixelRadius(float(kVignetteIntensityPerUnit * a.vignette), float(radius), size)));
     }
 }
 
 }  // namespace
 
-KestColorAndToneEngine::KestColorAndToneEngine() { KestVipsBridge::ensureStarted(); }
-
 QImage KestColorAndToneEngine::apply(const KestToneAdjustments& a, const QImage& image) const {
     if (a.isNeutral()) return image;
-    std::optional<KestFilterChain> chain = KestFilterChain::fromImage(image);
-    if (!chain) return image;
-
-    if (std::fabs(a.exposureEV) > kActingThreshold) chain->exposureAdjust(a.exposureEV);
-    if (std::fabs(a.contrast - 1) > kActingThreshold || std::fabs(a.saturation - 1) > kActingThreshold)
-        chain->colorControls(0, a.contrast, a.saturation);
-    if (std::fabs(a.vibrance) > kActingThreshold) chain->vibrance(a.vibrance);
-    if (std::fabs(a.warmth) > kActingThreshold)
-        chain->temperatureAndTint(kNeutralTemperature, kNeutralTemperature - kKelvinPerWarmth * a.warmth);
-    applyLook(*chain, a.look);
-    if (a.vignette > kVignetteThreshold) {
-        chain->vignette(kVignetteIntensityPerUnit * a.vignette,
-                        kVignetteRadiusOfLongSide * std::max(image.width(), image.height()));
+    if (image.isNull()) return image;
+    try {
+        RenderPipeline chain(image);
+        addSteps(a, chain);
+        const QImage rendered = chain.run();
+        return rendered.isNull() ? image : rendered;
+    } catch (const std::bad_alloc&) {
+        return image;
     }
-
-    const QImage rendered = chain->render();
-    return rendered.isNull() ? image : rendered;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Applies a few global tone and colour corrections and one of six named looks to an image, as one
-// filter chain rendered once (KestFilterChain). The batch pipeline's tone step.
+// render pipeline of the shared colour kernels, evaluated once. The batch pipeline's tone step.
 //
 // Ownership: no state; images go in and come out by value.
 // Threading: one engine may serve several threads at once.
@@ -12,7 +12,5 @@
 
 class KestColorAndToneEngine final {
 public:
-    KestColorAndToneEngine();
-
     QImage apply(const KestToneAdjustments& adjustments, const QImage& image) const;
 };

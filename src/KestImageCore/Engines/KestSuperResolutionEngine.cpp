@@ -1,8 +1,10 @@
 #include "KestImageCore/Engines/KestSuperResolutionEngine.h"
 
-#include "KestImageCore/Render/KestFilterChain.h"
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
-#include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Render/AutoEnhancement.h"
+#include "KestImageCore/Render/DetailKernels.h"
+#include "KestImageCore/Render/GeometryKernels.h"
+#include "KestImageCore/Render/RenderPipeline.h"
 
 #include <QCollator>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -33,8 +36,6 @@ constexpr double kLargestDetailSharpness = 1.2;
 double single(double value) { return double(float(value)); }
 
 }  // namespace
-
-KestSuperResolutionEngine::KestSuperResolutionEngine() { KestVipsBridge::ensureStarted(); }
 
 std::vector<KestSuperResolutionEngine::FilterStep> KestSuperResolutionEngine::filterRoute(
     QSize inputSize, const KestUpscaleOptions& options) {
@@ -72,22 +73,34 @@ std::vector<KestSuperResolutionEngine::FilterStep> KestSuperResolutionEngine::fi
 }
 
 QImage KestSuperResolutionEngine::process(const QImage& image, const KestUpscaleOptions& options) const {
-    // The failure text names what really renders here.
-    const auto failed = [] {
-        return KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to render upscaled image."));
-    };
-    std::optional<KestFilterChain> chain = KestFilterChain::fromImage(image);
-    if (!chain) throw failed();
-    for (const FilterStep& step : filterRoute(image.size(), options)) {
-        switch (step.kind) {
-        case FilterStep::Kind::noiseReduction: chain->noiseReduction(step.first, step.second); break;
-        case FilterStep::Kind::lanczosScale: chain->lanczosScale(step.first); break;
-        case FilterStep::Kind::unsharpMask: chain->unsharpMask(step.first, step.second); break;
-        case FilterStep::Kind::sharpenLuminance: chain->sharpenLuminance(step.first, step.second); break;
-        case FilterStep::Kind::autoTone: chain->autoAdjust(image); break;
+    // The failure text names no platform renderer: the program's own render pipeline runs here.
+    const auto failed = [] { return KestImageCoreError::encodingFailed(QStringLiteral("Failed to render upscaled image.")); };
+    if (image.isNull()) throw failed();
+    QImage rendered;
+    try {
+        RenderPipeline chain(image);
+        for (const FilterStep& step : filterRoute(image.size(), options)) {
+            const float first = float(step.first);
+            const float second = float(step.second);
+            switch (step.kind) {
+            case FilterStep::Kind::noiseReduction: chain.addStage(std::make_unique<NoiseReduction>(first, second)); break;
+            case FilterStep::Kind::lanczosScale: chain.addStage(std::make_unique<LanczosScale>(step.first)); break;
+            case FilterStep::Kind::unsharpMask: chain.addStage(std::make_unique<UnsharpMask>(first, second)); break;
+            case FilterStep::Kind::sharpenLuminance:
+                chain.addStage(std::make_unique<SharpenLuminance>(first, second));
+                break;
+            case FilterStep::Kind::autoTone: {
+                // Decided from the input's statistics: enlarging and sharpening do not move its levels,
+                // and sampling it costs nothing beside evaluating the chain.
+                const AutoEnhancement::Parameters found = AutoEnhancement::analyse(image);
+                if (!found.isNeutral()) chain.addColourStep(std::make_unique<AutoEnhancement>(found));
+                break;
+            }
+            }
         }
+        rendered = chain.run();
+    } catch (const std::bad_alloc&) {
     }
-    const QImage rendered = chain->render();
     if (rendered.isNull()) throw failed();
     return rendered;
 }

@@ -2,7 +2,7 @@
 // Enlarges an image by 1×, 2×, 4× or 8× and cleans it up on the way: noise reduction, enlargement in
 // Lanczos steps of at most 2× with an unsharp mask after each, luminance sharpening for detail
 // recovery and optional automatic tone, tuned by one of five presets, the long side capped at 12288
-// pixels — one filter chain (KestFilterChain) rendered once.
+// pixels — one render pipeline of the shared detail and geometry kernels, evaluated once.
 //
 // There is no local-model route here: no model runtime is part of the program, so a model path in
 // the options is not used and the filter route always runs. The models folder is still created
@@ -31,8 +31,6 @@ public:
         double second = 0;  // sharpness, –, intensity, radius
         bool operator==(const FilterStep&) const = default;
     };
-
-    KestSuperResolutionEngine();
 
     QImage process(const QImage& image, const KestUpscaleOptions& options) const;
 

@@ -91,25 +91,9 @@ void Vibrance::apply(float* px, int count, const PixelRowPosition&) const {
 
 namespace {
 
-using Matrix3d = std::array<double, 9>;
-
-Matrix3d multiply(const Matrix3d& a, const Matrix3d& b) {
-    Matrix3d m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[size_t(3 * r + c)] = a[size_t(3 * r)] * b[size_t(c)] + a[size_t(3 * r + 1)] * b[size_t(3 + c)] +
-                                   a[size_t(3 * r + 2)] * b[size_t(6 + c)];
-    return m;
-}
-
-Matrix3d inverse(const Matrix3d& m) {
-    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], k = m[8];
-    const double A = e * k - f * h, B = -(d * k - f * g), C = d * h - e * g;
-    const double det = a * A + b * B + c * C;
-    return {A / det, -(b * k - c * h) / det, (b * f - c * e) / det,
-            B / det, (a * k - c * g) / det,  -(a * f - c * d) / det,
-            C / det, -(a * h - b * g) / det, (a * e - b * d) / det};
-}
+using Matrix3d = Matrix3x3::Matrix;
+using Matrix3x3::inverse;
+using Matrix3x3::multiply;
 
 // Linear sRGB (D65) to CIE XYZ.
 constexpr Matrix3d kRGBToXYZ{0.4124564, 0.3575761, 0.1804375, 0.2126729, 0.7151522,
@@ -165,14 +149,8 @@ TemperatureAndTint::TemperatureAndTint(float neutralTemperature, float neutralTi
     if (neutralTemperature == targetTemperature && neutralTint == targetTint) return;
     const std::array<double, 3> source = whiteXYZ(neutralTemperature, neutralTint);
     const std::array<double, 3> target = whiteXYZ(targetTemperature, targetTint);
-    std::array<double, 3> sourceCone{};
-    std::array<double, 3> targetCone{};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            sourceCone[size_t(r)] += kBradford[size_t(3 * r + c)] * source[size_t(c)];
-            targetCone[size_t(r)] += kBradford[size_t(3 * r + c)] * target[size_t(c)];
-        }
-    }
+    const std::array<double, 3> sourceCone = Matrix3x3::apply(kBradford, source);
+    const std::array<double, 3> targetCone = Matrix3x3::apply(kBradford, target);
     const Matrix3d scale{targetCone[0] / sourceCone[0], 0, 0, 0, targetCone[1] / sourceCone[1], 0,
                          0, 0, targetCone[2] / sourceCone[2]};
     const Matrix3d adaptation = multiply(inverse(kBradford), multiply(scale, kBradford));
@@ -351,14 +329,29 @@ void CubeLUTLookup::apply(float* px, int count, const PixelRowPosition&) const {
 // ---- vignette --------------------------------------------------------------------------------------
 
 Vignette::Vignette(float intensity, float radius)
-    : intensity_(intensity), innerRadius_(radius > 1.0f ? 1.0f - 1.0f / radius : 0.0f) {}
+    : Vignette(intensity, radius > 1.0f ? 1.0f - 1.0f / radius : 0.0f, 1.0f) {}
+
+Vignette::Vignette(float intensity, float inner, float outer)
+    : intensity_(intensity), innerRadius_(inner), outerRadius_(std::max(outer, inner + 1e-6f)) {}
+
+Vignette Vignette::withPixelRadius(float intensity, float radius, QSize imageSize) {
+    const float halfDiagonal = halfDiagonalOf(imageSize.width(), imageSize.height());
+    const float outer = std::max(radius, 0.0f) / halfDiagonal;
+    return Vignette(intensity, outer * 0.5f, outer);
+}
+
+float Vignette::halfDiagonalOf(int width, int height) {
+    const float cx = float(width) * 0.5f;
+    const float cy = float(height) * 0.5f;
+    return std::max(std::sqrt(cx * cx + cy * cy), 0.5f);
+}
 
 void Vignette::apply(float* px, int count, const PixelRowPosition& position) const {
     const float cx = float(position.imageWidth) * 0.5f;
     const float cy = float(position.imageHeight) * 0.5f;
-    const float halfDiagonal = std::max(std::sqrt(cx * cx + cy * cy), 0.5f);
+    const float halfDiagonal = halfDiagonalOf(position.imageWidth, position.imageHeight);
     const float dy = (float(position.y) + 0.5f - cy) / halfDiagonal;
-    const float span = std::max(1.0f - innerRadius_, 1e-6f);
+    const float span = outerRadius_ - innerRadius_;
     for (int i = 0; i < count; ++i) {
         const float dx = (float(position.x + i) + 0.5f - cx) / halfDiagonal;
         const float t = clamp01((std::sqrt(dx * dx + dy * dy) - innerRadius_) / span);

@@ -14,10 +14,11 @@
 
 namespace ColourKernels {
 
-// Rec. 709 luma weights, the grey that saturation controls mix towards.
-inline constexpr float kLumaRed = 0.2125f;
-inline constexpr float kLumaGreen = 0.7154f;
-inline constexpr float kLumaBlue = 0.0721f;
+// Rec. 709 luma weights: the grey that saturation mixes towards, and the luma that sharpening,
+// noise reduction and automatic tone work on, in every chain.
+inline constexpr float kLumaRed = 0.2126f;
+inline constexpr float kLumaGreen = 0.7152f;
+inline constexpr float kLumaBlue = 0.0722f;
 
 inline float luma(const float* rgb) { return kLumaRed * rgb[0] + kLumaGreen * rgb[1] + kLumaBlue * rgb[2]; }
 inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }  // NaN gives 0
@@ -213,18 +214,25 @@ private:
     float intensity_;
 };
 
-// Darkens towards the edges by the intensity: nothing inside 1 − 1/radius of the way from the
-// centre to a corner, then a smooth fall to 1 − intensity at the corners.
+// Darkens towards the edges by the intensity: nothing inside an inner radius, then a smooth fall
+// (smoothstep) to 1 − intensity at the outer radius and beyond. Radii are fractions of the
+// half-diagonal, the distance from the centre to a corner.
 class Vignette final : public ColourStep {
 public:
     static constexpr float kNeutralIntensity = 0.0f;
     static constexpr float kDefaultRadius = 1.0f;
+    // The fall starts 1 − 1/radius of the way to the corners and ends at them.
     Vignette(float intensity, float radius);
+    Vignette(float intensity, float inner, float outer);
+    // The fall starts at half of `radius` pixels from the centre and ends at `radius`.
+    static Vignette withPixelRadius(float intensity, float radius, QSize imageSize);
     void apply(float* rgba, int count, const PixelRowPosition& position) const override;
 
 private:
+    static float halfDiagonalOf(int width, int height);
     float intensity_;
-    float innerRadius_;  // as a fraction of the half-diagonal
+    float innerRadius_;
+    float outerRadius_;
 };
 
 // Film grain: a fixed field of uniform random values (four per pixel, a hash of the position, so

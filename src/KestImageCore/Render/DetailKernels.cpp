@@ -72,28 +72,31 @@ void exactBlur(const TileView& input, const TileView& output, float sigma, Rende
     const RenderScratch::Buffer buffer =
         scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
     const TileView temp = scratch.tile(buffer, middle);
+    using ColourKernels::Float4;
+    using ColourKernels::load4;
     for (int y = middle.y; y < middle.bottom(); ++y) {
         const float* src = input.at(middle.x, y);
         float* dst = temp.row(y);
         for (int x = 0; x < middle.width; ++x) {
+            // The four channels of a pixel at once.
             const float* centre = src + 4 * x;
-            for (int c = 0; c < 4; ++c) {
-                float sum = centre[c] * w[0];
-                for (int k = 1; k <= radius; ++k) sum += (centre[c - 4 * k] + centre[c + 4 * k]) * w[size_t(k)];
-                dst[4 * x + c] = sum;
-            }
+            Float4 sum = load4(centre) * w[0];
+            for (int k = 1; k <= radius; ++k) sum += (load4(centre - 4 * k) + load4(centre + 4 * k)) * w[size_t(k)];
+            __builtin_memcpy(dst + 4 * x, &sum, sizeof sum);
         }
     }
+    // Vertical pass row by row, tap by tap, so the inner loop runs along contiguous memory.
     const std::size_t stride = temp.stride;
+    const int values = output.rect.width * 4;
     for (int y = output.rect.y; y < output.rect.bottom(); ++y) {
         const float* centre = temp.row(y);
         float* dst = output.row(y);
-        for (int i = 0; i < output.rect.width * 4; ++i) {
-            float sum = centre[i] * w[0];
-            for (int k = 1; k <= radius; ++k)
-                sum += (centre[std::ptrdiff_t(i) - std::ptrdiff_t(k * stride)] + centre[i + k * stride]) *
-                       w[size_t(k)];
-            dst[i] = sum;
+        for (int i = 0; i < values; ++i) dst[i] = centre[i] * w[0];
+        for (int k = 1; k <= radius; ++k) {
+            const float* above = centre - std::size_t(k) * stride;
+            const float* below = centre + std::size_t(k) * stride;
+            const float weight = w[size_t(k)];
+            for (int i = 0; i < values; ++i) dst[i] += (above[i] + below[i]) * weight;
         }
     }
 }
@@ -271,19 +274,24 @@ void SharpenLuminance::run(const TileView& input, const TileView& output, QSize,
             dst[x] = sum;
         }
     }
+    // The vertical pass tap by tap over a row, so its inner loop runs along contiguous memory.
+    const RenderScratch::Buffer blurBuffer = scratch.acquire(width);
+    float* blurred = blurBuffer.data();
     for (int y = output.rect.y; y < output.rect.bottom(); ++y) {
         const std::size_t row = std::size_t(y - in.y);
         const float* centre = rows + row * width;
         const float* original = luma + row * stride + std::size_t(offsetX);
         const float* src = input.at(output.rect.x, y);
         float* dst = output.row(y);
+        for (std::size_t x = 0; x < width; ++x) blurred[x] = centre[x] * weights_[0];
+        for (int k = 1; k <= radius; ++k) {
+            const float* above = centre - std::size_t(k) * width;
+            const float* below = centre + std::size_t(k) * width;
+            const float weight = weights_[size_t(k)];
+            for (std::size_t x = 0; x < width; ++x) blurred[x] += (above[x] + below[x]) * weight;
+        }
         for (std::size_t x = 0; x < width; ++x) {
-            float blurred = centre[x] * weights_[0];
-            for (int k = 1; k <= radius; ++k)
-                blurred += (centre[std::ptrdiff_t(x) - std::ptrdiff_t(std::size_t(k) * width)] +
-                            centre[x + std::size_t(k) * width]) *
-                           weights_[size_t(k)];
-            const float delta = sharpness_ * (original[x] - blurred);
+            const float delta = sharpness_ * (original[x] - blurred[x]);
             const float* p = src + 4 * x;
             float* q = dst + 4 * x;
             q[0] = p[0] + delta;

@@ -1,5 +1,7 @@
 #include "KestImageCore/Render/GeometryKernels.h"
 
+#include "KestImageCore/Render/ColourKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -157,69 +159,122 @@ std::unique_ptr<RenderStage> GeometryPlan::makeStage() const {
     return std::make_unique<AffineResample>(affine_, size_, interpolate_);
 }
 
-// ---- Lanczos doubling ------------------------------------------------------------------------------
+// ---- Lanczos resampling ----------------------------------------------------------------------------
 
 namespace {
 
 double lanczos(double x) {
     if (x == 0) return 1;
-    if (std::fabs(x) >= LanczosUpscale2x::kLobes) return 0;
+    if (std::fabs(x) >= LanczosScale::kLobes) return 0;
     const double px = std::numbers::pi * x;
-    return LanczosUpscale2x::kLobes * std::sin(px) * std::sin(px / LanczosUpscale2x::kLobes) / (px * px);
+    return LanczosScale::kLobes * std::sin(px) * std::sin(px / LanczosScale::kLobes) / (px * px);
 }
 
-// The first input tap of output pixel `o`.
-inline int firstTap(int o) { return (o >> 1) - 3 + (o & 1); }
+int scaledLength(int length, double scale) {
+    const double target = std::round(double(length) * scale);
+    return int(std::clamp(target, 1.0, double(1 << 30)));
+}
+
+// One axis of the resampling: output o has its centre over input (o + 0.5) / s − 0.5, where s is
+// the ratio of the lengths (so edges meet edges whatever the rounding of the length).
+struct Axis {
+    double ratio;    // output length / input length
+    double support;  // half-width of the kernel in input pixels
+    int count;       // taps per output pixel
+
+    Axis(int inputLength, int outputLength)
+        : ratio(double(outputLength) / double(std::max(inputLength, 1))),
+          support(LanczosScale::kLobes * std::max(1.0, 1.0 / ratio)),
+          count(int(std::ceil(2.0 * support))) {}
+
+    double centre(int o) const { return (o + 0.5) / ratio - 0.5; }
+    int first(int o) const { return int(std::floor(centre(o) - support)) + 1; }
+
+    // The weights of outputs [from, from + n) into `weights` (count per output), normalised to 1.
+    void fill(int from, int n, float* weights) const {
+        const double stretch = std::min(1.0, ratio);
+        for (int k = 0; k < n; ++k) {
+            const int o = from + k;
+            const double x = centre(o);
+            const int start = first(o);
+            float* w = weights + std::size_t(k) * std::size_t(count);
+            double sum = 0;
+            for (int t = 0; t < count; ++t) sum += lanczos((x - (start + t)) * stretch);
+            for (int t = 0; t < count; ++t) w[t] = float(lanczos((x - (start + t)) * stretch) / (sum != 0 ? sum : 1));
+        }
+    }
+};
+
+using Float4 = ColourKernels::Float4;
+
+// Horizontal pass of one row: `count` taps per output pixel, four channels at once.
+template <int Count>
+void resampleRow(const float* src, float* dst, int width, const float* first, const float* weights, int count) {
+    const int n = Count > 0 ? Count : count;
+    for (int u = 0; u < width; ++u) {
+        const float* p = src + std::size_t(int(first[u])) * 4;
+        const float* w = weights + std::size_t(u) * std::size_t(n);
+        Float4 sum = ColourKernels::load4(p) * w[0];
+        for (int t = 1; t < n; ++t) sum += ColourKernels::load4(p + 4 * t) * w[t];
+        __builtin_memcpy(dst + 4 * u, &sum, sizeof sum);
+    }
+}
 
 }  // namespace
 
-LanczosUpscale2x::LanczosUpscale2x() {
-    for (int phase = 0; phase < 2; ++phase) {
-        // Output 2k + phase has its centre over input position k − 0.25 + 0.5 × phase.
-        const double position = -0.25 + 0.5 * phase;
-        const int start = -3 + phase;
-        double sum = 0;
-        for (int t = 0; t < 6; ++t) sum += lanczos(position - (start + t));
-        for (int t = 0; t < 6; ++t)
-            weights_[size_t(phase)][size_t(t)] = float(lanczos(position - (start + t)) / sum);
-    }
+LanczosScale::LanczosScale(double scale) : scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0) {}
+
+QSize LanczosScale::outputSize(QSize inputSize) const {
+    return {scaledLength(inputSize.width(), scale_), scaledLength(inputSize.height(), scale_)};
 }
 
-QSize LanczosUpscale2x::outputSize(QSize inputSize) const { return inputSize * 2; }
-
-PixelRect LanczosUpscale2x::inputRect(const PixelRect& output, QSize) const {
-    const int x0 = firstTap(output.x);
-    const int y0 = firstTap(output.y);
-    return {x0, y0, firstTap(output.right() - 1) + 6 - x0, firstTap(output.bottom() - 1) + 6 - y0};
+PixelRect LanczosScale::inputRect(const PixelRect& output, QSize inputSize) const {
+    const QSize size = outputSize(inputSize);
+    const Axis across(inputSize.width(), size.width());
+    const Axis down(inputSize.height(), size.height());
+    const int x0 = across.first(output.x);
+    const int y0 = down.first(output.y);
+    return {x0, y0, across.first(output.right() - 1) + across.count - x0, down.first(output.bottom() - 1) + down.count - y0};
 }
 
-void LanczosUpscale2x::run(const TileView& input, const TileView& output, QSize, RenderScratch& scratch) const {
-    const PixelRect middle{output.rect.x, input.rect.y, output.rect.width, input.rect.height};
-    const RenderScratch::Buffer buffer =
-        scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
+void LanczosScale::run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const {
+    const QSize size = outputSize(inputSize);
+    const Axis across(inputSize.width(), size.width());
+    const Axis down(inputSize.height(), size.height());
+    const PixelRect& out = output.rect;
+
+    // The filters of this tile's columns and rows; the first taps are relative to the input tile.
+    const RenderScratch::Buffer columnWeights = scratch.acquire(std::size_t(out.width) * std::size_t(across.count));
+    const RenderScratch::Buffer rowWeights = scratch.acquire(std::size_t(out.height) * std::size_t(down.count));
+    across.fill(out.x, out.width, columnWeights.data());
+    down.fill(out.y, out.height, rowWeights.data());
+    // First taps relative to the input tile, as floats (exact for any tile's offsets) so that they
+    // share the scratch memory: no pixel work allocates.
+    const RenderScratch::Buffer firstBuffer = scratch.acquire(std::size_t(out.width));
+    float* firstColumn = firstBuffer.data();
+    for (int u = 0; u < out.width; ++u) firstColumn[u] = float(across.first(out.x + u) - input.rect.x);
+
+    const PixelRect middle{out.x, input.rect.y, out.width, input.rect.height};
+    const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
     const TileView temp = scratch.tile(buffer, middle);
     for (int y = middle.y; y < middle.bottom(); ++y) {
-        float* dst = temp.row(y);
-        for (int u = 0; u < middle.width; ++u) {
-            const int o = middle.x + u;
-            const std::array<float, 6>& w = weights_[size_t(o & 1)];
-            const float* src = input.at(firstTap(o), y);
-            for (int c = 0; c < 4; ++c) {
-                float sum = 0;
-                for (int t = 0; t < 6; ++t) sum += src[4 * t + c] * w[size_t(t)];
-                dst[4 * u + c] = sum;
-            }
-        }
+        const float* src = input.row(y);
+        if (across.count == 6)
+            resampleRow<6>(src, temp.row(y), out.width, firstColumn, columnWeights.data(), 6);
+        else
+            resampleRow<0>(src, temp.row(y), out.width, firstColumn, columnWeights.data(), across.count);
     }
     const std::size_t stride = temp.stride;
-    for (int v = output.rect.y; v < output.rect.bottom(); ++v) {
-        const std::array<float, 6>& w = weights_[size_t(v & 1)];
-        const float* src = temp.row(firstTap(v));
-        float* dst = output.row(v);
-        for (int i = 0; i < output.rect.width * 4; ++i) {
-            float sum = 0;
-            for (int t = 0; t < 6; ++t) sum += src[std::size_t(t) * stride + std::size_t(i)] * w[size_t(t)];
-            dst[i] = sum;
+    const int values = out.width * 4;
+    for (int v = 0; v < out.height; ++v) {
+        const float* w = rowWeights.data() + std::size_t(v) * std::size_t(down.count);
+        const float* src = temp.row(down.first(out.y + v));
+        float* dst = output.row(out.y + v);
+        for (int i = 0; i < values; ++i) dst[i] = src[i] * w[0];
+        for (int t = 1; t < down.count; ++t) {
+            const float* line = src + std::size_t(t) * stride;
+            const float weight = w[t];
+            for (int i = 0; i < values; ++i) dst[i] += line[i] * weight;
         }
     }
 }

@@ -2,8 +2,7 @@
 // The geometric steps of the render chain. Flips, quarter turns, straightening and cropping are
 // collected into one `GeometryPlan` (a map from result pixels back to the pixels before the first
 // step, y down, pixel centres at +0.5) and run as one resampling stage: exact pixel copies while no
-// straightening is involved, bilinear sampling otherwise. Doubling the size is its own stage
-// (Lanczos-3).
+// straightening is involved, bilinear sampling otherwise. Enlarging is its own stage (Lanczos-3).
 //
 // Threading: immutable after construction; `run` is safe from any thread.
 #include "KestImageCore/Render/RenderPipeline.h"
@@ -44,18 +43,24 @@ private:
     bool interpolate_ = false;
 };
 
-// Lanczos resampling (three lobes) to twice the width and height.
-class LanczosUpscale2x final : public RenderStage {
+// Lanczos resampling (three lobes, separable) by a scale: the result is round(width × scale) ×
+// round(height × scale) pixels (at least 1), the image's edges on the result's edges. When it
+// reduces, the kernel is widened by the reduction, so it filters as well as resamples.
+class LanczosScale : public RenderStage {
 public:
     static constexpr int kLobes = 3;
-    LanczosUpscale2x();
+    explicit LanczosScale(double scale);
     QSize outputSize(QSize inputSize) const override;
     PixelRect inputRect(const PixelRect& output, QSize inputSize) const override;
     void run(const TileView& input, const TileView& output, QSize inputSize,
              RenderScratch& scratch) const override;
 
 private:
-    // Output pixel 2k samples around input k − 0.25, pixel 2k + 1 around k + 0.25: two fixed sets
-    // of six weights, for the taps k − 3 … k + 2 and k − 2 … k + 3.
-    std::array<std::array<float, 6>, 2> weights_{};
+    double scale_;
+};
+
+// The editor's doubling: Lanczos-3 to twice the width and height.
+class LanczosUpscale2x final : public LanczosScale {
+public:
+    LanczosUpscale2x() : LanczosScale(2.0) {}
 };

@@ -378,17 +378,35 @@ RenderPipeline::RenderPipeline(const QImage& source) {
 
 RenderPipeline::~RenderPipeline() = default;
 
-ColourAffine ColourAffine::compose(const ColourAffine& first, const ColourAffine& second) {
-    ColourAffine result;
-    const auto& a = second.matrix;
-    const auto& b = first.matrix;
-    for (int r = 0; r < 3; ++r) {
+Matrix3x3::Matrix Matrix3x3::multiply(const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            result.matrix[size_t(3 * r + c)] =
-                a[size_t(3 * r)] * b[size_t(c)] + a[size_t(3 * r + 1)] * b[size_t(3 + c)] + a[size_t(3 * r + 2)] * b[size_t(6 + c)];
-        result.offset[size_t(r)] = a[size_t(3 * r)] * first.offset[0] + a[size_t(3 * r + 1)] * first.offset[1] +
-                                   a[size_t(3 * r + 2)] * first.offset[2] + second.offset[size_t(r)];
-    }
+            m[size_t(3 * r + c)] = a[size_t(3 * r)] * b[size_t(c)] + a[size_t(3 * r + 1)] * b[size_t(3 + c)] +
+                                   a[size_t(3 * r + 2)] * b[size_t(6 + c)];
+    return m;
+}
+
+Matrix3x3::Matrix Matrix3x3::inverse(const Matrix& m) {
+    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], k = m[8];
+    const double A = e * k - f * h, B = -(d * k - f * g), C = d * h - e * g;
+    const double det = a * A + b * B + c * C;
+    return {A / det, -(b * k - c * h) / det, (b * f - c * e) / det,
+            B / det, (a * k - c * g) / det,  -(a * f - c * d) / det,
+            C / det, -(a * h - b * g) / det, (a * e - b * d) / det};
+}
+
+std::array<double, 3> Matrix3x3::apply(const Matrix& m, const std::array<double, 3>& v) {
+    std::array<double, 3> out{};
+    for (int r = 0; r < 3; ++r) out[size_t(r)] = m[size_t(3 * r)] * v[0] + m[size_t(3 * r + 1)] * v[1] + m[size_t(3 * r + 2)] * v[2];
+    return out;
+}
+
+ColourAffine ColourAffine::compose(const ColourAffine& first, const ColourAffine& second) {
+    const std::array<double, 3> moved = Matrix3x3::apply(second.matrix, first.offset);
+    ColourAffine result;
+    result.matrix = Matrix3x3::multiply(second.matrix, first.matrix);
+    for (size_t r = 0; r < 3; ++r) result.offset[r] = moved[r] + second.offset[r];
     return result;
 }
 

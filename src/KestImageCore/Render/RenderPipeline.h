@@ -105,6 +105,17 @@ struct PixelRowPosition {
     int imageHeight = 0;
 };
 
+// 3 × 3 matrices in double precision, row-major: the one implementation behind the colour steps'
+// fusing and the white-balance adaptation.
+namespace Matrix3x3 {
+using Matrix = std::array<double, 9>;
+inline constexpr Matrix kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+Matrix multiply(const Matrix& a, const Matrix& b);
+// The inverse; a singular matrix gives non-finite entries.
+Matrix inverse(const Matrix& m);
+std::array<double, 3> apply(const Matrix& m, const std::array<double, 3>& v);
+}  // namespace Matrix3x3
+
 // An affine map of red, green and blue: out = matrix × in + offset (matrix row-major).
 struct ColourAffine {
     std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};

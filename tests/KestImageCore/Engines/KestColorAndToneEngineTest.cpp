@@ -1,5 +1,4 @@
 #include "KestImageCore/Engines/KestColorAndToneEngine.h"
-#include "KestImageCore/Render/KestFilterChain.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/TestImages.h"
 
@@ -102,9 +101,6 @@ TEST(KestColorAndToneEngineTest, WarmthShiftsTheWhitePoint) {
     const QColor cool = pixelAt(engine.apply(tone(0, 1, 1, 0, -1), grey(160)), 1, 1);
     EXPECT_GT(warm.red(), warm.blue() + 20);
     EXPECT_GT(cool.blue(), cool.red() + 10);
-    // The same white on both sides changes nothing.
-    const std::array<double, 9> identity = KestFilterChain::whiteBalanceMatrix(6500, 6500);
-    for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(identity[i], i % 4 == 0 ? 1.0 : 0.0, 1e-9);
 }
 
 TEST(KestColorAndToneEngineTest, LooksHaveTheirCharacter) {

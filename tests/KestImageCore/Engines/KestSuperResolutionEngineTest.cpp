@@ -188,8 +188,13 @@ TEST(KestSuperResolutionEngineTest, AutomaticToneStretchesADullImage) {
         for (int x = 0; x < 64; ++x) dull.setPixelColor(x, y, QColor(100 + x, 100 + x, 100 + x));
     const QImage result = KestSuperResolutionEngine().process(
         dull, options(KestUpscaleScale::x1EnhanceOnly, KestUpscalePreset::photoNatural, 0, 0, 0, true));
-    EXPECT_LT(pixelAt(result, 0, 32).red(), 90);
-    EXPECT_GT(pixelAt(result, 63, 32).red(), 180);
+    // The editor's automatic tone: the white point moves to 0.75 at most, the black point to 0.15,
+    // so this mid-grey ramp (100…163) is stretched mostly upwards.
+    const int dark = pixelAt(result, 0, 32).red();
+    const int bright = pixelAt(result, 63, 32).red();
+    EXPECT_LE(dark, 103);
+    EXPECT_GT(bright, 200);
+    EXPECT_GT(bright - dark, 1.6 * 63);
 }
 
 TEST(KestSuperResolutionEngineTest, AModelPathChangesNothing) {
@@ -212,7 +217,7 @@ TEST(KestSuperResolutionEngineTest, ANullImageFailsWithTheRenderText) {
         FAIL() << "no error";
     } catch (const KestImageCoreError& error) {
         EXPECT_EQ(error.errorCase(), KestImageCoreError::Case::encodingFailed);
-        EXPECT_EQ(error.description(), "Failed to encode image: libvips failed to render upscaled image.");
+        EXPECT_EQ(error.description(), "Failed to encode image: Failed to render upscaled image.");
     }
 }
 
