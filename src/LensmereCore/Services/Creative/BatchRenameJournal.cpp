@@ -141,8 +141,16 @@ std::unique_ptr<BatchRenameJournal> BatchRenameJournal::begin(const QString& fol
     const int descriptor =
         ::open(nativePath(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) return fail(errno);
-    // Locked before it gets its real name, so no other start ever sees it unlocked while this batch runs.
-    if (::flock(descriptor, LOCK_EX) != 0 || !writeAll(descriptor, content) || ::fdatasync(descriptor) != 0 ||
+    // Locked before it gets its real name, so no other start ever sees it unlocked while this batch
+    // runs. A file system without locks (some network shares) still gets the journal: its batches
+    // are then never recovered by another start, which cannot tell them from running ones.
+    if (::flock(descriptor, LOCK_EX) != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL) {
+        const int error = errno;
+        ::unlink(nativePath(partial).constData());
+        ::close(descriptor);
+        return fail(error);
+    }
+    if (!writeAll(descriptor, content) || ::fdatasync(descriptor) != 0 ||
         ::rename(nativePath(partial).constData(), nativePath(path).constData()) != 0) {
         const int error = errno;
         ::unlink(nativePath(partial).constData());

@@ -244,16 +244,22 @@ BatchRenameOutcome BatchRenamer::execute(const QList<BatchRenamePlanItem>& items
             {lastComponent(move.source), lastComponent(move.temporary), lastComponent(move.destination)});
     }
     std::vector<std::unique_ptr<BatchRenameJournal>> journals;
+    const auto forEachJournal = [&journals](void (BatchRenameJournal::*step)()) {
+        for (const std::unique_ptr<BatchRenameJournal>& journal : journals) (journal.get()->*step)();
+    };
     for (const auto& [folder, entries] : byFolder) {
         try {
             recover(folder);
         } catch (const FileMoveError&) {
         }
-        journals.push_back(BatchRenameJournal::begin(folder, entries));
+        try {
+            journals.push_back(BatchRenameJournal::begin(folder, entries));
+        } catch (const FileMoveError&) {
+            // Nothing has moved yet: the journals of the other folders go too.
+            forEachJournal(&BatchRenameJournal::finish);
+            throw;
+        }
     }
-    const auto forEachJournal = [&journals](void (BatchRenameJournal::*step)()) {
-        for (const std::unique_ptr<BatchRenameJournal>& journal : journals) (journal.get()->*step)();
-    };
 
     // Takes back every move made, newest first, and throws `failure` with whatever stays moved.
     const auto rollBack = [&](FileMoveError failure) {

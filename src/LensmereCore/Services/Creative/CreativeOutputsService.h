@@ -4,8 +4,8 @@
 // done by ContactSheetBuilder, ImageStripBuilder, PDFAlbumBuilder and BatchRenamer; this is the one
 // entry point the views and the command line hold.
 //
-// Ownership: the service holds only its renamer with its metadata reader (used for the rename tokens "{date}" and
-// "{camera}"); create one and keep it. Returned images and PDF bytes belong to the caller; nothing
+// Ownership: the service holds only its renamer with its metadata reader (used for the rename
+// tokens "{date}" and "{camera}"); create one and keep it. Returned images and PDF bytes belong to the caller; nothing
 // is written to disk except by the rename operations and by the page sink a caller passes.
 // Threading: no mutable state; any operation may run on any thread, several at once. Each call is
 // synchronous: files are decoded on a pool of the call's own, one task per core, a bounded number
@@ -17,7 +17,8 @@
 // platform will do); without one they fail with renderFailed. Strips and albums need none.
 // Failure: sheets, strips and albums throw `CreativeOutputsError`; a file that cannot be read never
 // stops them (an empty well, or left out). Planning renames never fails; performing throws the
-// file system's `FileMoveError` after rolling the batch back.
+// file system's `FileMoveError` after rolling the batch back; a batch killed half-way is put right
+// by the next rename in its folder or by `recoverInterruptedRenames`.
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
 #include "LensmereCore/Services/Creative/ContactSheetBuilder.h"
 #include "LensmereCore/Services/Creative/ImageStripBuilder.h"
