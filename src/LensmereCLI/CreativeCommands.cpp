@@ -6,26 +6,16 @@
 #include "LensmereCore/Models/ContactSheetOptions.h"
 #include "LensmereCore/Models/ImageStripOptions.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsError.h"
+#include "LensmereCore/Services/Creative/ContactSheetWriter.h"
+#include "LensmereCore/Services/Creative/CreativeOutputFiles.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
-#include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
-#include "LensmereCore/Services/Creative/MultiPagePDFWriter.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-#include <cerrno>
 #include <clocale>
-#include <cstdio>
-#include <cstring>
-#include <deque>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -73,115 +63,6 @@ private:
     bool installed_ = false;
 };
 
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-bool sameFile(const QString& a, const QString& b) {
-    if (FolderBrowserService::standardizedPath(a) == FolderBrowserService::standardizedPath(b)) return true;
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
-}
-
-// Multi-file outputs never replace one of their inputs.
-void refuseInputs(const QStringList& outputs, const QStringList& inputs) {
-    for (const QString& output : outputs) {
-        for (const QString& input : inputs) {
-            if (sameFile(output, input))
-                throw KestError(QStringLiteral("The output “%1” is one of the input images.").arg(output));
-        }
-    }
-}
-
-// The export request of both commands: PNG as drawn, no metadata, no resize.
-ImageExportOptions pngOptions() {
-    return ImageExportOptions(ImageExportFormat::png, 0.88, false, 1920, 1080, true, false, ExportColorProfile::preserve);
-}
-
-// "name.png", "name-2.png", "name-3.png" … beside the typed path, keeping its extension.
-QStringList pageFilePaths(const QString& path, int pageCount) {
-    QStringList paths{path};
-    const QFileInfo info(path);
-    const QString suffix = info.suffix();
-    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
-    for (int page = 2; page <= pageCount; ++page)
-        paths.append(stem + QStringLiteral("-%1").arg(page) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-    return paths;
-}
-
-// Page files are written under hidden temporary names and put in place together at the end, so a
-// failure part-way leaves every existing file as it was. Pages are encoded on threads of their
-// own while the next page is drawn, at most `kPagesInFlight` at a time (each holds one page).
-class PageFileSet {
-public:
-    explicit PageFileSet(QStringList finalPaths) : finalPaths_(std::move(finalPaths)) {
-        pool_.setMaxThreadCount(kPagesInFlight);
-    }
-    ~PageFileSet() {
-        pool_.waitForDone();
-        for (const QString& temporary : std::as_const(temporaries_)) {
-            if (!temporary.isEmpty()) QFile::remove(temporary);
-        }
-    }
-    PageFileSet(const PageFileSet&) = delete;
-    PageFileSet& operator=(const PageFileSet&) = delete;
-
-    void add(const QImage& page) {
-        const QString target = finalPaths_.at(temporaries_.size());
-        QTemporaryFile file(QFileInfo(target).absolutePath() + QStringLiteral("/.lensmere-page-XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open()) throw KestError(QStringLiteral("Could not write “%1”: %2").arg(target, file.errorString()));
-        // A temporary file is private; the page gets the mode any new file of the user gets.
-        ::fchmod(file.handle(), 0666 & ~currentUmask());
-        const QString temporary = file.fileName();
-        file.close();
-        temporaries_.append(temporary);
-
-        while (pending_.size() >= kPagesInFlight) finishOldest();
-        pending_.push_back(QtConcurrent::run(&pool_, [page, target, temporary]() -> QString {
-            try {
-                const QByteArray bytes = ImageExportService().encode(page, pngOptions()).bytes;
-                QFile out(temporary);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-                    !out.flush())
-                    return QStringLiteral("Could not write “%1”: %2").arg(target, out.errorString());
-                return {};
-            } catch (const KestError& error) {
-                return error.description();
-            } catch (const std::exception& error) {
-                return QString::fromUtf8(error.what());
-            }
-        }));
-    }
-
-    void commit() {
-        while (!pending_.empty()) finishOldest();
-        for (qsizetype i = 0; i < temporaries_.size(); ++i) {
-            if (std::rename(QFile::encodeName(temporaries_[i]).constData(),
-                            QFile::encodeName(finalPaths_[i]).constData()) != 0)
-                throw KestError(QStringLiteral("Could not write “%1”: %2")
-                                    .arg(finalPaths_[i], QString::fromLocal8Bit(std::strerror(errno))));
-            temporaries_[i].clear();
-        }
-    }
-
-private:
-    static constexpr int kPagesInFlight = 3;
-
-    void finishOldest() {
-        const QString error = pending_.front().result();
-        pending_.pop_front();
-        if (!error.isEmpty()) throw KestError(error);
-    }
-
-    QStringList finalPaths_;
-    QStringList temporaries_;
-    QThreadPool pool_;
-    std::deque<QFuture<QString>> pending_;
-};
-
 }  // namespace
 
 namespace LensmereCommands {
@@ -201,39 +82,14 @@ void runContactSheet(const QStringList& arguments, bool json, const LensmereCLI:
         QStringLiteral("Lensmere Contact Sheet"));
     if (images.isEmpty()) throw CreativeOutputsError::noImages();
 
-    const bool pdf = QFileInfo(path).suffix().toLower() == QLatin1String("pdf");
-    const int perPage = options.columns * options.rowsPerPage;
-    const int expectedPages = static_cast<int>((images.size() + perPage - 1) / perPage);
-    const QStringList files = pdf ? QStringList{path} : pageFilePaths(path, expectedPages);
-    refuseInputs(files, images);
+    // Refused before the application object and the decoders start.
+    CreativeOutputFiles::refuseInputs(ContactSheetWriter::outputFiles(path, images.size(), options), images);
 
     useOneLibvipsWorkerPerImage();
     const OffscreenApplication application;
-    const CreativeOutputsService service;
-    int pageCount = 0;
-    if (pdf) {
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly))
-            throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
-        MultiPagePDFWriter writer(&file);
-        pageCount = service.buildContactSheetPages(
-            images, options, [&writer](const QImage& page, int, int) { writer.addPage(page); }, {});
-        writer.finish();
-        if (file.size() == 0) {
-            file.cancelWriting();
-            throw CreativeOutputsError::renderFailed(QStringLiteral("Could not serialize multi-page PDF."));
-        }
-        if (!file.commit()) throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
-    } else {
-        // Every page is written, one file each (not only the first).
-        PageFileSet pages(files);
-        pageCount = service.buildContactSheetPages(
-            images, options, [&](const QImage& page, int, int) { pages.add(page); }, {});
-        pages.commit();
-    }
-
-    const QStringList written = files.mid(0, pdf ? 1 : pageCount);
+    const ContactSheetWriter::Written result = ContactSheetWriter::write(images, options, path);
+    const int pageCount = result.pageCount;
+    const QStringList& written = result.files;
     const bool severalFiles = written.size() > 1;
     if (json) {
         QString summary = QStringLiteral("Created %1-page contact sheet for %2 images").arg(pageCount).arg(images.size());
@@ -274,13 +130,13 @@ void runStitch(const QStringList& arguments, bool json, const LensmereCLI::Outpu
         if (argument.startsWith(QLatin1String("--"))) continue;
         inputs.append(absolutePath(argument));
     }
-    refuseInputs({path}, inputs);
+    CreativeOutputFiles::refuseInputs({path}, inputs);
 
     const ImageStripOptions options(vertical ? StripDirection::vertical : StripDirection::horizontal, kStripSpacing,
                                     kStripPadding, kStripCrossAxisSize, true);
     useOneLibvipsWorkerPerImage();
     const QImage strip = CreativeOutputsService().stitchImages(inputs, options);
-    ImageExportService().exportImage(strip, pngOptions(), path);
+    ImageExportService().exportImage(strip, CreativeOutputFiles::pngAsDrawn(), path);
 
     const QString size = QStringLiteral("%1×%2").arg(strip.width()).arg(strip.height());
     if (json) {

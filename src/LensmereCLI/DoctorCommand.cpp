@@ -2,7 +2,7 @@
 // never fails: problems are checks of the report, and the exit code is 0 whatever it says.
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "LensmereCLI/Commands.h"
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 #include "LensmereCore/Services/Doctor/ViewMediaDoctorEngine.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "KestImageCore/Core/KestRGBAColor.h"
 
-#include "KestImageCore/Core/KestJSONFields.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ QColor KestRGBAColor::qColor() const {
 QJsonObject KestRGBAColor::toJson() const { return QJsonObject{{"r", r}, {"g", g}, {"b", b}, {"a", a}}; }
 
 std::optional<KestRGBAColor> KestRGBAColor::fromJson(const QJsonValue& value) {
-    using namespace KestJSONFields;
+    using namespace KestJSON;
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<double> r = requiredDouble(object, "r");

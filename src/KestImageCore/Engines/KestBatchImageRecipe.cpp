@@ -1,6 +1,6 @@
 #include "KestImageCore/Engines/KestBatchImageRecipe.h"
 
-#include "KestImageCore/Core/KestJSONFields.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QJsonObject KestBatchImageRecipe::toJson() const {
     return QJsonObject{{"removeBackground", removeBackground},
@@ -15,7 +15,7 @@ QJsonObject KestBatchImageRecipe::toJson() const {
 }
 
 std::optional<KestBatchImageRecipe> KestBatchImageRecipe::fromJson(const QJsonValue& value) {
-    using namespace KestJSONFields;
+    using namespace KestJSON;
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<bool> removeBackground = requiredBool(object, "removeBackground");

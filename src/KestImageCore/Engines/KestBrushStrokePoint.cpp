@@ -1,6 +1,6 @@
 #include "KestImageCore/Engines/KestBrushStrokePoint.h"
 
-#include "KestImageCore/Core/KestJSONFields.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@ QJsonObject KestBrushStrokePoint::toJson() const {
 }
 
 std::optional<KestBrushStrokePoint> KestBrushStrokePoint::fromJson(const QJsonValue& value) {
-    using namespace KestJSONFields;
+    using namespace KestJSON;
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<double> x = requiredDouble(object, "x");

@@ -27,33 +27,24 @@ using vips::VImage;
 namespace {
 
 struct FormatRow {
-    KestImageOutputFormat format;
-    const char* raw;
     const char* extension;
     const char* uti;
     bool lossy;
 };
 
-constexpr std::array<FormatRow, 5> kFormats{{
-    {KestImageOutputFormat::png, "png", "png", "public.png", false},
-    {KestImageOutputFormat::jpeg, "jpeg", "jpg", "public.jpeg", true},
-    {KestImageOutputFormat::heic, "heic", "heic", "public.heic", true},
-    {KestImageOutputFormat::tiff, "tiff", "tiff", "public.tiff", false},
-    {KestImageOutputFormat::pdf, "pdf", "pdf", "com.adobe.pdf", false},
+// By case.
+constexpr std::array<FormatRow, caseCount<KestImageOutputFormat>()> kFormats{{
+    {"png", "public.png", false},
+    {"jpg", "public.jpeg", true},
+    {"heic", "public.heic", true},
+    {"tiff", "public.tiff", false},
+    {"pdf", "com.adobe.pdf", false},
 }};
 
 const FormatRow& rowOf(KestImageOutputFormat format) { return kFormats[size_t(format)]; }
 
 }  // namespace
 
-std::array<KestImageOutputFormat, 5> kestImageOutputFormatAllCases() {
-    std::array<KestImageOutputFormat, 5> cases{};
-    for (size_t i = 0; i < kFormats.size(); ++i) cases[i] = kFormats[i].format;
-    return cases;
-}
-
-QString rawValue(KestImageOutputFormat format) { return QString::fromLatin1(rowOf(format).raw); }
-QString id(KestImageOutputFormat format) { return rawValue(format); }
 QString displayName(KestImageOutputFormat format) { return rawValue(format).toUpper(); }
 QString fileExtension(KestImageOutputFormat format) {
     return QString::fromLatin1(rowOf(format).extension);
@@ -63,16 +54,6 @@ QString utTypeIdentifier(KestImageOutputFormat format) {
 }
 bool supportsLossyQuality(KestImageOutputFormat format) { return rowOf(format).lossy; }
 
-std::optional<KestImageOutputFormat> kestImageOutputFormatFromRawValue(const QString& text) {
-    for (const FormatRow& row : kFormats) {
-        if (text == QLatin1String(row.raw)) return row.format;
-    }
-    return std::nullopt;
-}
-
-size_t qHash(KestImageOutputFormat format, size_t seed) noexcept {
-    return ::qHash(int(format), seed);
-}
 
 // MARK: - KestImageEncodeOptions
 
@@ -99,7 +80,7 @@ std::optional<KestImageEncodeOptions> KestImageEncodeOptions::fromJson(const QJs
     const QJsonValue strip = object.value("stripGPSAndSensitiveEXIF");
     if (!format.isString() || !quality.isDouble() || !strip.isBool()) return std::nullopt;
     const std::optional<KestImageOutputFormat> decodedFormat =
-        kestImageOutputFormatFromRawValue(format.toString());
+        fromRawValue<KestImageOutputFormat>(format.toString());
     if (!decodedFormat) return std::nullopt;
     std::optional<int> maxDimension;
     const QJsonValue dimension = object.value("maxDimension");
@@ -115,35 +96,6 @@ std::optional<KestImageEncodeOptions> KestImageEncodeOptions::fromJson(const QJs
     KestImageEncodeOptions options(*decodedFormat, 1.0, strip.toBool(), maxDimension);
     options.quality = quality.toDouble();
     return options;
-}
-
-// MARK: - KestImageCoreError
-
-KestImageCoreError::KestImageCoreError(Case errorCase, QString payload, QString description)
-    : KestError(std::move(description)), case_(errorCase), payload_(std::move(payload)) {}
-
-KestImageCoreError KestImageCoreError::unreadableImage(const QString& fileName) {
-    return {Case::unreadableImage, fileName, QStringLiteral("Could not decode image: ") + fileName};
-}
-
-KestImageCoreError KestImageCoreError::encodingFailed(const QString& reason) {
-    return {Case::encodingFailed, reason, QStringLiteral("Failed to encode image: ") + reason};
-}
-
-KestImageCoreError KestImageCoreError::coreMLModelUnavailable(const QString& detail) {
-    // The platform's model framework has no counterpart here; the text names no framework.
-    return {Case::coreMLModelUnavailable, detail, QStringLiteral("Model unavailable: ") + detail};
-}
-
-KestImageCoreError KestImageCoreError::noForegroundSubject() {
-    return {Case::noForegroundSubject, QString(),
-            QStringLiteral("No salient foreground subject detected — try Magic Color-Key mode for "
-                           "solid backgrounds.")};
-}
-
-KestImageCoreError KestImageCoreError::maskGenerationFailed() {
-    return {Case::maskGenerationFailed, QString(),
-            QStringLiteral("Failed to generate alpha subject mask.")};
 }
 
 // MARK: - KestImageCodecEngine

@@ -1,8 +1,8 @@
 #pragma once
 // The image engines' service for getting pixels in and out: decoding files into upright images,
 // measuring images (histograms, dominant colours, a metadata summary), resizing, and encoding as
-// PNG, JPEG, HEIC, TIFF or a one-page PDF. Also the value types that travel with it and
-// `KestImageCoreError`, the error of the codec, segmentation and super-resolution engines.
+// PNG, JPEG, HEIC, TIFF or a one-page PDF, and the value types that travel with it. Its error,
+// `KestImageCoreError`, has a header of its own.
 //
 // Ownership: an engine holds no state; images go in and come out by value (QImage is shared
 // copy-on-write, so "the same image" is the same QImage, equal `cacheKey()`).
@@ -13,7 +13,9 @@
 // when they cannot draw; `inspectMetadata` returns none for anything it cannot read.
 // Application object: none is needed. The PDF step (QPdfWriter) draws only an image, no text, so it
 // works under a QCoreApplication or with no application object at all.
+#include "KestImageCore/Core/KestImageCoreError.h"
 #include "KestKit/Utilities/KestError.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -29,15 +31,22 @@
 // Output formats, in this order; raw values are the case names.
 enum class KestImageOutputFormat { png, jpeg, heic, tiff, pdf };
 
-std::array<KestImageOutputFormat, 5> kestImageOutputFormatAllCases();
-QString rawValue(KestImageOutputFormat format);
-QString id(KestImageOutputFormat format);                  // the raw value
+template <>
+struct KestRawValues<KestImageOutputFormat> {
+    static constexpr std::array<std::pair<KestImageOutputFormat, std::string_view>, 5> table{{
+        {KestImageOutputFormat::png, "png"},
+        {KestImageOutputFormat::jpeg, "jpeg"},
+        {KestImageOutputFormat::heic, "heic"},
+        {KestImageOutputFormat::tiff, "tiff"},
+        {KestImageOutputFormat::pdf, "pdf"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestImageOutputFormat);
+
 QString displayName(KestImageOutputFormat format);         // the raw value in upper case
 QString fileExtension(KestImageOutputFormat format);       // "png", "jpg", "heic", "tiff", "pdf"
 QString utTypeIdentifier(KestImageOutputFormat format);    // "public.png", "public.jpeg" …
 bool supportsLossyQuality(KestImageOutputFormat format);   // jpeg and heic
-std::optional<KestImageOutputFormat> kestImageOutputFormatFromRawValue(const QString& text);
-size_t qHash(KestImageOutputFormat format, size_t seed = 0) noexcept;
 
 struct KestImageEncodeOptions {
     KestImageOutputFormat format;
@@ -75,26 +84,6 @@ struct KestImageMetadataSummary {
     std::optional<QString> cameraModel;
     std::optional<int> dpi;
     bool operator==(const KestImageMetadataSummary&) const = default;
-};
-
-class KestImageCoreError : public KestError {
-public:
-    enum class Case { unreadableImage, encodingFailed, coreMLModelUnavailable, noForegroundSubject,
-                      maskGenerationFailed };
-
-    static KestImageCoreError unreadableImage(const QString& fileName);
-    static KestImageCoreError encodingFailed(const QString& reason);
-    static KestImageCoreError coreMLModelUnavailable(const QString& detail);
-    static KestImageCoreError noForegroundSubject();
-    static KestImageCoreError maskGenerationFailed();
-
-    Case errorCase() const { return case_; }
-    const QString& payload() const { return payload_; }
-
-private:
-    KestImageCoreError(Case errorCase, QString payload, QString description);
-    Case case_;
-    QString payload_;
 };
 
 class KestImageCodecEngine final {

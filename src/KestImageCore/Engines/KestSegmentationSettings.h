@@ -4,6 +4,7 @@
 // Coding: every key is required when decoding; a missing key, a wrong type or an unknown mode fails
 // the whole record.
 #include "KestImageCore/Core/KestRGBAColor.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -14,13 +15,18 @@
 // Mask generators, in this order; raw values are the case names.
 enum class KestSegmentationMode { autoAI, portraitAI, colorKeyMagic };
 
-std::array<KestSegmentationMode, 3> kestSegmentationModeAllCases();
-QString rawValue(KestSegmentationMode mode);
-QString id(KestSegmentationMode mode);  // the raw value
+template <>
+struct KestRawValues<KestSegmentationMode> {
+    static constexpr std::array<std::pair<KestSegmentationMode, std::string_view>, 3> table{{
+        {KestSegmentationMode::autoAI, "autoAI"},
+        {KestSegmentationMode::portraitAI, "portraitAI"},
+        {KestSegmentationMode::colorKeyMagic, "colorKeyMagic"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestSegmentationMode);
+
 QString labelEN(KestSegmentationMode mode);
 QString labelTR(KestSegmentationMode mode);
-std::optional<KestSegmentationMode> kestSegmentationModeFromRawValue(const QString& text);
-size_t qHash(KestSegmentationMode mode, size_t seed = 0) noexcept;
 
 // A made (not colour-keyed) mask is blurred only when edgeFeather is above this.
 inline constexpr double kKestHardEdgeFeather = 0.05;

@@ -1,37 +1,9 @@
 #include "KestImageCore/Engines/KestStudioBackdropOptions.h"
 
-#include "KestImageCore/Core/KestJSONFields.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QHashFunctions>
 
-namespace {
-
-constexpr std::array<std::pair<KestBackdropKind, const char*>, 4> kKinds{{
-    {KestBackdropKind::transparent, "transparent"},
-    {KestBackdropKind::solidColor, "solidColor"},
-    {KestBackdropKind::studioGradient, "studioGradient"},
-    {KestBackdropKind::deepSeaGlass, "deepSeaGlass"},
-}};
-
-}  // namespace
-
-std::array<KestBackdropKind, 4> kestBackdropKindAllCases() {
-    std::array<KestBackdropKind, 4> cases{};
-    for (size_t i = 0; i < kKinds.size(); ++i) cases[i] = kKinds[i].first;
-    return cases;
-}
-
-QString rawValue(KestBackdropKind kind) { return QString::fromLatin1(kKinds[size_t(kind)].second); }
-QString id(KestBackdropKind kind) { return rawValue(kind); }
-
-std::optional<KestBackdropKind> kestBackdropKindFromRawValue(const QString& text) {
-    for (const auto& [kind, raw] : kKinds) {
-        if (text == QLatin1String(raw)) return kind;
-    }
-    return std::nullopt;
-}
-
-size_t qHash(KestBackdropKind kind, size_t seed) noexcept { return ::qHash(rawValue(kind), seed); }
 
 // MARK: - KestCanvasPreset
 
@@ -59,7 +31,7 @@ QJsonObject KestCanvasPreset::toJson() const {
 }
 
 std::optional<KestCanvasPreset> KestCanvasPreset::fromJson(const QJsonValue& value) {
-    using namespace KestJSONFields;
+    using namespace KestJSON;
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<QString> presetId = requiredString(object, "id");
@@ -87,7 +59,7 @@ QJsonObject KestStudioBackdropOptions::toJson() const {
 }
 
 std::optional<KestStudioBackdropOptions> KestStudioBackdropOptions::fromJson(const QJsonValue& value) {
-    using namespace KestJSONFields;
+    using namespace KestJSON;
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<QString> kindText = requiredString(object, "kind");
@@ -103,7 +75,7 @@ std::optional<KestStudioBackdropOptions> KestStudioBackdropOptions::fromJson(con
     if (!kindText || !primary || !secondary || !presetID || !padding || !shadow || !opacity || !blur || !corner ||
         !text)
         return std::nullopt;
-    const std::optional<KestBackdropKind> kind = kestBackdropKindFromRawValue(*kindText);
+    const std::optional<KestBackdropKind> kind = fromRawValue<KestBackdropKind>(*kindText);
     if (!kind) return std::nullopt;
     return KestStudioBackdropOptions{*kind,    *primary, *secondary, *presetID, *padding,
                                      *shadow, *opacity, *blur,      *corner,   *text};

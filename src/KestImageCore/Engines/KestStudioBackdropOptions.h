@@ -5,6 +5,7 @@
 // Coding: every key is required when decoding; a missing key, a wrong type or an unknown kind
 // fails the whole record.
 #include "KestImageCore/Core/KestRGBAColor.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,11 +17,16 @@
 // Background styles, in this order; raw values are the case names.
 enum class KestBackdropKind { transparent, solidColor, studioGradient, deepSeaGlass };
 
-std::array<KestBackdropKind, 4> kestBackdropKindAllCases();
-QString rawValue(KestBackdropKind kind);
-QString id(KestBackdropKind kind);  // the raw value
-std::optional<KestBackdropKind> kestBackdropKindFromRawValue(const QString& text);
-size_t qHash(KestBackdropKind kind, size_t seed = 0) noexcept;
+template <>
+struct KestRawValues<KestBackdropKind> {
+    static constexpr std::array<std::pair<KestBackdropKind, std::string_view>, 4> table{{
+        {KestBackdropKind::transparent, "transparent"},
+        {KestBackdropKind::solidColor, "solidColor"},
+        {KestBackdropKind::studioGradient, "studioGradient"},
+        {KestBackdropKind::deepSeaGlass, "deepSeaGlass"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestBackdropKind);
 
 // A canvas size of a marketplace or social network; 0 stands for the subject's own size.
 struct KestCanvasPreset {

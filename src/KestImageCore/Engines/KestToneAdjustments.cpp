@@ -1,52 +1,25 @@
 #include "KestImageCore/Engines/KestToneAdjustments.h"
 
-#include "KestImageCore/Core/KestJSONFields.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QHashFunctions>
 #include <cmath>
 
 namespace {
 
-struct PresetRow {
-    KestColorLookPreset preset;
-    const char* raw;
-    const char* displayName;
-};
-
-constexpr std::array<PresetRow, 6> kPresets{{
-    {KestColorLookPreset::none, "none", "Original"},
-    {KestColorLookPreset::vividStudio, "vividStudio", "Vivid Studio"},
-    {KestColorLookPreset::warmEditorial, "warmEditorial", "Warm Editorial"},
-    {KestColorLookPreset::coolCinema, "coolCinema", "Cool Cinema"},
-    {KestColorLookPreset::monochromeNoir, "monochromeNoir", "Monochrome Noir"},
-    {KestColorLookPreset::crispProduct, "crispProduct", "Crisp Product"},
-}};
+// Display names, by case.
+constexpr std::array<const char*, caseCount<KestColorLookPreset>()> kDisplayNames{
+    "Original", "Vivid Studio", "Warm Editorial", "Cool Cinema", "Monochrome Noir", "Crisp Product"};
 
 // Values this close to neutral count as neutral.
 constexpr double kNeutralTolerance = 0.005;
 
 }  // namespace
 
-std::array<KestColorLookPreset, 6> kestColorLookPresetAllCases() {
-    std::array<KestColorLookPreset, 6> cases{};
-    for (size_t i = 0; i < kPresets.size(); ++i) cases[i] = kPresets[i].preset;
-    return cases;
-}
 
-QString rawValue(KestColorLookPreset preset) { return QString::fromLatin1(kPresets[size_t(preset)].raw); }
-QString id(KestColorLookPreset preset) { return rawValue(preset); }
 QString displayName(KestColorLookPreset preset) {
-    return QString::fromLatin1(kPresets[size_t(preset)].displayName);
+    return QString::fromLatin1(kDisplayNames[static_cast<size_t>(preset)]);
 }
-
-std::optional<KestColorLookPreset> kestColorLookPresetFromRawValue(const QString& text) {
-    for (const PresetRow& row : kPresets) {
-        if (text == QLatin1String(row.raw)) return row.preset;
-    }
-    return std::nullopt;
-}
-
-size_t qHash(KestColorLookPreset preset, size_t seed) noexcept { return ::qHash(rawValue(preset), seed); }
 
 const KestToneAdjustments KestToneAdjustments::neutral{0, 1, 1, 0, 0, 0, KestColorLookPreset::none};
 
@@ -64,7 +37,7 @@ QJsonObject KestToneAdjustments::toJson() const {
 }
 
 std::optional<KestToneAdjustments> KestToneAdjustments::fromJson(const QJsonValue& value) {
-    using namespace KestJSONFields;
+    using namespace KestJSON;
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     const std::optional<double> exposureEV = requiredDouble(object, "exposureEV");
@@ -76,7 +49,7 @@ std::optional<KestToneAdjustments> KestToneAdjustments::fromJson(const QJsonValu
     const std::optional<QString> lookText = requiredString(object, "look");
     if (!exposureEV || !contrast || !saturation || !vibrance || !warmth || !vignette || !lookText)
         return std::nullopt;
-    const std::optional<KestColorLookPreset> look = kestColorLookPresetFromRawValue(*lookText);
+    const std::optional<KestColorLookPreset> look = fromRawValue<KestColorLookPreset>(*lookText);
     if (!look) return std::nullopt;
     return KestToneAdjustments{*exposureEV, *contrast, *saturation, *vibrance, *warmth, *vignette, *look};
 }

@@ -3,6 +3,8 @@
 // `tone` member of the batch recipe. Value type; safe from any thread.
 // Coding: every key is required when decoding; a missing key, a wrong type or a look that is none
 // of the six raw values fails the whole record (no default is filled in).
+#include "KestKit/Utilities/KestRawValueEnum.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -12,12 +14,20 @@
 // The named looks, in this order; raw values are the case names.
 enum class KestColorLookPreset { none, vividStudio, warmEditorial, coolCinema, monochromeNoir, crispProduct };
 
-std::array<KestColorLookPreset, 6> kestColorLookPresetAllCases();
-QString rawValue(KestColorLookPreset preset);
-QString id(KestColorLookPreset preset);  // the raw value
+template <>
+struct KestRawValues<KestColorLookPreset> {
+    static constexpr std::array<std::pair<KestColorLookPreset, std::string_view>, 6> table{{
+        {KestColorLookPreset::none, "none"},
+        {KestColorLookPreset::vividStudio, "vividStudio"},
+        {KestColorLookPreset::warmEditorial, "warmEditorial"},
+        {KestColorLookPreset::coolCinema, "coolCinema"},
+        {KestColorLookPreset::monochromeNoir, "monochromeNoir"},
+        {KestColorLookPreset::crispProduct, "crispProduct"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestColorLookPreset);
+
 QString displayName(KestColorLookPreset preset);  // "Original", "Vivid Studio" …
-std::optional<KestColorLookPreset> kestColorLookPresetFromRawValue(const QString& text);
-size_t qHash(KestColorLookPreset preset, size_t seed = 0) noexcept;
 
 struct KestToneAdjustments {
     double exposureEV;  // stops

@@ -5,6 +5,8 @@
 // Coding: every key but "coreMLModelPath" is required when decoding (a missing key, a wrong type, a
 // scale other than 1, 2, 4 or 8 or an unknown preset fails the whole record); "coreMLModelPath"
 // may be absent or null (none) and is written only when present.
+#include "KestKit/Utilities/KestRawValueEnum.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -14,24 +16,37 @@
 // Enlargement factors; the raw value is the factor.
 enum class KestUpscaleScale { x1EnhanceOnly = 1, x2 = 2, x4 = 4, x8 = 8 };
 
-std::array<KestUpscaleScale, 4> kestUpscaleScaleAllCases();
-int rawValue(KestUpscaleScale scale);
-int id(KestUpscaleScale scale);  // the raw value
+template <>
+struct KestRawValues<KestUpscaleScale> {
+    static constexpr std::array<std::pair<KestUpscaleScale, int>, 4> table{{
+        {KestUpscaleScale::x1EnhanceOnly, 1},
+        {KestUpscaleScale::x2, 2},
+        {KestUpscaleScale::x4, 4},
+        {KestUpscaleScale::x8, 8},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestUpscaleScale);
+
 double factor(KestUpscaleScale scale);
 QString label(KestUpscaleScale scale);  // "1× Denoise/Clarify" …, English only
-std::optional<KestUpscaleScale> kestUpscaleScaleFromRawValue(int raw);
-size_t qHash(KestUpscaleScale scale, size_t seed = 0) noexcept;
 
 // Tunings of the filter route, in this order; raw values are the case names.
 enum class KestUpscalePreset { photoNatural, productCrisp, portraitSkin, illustrationAnime, lowLightDenoise };
 
-std::array<KestUpscalePreset, 5> kestUpscalePresetAllCases();
-QString rawValue(KestUpscalePreset preset);
-QString id(KestUpscalePreset preset);  // the raw value
+template <>
+struct KestRawValues<KestUpscalePreset> {
+    static constexpr std::array<std::pair<KestUpscalePreset, std::string_view>, 5> table{{
+        {KestUpscalePreset::photoNatural, "photoNatural"},
+        {KestUpscalePreset::productCrisp, "productCrisp"},
+        {KestUpscalePreset::portraitSkin, "portraitSkin"},
+        {KestUpscalePreset::illustrationAnime, "illustrationAnime"},
+        {KestUpscalePreset::lowLightDenoise, "lowLightDenoise"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestUpscalePreset);
+
 QString labelEN(KestUpscalePreset preset);
 QString labelTR(KestUpscalePreset preset);
-std::optional<KestUpscalePreset> kestUpscalePresetFromRawValue(const QString& text);
-size_t qHash(KestUpscalePreset preset, size_t seed = 0) noexcept;
 
 // What a preset changes in the filter route.
 struct KestUpscaleTuning {

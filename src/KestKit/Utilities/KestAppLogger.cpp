@@ -24,13 +24,6 @@
 
 namespace {
 
-constexpr std::array<std::pair<KestLogLevel, const char*>, 4> kLevels{{
-    {KestLogLevel::debug, "debug"},
-    {KestLogLevel::info, "info"},
-    {KestLogLevel::warn, "warn"},
-    {KestLogLevel::error, "error"},
-}};
-
 QString errnoText(int code) { return QString::fromStdString(std::generic_category().message(code)); }
 
 // Creates the folder and every missing folder above it, each private to the user. Returns the
@@ -161,27 +154,8 @@ void reportWriteFailure(const QString& appName, const QString& reason) {
 
 // MARK: KestLogLevel
 
-QString rawValue(KestLogLevel level) {
-    for (const auto& [l, raw] : kLevels) {
-        if (l == level) return QString::fromLatin1(raw);
-    }
-    return {};
-}
-
 QString label(KestLogLevel level) { return rawValue(level).toUpper(); }
 
-std::optional<KestLogLevel> KestLogLevelFromRawValue(const QString& raw) {
-    for (const auto& [l, text] : kLevels) {
-        if (raw == QLatin1String(text)) return l;
-    }
-    return std::nullopt;
-}
-
-const QList<KestLogLevel>& KestLogLevelAllCases() {
-    static const QList<KestLogLevel> all{KestLogLevel::debug, KestLogLevel::info, KestLogLevel::warn,
-                                         KestLogLevel::error};
-    return all;
-}
 
 // MARK: KestLogEntry
 
@@ -213,7 +187,7 @@ std::optional<KestLogEntry> KestLogEntry::fromJson(const QJsonValue& value) {
     const auto version = text("version");
     const auto build = text("build");
     if (!id || !timestamp || !levelText || !category || !message || !version || !build) return std::nullopt;
-    const auto level = KestLogLevelFromRawValue(*levelText);
+    const auto level = fromRawValue<KestLogLevel>(*levelText);
     if (!level) return std::nullopt;
     return KestLogEntry{*id, *timestamp, *level, *category, *message, *version, *build};
 }

@@ -16,6 +16,7 @@
 // - Loggers from `shared()` live until the process ends; one made with the constructor is owned by
 //   its creator.
 #include "KestKit/Utilities/KestAppVersion.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,10 +28,18 @@
 
 enum class KestLogLevel { debug, info, warn, error };  // ordered: debug is the lowest
 
-QString rawValue(KestLogLevel level);  // "debug", "info", "warn", "error"
-QString label(KestLogLevel level);     // "DEBUG", "INFO", "WARN", "ERROR"
-std::optional<KestLogLevel> KestLogLevelFromRawValue(const QString& raw);
-const QList<KestLogLevel>& KestLogLevelAllCases();
+template <>
+struct KestRawValues<KestLogLevel> {
+    static constexpr std::array<std::pair<KestLogLevel, std::string_view>, 4> table{{
+        {KestLogLevel::debug, "debug"},
+        {KestLogLevel::info, "info"},
+        {KestLogLevel::warn, "warn"},
+        {KestLogLevel::error, "error"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestLogLevel);
+
+QString label(KestLogLevel level);  // "DEBUG", "INFO", "WARN", "ERROR"
 
 struct KestLogEntry {
     QString id;         // upper-case UUID, 36 characters

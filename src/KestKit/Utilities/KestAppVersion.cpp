@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr std::array<std::pair<KestVersionBumpKind, const char*>, 4> kBumpKinds{{
-    {KestVersionBumpKind::build, "build"},
-    {KestVersionBumpKind::patch, "patch"},
-    {KestVersionBumpKind::minor, "minor"},
-    {KestVersionBumpKind::major, "major"},
-}};
-
 QString valueOrFallback(const QVariant& value, const QString& fallback) {
     if (value.typeId() != QMetaType::QString) return fallback;
     const QString trimmed = value.toString().trimmed();
@@ -62,26 +55,6 @@ bool exceedsByTwoOrMore(qint64 to, qint64 from) {
 }
 
 }  // namespace
-
-QString rawValue(KestVersionBumpKind kind) {
-    for (const auto& [k, raw] : kBumpKinds) {
-        if (k == kind) return QString::fromLatin1(raw);
-    }
-    return {};
-}
-
-std::optional<KestVersionBumpKind> KestVersionBumpKindFromRawValue(const QString& raw) {
-    for (const auto& [k, text] : kBumpKinds) {
-        if (raw == QLatin1String(text)) return k;
-    }
-    return std::nullopt;
-}
-
-const QList<KestVersionBumpKind>& KestVersionBumpKindAllCases() {
-    static const QList<KestVersionBumpKind> all{KestVersionBumpKind::build, KestVersionBumpKind::patch,
-                                                KestVersionBumpKind::minor, KestVersionBumpKind::major};
-    return all;
-}
 
 // MARK: KestAppVersion
 

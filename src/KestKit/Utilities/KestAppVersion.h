@@ -8,6 +8,7 @@
 // The program's version and build are compiled in from the build (LENSMERE_VERSION and
 // LENSMERE_BUILD): a Linux program has no bundle to read them from.
 #include "KestKit/Utilities/KestError.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,12 +23,17 @@ struct KestSemVer;
 
 enum class KestVersionBumpKind { build, patch, minor, major };
 
-// The raw text of a bump kind ("build", "patch", "minor", "major").
-QString rawValue(KestVersionBumpKind kind);
-// The kind for exactly one of the raw texts; none for any other text.
-std::optional<KestVersionBumpKind> KestVersionBumpKindFromRawValue(const QString& raw);
-// build, patch, minor, major.
-const QList<KestVersionBumpKind>& KestVersionBumpKindAllCases();
+// Raw texts "build", "patch", "minor", "major"; any other text is no kind.
+template <>
+struct KestRawValues<KestVersionBumpKind> {
+    static constexpr std::array<std::pair<KestVersionBumpKind, std::string_view>, 4> table{{
+        {KestVersionBumpKind::build, "build"},
+        {KestVersionBumpKind::patch, "patch"},
+        {KestVersionBumpKind::minor, "minor"},
+        {KestVersionBumpKind::major, "major"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestVersionBumpKind);
 
 struct KestAppVersion {
     QString shortVersion;

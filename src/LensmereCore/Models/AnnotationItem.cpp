@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/AnnotationItem.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QJsonArray>
 #include <QTextBoundaryFinder>
@@ -87,8 +87,8 @@ QJsonObject AnnotationItem::toJson() const {
     QJsonArray pointArray;
     for (const NormalizedPoint& point : points) pointArray.append(point.toJson());
     return QJsonObject{
-        {"id", ModelJSON::uuidText(id)},
-        {"tool", ModelJSON::encodeEnum(tool)},
+        {"id", KestJSON::uuidText(id)},
+        {"tool", KestJSON::encodeEnum(tool)},
         {"start", start.toJson()},
         {"end", end.toJson()},
         {"points", pointArray},
@@ -103,7 +103,7 @@ QJsonObject AnnotationItem::toJson() const {
 std::optional<AnnotationItem> AnnotationItem::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     AnnotationItem item;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("id", item.id);
     reader.require("tool", item.tool);
     reader.require("start", item.start);

@@ -2,7 +2,7 @@
 // The fifteen markup tools, in the order the inspector lists them. Display names come from the
 // interface string table; `symbolName` is the symbol the inspector shows for the tool (mapped to the
 // icon font by the interface). Raw values equal the case names; coded as the raw value.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QString>
 
@@ -25,7 +25,7 @@ enum class AnnotationTool {
 };
 
 template <>
-struct RawValues<AnnotationTool> {
+struct KestRawValues<AnnotationTool> {
     static constexpr std::array<std::pair<AnnotationTool, std::string_view>, 15> table{{
         {AnnotationTool::select, "select"},
         {AnnotationTool::arrow, "arrow"},
@@ -44,6 +44,6 @@ struct RawValues<AnnotationTool> {
         {AnnotationTool::pixelateRedact, "pixelateRedact"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(AnnotationTool);
+KEST_CHECK_RAW_VALUES(AnnotationTool);
 
 QString symbolName(AnnotationTool tool);

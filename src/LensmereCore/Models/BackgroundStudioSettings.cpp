@@ -1,12 +1,12 @@
 #include "LensmereCore/Models/BackgroundStudioSettings.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QJsonObject BackgroundStudioSettings::toJson() const {
     return QJsonObject{
         {"enabled", enabled},
-        {"engine", ModelJSON::encodeEnum(engine)},
-        {"fillStyle", ModelJSON::encodeEnum(fillStyle)},
+        {"engine", KestJSON::encodeEnum(engine)},
+        {"fillStyle", KestJSON::encodeEnum(fillStyle)},
         {"blurRadius", blurRadius},
         {"edgeFeather", edgeFeather},
         {"colorKeyTarget", colorKeyTarget.toJson()},
@@ -19,7 +19,7 @@ QJsonObject BackgroundStudioSettings::toJson() const {
 std::optional<BackgroundStudioSettings> BackgroundStudioSettings::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     BackgroundStudioSettings settings;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("enabled", settings.enabled);
     reader.require("engine", settings.engine);
     reader.require("fillStyle", settings.fillStyle);

@@ -5,7 +5,7 @@
 // services. Nothing writes it to a file; its JSON form exists so that it codes like its siblings.
 // Value type; safe from any thread. Decoding requires every key (no record otherwise).
 #include "LensmereCore/Models/RGBAColor.h"
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,14 +15,14 @@
 enum class BackgroundCutoutEngine { autoAI, portraitAI, colorKeyMagic };
 
 template <>
-struct RawValues<BackgroundCutoutEngine> {
+struct KestRawValues<BackgroundCutoutEngine> {
     static constexpr std::array<std::pair<BackgroundCutoutEngine, std::string_view>, 3> table{{
         {BackgroundCutoutEngine::autoAI, "autoAI"},
         {BackgroundCutoutEngine::portraitAI, "portraitAI"},
         {BackgroundCutoutEngine::colorKeyMagic, "colorKeyMagic"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(BackgroundCutoutEngine);
+KEST_CHECK_RAW_VALUES(BackgroundCutoutEngine);
 
 // Display names come from the interface string table.
 enum class BackgroundFillStyle {
@@ -37,7 +37,7 @@ enum class BackgroundFillStyle {
 };
 
 template <>
-struct RawValues<BackgroundFillStyle> {
+struct KestRawValues<BackgroundFillStyle> {
     static constexpr std::array<std::pair<BackgroundFillStyle, std::string_view>, 8> table{{
         {BackgroundFillStyle::transparent, "transparent"},
         {BackgroundFillStyle::portraitBlur, "portraitBlur"},
@@ -49,7 +49,7 @@ struct RawValues<BackgroundFillStyle> {
         {BackgroundFillStyle::customColor, "customColor"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(BackgroundFillStyle);
+KEST_CHECK_RAW_VALUES(BackgroundFillStyle);
 
 // The compositor never blurs a portraitBlur background by less than this many pixels.
 inline constexpr double kBackgroundMinimumBlurRadius = 4;

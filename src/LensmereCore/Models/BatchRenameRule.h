@@ -2,7 +2,7 @@
 // One batch-rename rule: the token pattern of the new name, the first number, an optional literal
 // find-and-replace on the old base name and a change of letter case. Lives in the rename sheet and
 // is passed to the planner; never stored. Value type; safe from any thread.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QString>
 #include <algorithm>
@@ -11,14 +11,14 @@
 enum class RenameCaseTransform { keep, lowercase, uppercase };
 
 template <>
-struct RawValues<RenameCaseTransform> {
+struct KestRawValues<RenameCaseTransform> {
     static constexpr std::array<std::pair<RenameCaseTransform, std::string_view>, 3> table{{
         {RenameCaseTransform::keep, "keep"},
         {RenameCaseTransform::lowercase, "lowercase"},
         {RenameCaseTransform::uppercase, "uppercase"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(RenameCaseTransform);
+KEST_CHECK_RAW_VALUES(RenameCaseTransform);
 
 struct BatchRenameRule {
     QString pattern;     // new name without extension, with tokens

@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/BeautifySettings.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QString label(BeautifyAspectRatio ratio) {
     switch (ratio) {
@@ -27,8 +27,8 @@ std::optional<double> numericRatio(BeautifyAspectRatio ratio) {
 QJsonObject BeautifySettings::toJson() const {
     return QJsonObject{
         {"enabled", enabled},
-        {"wallpaper", ModelJSON::encodeEnum(wallpaper)},
-        {"aspectRatio", ModelJSON::encodeEnum(aspectRatio)},
+        {"wallpaper", KestJSON::encodeEnum(wallpaper)},
+        {"aspectRatio", KestJSON::encodeEnum(aspectRatio)},
         {"padding", padding},
         {"cornerRadius", cornerRadius},
         {"shadowIntensity", shadowIntensity},
@@ -39,7 +39,7 @@ QJsonObject BeautifySettings::toJson() const {
 std::optional<BeautifySettings> BeautifySettings::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     BeautifySettings settings;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("enabled", settings.enabled);
     reader.require("wallpaper", settings.wallpaper);
     reader.require("aspectRatio", settings.aspectRatio);

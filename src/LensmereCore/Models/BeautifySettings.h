@@ -2,7 +2,7 @@
 // The decorative gradient frame of an edit (the `beautify` field of EditAdjustments), drawn by the
 // studio effects after the render. Value type; safe from any thread. Decoding requires every key and
 // raw values for the enumerations; a failure fails the edit record around it.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,7 +13,7 @@
 enum class BeautifyWallpaper { oceanBlue, sunsetCoral, violetAurora, emeraldMist, midnightSlate, warmSand };
 
 template <>
-struct RawValues<BeautifyWallpaper> {
+struct KestRawValues<BeautifyWallpaper> {
     static constexpr std::array<std::pair<BeautifyWallpaper, std::string_view>, 6> table{{
         {BeautifyWallpaper::oceanBlue, "oceanBlue"},
         {BeautifyWallpaper::sunsetCoral, "sunsetCoral"},
@@ -23,13 +23,13 @@ struct RawValues<BeautifyWallpaper> {
         {BeautifyWallpaper::warmSand, "warmSand"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(BeautifyWallpaper);
+KEST_CHECK_RAW_VALUES(BeautifyWallpaper);
 
 // `auto` is a C++ keyword, so that case is spelled `auto_`; its raw value is "auto".
 enum class BeautifyAspectRatio { auto_, ratio16x9, ratio1x1, ratio4x5, ratio9x16 };
 
 template <>
-struct RawValues<BeautifyAspectRatio> {
+struct KestRawValues<BeautifyAspectRatio> {
     static constexpr std::array<std::pair<BeautifyAspectRatio, std::string_view>, 5> table{{
         {BeautifyAspectRatio::auto_, "auto"},
         {BeautifyAspectRatio::ratio16x9, "ratio16x9"},
@@ -38,7 +38,7 @@ struct RawValues<BeautifyAspectRatio> {
         {BeautifyAspectRatio::ratio9x16, "ratio9x16"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(BeautifyAspectRatio);
+KEST_CHECK_RAW_VALUES(BeautifyAspectRatio);
 
 // The caption shown for the ratio, the same in every language ("Auto", "16:9", …).
 QString label(BeautifyAspectRatio ratio);

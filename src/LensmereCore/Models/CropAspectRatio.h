@@ -1,7 +1,7 @@
 #pragma once
 // The ratios the inspector offers for the crop. The chosen ratio is editor state; only the
 // resulting crop rectangle is stored. Raw values equal the case names.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QString>
 #include <optional>
@@ -18,7 +18,7 @@ enum class CropAspectRatio {
 };
 
 template <>
-struct RawValues<CropAspectRatio> {
+struct KestRawValues<CropAspectRatio> {
     static constexpr std::array<std::pair<CropAspectRatio, std::string_view>, 8> table{{
         {CropAspectRatio::free, "free"},
         {CropAspectRatio::original, "original"},
@@ -30,7 +30,7 @@ struct RawValues<CropAspectRatio> {
         {CropAspectRatio::portrait4x5, "portrait4x5"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(CropAspectRatio);
+KEST_CHECK_RAW_VALUES(CropAspectRatio);
 
 // Width ÷ height the crop is held to; none for `free` and `original`.
 std::optional<double> ratio(CropAspectRatio aspectRatio);

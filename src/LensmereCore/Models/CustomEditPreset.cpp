@@ -1,10 +1,10 @@
 #include "LensmereCore/Models/CustomEditPreset.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QJsonObject CustomEditPreset::toJson() const {
     return QJsonObject{
-        {QStringLiteral("id"), ModelJSON::uuidText(id)},
+        {QStringLiteral("id"), KestJSON::uuidText(id)},
         {QStringLiteral("name"), name},
         {QStringLiteral("adjustments"), adjustments.toJson()},
     };
@@ -12,7 +12,7 @@ QJsonObject CustomEditPreset::toJson() const {
 
 std::optional<CustomEditPreset> CustomEditPreset::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     CustomEditPreset preset;
     reader.require("id", preset.id);
     reader.require("name", preset.name);

@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/EditAdjustments.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <cmath>
 
@@ -69,7 +69,7 @@ QJsonObject EditAdjustments::toJson() const {
         {"flipHorizontal", flipHorizontal},
         {"flipVertical", flipVertical},
         {"cropRect", cropRect.toJson()},
-        {"filterPreset", ModelJSON::encodeEnum(filterPreset)},
+        {"filterPreset", KestJSON::encodeEnum(filterPreset)},
         {"autoEnhanced", autoEnhanced},
         {"beautify", beautify.toJson()},
         {"watermark", watermark.toJson()},
@@ -81,7 +81,7 @@ QJsonObject EditAdjustments::toJson() const {
 std::optional<EditAdjustments> EditAdjustments::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     EditAdjustments edit;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.readIfPresent("exposure", edit.exposure);
     reader.readIfPresent("brightness", edit.brightness);
     reader.readIfPresent("contrast", edit.contrast);

@@ -2,7 +2,7 @@
 // The colour space an export converts its pixels into before encoding; `preserve` keeps them as
 // they are. Raw values equal the case names. The display names are fixed English texts in every
 // interface language. Safe from any thread.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QColorSpace>
 #include <QString>
@@ -11,7 +11,7 @@
 enum class ExportColorProfile { preserve, sRGB, displayP3, adobeRGB };
 
 template <>
-struct RawValues<ExportColorProfile> {
+struct KestRawValues<ExportColorProfile> {
     static constexpr std::array<std::pair<ExportColorProfile, std::string_view>, 4> table{{
         {ExportColorProfile::preserve, "preserve"},
         {ExportColorProfile::sRGB, "sRGB"},
@@ -19,7 +19,7 @@ struct RawValues<ExportColorProfile> {
         {ExportColorProfile::adobeRGB, "adobeRGB"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(ExportColorProfile);
+KEST_CHECK_RAW_VALUES(ExportColorProfile);
 
 QString displayName(ExportColorProfile profile);
 // A new colour space on every call: none for `preserve`, and none when the named space cannot be

@@ -3,7 +3,7 @@
 // found, and the verdict of the primary score. Produced by the focus analysis and shown as an
 // overlay or printed by the command line; never stored. Value type; safe from any thread.
 #include "LensmereCore/Models/NormalizedCropRect.h"
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QList>
 #include <optional>
@@ -13,7 +13,7 @@
 enum class FocusVerdict { razorSharp, sharp, acceptable, soft };
 
 template <>
-struct RawValues<FocusVerdict> {
+struct KestRawValues<FocusVerdict> {
     static constexpr std::array<std::pair<FocusVerdict, std::string_view>, 4> table{{
         {FocusVerdict::razorSharp, "razorSharp"},
         {FocusVerdict::sharp, "sharp"},
@@ -21,7 +21,7 @@ struct RawValues<FocusVerdict> {
         {FocusVerdict::soft, "soft"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(FocusVerdict);
+KEST_CHECK_RAW_VALUES(FocusVerdict);
 
 // Lowest primary score of each verdict above `soft`.
 inline constexpr int kFocusRazorSharpMinimum = 75;

@@ -4,7 +4,7 @@
 // encoder of this machine.
 // Threading: everything is safe from any thread. `availableFormats` tries a tiny encode in each
 // format once per process (the answer cannot change while the program runs) and never throws.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QString>
 #include <functional>
@@ -13,7 +13,7 @@
 enum class ImageExportFormat { jpeg, png, heic, avif, webp, jxl, tiff, gif, pdf };
 
 template <>
-struct RawValues<ImageExportFormat> {
+struct KestRawValues<ImageExportFormat> {
     static constexpr std::array<std::pair<ImageExportFormat, std::string_view>, 9> table{{
         {ImageExportFormat::jpeg, "jpeg"},
         {ImageExportFormat::png, "png"},
@@ -26,7 +26,7 @@ struct RawValues<ImageExportFormat> {
         {ImageExportFormat::pdf, "pdf"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(ImageExportFormat);
+KEST_CHECK_RAW_VALUES(ImageExportFormat);
 
 // "JPEG (.jpg)", "PNG (.png)", … — the same English text in every interface language.
 QString displayName(ImageExportFormat format);

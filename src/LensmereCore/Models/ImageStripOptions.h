@@ -2,7 +2,7 @@
 // How a strip joins images: direction, gaps, border, an optional common size across the strip and
 // the canvas colour. The constructor raises negative gaps to 0; the strip builder limits the
 // fields again where it uses them. Value type; safe from any thread.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,13 +10,13 @@
 enum class StripDirection { horizontal, vertical };
 
 template <>
-struct RawValues<StripDirection> {
+struct KestRawValues<StripDirection> {
     static constexpr std::array<std::pair<StripDirection, std::string_view>, 2> table{{
         {StripDirection::horizontal, "horizontal"},
         {StripDirection::vertical, "vertical"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(StripDirection);
+KEST_CHECK_RAW_VALUES(StripDirection);
 
 // A common cross-axis size below this is ignored: the images keep their own size.
 inline constexpr int kStripMinimumUniformSize = 64;

@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/NormalizedCropRect.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ QJsonObject NormalizedCropRect::toJson() const {
 std::optional<NormalizedCropRect> NormalizedCropRect::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     NormalizedCropRect rect;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("x", rect.x);
     reader.require("y", rect.y);
     reader.require("width", rect.width);

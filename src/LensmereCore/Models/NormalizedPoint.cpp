@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/NormalizedPoint.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QJsonObject NormalizedPoint::toJson() const {
     return QJsonObject{{"x", x}, {"y", y}};
@@ -9,7 +9,7 @@ QJsonObject NormalizedPoint::toJson() const {
 std::optional<NormalizedPoint> NormalizedPoint::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     NormalizedPoint point;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("x", point.x);
     reader.require("y", point.y);
     if (reader.failed()) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The look applied after the tone and colour controls (what each does is the render engine's).
 // Display names come from the interface string table. Raw values equal the case names.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 enum class PhotoFilterPreset {
     original,  // no look
@@ -19,7 +19,7 @@ enum class PhotoFilterPreset {
 };
 
 template <>
-struct RawValues<PhotoFilterPreset> {
+struct KestRawValues<PhotoFilterPreset> {
     static constexpr std::array<std::pair<PhotoFilterPreset, std::string_view>, 12> table{{
         {PhotoFilterPreset::original, "original"},
         {PhotoFilterPreset::vivid, "vivid"},
@@ -35,4 +35,4 @@ struct RawValues<PhotoFilterPreset> {
         {PhotoFilterPreset::crisp, "crisp"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(PhotoFilterPreset);
+KEST_CHECK_RAW_VALUES(PhotoFilterPreset);

@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/RGBAColor.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@ QJsonObject RGBAColor::toJson() const {
 std::optional<RGBAColor> RGBAColor::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     RGBAColor color;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("r", color.r);
     reader.require("g", color.g);
     reader.require("b", color.b);

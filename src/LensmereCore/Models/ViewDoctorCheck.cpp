@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/ViewDoctorCheck.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QJsonObject ViewDoctorCheck::toJson() const {
     return QJsonObject{
@@ -16,7 +16,7 @@ QJsonObject ViewDoctorCheck::toJson() const {
 std::optional<ViewDoctorCheck> ViewDoctorCheck::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     ViewDoctorCheck check;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("id", check.id);
     reader.require("severity", check.severity);
     reader.require("summary", check.summary);

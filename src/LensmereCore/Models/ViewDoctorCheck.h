@@ -5,7 +5,7 @@
 // facts. Coded with exactly the field names as keys, the severity as its raw value; decoding
 // requires every key (a missing key or a wrong type fails the whole record).
 // Value type; safe from any thread.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,14 +15,14 @@
 enum class ViewDoctorSeverity { pass, warning, critical };
 
 template <>
-struct RawValues<ViewDoctorSeverity> {
+struct KestRawValues<ViewDoctorSeverity> {
     static constexpr std::array<std::pair<ViewDoctorSeverity, std::string_view>, 3> table{{
         {ViewDoctorSeverity::pass, "pass"},
         {ViewDoctorSeverity::warning, "warning"},
         {ViewDoctorSeverity::critical, "critical"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(ViewDoctorSeverity);
+KEST_CHECK_RAW_VALUES(ViewDoctorSeverity);
 
 struct ViewDoctorCheck {
     QString id;

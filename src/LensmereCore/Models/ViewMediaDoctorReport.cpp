@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/ViewMediaDoctorReport.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QJsonArray>
 
@@ -15,7 +15,7 @@ QJsonObject ViewMediaDoctorReport::toJson() const {
 std::optional<ViewMediaDoctorReport> ViewMediaDoctorReport::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     ViewMediaDoctorReport report;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("ok", report.ok);
     reader.require("app", report.app);
     reader.require("score", report.score);

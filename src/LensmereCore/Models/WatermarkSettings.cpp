@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/WatermarkSettings.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 QJsonObject WatermarkSettings::toJson() const {
     return QJsonObject{
@@ -9,14 +9,14 @@ QJsonObject WatermarkSettings::toJson() const {
         {"opacity", opacity},
         {"fontSize", fontSize},
         {"color", color.toJson()},
-        {"position", ModelJSON::encodeEnum(position)},
+        {"position", KestJSON::encodeEnum(position)},
     };
 }
 
 std::optional<WatermarkSettings> WatermarkSettings::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     WatermarkSettings settings;
-    JSONFieldReader reader(value.toObject());
+    KestJSONReader reader(value.toObject());
     reader.require("enabled", settings.enabled);
     reader.require("text", settings.text);
     reader.require("opacity", settings.opacity);

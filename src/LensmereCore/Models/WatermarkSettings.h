@@ -4,7 +4,7 @@
 // Value type; safe from any thread. Decoding requires every key and a raw value for `position`; a
 // failure fails the edit record around it.
 #include "LensmereCore/Models/RGBAColor.h"
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,7 +16,7 @@
 enum class WatermarkPosition { bottomRight, bottomLeft, topRight, topLeft, center, tiledDiagonal };
 
 template <>
-struct RawValues<WatermarkPosition> {
+struct KestRawValues<WatermarkPosition> {
     static constexpr std::array<std::pair<WatermarkPosition, std::string_view>, 6> table{{
         {WatermarkPosition::bottomRight, "bottomRight"},
         {WatermarkPosition::bottomLeft, "bottomLeft"},
@@ -26,7 +26,7 @@ struct RawValues<WatermarkPosition> {
         {WatermarkPosition::tiledDiagonal, "tiledDiagonal"},
     }};
 };
-LENSMERE_CHECK_RAW_VALUES(WatermarkPosition);
+KEST_CHECK_RAW_VALUES(WatermarkPosition);
 
 // The text is drawn with its opacity limited to this range.
 inline constexpr double kWatermarkMinimumOpacity = 0.05;

@@ -20,17 +20,17 @@ QImage grey(int level, int size = 16) { return makeSolid(size, size, QColor(leve
 
 TEST(KestColorLookPresetTest, TableInDeclarationOrder) {
     QStringList raws, names;
-    for (const KestColorLookPreset preset : kestColorLookPresetAllCases()) {
+    for (const KestColorLookPreset preset : allCases<KestColorLookPreset>()) {
         raws << rawValue(preset);
         names << displayName(preset);
         EXPECT_EQ(id(preset), rawValue(preset));
-        EXPECT_EQ(kestColorLookPresetFromRawValue(rawValue(preset)), preset);
+        EXPECT_EQ(fromRawValue<KestColorLookPreset>(rawValue(preset)), preset);
     }
     EXPECT_EQ(raws, QStringList({"none", "vividStudio", "warmEditorial", "coolCinema", "monochromeNoir",
                                  "crispProduct"}));
     EXPECT_EQ(names, QStringList({"Original", "Vivid Studio", "Warm Editorial", "Cool Cinema", "Monochrome Noir",
                                   "Crisp Product"}));
-    EXPECT_FALSE(kestColorLookPresetFromRawValue("None"));
+    EXPECT_FALSE(fromRawValue<KestColorLookPreset>("None"));
 }
 
 TEST(KestToneAdjustmentsTest, CodingRequiresEveryKey) {

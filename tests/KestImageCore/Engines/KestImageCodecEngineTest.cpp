@@ -38,7 +38,7 @@ QJsonValue parse(const char* json) { return QJsonDocument::fromJson(json).object
 }  // namespace
 
 TEST(KestImageOutputFormatTest, TableInDeclarationOrder) {
-    const auto cases = kestImageOutputFormatAllCases();
+    const auto cases = allCases<KestImageOutputFormat>();
     QStringList raws, names, extensions, types;
     QList<bool> lossy;
     for (const KestImageOutputFormat format : cases) {
@@ -48,15 +48,15 @@ TEST(KestImageOutputFormatTest, TableInDeclarationOrder) {
         types << utTypeIdentifier(format);
         lossy << supportsLossyQuality(format);
         EXPECT_EQ(id(format), rawValue(format));
-        EXPECT_EQ(kestImageOutputFormatFromRawValue(rawValue(format)), format);
+        EXPECT_EQ(fromRawValue<KestImageOutputFormat>(rawValue(format)), format);
     }
     EXPECT_EQ(raws, QStringList({"png", "jpeg", "heic", "tiff", "pdf"}));
     EXPECT_EQ(names, QStringList({"PNG", "JPEG", "HEIC", "TIFF", "PDF"}));
     EXPECT_EQ(extensions, QStringList({"png", "jpg", "heic", "tiff", "pdf"}));
     EXPECT_EQ(types, QStringList({"public.png", "public.jpeg", "public.heic", "public.tiff", "com.adobe.pdf"}));
     EXPECT_EQ(lossy, QList<bool>({false, true, true, false, false}));
-    EXPECT_FALSE(kestImageOutputFormatFromRawValue("PNG"));
-    EXPECT_FALSE(kestImageOutputFormatFromRawValue("jpg"));
+    EXPECT_FALSE(fromRawValue<KestImageOutputFormat>("PNG"));
+    EXPECT_FALSE(fromRawValue<KestImageOutputFormat>("jpg"));
 }
 
 TEST(KestImageEncodeOptionsTest, InitializerClampsQuality) {

@@ -31,9 +31,9 @@ std::pair<int, int> redSpan(const QImage& image, int y) {
 
 TEST(KestStudioBackdropOptionsTest, KindsPresetsAndCoding) {
     QStringList kinds;
-    for (const KestBackdropKind kind : kestBackdropKindAllCases()) {
+    for (const KestBackdropKind kind : allCases<KestBackdropKind>()) {
         kinds << rawValue(kind);
-        EXPECT_EQ(kestBackdropKindFromRawValue(id(kind)), kind);
+        EXPECT_EQ(fromRawValue<KestBackdropKind>(id(kind)), kind);
     }
     EXPECT_EQ(kinds, QStringList({"transparent", "solidColor", "studioGradient", "deepSeaGlass"}));
 

@@ -89,11 +89,11 @@ TEST(KestRGBAColorTest, InitializersAndCoding) {
 
 TEST(KestSegmentationSettingsTest, ModesAndCoding) {
     QStringList raws, english, turkish;
-    for (const KestSegmentationMode mode : kestSegmentationModeAllCases()) {
+    for (const KestSegmentationMode mode : allCases<KestSegmentationMode>()) {
         raws << rawValue(mode);
         english << labelEN(mode);
         turkish << labelTR(mode);
-        EXPECT_EQ(kestSegmentationModeFromRawValue(id(mode)), mode);
+        EXPECT_EQ(fromRawValue<KestSegmentationMode>(id(mode)), mode);
     }
     EXPECT_EQ(raws, QStringList({"autoAI", "portraitAI", "colorKeyMagic"}));
     EXPECT_EQ(english, QStringList({"Auto Subject AI", "Portrait Person AI", "Magic Color-Key"}));
@@ -231,7 +231,7 @@ TEST(KestSubjectSegmentationEngineTest, PersonAroundFacesCoversTheBody) {
 
 TEST(KestSubjectSegmentationEngineTest, EmptyImagesFailCleanly) {
     const KestSubjectSegmentationEngine engine;
-    for (const KestSegmentationMode mode : kestSegmentationModeAllCases()) {
+    for (const KestSegmentationMode mode : allCases<KestSegmentationMode>()) {
         const KestSegmentationSettings settings = keySettings(KestRGBAColor::white(), 0.2, true, mode, 2);
         EXPECT_NE(failureOf([&] { engine.generateSubjectMask(QImage(), settings); }),
                   KestImageCoreError::Case::unreadableImage);

@@ -50,18 +50,18 @@ private:
 TEST(KestUpscaleOptionsTest, ScalesAndPresets) {
     QList<int> raws;
     QStringList labels;
-    for (const KestUpscaleScale scale : kestUpscaleScaleAllCases()) {
+    for (const KestUpscaleScale scale : allCases<KestUpscaleScale>()) {
         raws << rawValue(scale);
         labels << label(scale);
         EXPECT_EQ(factor(scale), double(id(scale)));
-        EXPECT_EQ(kestUpscaleScaleFromRawValue(rawValue(scale)), scale);
+        EXPECT_EQ(fromRawValue<KestUpscaleScale>(rawValue(scale)), scale);
     }
     EXPECT_EQ(raws, QList<int>({1, 2, 4, 8}));
     EXPECT_EQ(labels, QStringList({"1× Denoise/Clarify", "2× Super-Res", "4× Ultra-HD", "8× Print Master"}));
-    EXPECT_FALSE(kestUpscaleScaleFromRawValue(3));
+    EXPECT_FALSE(fromRawValue<KestUpscaleScale>(3));
 
     QStringList presets, english;
-    for (const KestUpscalePreset preset : kestUpscalePresetAllCases()) {
+    for (const KestUpscalePreset preset : allCases<KestUpscalePreset>()) {
         presets << rawValue(preset);
         english << labelEN(preset);
     }

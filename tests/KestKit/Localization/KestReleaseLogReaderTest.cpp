@@ -149,7 +149,7 @@ TEST(KestReleaseLogReader, ShippedReleaseLogEndsAtThisVersion) {
     for (const auto& record : records) {
         const auto from = KestSemVer::parsing(record.fromVersion);
         const auto to = KestSemVer::parsing(record.toVersion);
-        const auto kind = KestVersionBumpKindFromRawValue(record.bumpKind);
+        const auto kind = fromRawValue<KestVersionBumpKind>(record.bumpKind);
         ASSERT_TRUE(from && to && kind) << record.id().toStdString();
         EXPECT_NO_THROW(KestSemVer::validateTransition(*from, *to, *kind)) << record.id().toStdString();
         EXPECT_FALSE(record.localizedSummary(KestLanguage::tr).isEmpty());

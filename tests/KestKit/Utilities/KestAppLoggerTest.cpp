@@ -76,17 +76,17 @@ protected:
 
 TEST(KestLogLevel, RawValuesLabelsAndOrder) {
     QStringList raws, labels;
-    for (KestLogLevel level : KestLogLevelAllCases()) {
+    for (KestLogLevel level : allCases<KestLogLevel>()) {
         raws.append(rawValue(level));
         labels.append(label(level));
-        EXPECT_EQ(KestLogLevelFromRawValue(rawValue(level)), level);
+        EXPECT_EQ(fromRawValue<KestLogLevel>(rawValue(level)), level);
     }
     EXPECT_EQ(raws, (QStringList{"debug", "info", "warn", "error"}));
     EXPECT_EQ(labels, (QStringList{"DEBUG", "INFO", "WARN", "ERROR"}));
     EXPECT_LT(KestLogLevel::debug, KestLogLevel::info);
     EXPECT_GE(KestLogLevel::error, KestLogLevel::warn);
-    EXPECT_FALSE(KestLogLevelFromRawValue(QStringLiteral("WARN")).has_value());
-    EXPECT_FALSE(KestLogLevelFromRawValue(QStringLiteral("fatal")).has_value());
+    EXPECT_FALSE(fromRawValue<KestLogLevel>(QStringLiteral("WARN")).has_value());
+    EXPECT_FALSE(fromRawValue<KestLogLevel>(QStringLiteral("fatal")).has_value());
 }
 
 TEST_F(KestAppLoggerTest, DerivesNamesAndClampsLimitsWithoutTouchingFiles) {

@@ -162,12 +162,12 @@ TEST(KestSemVer, CodesAsThreeIntegersWithoutClamping) {
 
 TEST(KestVersionBumpKind, RawValuesAreTheCaseNames) {
     QStringList raws;
-    for (KestVersionBumpKind kind : KestVersionBumpKindAllCases()) {
+    for (KestVersionBumpKind kind : allCases<KestVersionBumpKind>()) {
         raws.append(rawValue(kind));
-        EXPECT_EQ(KestVersionBumpKindFromRawValue(rawValue(kind)), kind);
+        EXPECT_EQ(fromRawValue<KestVersionBumpKind>(rawValue(kind)), kind);
     }
     EXPECT_EQ(raws, (QStringList{"build", "patch", "minor", "major"}));
-    EXPECT_FALSE(KestVersionBumpKindFromRawValue(QStringLiteral("Patch")).has_value());
+    EXPECT_FALSE(fromRawValue<KestVersionBumpKind>(QStringLiteral("Patch")).has_value());
 }
 
 TEST(KestSemVer, ParsingIgnoresTheUserLocale) {

@@ -1,6 +1,6 @@
 #include "LensmereCore/Models/AnnotationItem.h"
 
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

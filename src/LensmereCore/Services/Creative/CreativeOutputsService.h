@@ -1,9 +1,11 @@
 #pragma once
 // Turns a list of image files into new artefacts — contact-sheet pages, one stitched strip, a
-// multi-page PDF album — and plans, performs and undoes batch renames of such a list.
+// multi-page PDF album — and plans, performs and undoes batch renames of such a list. The work is
+// done by ContactSheetBuilder, ImageStripBuilder, PDFAlbumBuilder and BatchRenamer; this is the one
+// entry point the views and the command line hold.
 //
-// Ownership: the service holds only its metadata reader (used for the rename tokens "{date}" and
-// "{camera}"); create one and keep it. Returned images and PDF bytes belong to the caller; nothing
+// Ownership: the service holds only its renamer with its metadata reader (used for the rename
+// tokens "{date}" and "{camera}"); create one and keep it. Returned images and PDF bytes belong to the caller; nothing
 // is written to disk except by the rename operations and by the page sink a caller passes.
 // Threading: no mutable state; any operation may run on any thread, several at once. Each call is
 // synchronous: files are decoded on a pool of the call's own, one task per core, a bounded number
@@ -15,13 +17,12 @@
 // platform will do); without one they fail with renderFailed. Strips and albums need none.
 // Failure: sheets, strips and albums throw `CreativeOutputsError`; a file that cannot be read never
 // stops them (an empty well, or left out). Planning renames never fails; performing throws the
-// file system's `FileMoveError` after rolling the batch back.
-#include "LensmereCore/Models/BatchRenameOutcome.h"
-#include "LensmereCore/Models/BatchRenamePlanItem.h"
-#include "LensmereCore/Models/BatchRenameRule.h"
-#include "LensmereCore/Models/ContactSheetOptions.h"
-#include "LensmereCore/Models/ExifMetadataReport.h"
-#include "LensmereCore/Models/ImageStripOptions.h"
+// file system's `FileMoveError` after rolling the batch back; a batch killed half-way is put right
+// by the next rename in its folder or by `recoverInterruptedRenames`.
+#include "LensmereCore/Services/Creative/BatchRenamer.h"
+#include "LensmereCore/Services/Creative/ContactSheetBuilder.h"
+#include "LensmereCore/Services/Creative/ImageStripBuilder.h"
+#include "LensmereCore/Services/Creative/PDFAlbumBuilder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -30,24 +31,11 @@
 #include <functional>
 #include <optional>
 
-// No side of a stitched strip may pass this many pixels.
-inline constexpr qint64 kStripMaximumSide = 24000;
-// Contact-sheet thumbnails are decoded at twice the cell's longer side, within these bounds.
-inline constexpr int kContactSheetMinThumbnail = 240;
-inline constexpr int kContactSheetMaxThumbnail = 900;
-// A file name caption longer than this many characters is shortened around an ellipsis.
-inline constexpr int kContactSheetMaxCaptionLength = 28;
-// The hidden name a file has between the two phases of a rename batch.
-inline constexpr char kRenameTemporaryPrefix[] = ".lensmere_rn_";
-
 class CreativeOutputsService final {
 public:
-    // (items done, items in total)
-    using ProgressCallback = std::function<void(int done, int total)>;
-    // One finished contact-sheet page (page number from 1, page count); it may throw to stop.
-    using PageSink = std::function<void(const QImage& page, int pageNumber, int pageCount)>;
-    // The metadata report of a file; only `captureDate` and `cameraModel` are read.
-    using MetadataInspector = std::function<ExifMetadataReport(const QString& path)>;
+    using ProgressCallback = CreativeProgressCallback;
+    using PageSink = ContactSheetBuilder::PageSink;
+    using MetadataInspector = BatchRenamer::MetadataInspector;
 
     // Metadata from ImageMetadataService::inspect.
     CreativeOutputsService();
@@ -77,6 +65,9 @@ public:
     BatchRenameOutcome executeRenames(const QList<BatchRenamePlanItem>& items) const;
     // Moves every `to` back to its `from`; returns how many were moved. Errors as executeRenames.
     int undoRenames(const QList<RenameUndoPair>& pairs) const;
+    // Finishes or undoes rename batches in `folder` that were killed half-way; returns how many files
+    // came out of hidden names. Throws FileMoveError for a file that could go to neither name.
+    int recoverInterruptedRenames(const QString& folder) const;
 
     // "/", ":", "\", "*", "?", the double quote, "<", ">", "|", NUL, line feed, carriage return and
     // tab become "-"; then "." and " " are trimmed from both ends.
@@ -85,5 +76,5 @@ public:
     static QString shortenedCaption(const QString& fileName);
 
 private:
-    MetadataInspector inspector_;
+    BatchRenamer renamer_;
 };

@@ -9,7 +9,7 @@
 // document information and decodes to a null QImage, unreadable dates and sizes sort as the
 // distant past and 0.
 #include "LensmereCore/Models/ImageDocumentInfo.h"
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "LensmereCore/Models/FolderSortOrder.h"
 
 #include <QHash>
 #include <QImage>
@@ -19,32 +19,6 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-
-enum class FolderSortOrder {
-    nameAsc,
-    nameDesc,
-    dateNewest,
-    dateOldest,
-    sizeLargest,
-    sizeSmallest,
-    ratingHighest,
-};
-
-// Raw values (also the identifiers) in declaration order; rawValue, fromRawValue<FolderSortOrder>
-// (none for any other text), allCases and hashing come from RawValueEnum.h.
-template <>
-struct RawValues<FolderSortOrder> {
-    static constexpr std::array<std::pair<FolderSortOrder, std::string_view>, 7> table{{
-        {FolderSortOrder::nameAsc, "nameAsc"},
-        {FolderSortOrder::nameDesc, "nameDesc"},
-        {FolderSortOrder::dateNewest, "dateNewest"},
-        {FolderSortOrder::dateOldest, "dateOldest"},
-        {FolderSortOrder::sizeLargest, "sizeLargest"},
-        {FolderSortOrder::sizeSmallest, "sizeSmallest"},
-        {FolderSortOrder::ratingHighest, "ratingHighest"},
-    }};
-};
-LENSMERE_CHECK_RAW_VALUES(FolderSortOrder);
 
 // The English caption; the interface shows the string table's caption for the current language.
 QString englishDisplayName(FolderSortOrder order);

@@ -1,7 +1,7 @@
 #include "LensmereCore/Services/Library/PersistedLibraryState.h"
 
 #include "KestKit/Utilities/KestJSONWriter.h"
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +23,7 @@ bool readMap(const QJsonObject& document, const char* key, QHash<QString, T>& ou
     decoded.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         T item{};
-        if (!ModelJSON::decodeValue(it.value(), item)) return false;
+        if (!KestJSON::decodeValue(it.value(), item)) return false;
         decoded.insert(it.key(), item);
     }
     out = std::move(decoded);
@@ -55,7 +55,7 @@ std::optional<PersistedLibraryState> PersistedLibraryState::decode(const QByteAr
     const QJsonObject object = document.object();
 
     PersistedLibraryState state;
-    JSONFieldReader reader(object);
+    KestJSONReader reader(object);
     QList<QString> favorites;
     reader.readIfPresent("favoritePaths", favorites);
     reader.readIfPresent("customPresets", state.customPresets);

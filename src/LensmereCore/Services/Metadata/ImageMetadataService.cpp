@@ -166,6 +166,237 @@ struct IptcView {
     }
 };
 
+// MARK: - The report's rows
+
+// What a row reads from: the Exif block, the IPTC fields and the pixel facts of one file.
+struct ReportSources {
+    const Exiv2::ExifData& exif;
+    IptcView iptc;
+    const ImageRawProperties& properties;
+};
+
+// Reads a row's tag (and any tag it falls back on), fills the report's summary field, and gives
+// the text shown, or none when the row is left out.
+using RowFormatter = std::optional<QString> (*)(const ReportSources&, const char* key, ExifMetadataReport&);
+
+struct ReportRow {
+    const char* group;
+    const char* label;
+    const char* key;  // the tag read first
+    RowFormatter format;
+    qint64 sensitivity;  // privacy-sensitive tags the row counts
+};
+
+// The text of an Exif tag, trimmed, into `Field` (even when empty); shown when not empty.
+template <std::optional<QString> ExifMetadataReport::*Field>
+std::optional<QString> trimmedInto(const ReportSources& from, const char* key, ExifMetadataReport& report) {
+    const std::optional<QString> text = exifText(from.exif, key);
+    if (!text) return std::nullopt;
+    report.*Field = text->trimmed();
+    if ((report.*Field)->isEmpty()) return std::nullopt;
+    return report.*Field;
+}
+
+// The text of an Exif tag as stored; shown when not empty.
+std::optional<QString> nonEmptyText(const ReportSources& from, const char* key, ExifMetadataReport&) {
+    std::optional<QString> text = exifText(from.exif, key);
+    if (text && text->isEmpty()) return std::nullopt;
+    return text;
+}
+
+// TIFF's artist and copyright stand in for the IPTC author and copyright, only when those are absent.
+template <std::optional<QString> ExifMetadataReport::*Field>
+std::optional<QString> standInFor(const ReportSources& from, const char* key, ExifMetadataReport& report) {
+    if (report.*Field) return std::nullopt;
+    std::optional<QString> text = nonEmptyText(from, key, report);
+    if (text) report.*Field = text;
+    return text;
+}
+
+// A signed GPS coordinate: negative when the reference tag (the key with "Ref") names `negative`.
+std::optional<double> signedCoordinate(const Exiv2::ExifData& exif, const char* key, const char* negative) {
+    std::optional<double> degrees = gpsCoordinate(exif, key);
+    if (!degrees) return std::nullopt;
+    *degrees = std::fabs(*degrees);
+    if (const std::optional<QString> ref = exifText(exif, (std::string(key) + "Ref").c_str());
+        ref && ref->toUpper() == QLatin1String(negative))
+        *degrees = -*degrees;
+    return degrees;
+}
+
+// Rows in display order. Each group's rows stay together: Camera, EXIF, Image, GPS, IPTC, TIFF.
+const ReportRow kReportRows[] = {
+    {"Camera", "Make", "Exif.Image.Make", trimmedInto<&ExifMetadataReport::cameraMake>, 1},
+    {"Camera", "Model", "Exif.Image.Model", trimmedInto<&ExifMetadataReport::cameraModel>, 1},
+    {"Camera", "Lens", "Exif.Photo.LensModel", trimmedInto<&ExifMetadataReport::lensModel>, 1},
+    {"Camera", "Software", "Exif.Image.Software", nonEmptyText, 1},
+    // The Exif capture date when it holds text (even empty), else the file's date and time.
+    {"EXIF", "Captured", "Exif.Photo.DateTimeOriginal",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         std::optional<QString> captured = exifText(from.exif, key);
+         if (!captured) captured = exifText(from.exif, "Exif.Image.DateTime");
+         report.captureDate = captured;
+         if (captured && captured->isEmpty()) return std::nullopt;
+         return captured;
+     },
+     1},
+    {"EXIF", "Focal Length", "Exif.Photo.FocalLength",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<double> focal = exifNumber(from.exif, key);
+         if (focal) report.focalLength = formatNumber("%.0f mm", *focal);
+         return report.focalLength;
+     },
+     0},
+    {"EXIF", "35mm Equiv", "Exif.Photo.FocalLengthIn35mmFilm",
+     [](const ReportSources& from, const char* key, ExifMetadataReport&) -> std::optional<QString> {
+         const std::optional<qint64> equivalent = wholeNumber(exifNumber(from.exif, key));
+         if (!equivalent || *equivalent <= 0) return std::nullopt;
+         return QString::number(*equivalent) + QStringLiteral(" mm");
+     },
+     0},
+    {"EXIF", "Aperture", "Exif.Photo.FNumber",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<double> aperture = exifNumber(from.exif, key);
+         if (aperture) report.aperture = formatNumber("f/%.1f", *aperture);
+         return report.aperture;
+     },
+     0},
+    {"EXIF", "Shutter", "Exif.Photo.ExposureTime",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<double> seconds = exifNumber(from.exif, key);
+         if (!seconds || *seconds <= 0) return std::nullopt;
+         if (*seconds < 1) {
+             // The reciprocal, halves away from zero; one too large for a 64-bit integer is still
+             // written out in digits rather than stopping anything.
+             const double reciprocal = std::round(1.0 / *seconds);
+             report.shutterSpeed = reciprocal < 9.2e18
+                                       ? QStringLiteral("1/%1 s").arg(qint64(reciprocal))
+                                       : QStringLiteral("1/%1 s").arg(QString::number(reciprocal, 'f', 0));
+         } else {
+             report.shutterSpeed = formatNumber("%.1f s", *seconds);
+         }
+         return report.shutterSpeed;
+     },
+     0},
+    // The first speed of the list.
+    {"EXIF", "ISO", "Exif.Photo.ISOSpeedRatings",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const auto iso = from.exif.findKey(Exiv2::ExifKey(key));
+         if (iso == from.exif.end()) return std::nullopt;
+         const std::optional<double> first = numberAt(iso->value(), 0);
+         if (!first || std::fabs(*first) >= 9.2e18) return std::nullopt;
+         report.iso = QStringLiteral("ISO ") + QString::number(qint64(*first));
+         return report.iso;
+     },
+     0},
+    {"EXIF", "Exposure Bias", "Exif.Photo.ExposureBiasValue",
+     [](const ReportSources& from, const char* key, ExifMetadataReport&) -> std::optional<QString> {
+         const std::optional<double> bias = exifNumber(from.exif, key);
+         if (!bias) return std::nullopt;
+         return formatNumber("%+.1f EV", *bias);
+     },
+     0},
+    {"EXIF", "White Balance", "Exif.Photo.WhiteBalance",
+     [](const ReportSources& from, const char* key, ExifMetadataReport&) -> std::optional<QString> {
+         const std::optional<qint64> balance = wholeNumber(exifNumber(from.exif, key));
+         if (!balance) return std::nullopt;
+         return *balance == 0 ? QStringLiteral("Auto") : QStringLiteral("Manual");
+     },
+     0},
+    {"EXIF", "Flash", "Exif.Photo.Flash",
+     [](const ReportSources& from, const char* key, ExifMetadataReport&) -> std::optional<QString> {
+         const std::optional<qint64> flash = wholeNumber(exifNumber(from.exif, key));
+         if (!flash) return std::nullopt;
+         return (*flash & 1) ? QStringLiteral("Fired") : QStringLiteral("Did not fire");
+     },
+     0},
+    {"Image", "Bit Depth", "",
+     [](const ReportSources& from, const char*, ExifMetadataReport&) -> std::optional<QString> {
+         if (!from.properties.depth) return std::nullopt;
+         return QString::number(*from.properties.depth) + QStringLiteral("-bit");
+     },
+     0},
+    // Each coordinate is kept when read; the row needs both.
+    {"GPS", "Coordinates", "Exif.GPSInfo.GPSLatitude",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         report.latitude = signedCoordinate(from.exif, key, "S");
+         report.longitude = signedCoordinate(from.exif, "Exif.GPSInfo.GPSLongitude", "W");
+         if (!report.latitude || !report.longitude) return std::nullopt;
+         return QString::asprintf("%.5f, %.5f", *report.latitude, *report.longitude);
+     },
+     2},
+    // Its reference (above or below sea level) is not applied.
+    {"GPS", "Altitude", "Exif.GPSInfo.GPSAltitude",
+     [](const ReportSources& from, const char* key, ExifMetadataReport&) -> std::optional<QString> {
+         const std::optional<double> altitude = exifNumber(from.exif, key);
+         if (!altitude) return std::nullopt;
+         return formatNumber("%.1f m", *altitude);
+     },
+     1},
+    // The headline, else the object name.
+    {"IPTC", "Title", "Iptc.Application2.Headline",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         std::optional<QString> title = from.iptc.text(key, IptcXmpKeys::headline);
+         if (!title) title = from.iptc.text("Iptc.Application2.ObjectName", IptcXmpKeys::title);
+         if (!title || title->trimmed().isEmpty()) return std::nullopt;
+         report.title = title->trimmed();
+         return report.title;
+     },
+     0},
+    {"IPTC", "Caption", "Iptc.Application2.Caption",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<QString> caption = from.iptc.text(key, IptcXmpKeys::description);
+         if (!caption || caption->trimmed().isEmpty()) return std::nullopt;
+         report.caption = caption->trimmed();
+         return report.caption;
+     },
+     0},
+    // The by-lines that are not blank, joined; or a creator stored as a single text.
+    {"IPTC", "Author", "Iptc.Application2.Byline",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         std::optional<QString> author;
+         if (const std::optional<QStringList> byline = from.iptc.list(key, IptcXmpKeys::creator)) {
+             QStringList names;
+             for (const QString& name : *byline) {
+                 if (!name.trimmed().isEmpty()) names << name.trimmed();
+             }
+             if (!names.isEmpty()) author = names.join(QStringLiteral(", "));
+         } else if (const std::optional<QString> text = from.iptc.text(key, IptcXmpKeys::creator)) {
+             if (!text->isEmpty()) author = text;
+         }
+         if (author) report.author = author;
+         return author;
+     },
+     1},
+    {"IPTC", "Copyright", "Iptc.Application2.Copyright",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<QString> copyright = from.iptc.text(key, IptcXmpKeys::rights);
+         if (!copyright || copyright->isEmpty()) return std::nullopt;
+         report.copyright = copyright;
+         return copyright;
+     },
+     1},
+    {"IPTC", "Keywords", "Iptc.Application2.Keywords",
+     [](const ReportSources& from, const char* key, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<QStringList> keywords = from.iptc.list(key, IptcXmpKeys::subject);
+         if (!keywords || keywords->isEmpty()) return std::nullopt;
+         report.keywords = *keywords;
+         return keywords->join(QStringLiteral(", "));
+     },
+     0},
+    // Whole stars, 0 to 5.
+    {"IPTC", "Rating", IptcXmpKeys::rating,
+     [](const ReportSources& from, const char*, ExifMetadataReport& report) -> std::optional<QString> {
+         const std::optional<double> rating = from.iptc.rating();
+         if (!rating) return std::nullopt;
+         report.rating = std::clamp<qint64>(qint64(std::clamp(*rating, -1e9, 1e9)), 0, 5);
+         return QString::number(*report.rating) + QStringLiteral(" \u2605");
+     },
+     0},
+    {"TIFF", "Artist", "Exif.Image.Artist", standInFor<&ExifMetadataReport::author>, 1},
+    {"TIFF", "Copyright", "Exif.Image.Copyright", standInFor<&ExifMetadataReport::copyright>, 1},
+};
+
 // MARK: - Editing
 
 void eraseIptc(Exiv2::IptcData& iptc, const char* key) {
@@ -579,153 +810,13 @@ ExifMetadataReport ImageMetadataService::inspect(const QString& path) const {
 
 ExifMetadataReport ImageMetadataService::report(const ImageRawProperties& properties) {
     ExifMetadataReport report;
-    const Exiv2::ExifData& exif = properties.exifData;
-    const auto add = [&report](const char* group, const char* label, const QString& value, qint64 sensitive) {
-        report.entries.append(ExifMetadataReport::Entry(QString::fromLatin1(group), QString::fromUtf8(label), value));
-        report.sensitiveTagCount += sensitive;
-    };
-
-    // Camera: make, model, lens (trimmed), software.
-    const auto trimmedRow = [&](const char* key, const char* label, std::optional<QString>& field) {
-        const std::optional<QString> text = exifText(exif, key);
-        if (!text) return;
-        field = text->trimmed();
-        if (!field->isEmpty()) add("Camera", label, *field, 1);
-    };
-    trimmedRow("Exif.Image.Make", "Make", report.cameraMake);
-    trimmedRow("Exif.Image.Model", "Model", report.cameraModel);
-    trimmedRow("Exif.Photo.LensModel", "Lens", report.lensModel);
-    if (const std::optional<QString> software = exifText(exif, "Exif.Image.Software"); software && !software->isEmpty())
-        add("Camera", "Software", *software, 1);
-
-    // EXIF: the capture date (the Exif one when it holds text, even empty), then the exposure.
-    std::optional<QString> captured = exifText(exif, "Exif.Photo.DateTimeOriginal");
-    if (!captured) captured = exifText(exif, "Exif.Image.DateTime");
-    if (captured) {
-        report.captureDate = captured;
-        if (!captured->isEmpty()) add("EXIF", "Captured", *captured, 1);
-    }
-    if (const std::optional<double> focal = exifNumber(exif, "Exif.Photo.FocalLength")) {
-        report.focalLength = formatNumber("%.0f mm", *focal);
-        add("EXIF", "Focal Length", *report.focalLength, 0);
-    }
-    if (const std::optional<qint64> equivalent = wholeNumber(exifNumber(exif, "Exif.Photo.FocalLengthIn35mmFilm"));
-        equivalent && *equivalent > 0)
-        add("EXIF", "35mm Equiv", QString::number(*equivalent) + QStringLiteral(" mm"), 0);
-    if (const std::optional<double> aperture = exifNumber(exif, "Exif.Photo.FNumber")) {
-        report.aperture = formatNumber("f/%.1f", *aperture);
-        add("EXIF", "Aperture", *report.aperture, 0);
-    }
-    if (const std::optional<double> seconds = exifNumber(exif, "Exif.Photo.ExposureTime"); seconds && *seconds > 0) {
-        QString text;
-        if (*seconds < 1) {
-            // The reciprocal, halves away from zero; one too large for a 64-bit integer is still
-            // written out in digits rather than stopping anything.
-            const double reciprocal = std::round(1.0 / *seconds);
-            text = reciprocal < 9.2e18 ? QStringLiteral("1/%1 s").arg(qint64(reciprocal))
-                                       : QStringLiteral("1/%1 s").arg(QString::number(reciprocal, 'f', 0));
-        } else {
-            text = formatNumber("%.1f s", *seconds);
-        }
-        report.shutterSpeed = text;
-        add("EXIF", "Shutter", text, 0);
-    }
-    if (const auto iso = exif.findKey(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings")); iso != exif.end()) {
-        if (const std::optional<double> first = numberAt(iso->value(), 0); first && std::fabs(*first) < 9.2e18) {
-            report.iso = QStringLiteral("ISO ") + QString::number(qint64(*first));
-            add("EXIF", "ISO", *report.iso, 0);
-        }
-    }
-    if (const std::optional<double> bias = exifNumber(exif, "Exif.Photo.ExposureBiasValue"))
-        add("EXIF", "Exposure Bias", formatNumber("%+.1f EV", *bias), 0);
-    if (const std::optional<qint64> balance = wholeNumber(exifNumber(exif, "Exif.Photo.WhiteBalance")))
-        add("EXIF", "White Balance", *balance == 0 ? QStringLiteral("Auto") : QStringLiteral("Manual"), 0);
-    if (const std::optional<qint64> flash = wholeNumber(exifNumber(exif, "Exif.Photo.Flash")))
-        add("EXIF", "Flash", (*flash & 1) ? QStringLiteral("Fired") : QStringLiteral("Did not fire"), 0);
-
-    // Image: the bit depth.
-    if (properties.depth) add("Image", "Bit Depth", QString::number(*properties.depth) + QStringLiteral("-bit"), 0);
-
-    // GPS: signed coordinates, then the altitude (its reference not applied).
-    if (std::optional<double> latitude = gpsCoordinate(exif, "Exif.GPSInfo.GPSLatitude")) {
-        *latitude = std::fabs(*latitude);
-        if (const std::optional<QString> ref = exifText(exif, "Exif.GPSInfo.GPSLatitudeRef");
-            ref && ref->toUpper() == QStringLiteral("S"))
-            *latitude = -*latitude;
-        report.latitude = latitude;
-    }
-    if (std::optional<double> longitude = gpsCoordinate(exif, "Exif.GPSInfo.GPSLongitude")) {
-        *longitude = std::fabs(*longitude);
-        if (const std::optional<QString> ref = exifText(exif, "Exif.GPSInfo.GPSLongitudeRef");
-            ref && ref->toUpper() == QStringLiteral("W"))
-            *longitude = -*longitude;
-        report.longitude = longitude;
-    }
-    if (report.latitude && report.longitude)
-        add("GPS", "Coordinates", QString::asprintf("%.5f, %.5f", *report.latitude, *report.longitude), 2);
-    if (const std::optional<double> altitude = exifNumber(exif, "Exif.GPSInfo.GPSAltitude"))
-        add("GPS", "Altitude", formatNumber("%.1f m", *altitude), 1);
-
-    // IPTC: title, caption, author, copyright, keywords, rating.
-    const IptcView iptc{properties.iptcData, properties.xmpData};
-    {
-        std::optional<QString> title = iptc.text("Iptc.Application2.Headline", IptcXmpKeys::headline);
-        if (!title) title = iptc.text("Iptc.Application2.ObjectName", IptcXmpKeys::title);
-        if (title && !title->trimmed().isEmpty()) {
-            report.title = title->trimmed();
-            add("IPTC", "Title", *report.title, 0);
-        }
-    }
-    if (const std::optional<QString> caption = iptc.text("Iptc.Application2.Caption", IptcXmpKeys::description);
-        caption && !caption->trimmed().isEmpty()) {
-        report.caption = caption->trimmed();
-        add("IPTC", "Caption", *report.caption, 0);
-    }
-    {
-        std::optional<QString> author;
-        if (const std::optional<QStringList> byline = iptc.list("Iptc.Application2.Byline", IptcXmpKeys::creator)) {
-            QStringList names;
-            for (const QString& name : *byline) {
-                if (!name.trimmed().isEmpty()) names << name.trimmed();
-            }
-            if (!names.isEmpty()) author = names.join(QStringLiteral(", "));
-        } else if (const std::optional<QString> text = iptc.text("Iptc.Application2.Byline", IptcXmpKeys::creator)) {
-            if (!text->isEmpty()) author = text;
-        }
-        if (author) {
-            report.author = author;
-            add("IPTC", "Author", *author, 1);
-        }
-    }
-    if (const std::optional<QString> copyright = iptc.text("Iptc.Application2.Copyright", IptcXmpKeys::rights);
-        copyright && !copyright->isEmpty()) {
-        report.copyright = copyright;
-        add("IPTC", "Copyright", *copyright, 1);
-    }
-    if (const std::optional<QStringList> keywords = iptc.list("Iptc.Application2.Keywords", IptcXmpKeys::subject);
-        keywords && !keywords->isEmpty()) {
-        report.keywords = *keywords;
-        add("IPTC", "Keywords", keywords->join(QStringLiteral(", ")), 0);
-    }
-    if (const std::optional<double> rating = iptc.rating()) {
-        const qint64 stars = std::clamp<qint64>(qint64(std::clamp(*rating, -1e9, 1e9)), 0, 5);
-        report.rating = stars;
-        add("IPTC", "Rating", QString::number(stars) + QStringLiteral(" \u2605"), 0);
-    }
-
-    // TIFF: artist and copyright stand in for the IPTC author and copyright.
-    if (!report.author) {
-        if (const std::optional<QString> artist = exifText(exif, "Exif.Image.Artist"); artist && !artist->isEmpty()) {
-            report.author = artist;
-            add("TIFF", "Artist", *artist, 1);
-        }
-    }
-    if (!report.copyright) {
-        if (const std::optional<QString> copyright = exifText(exif, "Exif.Image.Copyright");
-            copyright && !copyright->isEmpty()) {
-            report.copyright = copyright;
-            add("TIFF", "Copyright", *copyright, 1);
-        }
+    const ReportSources sources{properties.exifData, IptcView{properties.iptcData, properties.xmpData}, properties};
+    for (const ReportRow& row : kReportRows) {
+        const std::optional<QString> text = row.format(sources, row.key, report);
+        if (!text) continue;
+        report.entries.append(
+            ExifMetadataReport::Entry(QString::fromLatin1(row.group), QString::fromUtf8(row.label), *text));
+        report.sensitiveTagCount += row.sensitivity;
     }
     return report;
 }

@@ -12,7 +12,7 @@
 // Bounds on outside input: a table has 2…65 entries per axis, the parser never keeps more than
 // 65³ entries whatever the file holds, and files larger than `kCubeLUTMaxFileBytes` are refused as
 // unreadable before they are read.
-#include "KestKit/Utilities/KestError.h"
+#include "LensmereCore/Services/Render/CubeLUTError.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -36,28 +36,6 @@ struct ParsedCubeLUT {
     QByteArray cubeData;
 
     friend bool operator==(const ParsedCubeLUT&, const ParsedCubeLUT&) = default;
-};
-
-class CubeLUTError : public KestError {
-public:
-    enum class Case { dimensionOutOfRange, incompleteEntries, unreadableFile, invalidHeader };
-
-    static CubeLUTError dimensionOutOfRange(qint64 size);
-    static CubeLUTError incompleteEntries(qint64 expected, qint64 actual);
-    static CubeLUTError unreadableFile();
-    static CubeLUTError invalidHeader();
-
-    Case errorCase() const { return case_; }
-    qint64 size() const { return size_; }          // dimensionOutOfRange: the size read
-    qint64 expected() const { return expected_; }  // incompleteEntries: dimension³
-    qint64 actual() const { return actual_; }      // incompleteEntries: the valid data lines found
-
-private:
-    CubeLUTError(Case errorCase, const QString& description, qint64 size, qint64 expected, qint64 actual);
-    Case case_;
-    qint64 size_;
-    qint64 expected_;
-    qint64 actual_;
 };
 
 class CubeLUTService final {

@@ -1,9 +1,10 @@
-#include "LensmereCore/Models/JSONFieldReader.h"
+#include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QVariant>
+#include <climits>
 #include <cmath>
 
-namespace ModelJSON {
+namespace KestJSON {
 
 bool decodeValue(const QJsonValue& value, double& out) {
     if (!value.isDouble()) return false;
@@ -64,4 +65,35 @@ std::optional<QUuid> uuidFromText(const QString& text) {
     return QUuid::fromString(text);
 }
 
-}  // namespace ModelJSON
+std::optional<int> intValue(const QJsonValue& value) {
+    qint64 number = 0;
+    if (!decodeValue(value, number) || number < INT_MIN || number > INT_MAX) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+namespace {
+
+template <typename T>
+std::optional<T> required(const QJsonObject& object, const QString& key) {
+    T out{};
+    if (!decodeValue(object.value(key), out)) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<double> requiredDouble(const QJsonObject& object, const QString& key) {
+    return required<double>(object, key);
+}
+
+std::optional<bool> requiredBool(const QJsonObject& object, const QString& key) {
+    return required<bool>(object, key);
+}
+
+std::optional<QString> requiredString(const QJsonObject& object, const QString& key) {
+    return required<QString>(object, key);
+}
+
+std::optional<int> requiredInt(const QJsonObject& object, const QString& key) { return intValue(object.value(key)); }
+
+}  // namespace KestJSON

@@ -1,15 +1,16 @@
 #pragma once
-// Reading the image model's JSON forms. The records come in two strictnesses: most require every
-// key (`require`), and the edit record fills defaults for missing or null keys (`readIfPresent`).
-// Either way a key that is present must hold a value of the right kind, or the whole record fails:
-// one failed field marks the reader failed and the caller returns no record at all.
+// Reading records from JSON, for every module. The records come in two strictnesses: most require
+// every key (`require`, or the `required…` functions), and some fill defaults for missing or null
+// keys (`readIfPresent`). Either way a key that is present must hold a value of the right kind, or
+// the whole record fails: one failed field marks the reader failed and the caller returns no record
+// at all.
 //
 // Kinds follow the standard JSON decoder the formats were defined with: a Double takes any JSON
 // number; an integer takes a number with no fraction inside the 64-bit range (2.0 reads as 2, 1.5 and
 // 1e30 fail); a Bool takes only true/false; an enumeration takes only one of its raw values; a UUID
-// takes only the 36-character hyphenated form (either case).
+// takes only the 36-character hyphenated form (either case); an int is an integer inside int's range.
 // Threading: a reader is used by one thread; the free functions are safe from any thread.
-#include "LensmereCore/Models/RawValueEnum.h"
+#include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,7 +21,7 @@
 #include <concepts>
 #include <optional>
 
-namespace ModelJSON {
+namespace KestJSON {
 
 bool decodeValue(const QJsonValue& value, double& out);
 bool decodeValue(const QJsonValue& value, bool& out);
@@ -28,7 +29,7 @@ bool decodeValue(const QJsonValue& value, qint64& out);
 bool decodeValue(const QJsonValue& value, QString& out);
 bool decodeValue(const QJsonValue& value, QUuid& out);
 
-template <RawValueEnum E>
+template <KestRawValueEnum E>
 bool decodeValue(const QJsonValue& value, E& out) {
     if (!value.isString()) return false;
     const std::optional<E> decoded = fromRawValue<E>(value.toString());
@@ -69,22 +70,30 @@ QString uuidText(const QUuid& uuid);
 // Accepts exactly the 36-character hyphenated form, in either case; braces or other lengths fail.
 std::optional<QUuid> uuidFromText(const QString& text);
 
-template <RawValueEnum E>
+template <KestRawValueEnum E>
 QJsonValue encodeEnum(E value) {
     return QJsonValue(rawValue(value));
 }
 
-}  // namespace ModelJSON
+// The `required…` form: the key must be present and of the right kind, else none.
+std::optional<double> requiredDouble(const QJsonObject& object, const QString& key);
+std::optional<bool> requiredBool(const QJsonObject& object, const QString& key);
+std::optional<QString> requiredString(const QJsonObject& object, const QString& key);
+std::optional<int> requiredInt(const QJsonObject& object, const QString& key);
+// A JSON number as an int when it has no fraction and fits; none otherwise.
+std::optional<int> intValue(const QJsonValue& value);
 
-class JSONFieldReader {
+}  // namespace KestJSON
+
+class KestJSONReader {
 public:
-    explicit JSONFieldReader(QJsonObject object) : object_(std::move(object)) {}
+    explicit KestJSONReader(QJsonObject object) : object_(std::move(object)) {}
 
     // The key must be present, non-null and of the right kind.
     template <typename T>
     void require(const char* key, T& out) {
         if (failed_) return;
-        if (!ModelJSON::decodeValue(object_.value(QLatin1String(key)), out)) failed_ = true;
+        if (!KestJSON::decodeValue(object_.value(QLatin1String(key)), out)) failed_ = true;
     }
 
     // A missing or null key leaves `out` (the default) alone; a present one must decode.
@@ -93,7 +102,7 @@ public:
         if (failed_) return;
         const QJsonValue value = object_.value(QLatin1String(key));
         if (value.isUndefined() || value.isNull()) return;
-        if (!ModelJSON::decodeValue(value, out)) failed_ = true;
+        if (!KestJSON::decodeValue(value, out)) failed_ = true;
     }
 
     template <typename T>
@@ -105,7 +114,7 @@ public:
             return;
         }
         T decoded{};
-        if (!ModelJSON::decodeValue(value, decoded)) {
+        if (!KestJSON::decodeValue(value, decoded)) {
             failed_ = true;
             return;
         }

@@ -1,0 +1,338 @@
+#include "LensmereCore/Services/Creative/BatchRenamer.h"
+
+#include "LensmereCore/Services/Creative/BatchRenameJournal.h"
+#include "LensmereCore/Services/Creative/CreativeSupport.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Library/NoReplaceMove.h"
+#include "LensmereCore/Services/Library/OrderedParallelMap.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+#include <climits>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace CreativeSupport;
+
+namespace {
+
+// The file-name parts as the platform splits them: the extension follows the last dot, unless
+// that dot starts the name or ends it.
+struct NameParts {
+    QString base;
+    QString extension;
+};
+
+NameParts splitName(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == fileName.size() - 1) return {fileName, QString()};
+    return {fileName.left(dot), fileName.mid(dot + 1)};
+}
+
+QString gregorianDigits(const QDate& date) {
+    return QString::asprintf("%04d%02d%02d", date.year(), date.month(), date.day());
+}
+
+// Whether names in `folder` are compared without letter case (FAT, exFAT, case-folding ext4
+// folders): a file reached under its name with the case of its letters swapped is the same file.
+bool folderIgnoresCase(const QString& folder, const QString& sampleName) {
+    QString swapped = sampleName;
+    for (QChar& character : swapped)
+        character = character.isUpper() ? character.toLower() : character.toUpper();
+    if (swapped == sampleName) return false;
+    struct stat original {};
+    struct stat other {};
+    if (::lstat(QFile::encodeName(joined(folder, sampleName)).constData(), &original) != 0) return false;
+    if (::lstat(QFile::encodeName(joined(folder, swapped)).constData(), &other) != 0) return false;
+    return original.st_dev == other.st_dev && original.st_ino == other.st_ino;
+}
+
+bool pathExists(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;  // a dangling link is taken too
+}
+
+// Longest file name the file systems of Linux take, in bytes.
+constexpr qsizetype kMaximumNameBytes = NAME_MAX;
+
+// The hidden name of the first phase. The old name is shortened when the whole would be too
+// long: the identifier alone already makes the name unique.
+QString temporaryName(const QString& fileName) {
+    const QString prefix = QString::fromLatin1(kRenameTemporaryPrefix) +
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('_');
+    QString name = prefix + fileName;
+    while (QFile::encodeName(name).size() > kMaximumNameBytes && name.size() > prefix.size()) {
+        name.chop(1);
+        if (name.size() > prefix.size() && name.back().isHighSurrogate()) name.chop(1);
+    }
+    return name;
+}
+
+BatchRenamer::MetadataInspector defaultInspector() {
+    const auto metadata = std::make_shared<const ImageMetadataService>();
+    return [metadata](const QString& path) { return metadata->inspect(path); };
+}
+
+struct TokenFacts {
+    QString dateText;
+    QString cameraText = QStringLiteral("Camera");
+    QString widthText = QStringLiteral("0");
+    QString heightText = QStringLiteral("0");
+};
+
+}  // namespace
+
+BatchRenamer::BatchRenamer() : inspector_(defaultInspector()) {}
+
+BatchRenamer::BatchRenamer(MetadataInspector inspector, InterruptionProbe probe)
+    : inspector_(inspector ? std::move(inspector) : defaultInspector()), probe_(std::move(probe)) {}
+
+QString BatchRenamer::sanitizeFilenameToken(const QString& text) {
+    static const QString forbidden = QStringLiteral("/:\\*?\"<>|") + QChar(u'\0') + QStringLiteral("\n\r\t");
+    QString result = text;
+    for (QChar& character : result) {
+        if (forbidden.contains(character)) character = QLatin1Char('-');
+    }
+    qsizetype start = 0;
+    qsizetype end = result.size();
+    const auto trimmed = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); };
+    while (start < end && trimmed(result[start])) ++start;
+    while (end > start && trimmed(result[end - 1])) --end;
+    return result.mid(start, end - start);
+}
+
+QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const BatchRenameRule& rule) const {
+    const QString pattern = rule.pattern.trimmed().isEmpty() ? QStringLiteral("{name}") : rule.pattern;
+    const bool needsMetadata = pattern.contains(QLatin1String("{date}")) || pattern.contains(QLatin1String("{camera}"));
+    const bool needsInfo = pattern.contains(QLatin1String("{width}")) || pattern.contains(QLatin1String("{height}"));
+    const int total = static_cast<int>(urls.size());
+
+    // The file facts the tokens need, read on every core.
+    std::vector<TokenFacts> facts(static_cast<size_t>(total));
+    if (needsMetadata || needsInfo) {
+        const FolderBrowserService browser;
+        OrderedParallelMap::run(
+            total, OrderedParallelMap::defaultWindow() * 4,
+            [&](int index) {
+                TokenFacts fact;
+                const QString& url = urls[index];
+                if (needsMetadata) {
+                    const ExifMetadataReport report = inspector_(url);
+                    if (report.captureDate && report.captureDate->size() >= 10) {
+                        fact.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
+                    } else {
+                        const QFileInfo file(url);
+                        const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+                        fact.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
+                                                                           : QDate::currentDate());
+                    }
+                    if (report.cameraModel && !report.cameraModel->isEmpty())
+                        fact.cameraText = sanitizeFilenameToken(*report.cameraModel);
+                }
+                if (needsInfo) {
+                    if (const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(url)) {
+                        fact.widthText = QString::number(info->pixelWidth);
+                        fact.heightText = QString::number(info->pixelHeight);
+                    }
+                }
+                return fact;
+            },
+            [&](int index, TokenFacts fact) { facts[static_cast<size_t>(index)] = std::move(fact); });
+    }
+
+    QList<BatchRenamePlanItem> items;
+    items.reserve(urls.size());
+    for (int index = 0; index < total; ++index) {
+        const QString& url = urls[index];
+        const QString fileName = lastComponent(url);
+        NameParts parts = splitName(fileName);
+        QString base = parts.base;
+        if (!rule.findText.isEmpty()) base.replace(rule.findText, rule.replaceText, Qt::CaseSensitive);
+
+        const TokenFacts& fact = facts[static_cast<size_t>(index)];
+        const qint64 number = qint64(index) + rule.startIndex;
+        QString name = pattern;
+        name.replace(QLatin1String("{name}"), base);
+        name.replace(QLatin1String("{index:04}"), QString::asprintf("%04lld", static_cast<long long>(number)));
+        name.replace(QLatin1String("{index:03}"), QString::asprintf("%03lld", static_cast<long long>(number)));
+        name.replace(QLatin1String("{index:02}"), QString::asprintf("%02lld", static_cast<long long>(number)));
+        name.replace(QLatin1String("{index}"), QString::number(number));
+        name.replace(QLatin1String("{date}"), fact.dateText);
+        name.replace(QLatin1String("{camera}"), fact.cameraText);
+        name.replace(QLatin1String("{width}"), fact.widthText);
+        name.replace(QLatin1String("{height}"), fact.heightText);
+        name = sanitizeFilenameToken(name);
+        // The fallback is sanitised too: a replacement may have put "/" or ".." into the base name.
+        if (name.isEmpty()) name = sanitizeFilenameToken(base);
+        // Nothing usable at all: the file keeps its name.
+        if (name.isEmpty()) name = parts.base;
+
+        switch (rule.caseTransform) {
+        case RenameCaseTransform::keep: break;
+        case RenameCaseTransform::lowercase: name = name.toLower(); break;
+        case RenameCaseTransform::uppercase: name = name.toUpper(); break;
+        }
+        const QString proposed = parts.extension.isEmpty() ? name : name + QLatin1Char('.') + parts.extension;
+        const QString source = FolderBrowserService::standardizedPath(url);
+        items.append(BatchRenamePlanItem{QUuid::createUuid(), url, proposed, joined(folderOf(source), proposed), false});
+    }
+
+    // Conflict keys: the exact path where the file system tells letter case apart (as Linux file
+    // systems do), the lower-cased path where it does not.
+    QHash<QString, bool> ignoresCase;
+    const auto key = [&ignoresCase](const QString& path, const QString& sampleName) {
+        const QString standardized = FolderBrowserService::standardizedPath(path);
+        const QString folder = folderOf(standardized);
+        auto found = ignoresCase.find(folder);
+        if (found == ignoresCase.end()) found = ignoresCase.insert(folder, folderIgnoresCase(folder, sampleName));
+        return found.value() ? standardized.toLower() : standardized;
+    };
+    QHash<QString, int> destinationCounts;
+    QSet<QString> sourceKeys;
+    QStringList sourceKeyList;
+    QStringList destinationKeyList;
+    for (const BatchRenamePlanItem& item : std::as_const(items)) {
+        const QString sampleName = lastComponent(item.sourceURL);
+        sourceKeyList.append(key(item.sourceURL, sampleName));
+        destinationKeyList.append(key(item.destinationURL, sampleName));
+        sourceKeys.insert(sourceKeyList.back());
+        ++destinationCounts[destinationKeyList.back()];
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString& destinationKey = destinationKeyList[i];
+        if (destinationCounts.value(destinationKey) > 1) {
+            items[i].hasConflict = true;
+        } else if (destinationKey != sourceKeyList[i] && !sourceKeys.contains(destinationKey) &&
+                   pathExists(items[i].destinationURL)) {
+            items[i].hasConflict = true;
+        }
+    }
+    return items;
+}
+
+BatchRenameOutcome BatchRenamer::execute(const QList<BatchRenamePlanItem>& items) const {
+    struct Move {
+        QString source;
+        QString temporary;
+        QString destination;
+        enum class At { atSource, atTemporary, atDestination } at = At::atSource;
+    };
+    std::vector<Move> moves;
+    for (const BatchRenamePlanItem& item : items) {
+        const QString source = FolderBrowserService::standardizedPath(item.sourceURL);
+        const QString destination = FolderBrowserService::standardizedPath(item.destinationURL);
+        if (item.hasConflict || source == destination) continue;
+        moves.push_back({source, joined(folderOf(source), temporaryName(lastComponent(source))), destination});
+    }
+    const int itemCount = static_cast<int>(items.size());
+    if (moves.empty()) return {0, itemCount, {}};
+
+    // One journal per folder, each listing the moves in it by name (a destination is always in its
+    // source's folder). An earlier batch there that ended half-way is put right first; a file it
+    // cannot bring back stays in its journal and does not stop this batch.
+    std::map<QString, QList<BatchRenameJournal::Entry>> byFolder;
+    for (const Move& move : moves) {
+        byFolder[folderOf(move.source)].append(
+            {lastComponent(move.source), lastComponent(move.temporary), lastComponent(move.destination)});
+    }
+    std::vector<std::unique_ptr<BatchRenameJournal>> journals;
+    const auto forEachJournal = [&journals](void (BatchRenameJournal::*step)()) {
+        for (const std::unique_ptr<BatchRenameJournal>& journal : journals) (journal.get()->*step)();
+    };
+    for (const auto& [folder, entries] : byFolder) {
+        try {
+            recover(folder);
+        } catch (const FileMoveError&) {
+        }
+        try {
+            journals.push_back(BatchRenameJournal::begin(folder, entries));
+        } catch (const FileMoveError&) {
+            // Nothing has moved yet: the journals of the other folders go too.
+            forEachJournal(&BatchRenameJournal::finish);
+            throw;
+        }
+    }
+
+    // Takes back every move made, newest first, and throws `failure` with whatever stays moved.
+    const auto rollBack = [&](FileMoveError failure) {
+        forEachJournal(&BatchRenameJournal::markRollback);
+        for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+            if (move->at != Move::At::atDestination) continue;
+            try {
+                NoReplaceMove::move(move->destination, move->temporary);
+                move->at = Move::At::atTemporary;
+            } catch (const FileMoveError&) {
+            }
+        }
+        bool stillHidden = false;
+        for (Move& move : moves) {
+            if (move.at != Move::At::atTemporary) continue;
+            try {
+                NoReplaceMove::move(move.temporary, move.source);
+                move.at = Move::At::atSource;
+            } catch (const FileMoveError&) {
+                stillHidden = true;
+            }
+        }
+        for (const Move& move : moves) {
+            if (move.at == Move::At::atTemporary) failure.remainingMoves.append({move.source, move.temporary});
+            if (move.at == Move::At::atDestination) failure.remainingMoves.append({move.source, move.destination});
+        }
+        // A file still hidden keeps its journal, so the next start can bring it back.
+        if (!stillHidden) forEachJournal(&BatchRenameJournal::finish);
+        throw failure;
+    };
+
+    for (Move& move : moves) {
+        try {
+            NoReplaceMove::move(move.source, move.temporary);
+            move.at = Move::At::atTemporary;
+        } catch (const FileMoveError& error) {
+            // Reported under the names the caller knows, not the hidden one.
+            rollBack(FileMoveError(move.source, move.destination, error.errorNumber()));
+        }
+    }
+    if (probe_ && probe_(0)) {
+        forEachJournal(&BatchRenameJournal::abandon);
+        return {};
+    }
+    forEachJournal(&BatchRenameJournal::markPlacing);
+    BatchRenameOutcome outcome;
+    for (Move& move : moves) {
+        const int placed = static_cast<int>(outcome.undoPairs.size());
+        if (placed > 0 && probe_ && probe_(placed)) {
+            forEachJournal(&BatchRenameJournal::abandon);
+            return {};
+        }
+        try {
+            NoReplaceMove::move(move.temporary, move.destination);
+            move.at = Move::At::atDestination;
+        } catch (const FileMoveError& error) {
+            // Reported under the names the caller knows, not the hidden one.
+            rollBack(FileMoveError(move.source, move.destination, error.errorNumber()));
+        }
+        outcome.undoPairs.append({move.source, move.destination});
+    }
+    forEachJournal(&BatchRenameJournal::finish);
+    outcome.renamedCount = static_cast<int>(outcome.undoPairs.size());
+    outcome.skippedCount = itemCount - static_cast<int>(moves.size());
+    return outcome;
+}
+
+int BatchRenamer::undo(const QList<RenameUndoPair>& pairs) const {
+    QList<BatchRenamePlanItem> items;
+    items.reserve(pairs.size());
+    for (const RenameUndoPair& pair : pairs)
+        items.append(BatchRenamePlanItem{QUuid::createUuid(), pair.to, lastComponent(pair.from), pair.from, false});
+    return execute(items).renamedCount;
+}
+
+int BatchRenamer::recover(const QString& folder) { return BatchRenameJournal::recover(folder); }

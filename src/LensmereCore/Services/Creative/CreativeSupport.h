@@ -1,0 +1,49 @@
+#pragma once
+// What the contact sheets, strips, albums and renames share: the path pieces they name files by,
+// the canvas they draw on and the decode window that bounds their memory. Internal to the family.
+// Threading: pure functions, safe from any thread.
+#include "LensmereCore/Services/Library/OrderedParallelMap.h"
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <climits>
+
+namespace CreativeSupport {
+
+// The last path component of the cleaned path.
+inline QString lastComponent(const QString& path) {
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned.mid(cleaned.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The folder part of the cleaned path: "." for a bare name, "/" for a name in the root.
+inline QString folderOf(const QString& path) {
+    const QString cleaned = QDir::cleanPath(path);
+    const qsizetype slash = cleaned.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : cleaned.left(slash);
+}
+
+inline QString joined(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A transparent-capable canvas, or a null image when a side is out of range.
+inline QImage newCanvas(qint64 width, qint64 height) {
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX) return {};
+    return QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888_Premultiplied);
+}
+
+// Decoded pixels of a file kept in flight, per call, when the sizes are not known ahead.
+inline constexpr qint64 kDecodeBudgetBytes = qint64(512) << 20;
+
+// How many files may be decoded ahead when each holds `bytesPerItem`.
+inline int windowForBytes(qint64 bytesPerItem) {
+    const qint64 perItem = std::max<qint64>(bytesPerItem, 1);
+    const qint64 window = kDecodeBudgetBytes / perItem;
+    return static_cast<int>(std::clamp<qint64>(window, 1, OrderedParallelMap::defaultWindow()));
+}
+
+}  // namespace CreativeSupport
