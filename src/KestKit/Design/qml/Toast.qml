@@ -27,9 +27,10 @@ Item {
         id: capsule
         width: root.width
         height: root.height
-        implicitWidth: row.implicitWidth + 2 * presenter.horizontalPadding
+        // From the message's natural width: the row's own width follows the capsule's.
+        implicitWidth: icon.implicitWidth + presenter.spacing + label.implicitWidth + 2 * presenter.horizontalPadding
         implicitHeight: row.implicitHeight + 2 * presenter.verticalPadding
-        radius: height / 2
+        radius: Math.min(width, height) / 2
         color: presenter.backgroundColor
         border.color: presenter.borderColor
         border.width: presenter.borderWidth
@@ -49,6 +50,7 @@ Item {
             }
             Text {
                 id: label
+                objectName: "message"
                 anchors.verticalCenter: parent.verticalCenter
                 // Wraps when the host makes the banner narrower than the message.
                 width: Math.max(0, Math.min(implicitWidth, capsule.width - 2 * presenter.horizontalPadding
