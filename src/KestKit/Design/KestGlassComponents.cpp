@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -199,15 +200,28 @@ double kestShadowMargin(double blurRadius) {
 
 namespace {
 
-// One pass of a separable Gaussian over `count` values spaced `stride` apart.
-void blurLine(const float* in, float* out, int count, int stride, const std::vector<float>& kernel) {
-    const int radius = int(kernel.size() / 2);
+// Box radii of three successive box blurs that together approximate a Gaussian of `sigma`.
+std::array<int, 3> boxRadii(double sigma) {
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < 3; ++i) radii[std::size_t(i)] = ((i < m ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// One box blur of radius r over `count` values spaced `stride` apart; outside the line is zero.
+// A running sum keeps the cost independent of the radius.
+void boxLine(const float* in, float* out, int count, int stride, int r) {
+    const float scale = 1.0f / float(2 * r + 1);
+    float sum = 0;
+    for (int j = 0; j <= std::min(r, count - 1); ++j) sum += in[j * stride];
     for (int i = 0; i < count; ++i) {
-        float sum = 0;
-        const int from = std::max(0, i - radius);
-        const int to = std::min(count - 1, i + radius);
-        for (int j = from; j <= to; ++j) sum += in[j * stride] * kernel[std::size_t(j - i + radius)];
-        out[i * stride] = sum;
+        out[i * stride] = sum * scale;
+        if (i + r + 1 < count) sum += in[(i + r + 1) * stride];
+        if (i - r >= 0) sum -= in[(i - r) * stride];
     }
 }
 
@@ -246,14 +260,12 @@ KestBakedShadow kestBakeShadow(QSizeF shapeSize, double cornerRadius, double blu
     }
     const double sigma = std::isfinite(blurRadius) && blurRadius > 0 ? std::min(blurRadius, 256.0) / 2 * ratio : 0;
     if (sigma > 0.01) {
-        const int radius = std::max(1, int(std::ceil(3 * sigma)));
-        std::vector<float> kernel(std::size_t(2 * radius + 1));
-        float weightSum = 0;
-        for (int i = -radius; i <= radius; ++i) weightSum += kernel[std::size_t(i + radius)] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
-        for (float& k : kernel) k /= weightSum;
         std::vector<float> b(a.size());
-        for (int y = 0; y < ph; ++y) blurLine(&a[std::size_t(y) * pw], &b[std::size_t(y) * pw], pw, 1, kernel);
-        for (int x = 0; x < pw; ++x) blurLine(&b[std::size_t(x)], &a[std::size_t(x)], ph, pw, kernel);
+        for (int r : boxRadii(sigma)) {
+            if (r <= 0) continue;
+            for (int y = 0; y < ph; ++y) boxLine(&a[std::size_t(y) * pw], &b[std::size_t(y) * pw], pw, 1, r);
+            for (int x = 0; x < pw; ++x) boxLine(&b[std::size_t(x)], &a[std::size_t(x)], ph, pw, r);
+        }
     }
 
     const float cr = color.redF(), cg = color.greenF(), cb = color.blueF(), ca = color.alphaF();

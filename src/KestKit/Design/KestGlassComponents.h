@@ -139,7 +139,7 @@ private:
 
 // The soft shadow of a rounded rectangle, baked once for a size: `image` is larger than the shape
 // by `margin` on every side (logical pixels), so the shape's top-left lies at (margin, margin).
-// The blur is a Gaussian of standard deviation blurRadius / 2.
+// The blur approximates a Gaussian of standard deviation blurRadius / 2 by three box passes.
 struct KestBakedShadow {
     QImage image;
     double margin = 0;
