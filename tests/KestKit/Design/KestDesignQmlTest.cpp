@@ -25,6 +25,7 @@ Rectangle {
     BrandMark { objectName: "mark"; x: 10; y: 10; markSize: 40; style: BrandMarkCanvas.CurrentApp }
     Toast { objectName: "toast"; x: 10; y: 100; message: "Saved to Pictures"; isError: true }
     Toast { objectName: "narrow"; x: 250; y: 100; width: 130; message: "A much longer message that has to wrap" }
+    Rectangle { objectName: "swatch"; x: 380; y: 0; width: Tokens.callout; height: 4; color: Tokens.warning }
 }
 )";
 
@@ -67,7 +68,11 @@ TEST(KestDesignQmlTest, BrandMarkAndToastRenderOffscreenAndPassClicksThrough) {
     QQuickItem* mark = root->findChild<QQuickItem*>(QStringLiteral("mark"));
     QQuickItem* toast = root->findChild<QQuickItem*>(QStringLiteral("toast"));
     QQuickItem* narrow = root->findChild<QQuickItem*>(QStringLiteral("narrow"));
-    ASSERT_TRUE(mark && toast && narrow);
+    QQuickItem* swatch = root->findChild<QQuickItem*>(QStringLiteral("swatch"));
+    ASSERT_TRUE(mark && toast && narrow && swatch);
+    // The token singleton reaches QML.
+    EXPECT_EQ(swatch->width(), 12);
+    EXPECT_EQ(swatch->property("color").value<QColor>(), KestGlassTokens::warning());
 
     // Lockup at 40: suite mark 48, spacing 10, divider, emblem 40.
     EXPECT_EQ(mark->width(), 48 + 10 + 1 + 10 + 40);
