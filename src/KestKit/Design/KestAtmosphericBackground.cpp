@@ -1,48 +1,33 @@
 #include "KestKit/Design/KestAtmosphericBackground.h"
 
+#include "KestKit/Design/KestRawNames.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> fromRaw(const std::array<const char*, N>& names, const QString& raw) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (raw == QLatin1String(names[i])) return Enum(i);
-    return std::nullopt;
-}
-
-template <typename Enum, std::size_t N>
-QList<Enum> allOf() {
-    QList<Enum> out;
-    for (std::size_t i = 0; i < N; ++i) out.append(Enum(i));
-    return out;
-}
-
-constexpr std::array<const char*, 6> kAtmosphereNames{"automatic",       "sidebarBloom",  "auroraCanopy",
-                                                      "horizonDrift",    "cornerSanctuary", "stageSpotlight"};
-constexpr std::array<const char*, 2> kMotionNames{"oceanDrift", "static"};
-constexpr std::array<const char*, 4> kRoleNames{"primaryBloom", "secondaryBloom", "ambientLift", "abyssShadow"};
+constexpr KestRawNames<KestBackgroundAtmosphere, 6> kAtmospheres{
+    {"automatic", "sidebarBloom", "auroraCanopy", "horizonDrift", "cornerSanctuary", "stageSpotlight"}};
+constexpr KestRawNames<KestBackgroundMotion, 2> kMotions{{"oceanDrift", "static"}};
+constexpr KestRawNames<KestGlowColorRole, 4> kRoles{{"primaryBloom", "secondaryBloom", "ambientLift", "abyssShadow"}};
 
 }  // namespace
 
-QString rawValue(KestBackgroundAtmosphere atmosphere) {
-    return QString::fromLatin1(kAtmosphereNames[std::size_t(atmosphere)]);
-}
+QString rawValue(KestBackgroundAtmosphere atmosphere) { return kAtmospheres.raw(atmosphere); }
 
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromRawValue(const QString& raw) {
-    return fromRaw<KestBackgroundAtmosphere>(kAtmosphereNames, raw);
+    return kAtmospheres.fromRaw(raw);
 }
 
 QJsonValue toJson(KestBackgroundAtmosphere atmosphere) { return rawValue(atmosphere); }
 
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromJson(const QJsonValue& value) {
-    if (!value.isString()) return std::nullopt;
-    return KestBackgroundAtmosphereFromRawValue(value.toString());
+    return kAtmospheres.fromJson(value);
 }
 
 const QList<KestBackgroundAtmosphere>& KestBackgroundAtmosphereAllCases() {
-    static const QList<KestBackgroundAtmosphere> all = allOf<KestBackgroundAtmosphere, 6>();
+    static const QList<KestBackgroundAtmosphere> all = kAtmospheres.all();
     return all;
 }
 
@@ -79,28 +64,27 @@ KestBackgroundAtmosphere resolved(KestBackgroundAtmosphere atmosphere, KestProdu
     return resolved(atmosphere, palette, identifier);
 }
 
-QString rawValue(KestBackgroundMotion motion) { return QString::fromLatin1(kMotionNames[std::size_t(motion)]); }
+QString rawValue(KestBackgroundMotion motion) { return kMotions.raw(motion); }
 
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromRawValue(const QString& raw) {
-    return fromRaw<KestBackgroundMotion>(kMotionNames, raw);
+    return kMotions.fromRaw(raw);
 }
 
 QJsonValue toJson(KestBackgroundMotion motion) { return rawValue(motion); }
 
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromJson(const QJsonValue& value) {
-    if (!value.isString()) return std::nullopt;
-    return KestBackgroundMotionFromRawValue(value.toString());
+    return kMotions.fromJson(value);
 }
 
 const QList<KestBackgroundMotion>& KestBackgroundMotionAllCases() {
-    static const QList<KestBackgroundMotion> all = allOf<KestBackgroundMotion, 2>();
+    static const QList<KestBackgroundMotion> all = kMotions.all();
     return all;
 }
 
-QString rawValue(KestGlowColorRole role) { return QString::fromLatin1(kRoleNames[std::size_t(role)]); }
+QString rawValue(KestGlowColorRole role) { return kRoles.raw(role); }
 
 std::optional<KestGlowColorRole> KestGlowColorRoleFromRawValue(const QString& raw) {
-    return fromRaw<KestGlowColorRole>(kRoleNames, raw);
+    return kRoles.fromRaw(raw);
 }
 
 quint32 hexForRole(const KestAtmospherePalette& palette, KestGlowColorRole role) {

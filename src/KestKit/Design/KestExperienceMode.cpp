@@ -1,5 +1,6 @@
 #include "KestKit/Design/KestExperienceMode.h"
 
+#include "KestKit/Design/KestRawNames.h"
 #include "KestKit/Design/KestTheme.h"
 #include "KestKit/Localization/KestLocalization.h"
 
@@ -19,23 +20,20 @@ constexpr std::array<ModeRow, 3> kModes{{
     {"ultra", "Ultra", "Ultra", "flame.fill"},
 }};
 
+constexpr KestRawNames<KestExperienceMode, 3> kModeNames{{kModes[0].raw, kModes[1].raw, kModes[2].raw}};
+
 const ModeRow& row(KestExperienceMode mode) { return kModes[std::size_t(mode)]; }
 
 }  // namespace
 
-QString rawValue(KestExperienceMode mode) { return QString::fromLatin1(row(mode).raw); }
+QString rawValue(KestExperienceMode mode) { return kModeNames.raw(mode); }
 
-std::optional<KestExperienceMode> KestExperienceModeFromRawValue(const QString& raw) {
-    for (std::size_t i = 0; i < kModes.size(); ++i)
-        if (raw == QLatin1String(kModes[i].raw)) return KestExperienceMode(i);
-    return std::nullopt;
-}
+std::optional<KestExperienceMode> KestExperienceModeFromRawValue(const QString& raw) { return kModeNames.fromRaw(raw); }
 
 QJsonValue toJson(KestExperienceMode mode) { return rawValue(mode); }
 
 std::optional<KestExperienceMode> KestExperienceModeFromJson(const QJsonValue& value) {
-    if (!value.isString()) return std::nullopt;
-    return KestExperienceModeFromRawValue(value.toString());
+    return kModeNames.fromJson(value);
 }
 
 const QList<KestExperienceMode>& KestExperienceModeAllCases() { return KestExperienceModeThreeTier(); }

@@ -1,6 +1,7 @@
 #include "KestKit/Design/KestTheme.h"
 
 #include "KestKit/Design/KestAtmosphericBackground.h"
+#include "KestKit/Design/KestRawNames.h"
 
 #include <QFontDatabase>
 #include <algorithm>
@@ -47,7 +48,20 @@ constexpr std::array<PaletteRow, 9> kPalettes{{
      {0x030F17, 0x071F2E, 0x0D7D99, 0x0B6882, 0x26A8C4}},
 }};
 
+// Rows are looked up by case, so they must stand in declaration order.
+static_assert([] {
+    for (std::size_t i = 0; i < kPalettes.size(); ++i)
+        if (std::size_t(kPalettes[i].palette) != i) return false;
+    return true;
+}());
+
 const PaletteRow& row(KestProductPalette palette) { return kPalettes[std::size_t(palette)]; }
+
+constexpr KestRawNames<KestProductPalette, 9> kPaletteNames = [] {
+    KestRawNames<KestProductPalette, 9> names{};
+    for (std::size_t i = 0; i < kPalettes.size(); ++i) names.names[i] = kPalettes[i].name;
+    return names;
+}();
 
 KestRGBTriple fractions(quint32 hex) {
     auto channel = [](quint32 byte) { return std::round(byte / 255.0 * 1000.0) / 1000.0; };
@@ -56,27 +70,20 @@ KestRGBTriple fractions(quint32 hex) {
 
 }  // namespace
 
-QString rawValue(KestProductPalette palette) { return QString::fromLatin1(row(palette).name); }
+QString rawValue(KestProductPalette palette) { return kPaletteNames.raw(palette); }
 
 std::optional<KestProductPalette> KestProductPaletteFromRawValue(const QString& raw) {
-    for (const PaletteRow& r : kPalettes)
-        if (raw == QLatin1String(r.name)) return r.palette;
-    return std::nullopt;
+    return kPaletteNames.fromRaw(raw);
 }
 
 QJsonValue toJson(KestProductPalette palette) { return rawValue(palette); }
 
 std::optional<KestProductPalette> KestProductPaletteFromJson(const QJsonValue& value) {
-    if (!value.isString()) return std::nullopt;
-    return KestProductPaletteFromRawValue(value.toString());
+    return kPaletteNames.fromJson(value);
 }
 
 const QList<KestProductPalette>& KestProductPaletteAllCases() {
-    static const QList<KestProductPalette> all = [] {
-        QList<KestProductPalette> out;
-        for (const PaletteRow& r : kPalettes) out.append(r.palette);
-        return out;
-    }();
+    static const QList<KestProductPalette> all = kPaletteNames.all();
     return all;
 }
 
