@@ -1,0 +1,59 @@
+#include "KestKit/Design/KestSymbols.h"
+
+#include <QFontDatabase>
+#include <array>
+
+namespace {
+
+struct SymbolRow {
+    const char* name;
+    char32_t codePoint;  // from the font's codepoints list (scss/_variables.scss of the package)
+};
+
+// Symbol name → Material icon (its ligature name in the comment).
+constexpr std::array<SymbolRow, 7> kSymbols{{
+    {"checkmark.circle.fill", 0xe86c},          // check_circle
+    {"exclamationmark.triangle.fill", 0xe002},  // warning
+    {"leaf.fill", 0xea35},                      // eco
+    {"sparkles", 0xe65f},                       // auto_awesome
+    {"flame.fill", 0xef55},                     // local_fire_department
+    {"chevron.down", 0xe5cf},                   // expand_more
+    {"chevron.right", 0xe5cc},                  // chevron_right
+}};
+
+}  // namespace
+
+std::optional<char32_t> kestSymbolCodePoint(QStringView name) {
+    for (const SymbolRow& row : kSymbols)
+        if (name == QLatin1String(row.name)) return row.codePoint;
+    return std::nullopt;
+}
+
+QString kestSymbolGlyph(QStringView name) {
+    const std::optional<char32_t> codePoint = kestSymbolCodePoint(name);
+    return codePoint ? QString::fromUcs4(&*codePoint, 1) : QString();
+}
+
+const QList<std::pair<QString, char32_t>>& kestSymbolTable() {
+    static const QList<std::pair<QString, char32_t>> table = [] {
+        QList<std::pair<QString, char32_t>> out;
+        for (const SymbolRow& row : kSymbols) out.append({QString::fromLatin1(row.name), row.codePoint});
+        return out;
+    }();
+    return table;
+}
+
+QString kestSymbolFontPath() {
+    return QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+}
+
+QString kestSymbolFontFamily() {
+    static const QString family = [] {
+        const QString known = QStringLiteral("Material Icons");
+        if (QFontDatabase::hasFamily(known)) return known;
+        const int id = QFontDatabase::addApplicationFont(kestSymbolFontPath());
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}

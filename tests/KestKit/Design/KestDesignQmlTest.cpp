@@ -1,0 +1,125 @@
+#include "KestKit/Design/KestBrandMarkItem.h"
+#include "KestKit/Design/KestDesignQmlModule.h"
+#include "KestKit/Design/KestTheme.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kScene = R"(
+import QtQuick
+import KestKit.Design
+
+Rectangle {
+    width: 400; height: 200
+    color: "#142a5a"
+    property int presses: 0
+    MouseArea { anchors.fill: parent; onPressed: parent.presses++ }
+    BrandMark { objectName: "mark"; x: 10; y: 10; markSize: 40; style: BrandMarkCanvas.CurrentApp }
+    Toast { objectName: "toast"; x: 10; y: 100; message: "Saved to Pictures"; isError: true }
+    Toast { objectName: "narrow"; x: 250; y: 100; width: 130; message: "A much longer message that has to wrap" }
+    Rectangle { objectName: "swatch"; x: 380; y: 0; width: Tokens.callout; height: 4; color: Tokens.warning }
+}
+)";
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+TEST(KestDesignQmlTest, BrandMarkAndToastRenderOffscreenAndPassClicksThrough) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    kestRegisterDesignQmlModule();
+    // The running program's emblem, standing in for the renderer: a red square.
+    KestBrandMarkItem::setEmblemLookup([](const QString& member) -> KestEmblemSource {
+        if (!member.isEmpty()) return {};
+        return [](int side, bool) {
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            return image;
+        };
+    });
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("Scene.qml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kScene);
+    file.close();
+
+    QQuickView view;
+    view.engine()->addImportPath(kestQmlImportPath());
+    view.setSource(QUrl::fromLocalFile(file.fileName()));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    view.show();
+    // The platform exposes the window through a posted event; input is delivered only after it.
+    for (int i = 0; i < 100 && !view.isExposed(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(view.isExposed());
+    QQuickItem* root = view.rootObject();
+    QQuickItem* mark = root->findChild<QQuickItem*>(QStringLiteral("mark"));
+    QQuickItem* toast = root->findChild<QQuickItem*>(QStringLiteral("toast"));
+    QQuickItem* narrow = root->findChild<QQuickItem*>(QStringLiteral("narrow"));
+    QQuickItem* swatch = root->findChild<QQuickItem*>(QStringLiteral("swatch"));
+    ASSERT_TRUE(mark && toast && narrow && swatch);
+    // The token singleton reaches QML.
+    EXPECT_EQ(swatch->width(), 12);
+    EXPECT_EQ(swatch->property("color").value<QColor>(), KestGlassTokens::warning());
+
+    // Lockup at 40: suite mark 48, spacing 10, divider, emblem 40.
+    EXPECT_EQ(mark->width(), 48 + 10 + 1 + 10 + 40);
+    EXPECT_EQ(mark->height(), 48);
+    EXPECT_GT(narrow->height(), toast->height());  // the long message wraps
+    // A short message keeps one line and the capsule grows around it.
+    for (QQuickItem* banner : {toast, narrow}) {
+        const QQuickItem* label = banner->findChild<QQuickItem*>(QStringLiteral("message"));
+        ASSERT_TRUE(label);
+        const double right = label->mapToItem(banner, QPointF(label->width(), 0)).x();
+        EXPECT_LE(right, banner->width() - 16 + 0.5);
+    }
+    const QQuickItem* shortLabel = toast->findChild<QQuickItem*>(QStringLiteral("message"));
+    EXPECT_GE(shortLabel->width(), shortLabel->implicitWidth() - 0.5);
+
+    const QImage frame = view.grabWindow();
+    ASSERT_EQ(frame.size(), QSize(400, 200));
+    frame.save(QStringLiteral("design-smoke.png"));
+    const QColor ground(0x14, 0x2a, 0x5a);
+
+    EXPECT_EQ(frame.pixelColor(10 + 69 + 20, 10 + 24), QColor(Qt::red));  // the emblem
+    const QColor suite = frame.pixelColor(10 + 30, 10 + 15);               // inside the top-right panel
+    EXPECT_GT(std::min({suite.red(), suite.green(), suite.blue()}), 200);
+    EXPECT_TRUE(near(frame.pixelColor(10 + 53, 10 + 24), ground, 2));     // spacing before the divider
+    EXPECT_FALSE(near(frame.pixelColor(10 + 58, 10 + 24), ground, 10));   // the hairline divider
+
+    const int capsuleTop = int(toast->y());
+    const QColor capsule = frame.pixelColor(int(toast->x() + toast->height() / 2), capsuleTop + 4);
+    EXPECT_LT(std::max({capsule.red(), capsule.green(), capsule.blue()}), 30);
+    bool warningIcon = false;
+    for (int x = int(toast->x()) + 10; x < int(toast->x()) + 40; ++x)
+        for (int y = capsuleTop; y < capsuleTop + int(toast->height()); ++y)
+            warningIcon = warningIcon || near(frame.pixelColor(x, y), KestGlassTokens::warning(), 12);
+    EXPECT_TRUE(warningIcon);
+    // The shadow darkens the ground just below the capsule, softly.
+    const QColor shade = frame.pixelColor(int(toast->x() + toast->width() / 2), int(toast->y() + toast->height()) + 3);
+    EXPECT_LT(shade.blue(), ground.blue() - 10);
+    EXPECT_GT(shade.blue(), 20);
+
+    // A click on the banner reaches what lies beneath it.
+    const QPointF centre = toast->mapToScene(QPointF(toast->width() / 2, toast->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, centre, view.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, view.mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QGuiApplication::sendEvent(&view, &press);
+    QGuiApplication::sendEvent(&view, &release);
+    EXPECT_EQ(root->property("presses").toInt(), 1);
+    KestBrandMarkItem::setEmblemLookup({});
+}
