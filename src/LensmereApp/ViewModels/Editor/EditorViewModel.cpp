@@ -239,7 +239,9 @@ void EditorViewModel::moveCurrentToTrash() {
         showToast(outcome.errorDescription, true);
         return;
     }
+    // The trashed file's edits go with it: nothing is kept for it, now or when the next loads.
     keptEdits_.remove(FolderBrowserService::standardizedPath(*url));
+    if (loadedPath_ == FolderBrowserService::standardizedPath(*url)) loadedPath_.clear();
     const int i = currentIndex_;
     QStringList images = folderImages_;
     images.removeAt(i);
@@ -414,6 +416,9 @@ void EditorViewModel::loadCurrentImage() {
     if (!url) return;
     const QString path = FolderBrowserService::standardizedPath(*url);
     keepEditsOfLeavingImage(path);
+    // The image left is a neighbour of the next one more often than not: keep its preview base.
+    if (!loadedPath_.isEmpty() && loadedPath_ != path && !previewBaseCG_.isNull() && folderSet_.contains(loadedPath_))
+        readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
     ++loadCounter_;
@@ -560,7 +565,7 @@ void EditorViewModel::readNeighboursAhead() {
         }
     }
     for (auto it = readAhead_.begin(); it != readAhead_.end();) {
-        if (!wanted.contains(it.key()) && it.key() != loadedPath_)
+        if (!wanted.contains(it.key()))
             it = readAhead_.erase(it);
         else
             ++it;
@@ -583,7 +588,7 @@ void EditorViewModel::readNeighboursAhead() {
                 const int n = int(weak->folderImages_.size());
                 bool near = false;
                 for (int step = -kReadAheadEachWay; step <= kReadAheadEachWay && n > 0; ++step)
-                    near = near || weak->folderImages_.at(((weak->currentIndex_ + step) % n + n) % n) == path;
+                    near = near || (step != 0 && weak->folderImages_.at(((weak->currentIndex_ + step) % n + n) % n) == path);
                 if (near) weak->readAhead_.insert(path, decoded);
             });
         });
@@ -657,6 +662,7 @@ std::optional<QImage> EditorViewModel::renderFullResolutionOutput() {
     lastFullRenderFailed_ = false;
     if (fullImagePending_) {
         // Saving or exporting right after the key press: finish the full-size decode here.
+        fullDecodeTask_.cancel();
         completeFullImage(seams_.imageLoading->loadOrientedImage(loadedPath_, std::nullopt));
     }
     const QImage source = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
