@@ -545,6 +545,20 @@ void EditorViewModel::completeFullImage(const QImage& full) {
     if (!loadedPath_.isEmpty()) loadAnimationIfPresent(loadedPath_);
 }
 
+// The images up to two steps either side of the one in view (navigation wraps), nearest first,
+// each once and never the image in view itself.
+QStringList EditorViewModel::neighboursOfCurrent() const {
+    const int count = int(folderImages_.size());
+    QStringList near;
+    for (int step = 1; step <= kReadAheadEachWay && count > 1; ++step) {
+        for (int sign : {1, -1}) {
+            const QString& path = folderImages_.at(((currentIndex_ + sign * step) % count + count) % count);
+            if (path != loadedPath_ && !near.contains(path)) near << path;
+        }
+    }
+    return near;
+}
+
 // Preview bases of the two images on either side (navigation wraps), decoded on the background
 // pool so that the next key shows its image without a decode. At most four are held; any other
 // is let go.
@@ -554,16 +568,8 @@ void EditorViewModel::readNeighboursAhead() {
         readAhead_.clear();
         return;
     }
-    QSet<QString> wanted;
-    QStringList order;
-    for (int step = 1; step <= kReadAheadEachWay; ++step) {
-        for (int sign : {1, -1}) {
-            const QString& path = folderImages_.at(((currentIndex_ + sign * step) % count + count) % count);
-            if (path == loadedPath_ || wanted.contains(path)) continue;
-            wanted.insert(path);
-            order << path;
-        }
-    }
+    const QStringList order = neighboursOfCurrent();
+    const QSet<QString> wanted(order.begin(), order.end());
     for (auto it = readAhead_.begin(); it != readAhead_.end();) {
         if (!wanted.contains(it.key()))
             it = readAhead_.erase(it);
@@ -585,11 +591,7 @@ void EditorViewModel::readNeighboursAhead() {
                 weak->readAheadInFlight_.remove(path);
                 if (decoded.preview.isNull()) return;
                 // Still a neighbour of the image in view? Otherwise the bound would be exceeded.
-                const int n = int(weak->folderImages_.size());
-                bool near = false;
-                for (int step = -kReadAheadEachWay; step <= kReadAheadEachWay && n > 0; ++step)
-                    near = near || (step != 0 && weak->folderImages_.at(((weak->currentIndex_ + step) % n + n) % n) == path);
-                if (near) weak->readAhead_.insert(path, decoded);
+                if (weak->neighboursOfCurrent().contains(path)) weak->readAhead_.insert(path, decoded);
             });
         });
     }

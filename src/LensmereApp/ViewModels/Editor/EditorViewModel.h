@@ -231,6 +231,7 @@ private:
     void completeFullImage(const QImage& full);
     void startFullDecode(const QString& url);
     void readNeighboursAhead();
+    QStringList neighboursOfCurrent() const;
     void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
     void scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run);
     QImage previewMaskForSource(const QImage& source);
