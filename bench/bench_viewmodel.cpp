@@ -1,0 +1,249 @@
+// Times the editor view model on a folder of camera-like JPEGs (bench/make_photos), with the
+// program's own scheduler and services, as the window would drive it:
+//   bench_viewmodel open <folder> [runs]        openURLs of the folder until the preview is published,
+//                                               and its parts: listing, sort, facts and metadata, the
+//                                               1800-pixel preview decode (medians, ms)
+//   bench_viewmodel thumbnails <folder>         openURLs until every thumbnail is present (ms), and
+//                                               the peak resident size of the process then (MB)
+//   bench_viewmodel navigate <folder> [steps]   navigateNext until the next image is on the stage,
+//                                               with the neighbours read ahead, and without (medians)
+//   bench_viewmodel [Google Benchmark flags]    refreshPreview on the 1800-pixel base (tone and colour;
+//                                               detail), the render engine alone on the same base, and
+//                                               the markup-only refresh; the folder comes from
+//                                               LENSMERE_BENCH_FOLDER (its first file is used)
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Render/ImageRenderEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long statusKilobytes(const char* key) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Runs the event loop until `done` holds (the background hops land through it).
+void pumpUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+struct Editor {
+    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
+    std::unique_ptr<EditorViewModel> vm;
+    Editor() {
+        EditorSeams seams;
+        seams.scheduler = scheduler;
+        vm = std::make_unique<EditorViewModel>(seams);
+    }
+    ~Editor() {
+        scheduler->waitForDetached();
+        QCoreApplication::processEvents();
+    }
+    void settle() {
+        scheduler->waitForDetached();
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+        scheduler->waitForDetached();
+        QCoreApplication::processEvents();
+    }
+};
+
+template <typename F>
+double timeMs(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+int openRun(const QString& folder, int runs) {
+    FolderBrowserService browser;
+    ImageMetadataService metadata;
+    std::vector<double> listing, sorting, facts, preview, open;
+    for (int i = 0; i < runs; ++i) {
+        FolderBrowserService::SiblingImages found;
+        listing.push_back(timeMs([&] { found = browser.siblingImages(folder, false); }));
+        QStringList sorted;
+        sorting.push_back(timeMs([&] { sorted = browser.sortImages(found.images, FolderSortOrder::nameAsc, {}); }));
+        facts.push_back(timeMs([&] {
+            benchmark::DoNotOptimize(browser.readDocumentInfo(sorted.first()));
+            benchmark::DoNotOptimize(metadata.inspect(sorted.first()));
+        }));
+        preview.push_back(timeMs([&] { benchmark::DoNotOptimize(browser.loadOrientedCGImage(sorted.first(), 1800)); }));
+        Editor editor;
+        open.push_back(timeMs([&] { editor.vm->openURLs({folder}); }));
+        if (!editor.vm->hasImage()) {
+            std::fprintf(stderr, "no preview was published\n");
+            return 1;
+        }
+    }
+    std::printf("open files=%d listing_ms=%.1f sort_ms=%.1f facts_and_metadata_ms=%.1f preview_decode_ms=%.1f "
+                "openURLs_to_preview_ms=%.1f\n",
+                int(FolderBrowserService().siblingImages(folder, false).images.size()), median(listing),
+                median(sorting), median(facts), median(preview), median(open));
+    return 0;
+}
+
+int thumbnailsRun(const QString& folder) {
+    Editor editor;
+    const int count = int(FolderBrowserService().siblingImages(folder, false).images.size());
+    QElapsedTimer t;
+    t.start();
+    editor.vm->openURLs({folder});
+    pumpUntil([&] { return editor.vm->thumbnails().size() >= count; });
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    std::printf("thumbnails files=%d all_present_ms=%.0f peak_rss_mb=%.0f workers=%d\n", count, ms,
+                statusKilobytes("VmHWM:") / 1024.0, editor.scheduler->concurrency(TaskPriority::utility));
+    return 0;
+}
+
+int navigateRun(const QString& folder, int steps) {
+    Editor editor;
+    editor.vm->openURLs({folder});
+    editor.settle();
+    std::vector<double> warm, cold, fullReady;
+    for (int i = 0; i < steps; ++i) {
+        // Neighbours read ahead (the user looks at each picture for a moment).
+        editor.settle();
+        warm.push_back(timeMs([&] { editor.vm->navigateNext(); }));
+        fullReady.push_back(warm.back() + timeMs([&] { pumpUntil([&] { return !editor.vm->isFullImagePending(); }); }));
+    }
+    for (int i = 0; i < steps; ++i) {
+        // Straight after the previous key: nothing read ahead for a jump of three.
+        editor.settle();
+        editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false);
+        cold.push_back(timeMs([&] { editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false); }));
+    }
+    std::printf("navigate steps=%d next_shown_read_ahead_ms=%.1f next_full_size_ready_ms=%.1f "
+                "jump_without_read_ahead_ms=%.1f\n",
+                steps, median(warm), median(fullReady), median(cold));
+    return 0;
+}
+
+// ----- Google Benchmark: the preview chain on one loaded image -----
+
+Editor& loadedEditor() {
+    static Editor* editor = [] {
+        auto* e = new Editor;
+        const QByteArray folder = qgetenv("LENSMERE_BENCH_FOLDER");
+        const QStringList files = FolderBrowserService().siblingImages(QString::fromLocal8Bit(folder), false).images;
+        if (files.isEmpty()) {
+            std::fprintf(stderr, "set LENSMERE_BENCH_FOLDER to a folder of photos\n");
+            std::exit(2);
+        }
+        e->vm->openURLs({files.first(), files.first()});  // this one file only: no thumbnails to wait for
+        e->settle();
+        return e;
+    }();
+    return *editor;
+}
+
+EditAdjustments toneAndColour() {
+    EditAdjustments a;
+    a.exposure = 0.4;
+    a.contrast = 1.15;
+    a.saturation = 1.2;
+    a.vibrance = 0.3;
+    a.warmth = 0.2;
+    a.tint = 0.05;
+    a.highlights = 0.8;
+    a.shadows = 0.3;
+    a.gamma = 1.05;
+    a.filterPreset = PhotoFilterPreset::vivid;
+    return a;
+}
+
+EditAdjustments withDetail() {
+    EditAdjustments a = toneAndColour();
+    a.noiseReduction = 0.4;
+    a.clarity = 0.5;
+    a.sharpness = 0.6;
+    return a;
+}
+
+void refresh(benchmark::State& state, const EditAdjustments& adjustments) {
+    Editor& e = loadedEditor();
+    e.vm->setAdjustments(adjustments);
+    for (auto _ : state) e.vm->refreshPreview();
+    state.counters["px"] = double(e.vm->previewBaseCG().width() * e.vm->previewBaseCG().height());
+}
+
+void engineAlone(benchmark::State& state, const EditAdjustments& adjustments) {
+    Editor& e = loadedEditor();
+    ImageRenderEngine engine;
+    const QImage base = e.vm->previewBaseCG();
+    for (auto _ : state) benchmark::DoNotOptimize(engine.render(base, adjustments, true));
+}
+
+void BM_RefreshPreviewTone(benchmark::State& state) { refresh(state, toneAndColour()); }
+void BM_EngineAloneTone(benchmark::State& state) { engineAlone(state, toneAndColour()); }
+void BM_RefreshPreviewDetail(benchmark::State& state) { refresh(state, withDetail()); }
+void BM_EngineAloneDetail(benchmark::State& state) { engineAlone(state, withDetail()); }
+
+void BM_MarkupOnlyRefresh(benchmark::State& state) {
+    Editor& e = loadedEditor();
+    e.vm->setAdjustments(toneAndColour());
+    e.vm->refreshPreview();
+    QList<AnnotationItem> items;
+    for (int i = 0; i < 8; ++i) {
+        AnnotationItem item;
+        item.id = QUuid::createUuid();
+        item.tool = i % 2 ? AnnotationTool::arrow : AnnotationTool::rectangle;
+        item.start = NormalizedPoint{0.1 + 0.08 * i, 0.2};
+        item.end = NormalizedPoint{0.2 + 0.08 * i, 0.5};
+        item.color = RGBAColor::red;
+        item.lineWidth = 5;
+        items << item;
+    }
+    e.vm->setAnnotations(items);
+    for (auto _ : state) e.vm->refreshAnnotationsOnly();
+}
+
+BENCHMARK(BM_RefreshPreviewTone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineAloneTone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshPreviewDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineAloneDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarkupOnlyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The library file of this run is a private one, never the user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QGuiApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "open") == 0)
+        return openRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 9);
+    if (argc >= 3 && std::strcmp(argv[1], "thumbnails") == 0) return thumbnailsRun(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "navigate") == 0)
+        return navigateRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 15);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,732 @@
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsService.h"
+#include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
+#include "LensmereCore/Services/Export/ImageExportService.h"
+#include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Markup/AnnotationRenderer.h"
+#include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
+#include "LensmereCore/Services/Markup/StudioEffectsService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Render/AnimatedImageService.h"
+#include "LensmereCore/Services/Render/ColorSamplerService.h"
+#include "LensmereCore/Services/Render/ImageRenderEngine.h"
+#include "LensmereCore/Services/Strings/AppStrings.h"
+#include "LensmereCore/Services/Vision/VisionAIService.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+// The clipping warning's 8-bit cut-offs.
+constexpr quint8 kShadowCutoff = 3;
+constexpr quint8 kHighlightCutoff = 252;
+}  // namespace
+
+// One thumbnail run: its own copy of the list, the next file to take, and the decoded results,
+// published in list order as they complete. Workers share it; the main thread publishes from it.
+struct EditorViewModel::ThumbnailRun {
+    QStringList paths;
+    QHash<QString, FileStamp> knownStamps;  // files whose thumbnail is already held, as they were then
+    TaskHandle handle;
+    std::atomic<int> next{0};
+    std::mutex lock;
+    std::vector<char> finished;                 // under lock
+    std::vector<std::optional<QImage>> images;  // under lock; none: no thumbnail (failed or unchanged)
+    std::vector<FileStamp> stamps;              // under lock
+    int published = 0;                          // main thread only
+};
+
+ImageExportOptions EditorViewModel::initialExportOptions() {
+    return ImageExportOptions(ImageExportFormat::jpeg, 0.88, false, 1920, 1080, true, false,
+                              ExportColorProfile::preserve, std::nullopt, std::nullopt);
+}
+
+BatchRenameRule EditorViewModel::initialRenameRule() {
+    return BatchRenameRule(QStringLiteral("{name}_{index:03}"), 1, QString(), QString(), RenameCaseTransform::keep);
+}
+
+EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
+    : QObject(parent),
+      browser_(std::make_unique<FolderBrowserService>()),
+      renderEngine_(std::make_unique<ImageRenderEngine>()),
+      annotationRenderer_(std::make_unique<AnnotationRenderer>()),
+      visionAI_(std::make_unique<VisionAIService>()),
+      studioEffects_(std::make_unique<StudioEffectsService>()),
+      metadataService_(std::make_unique<ImageMetadataService>()),
+      animatedService_(std::make_unique<AnimatedImageService>()),
+      retouchBarcodeService_(std::make_unique<RetouchAndBarcodeService>()),
+      focusSimilarityService_(std::make_unique<FocusAndSimilarityService>()),
+      creativeService_(std::make_unique<CreativeOutputsService>()),
+      libraryStore_(std::make_unique<FavoritesAndPresetsStore>()),
+      exportService_(std::make_unique<ImageExportService>()),
+      colorSampler_(std::make_unique<ColorSamplerService>()),
+      seams_(std::move(seams)) {
+    if (!seams_.scheduler) seams_.scheduler = std::make_shared<QtScheduler>();
+    if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>(*browser_, *metadataService_);
+    if (!seams_.previewRendering)
+        seams_.previewRendering =
+            std::make_shared<ServicePreviewRendering>(*renderEngine_, *annotationRenderer_, *studioEffects_, *visionAI_);
+    if (!seams_.trash) seams_.trash = std::make_shared<FreedesktopTrash>();
+    if (!seams_.fileManagerReveal) seams_.fileManagerReveal = std::make_shared<DesktopFileManagerReveal>();
+    if (!seams_.clipboard) seams_.clipboard = std::make_shared<SystemClipboard>();
+    if (!seams_.filePanels) seams_.filePanels = std::make_shared<WindowFilePanels>();
+    if (!seams_.workspaceOpener) seams_.workspaceOpener = std::make_shared<DesktopWorkspaceOpener>();
+
+    language_ = AppLanguage::current();
+    isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
+    // Every other property took its initial value from the property list, in declaration order.
+    favoritePaths_ = libraryStore_->allFavoritePaths();
+    customPresets_ = libraryStore_->customPresets();
+    photoRatings_ = libraryStore_->allRatings();
+    photoColorLabels_ = libraryStore_->allColorLabels();
+}
+
+// Background work that outlives the view model finds the guard gone and touches nothing; the pools
+// belong to the scheduler, which a running task keeps alive through its shared seams.
+EditorViewModel::~EditorViewModel() = default;
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+std::optional<QString> EditorViewModel::currentURL() const {
+    if (currentIndex_ < 0 || currentIndex_ >= folderImages_.size()) return std::nullopt;
+    return folderImages_.at(currentIndex_);
+}
+
+bool EditorViewModel::hasImage() const { return !renderedDisplayImage_.isNull() && currentURL().has_value(); }
+
+bool EditorViewModel::hasUnsavedEdits() const {
+    if (!adjustments_.isColorAndTransformIdentity()) return true;
+    if (adjustments_.beautify.enabled) return true;
+    if (adjustments_.watermark.enabled) return true;
+    if (!annotations_.isEmpty()) return true;
+    if (bgSettings_.enabled) return true;
+    return !trimmedSourceCG_.isNull();
+}
+
+void EditorViewModel::showToast(const QString& message, bool isError) {
+    toastTask_.cancel();
+    setToastMessage(message);
+    setToastIsError(isError);
+    // Only the message clears: the banner fades with its colour intact.
+    toastTask_ = seams_.scheduler->postDelayed(this, kToastMilliseconds, [this] { setToastMessage(std::nullopt); });
+}
+
+void EditorViewModel::setSubjectMasks(const QImage& full, const QImage& preview) {
+    fullSubjectMaskCG_ = full;
+    previewSubjectMaskCG_ = preview;
+}
+
+void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& preview) {
+    trimmedSourceCG_ = source;
+    trimmedPreviewCG_ = preview;
+}
+
+void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
+    undoStack_.append(snapshot);
+    redoStack_.clear();
+    setCanUndo(!undoStack_.isEmpty());
+    setCanRedo(!redoStack_.isEmpty());
+}
+
+bool EditorViewModel::hasKeptEdits(const QString& path) const {
+    return keptEdits_.contains(FolderBrowserService::standardizedPath(path));
+}
+
+EditorViewModel::FileStamp EditorViewModel::stampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return FileStamp{info.lastModified(), info.size()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening, listing, navigation
+
+void EditorViewModel::setFolder(const QStringList& images) {
+    if (images != folderImages_) {
+        // Read-ahead belongs to one list: a new or reordered list starts afresh.
+        ++folderGeneration_;
+        readAhead_.clear();
+        readAheadInFlight_.clear();
+        folderSet_ = QSet<QString>(images.begin(), images.end());
+    }
+    setFolderImages(images);
+}
+
+void EditorViewModel::promptOpenFileOrFolder() {
+    QPointer<EditorViewModel> weak(this);
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    seams_.filePanels->chooseFilesOrFolders([weak, scheduler](std::optional<QStringList> chosen) {
+        if (!chosen || chosen->isEmpty() || !weak) return;
+        const QStringList urls = *chosen;
+        scheduler->post(weak, [weak, urls] { weak->openURLs(urls); });
+    });
+}
+
+void EditorViewModel::openURLs(const QStringList& urls) {
+    if (urls.isEmpty()) return;
+    stopSlideshow();
+    const ImageLoading& loading = *seams_.imageLoading;
+    if (urls.size() > 1) {
+        QStringList supported;
+        for (const QString& url : urls) {
+            const QString path = FolderBrowserService::standardizedPath(url);
+            if (loading.isSupportedImage(path)) supported << path;
+        }
+        // The file-name order of a file manager, stable for names that compare equal.
+        supported = loading.sortImages(supported, FolderSortOrder::nameAsc, {});
+        if (!supported.isEmpty()) {
+            setFolder(supported);
+            setCurrentIndex(0);
+            setViewMode(WorkspaceViewMode::single);
+            loadCurrentImage();
+            preloadThumbnails();
+            return;
+        }
+    }
+    const QString target = urls.first();
+    setRootOpenedURL(target);
+    const FolderBrowserService::SiblingImages listing = loading.siblingImages(target, includeSubfolders_);
+    if (listing.images.isEmpty()) {
+        showToast(S::t(QStringLiteral("No supported images found."), QStringLiteral("Desteklenen görsel bulunamadı.")),
+                  true);
+        return;
+    }
+    const QStringList sorted = loading.sortImages(listing.images, sortOrder_, photoRatings_);
+    setFolder(sorted);
+    const bool indexInList = listing.selectedIndex >= 0 && listing.selectedIndex < listing.images.size();
+    const QString selected = indexInList ? listing.images.at(listing.selectedIndex) : sorted.first();
+    setCurrentIndex(std::max<qsizetype>(0, sorted.indexOf(selected)));
+    setViewMode(WorkspaceViewMode::single);
+    loadCurrentImage();
+    preloadThumbnails();
+}
+
+void EditorViewModel::selectImage(int index, bool switchToSingle) {
+    if (index < 0 || index >= folderImages_.size()) return;
+    if (switchToSingle) setViewMode(WorkspaceViewMode::single);
+    const bool loaded = !originalSourceCG_.isNull() || fullImagePending_;
+    if (index == currentIndex_ && loaded) return;
+    setCurrentIndex(index);
+    loadCurrentImage();
+}
+
+void EditorViewModel::navigateNext() {
+    const int count = int(folderImages_.size());
+    if (count < 2) return;
+    setCurrentIndex((currentIndex_ + 1) % count);
+    loadCurrentImage();
+}
+
+void EditorViewModel::navigatePrevious() {
+    const int count = int(folderImages_.size());
+    if (count < 2) return;
+    setCurrentIndex((currentIndex_ + count - 1) % count);
+    loadCurrentImage();
+}
+
+void EditorViewModel::moveCurrentToTrash() {
+    const std::optional<QString> url = currentURL();
+    if (!url) return;
+    const TrashService::Outcome outcome = seams_.trash->moveToTrash(*url);
+    if (!outcome.moved) {
+        showToast(outcome.errorDescription, true);
+        return;
+    }
+    // The trashed file's edits go with it: nothing is kept for it, now or when the next loads.
+    keptEdits_.remove(FolderBrowserService::standardizedPath(*url));
+    if (loadedPath_ == FolderBrowserService::standardizedPath(*url)) loadedPath_.clear();
+    const int i = currentIndex_;
+    QStringList images = folderImages_;
+    images.removeAt(i);
+    setFolder(images);
+    thumbnails_.remove(*url);
+    thumbnailStamps_.remove(*url);
+    Q_EMIT thumbnailsChanged();
+    if (!folderImages_.isEmpty()) {
+        setCurrentIndex(std::min(i, int(folderImages_.size()) - 1));
+        loadCurrentImage();
+    } else {
+        setCurrentIndex(0);
+        fullDecodeTask_.cancel();
+        fullImagePending_ = false;
+        loadedPath_.clear();
+        originalSourceCG_ = QImage();
+        previewBaseCG_ = QImage();
+        setOriginalDisplayImage(QImage());
+        setRenderedDisplayImage(QImage());
+        setDocumentInfo(std::nullopt);
+        setMetadata(ExifMetadataReport::empty);
+        setHistogram(ImageHistogram::empty());
+    }
+    showToast(S::t(QStringLiteral("Moved to Trash"), QStringLiteral("Dosya Çöp Kutusu'na taşındı")), false);
+}
+
+void EditorViewModel::applySortOrder(FolderSortOrder order) {
+    setSortOrder(order);
+    if (folderImages_.isEmpty()) return;
+    const std::optional<QString> remembered = currentURL();
+    const QStringList sorted = seams_.imageLoading->sortImages(folderImages_, order, photoRatings_);
+    setFolder(sorted);
+    const qsizetype at = remembered ? sorted.indexOf(*remembered) : -1;
+    setCurrentIndex(at < 0 ? 0 : int(at));
+    // The neighbours changed: read the new ones ahead (the image in view stays as it is).
+    readNeighboursAhead();
+}
+
+void EditorViewModel::toggleIncludeSubfolders() {
+    setIncludeSubfolders(!includeSubfolders_);
+    const std::optional<QString> target = rootOpenedURL_ ? rootOpenedURL_ : currentURL();
+    if (!target) return;
+    openURLs({*target});
+    const QString n = QString::number(folderImages_.size());
+    if (includeSubfolders_)
+        showToast(S::t("Subfolders included (" + n + " images)", "Alt klasörler dahil edildi (" + n + " görsel)"));
+    else
+        showToast(S::t("Current folder only (" + n + " images)", "Yalnızca geçerli klasör (" + n + " görsel)"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Thumbnails: a bounded number of workers on the background pool take the run's files in list
+// order, one file per task (so a cancelled run stops before its next decode), and the main thread
+// publishes them in list order as they complete. A thumbnail already held for an unchanged file is
+// not decoded again; the map keeps the current list's entries only.
+
+void EditorViewModel::preloadThumbnails() {
+    thumbnailTask_.cancel();
+    auto run = std::make_shared<ThumbnailRun>();
+    run->paths = folderImages_;
+    run->handle = TaskHandle::make();
+    const int n = int(run->paths.size());
+    run->finished.assign(n, 0);
+    run->images.assign(n, std::nullopt);
+    run->stamps.assign(n, FileStamp{});
+
+    bool pruned = false;
+    for (auto it = thumbnails_.begin(); it != thumbnails_.end();) {
+        if (!folderSet_.contains(it.key())) {
+            thumbnailStamps_.remove(it.key());
+            it = thumbnails_.erase(it);
+            pruned = true;
+        } else {
+            ++it;
+        }
+    }
+    if (pruned) Q_EMIT thumbnailsChanged();
+    run->knownStamps = thumbnailStamps_;
+    thumbnailTask_ = run->handle;
+    thumbnailRun_ = run;
+    const int workers = std::min(n, std::max(1, seams_.scheduler->concurrency(TaskPriority::utility)));
+    for (int w = 0; w < workers; ++w) scheduleThumbnailWorker(run);
+}
+
+void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run) {
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    QPointer<EditorViewModel> weak(this);
+    // The worker holds the run, the loader and the scheduler, never the view model itself.
+    struct Worker {
+        static void step(std::shared_ptr<ThumbnailRun> run, std::shared_ptr<Scheduler> scheduler,
+                         std::shared_ptr<ImageLoading> loading, QPointer<EditorViewModel> weak) {
+            if (run->handle.isCancelled()) return;
+            const int i = run->next.fetch_add(1);
+            if (i >= run->paths.size()) return;
+            const QString& path = run->paths.at(i);
+            const FileStamp stamp = stampOf(path);
+            std::optional<QImage> image;
+            const auto known = run->knownStamps.constFind(path);
+            if (known == run->knownStamps.constEnd() || !(known.value() == stamp) || stamp.size < 0) {
+                QImage decoded = loading->loadOrientedImage(path, kThumbnailPixelSize);
+                if (!decoded.isNull()) image = std::move(decoded);
+            }
+            {
+                std::lock_guard guard(run->lock);
+                run->images[i] = std::move(image);
+                run->stamps[i] = stamp;
+                run->finished[i] = 1;
+            }
+            scheduler->post(weak.data(), [run, weak] {
+                if (weak) weak->publishThumbnails(run);
+            });
+            scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, weak](const TaskHandle&) {
+                step(run, scheduler, loading, weak);
+            });
+        }
+    };
+    scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, weak](const TaskHandle&) {
+        Worker::step(run, scheduler, loading, weak);
+    });
+}
+
+void EditorViewModel::publishThumbnails(const std::shared_ptr<ThumbnailRun>& run) {
+    while (run->published < run->paths.size()) {
+        std::optional<QImage> image;
+        FileStamp stamp;
+        {
+            std::lock_guard guard(run->lock);
+            if (!run->finished[run->published]) return;
+            image = std::move(run->images[run->published]);
+            stamp = run->stamps[run->published];
+        }
+        const QString& path = run->paths.at(run->published);
+        ++run->published;
+        // A file that left the list (another folder, the Trash) gets no entry, even from a decode
+        // that was already running when its run was replaced.
+        if (!image || !folderSet_.contains(path)) continue;
+        thumbnails_.insert(path, *image);
+        thumbnailStamps_.insert(path, stamp);
+        Q_EMIT thumbnailsChanged();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void EditorViewModel::keepEditsOfLeavingImage(const QString& nextPath) {
+    if (loadedPath_.isEmpty() || loadedPath_ == nextPath) return;
+    if (hasUnsavedEdits())
+        keptEdits_.insert(loadedPath_, KeptEdits{currentSnapshot(), stampOf(loadedPath_)});
+    else
+        keptEdits_.remove(loadedPath_);
+}
+
+void EditorViewModel::restoreKeptEdits(const QString& path) {
+    const auto it = keptEdits_.constFind(path);
+    if (it == keptEdits_.constEnd()) return;
+    if (!(it->stamp == stampOf(path))) {
+        // The file changed on disk since: its kept edits belong to another picture.
+        keptEdits_.remove(path);
+        return;
+    }
+    const EditSnapshot snapshot = it->snapshot;
+    setAdjustments(snapshot.adjustments);
+    setAnnotations(snapshot.annotations);
+    setBgSettings(snapshot.bgSettings);
+    refreshPreview();
+}
+
+void EditorViewModel::loadCurrentImage() {
+    const std::optional<QString> url = currentURL();
+    if (!url) return;
+    const QString path = FolderBrowserService::standardizedPath(*url);
+    keepEditsOfLeavingImage(path);
+    // The image left is a neighbour of the next one more often than not: keep its preview base.
+    if (!loadedPath_.isEmpty() && loadedPath_ != path && !previewBaseCG_.isNull() && folderSet_.contains(loadedPath_))
+        readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
+    fullDecodeTask_.cancel();
+    fullImagePending_ = false;
+    ++loadCounter_;
+    loadedPath_ = path;
+
+    // Edit state.
+    setAdjustments(EditAdjustments());
+    setBgSettings(BackgroundStudioSettings());
+    setAnnotations({});
+    setDraftAnnotation(std::nullopt);
+    setSelectedAnnotationID(std::nullopt);
+    undoStack_.clear();
+    redoStack_.clear();
+    setCanUndo(!undoStack_.isEmpty());
+    setCanRedo(!redoStack_.isEmpty());
+    // Per-image caches.
+    fullSubjectMaskCG_ = QImage();
+    previewSubjectMaskCG_ = QImage();
+    trimmedSourceCG_ = QImage();
+    trimmedPreviewCG_ = QImage();
+    cachedAdjustedPreviewCG_ = QImage();
+    scaledFullMask_ = QImage();
+    // Modes.
+    setIsCropMode(false);
+    setIsCompareMode(false);
+    setIsEyedropperActive(false);
+    // Tool results.
+    setExtractedOCRText(QString());
+    setExtractedOCRLineCount(0);
+    setDetectedBarcodes({});
+    // Animation.
+    stopAnimationPlayback();
+    animatedSequence_.reset();
+    setIsAnimatedImage(false);
+    setCurrentFrameIndex(0);
+    setTotalFrameCount(1);
+    setNextStepNumber(1);
+    // View.
+    setZoomScale(1.0);
+    setPanOffset(QSizeF(0, 0));
+    setIsActualSizeMode(false);
+
+    // Reads. The preview decode comes first and, when the preview succeeds, the full-size decode
+    // moves to the foreground pool, so the picture is on screen before the big decode ends.
+    const ImageLoading& loading = *seams_.imageLoading;
+    const std::optional<ImageDocumentInfo> info = loading.readDocumentInfo(*url);
+    const ExifMetadataReport report = loading.inspect(*url);
+    QImage preview;
+    const auto ahead = readAhead_.constFind(path);
+    if (ahead != readAhead_.constEnd() && ahead->stamp == stampOf(path)) preview = ahead->preview;
+    if (preview.isNull()) preview = loading.loadOrientedImage(*url, kPreviewMaxPixelSize);
+    QImage full;
+    if (preview.isNull()) full = loading.loadOrientedImage(*url, std::nullopt);
+    const QImage previewBase = preview.isNull() ? full : preview;
+
+    // Facts and metadata.
+    setDocumentInfo(info);
+    setMetadata(report);
+    setEditableMetadata(report.editableSnapshot());
+    setMetadataKeywordsInput(report.keywords.join(QStringLiteral(", ")));
+    setMetadataDateShiftHours(0);
+    setMetadataActionSummary(std::nullopt);
+    setExifStripSummary(std::nullopt);
+    setOcrActionSummary(std::nullopt);
+    setQrActionSummary(std::nullopt);
+    setCurrentFocusResult(std::nullopt);
+    setFocusStatusText(std::nullopt);
+
+    originalSourceCG_ = full;
+    previewBaseCG_ = previewBase;
+    if (!previewBase.isNull()) {
+        setOriginalDisplayImage(previewBase);
+        setRenderedDisplayImage(displayPicture(previewBase));
+        cachedAdjustedPreviewCG_ = previewBase;
+        setHistogram(seams_.previewRendering->computeHistogram(previewBase, kHistogramBins));
+    } else {
+        setOriginalDisplayImage(QImage());
+        setRenderedDisplayImage(QImage());
+        setHistogram(ImageHistogram::empty());
+    }
+
+    if (preview.isNull()) {
+        fullImagePending_ = true;
+        completeFullImage(full);
+    } else {
+        startFullDecode(*url);
+    }
+    restoreKeptEdits(path);
+    readNeighboursAhead();
+}
+
+void EditorViewModel::startFullDecode(const QString& url) {
+    fullImagePending_ = true;
+    const ImageTicket ticket = currentTicket();
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    QPointer<EditorViewModel> weak(this);
+    fullDecodeTask_ = scheduler->runDetached(
+        TaskPriority::userInitiated, [ticket, url, scheduler, loading, weak](const TaskHandle& handle) {
+            TicketedResult<QImage> result{ticket, loading->loadOrientedImage(url, std::nullopt)};
+            if (handle.isCancelled()) return;
+            scheduler->post(weak.data(), [weak, result = std::move(result)]() mutable {
+                if (!weak || !weak->fullImagePending_) return;
+                deliverToCurrentImage(weak->currentTicket(), std::move(result),
+                                      [&](QImage full) { weak->completeFullImage(full); });
+            });
+        });
+}
+
+// The rest of the load, once the full-size image is known (null when it could not be decoded).
+void EditorViewModel::completeFullImage(const QImage& full) {
+    if (!fullImagePending_) return;
+    fullImagePending_ = false;
+    fullDecodeTask_ = TaskHandle();
+    originalSourceCG_ = full;
+    if (!full.isNull()) {
+        ImageExportOptions options = exportOptions_;
+        options.targetWidth = full.width();
+        setExportOptions(options);
+        options.targetHeight = full.height();
+        setExportOptions(options);
+    }
+    if (viewMode_ == WorkspaceViewMode::sideBySide) syncComparePanesFromCurrent();
+    if (!loadedPath_.isEmpty()) loadAnimationIfPresent(loadedPath_);
+}
+
+// The images up to two steps either side of the one in view (navigation wraps), nearest first,
+// each once and never the image in view itself.
+QStringList EditorViewModel::neighboursOfCurrent() const {
+    const int count = int(folderImages_.size());
+    QStringList near;
+    for (int step = 1; step <= kReadAheadEachWay && count > 1; ++step) {
+        for (int sign : {1, -1}) {
+            const QString& path = folderImages_.at(((currentIndex_ + sign * step) % count + count) % count);
+            if (path != loadedPath_ && !near.contains(path)) near << path;
+        }
+    }
+    return near;
+}
+
+// Preview bases of the two images on either side (navigation wraps), decoded on the background
+// pool so that the next key shows its image without a decode. At most four are held; any other
+// is let go.
+void EditorViewModel::readNeighboursAhead() {
+    const int count = int(folderImages_.size());
+    if (count < 2) {
+        readAhead_.clear();
+        return;
+    }
+    const QStringList order = neighboursOfCurrent();
+    const QSet<QString> wanted(order.begin(), order.end());
+    for (auto it = readAhead_.begin(); it != readAhead_.end();) {
+        if (!wanted.contains(it.key()))
+            it = readAhead_.erase(it);
+        else
+            ++it;
+    }
+    const quint64 generation = folderGeneration_;
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    QPointer<EditorViewModel> weak(this);
+    for (const QString& path : order) {
+        if (readAhead_.contains(path) || readAheadInFlight_.contains(path)) continue;
+        readAheadInFlight_.insert(path);
+        scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle&) {
+            ReadAhead decoded{QImage(), stampOf(path)};
+            decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
+            scheduler->post(weak.data(), [=] {
+                if (!weak || weak->folderGeneration_ != generation) return;
+                weak->readAheadInFlight_.remove(path);
+                if (decoded.preview.isNull()) return;
+                // Still a neighbour of the image in view? Otherwise the bound would be exceeded.
+                if (weak->neighboursOfCurrent().contains(path)) weak->readAhead_.insert(path, decoded);
+            });
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview chain
+
+QImage EditorViewModel::displayPicture(const QImage& picture) const {
+    if (!showClippingWarning_) return picture;
+    return seams_.previewRendering->renderClippingOverlay(picture, kShadowCutoff, kHighlightCutoff);
+}
+
+QImage EditorViewModel::previewMaskForSource(const QImage& source) {
+    if (!previewSubjectMaskCG_.isNull()) return previewSubjectMaskCG_;
+    if (fullSubjectMaskCG_.isNull()) return QImage();
+    if (fullSubjectMaskCG_.size() == source.size()) return fullSubjectMaskCG_;
+    // The composite reads the mask at its own pixel size: a full-size mask must be brought to the
+    // preview's size first, or only its top-left corner would cover the preview.
+    if (scaledFullMask_.isNull() || scaledFullMaskKey_ != fullSubjectMaskCG_.cacheKey() ||
+        scaledFullMaskSourceKey_ != source.cacheKey() || scaledFullMask_.size() != source.size()) {
+        scaledFullMask_ = seams_.previewRendering->resize(fullSubjectMaskCG_, source.width(), source.height());
+        scaledFullMaskKey_ = fullSubjectMaskCG_.cacheKey();
+        scaledFullMaskSourceKey_ = source.cacheKey();
+    }
+    return scaledFullMask_;
+}
+
+void EditorViewModel::refreshPreview() {
+    const QImage source = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_
+                          : !previewBaseCG_.isNull()  ? previewBaseCG_
+                                                      : originalSourceCG_;
+    if (source.isNull()) return;
+    const PreviewRendering& rendering = *seams_.previewRendering;
+    QImage working = source;
+    if (bgSettings_.enabled) {
+        const QImage mask = previewMaskForSource(source);
+        if (!mask.isNull()) {
+            try {
+                working = rendering.compositeWithBackground(source, mask, bgSettings_);
+            } catch (...) {
+                working = source;
+            }
+            if (working.isNull()) working = source;
+        }
+    }
+    QImage result = rendering.render(working, adjustments_, !isCropMode_);
+    result = rendering.applyWatermark(adjustments_.watermark, result);
+    if (!isCropMode_) result = rendering.applyBeautifyFrame(adjustments_.beautify, result);
+    if (result.isNull()) result = working;
+    cachedAdjustedPreviewCG_ = result;
+    setHistogram(rendering.computeHistogram(result, kHistogramBins));
+    refreshAnnotationsOnly();
+}
+
+void EditorViewModel::refreshAnnotationsOnly() {
+    if (cachedAdjustedPreviewCG_.isNull()) {
+        refreshPreview();
+        return;
+    }
+    QList<AnnotationItem> items = annotations_;
+    if (draftAnnotation_) items.append(*draftAnnotation_);
+    const bool outlineSelection = selectedTab_ == InspectorTab::annotate && activeTool_ == AnnotationTool::select;
+    const std::optional<QUuid> selection = outlineSelection ? selectedAnnotationID_ : std::nullopt;
+    const QImage picture = seams_.previewRendering->renderAnnotations(items, cachedAdjustedPreviewCG_, selection);
+    setRenderedDisplayImage(displayPicture(picture));
+}
+
+std::optional<QImage> EditorViewModel::renderFullResolutionOutput() {
+    lastFullRenderFailed_ = false;
+    if (fullImagePending_) {
+        // Saving or exporting right after the key press: finish the full-size decode here.
+        fullDecodeTask_.cancel();
+        completeFullImage(seams_.imageLoading->loadOrientedImage(loadedPath_, std::nullopt));
+    }
+    const QImage source = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
+    if (source.isNull()) return std::nullopt;
+    const PreviewRendering& rendering = *seams_.previewRendering;
+    QImage working = source;
+    if (bgSettings_.enabled) {
+        if (fullSubjectMaskCG_.isNull()) {
+            try {
+                fullSubjectMaskCG_ = rendering.generateSubjectMask(source, bgSettings_);
+            } catch (...) {
+                fullSubjectMaskCG_ = QImage();
+            }
+        }
+        if (!fullSubjectMaskCG_.isNull()) {
+            try {
+                working = rendering.compositeWithBackground(source, fullSubjectMaskCG_, bgSettings_);
+            } catch (...) {
+                working = source;
+            }
+            if (working.isNull()) working = source;
+        }
+    }
+    const ImageRenderResult rendered = rendering.renderWithOutcome(working, adjustments_, true);
+    if (rendered.outcome == ImageRenderOutcome::failed) {
+        lastFullRenderFailed_ = true;
+        return std::nullopt;
+    }
+    QImage result = rendering.applyWatermark(adjustments_.watermark, rendered.image);
+    result = rendering.applyBeautifyFrame(adjustments_.beautify, result);
+    return rendering.renderAnnotations(annotations_, result, std::nullopt);
+}
+
+bool EditorViewModel::isShowingTransparency() const {
+    if (bgSettings_.enabled && bgSettings_.fillStyle == BackgroundFillStyle::transparent) return true;
+    if (!documentInfo_) return false;
+    if (!documentInfo_->hasAlpha) return false;
+    return !adjustments_.beautify.enabled;
+}
+
+QSizeF EditorViewModel::activeSourceDimensions() const {
+    if (!trimmedSourceCG_.isNull()) return QSizeF(trimmedSourceCG_.size());
+    if (!originalSourceCG_.isNull()) return QSizeF(originalSourceCG_.size());
+    if (!documentInfo_) return QSizeF(1, 1);
+    return QSizeF(double(documentInfo_->pixelWidth), double(documentInfo_->pixelHeight));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks of the playback, slideshow and compare parts: what this part needs of them.
+
+void EditorViewModel::stopAnimationPlayback() {
+    animationTask_.cancel();
+    animationTask_ = TaskHandle();
+    setIsPlayingAnimation(false);
+}
+
+void EditorViewModel::stopSlideshow() {
+    slideshowTask_.cancel();
+    slideshowTask_ = TaskHandle();
+    if (isSlideshowRunning_) setIsSlideshowRunning(false);
+}
+
+void EditorViewModel::syncComparePanesFromCurrent() {}
+
+void EditorViewModel::loadAnimationIfPresent(const QString& url) { Q_UNUSED(url); }

@@ -1,0 +1,313 @@
+#pragma once
+// The editor window's state and the driver of every image service: each view binds to its
+// published properties (one Q_PROPERTY … NOTIFY per property, listed once in
+// EditorPublishedProperties.h) and calls its operations. This part holds the state itself, opening
+// and browsing a folder, loading the image in view and the preview render chain.
+//
+// Ownership: the view model owns its thirteen services, created in a fixed order, and the
+// production adapters over them; `EditorSeams` may replace any adapter (tests pass fakes and a fake
+// clock). Seams are shared, so a background task can keep the one it uses alive after the view model
+// is gone.
+// Threading: main thread only. Background work (thumbnails, the full-size decode, reading the
+// neighbours ahead) runs on the scheduler's pools, holds the view model only through a guarded hop,
+// and carries the file and load counter or run it was started for; a result that no longer matches
+// is dropped.
+// Failure: nothing throws; outcomes reach the user as toasts.
+#include "LensmereApp/ViewModels/Editor/EditSnapshot.h"
+#include "LensmereApp/ViewModels/Editor/EditorPublishedProperties.h"
+#include "LensmereApp/ViewModels/Editor/LongJobConvention.h"
+#include "LensmereApp/ViewModels/Scheduling/Scheduler.h"
+#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "LensmereApp/ViewModels/Seams/ImageLoading.h"
+#include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
+
+#include "LensmereCore/Models/AnnotationItem.h"
+#include "LensmereCore/Models/BatchRenameOutcome.h"
+#include "LensmereCore/Models/BatchRenamePlanItem.h"
+#include "LensmereCore/Models/BatchRenameRule.h"
+#include "LensmereCore/Models/CustomEditPreset.h"
+#include "LensmereCore/Models/DetectedBarcode.h"
+#include "LensmereCore/Models/EditAdjustments.h"
+#include "LensmereCore/Models/EditableImageMetadata.h"
+#include "LensmereCore/Models/ExifMetadataReport.h"
+#include "LensmereCore/Models/FocusAnalysisResult.h"
+#include "LensmereCore/Models/ImageDocumentInfo.h"
+#include "LensmereCore/Models/ImageExportOptions.h"
+#include "LensmereCore/Models/ImageHistogram.h"
+#include "LensmereCore/Models/ImageStripOptions.h"
+#include "LensmereCore/Models/PhotoColorLabel.h"
+#include "LensmereCore/Models/RGBAColor.h"
+#include "LensmereCore/Models/SimilarImageGroup.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Render/AnimatedImageService.h"
+#include "LensmereCore/Services/Render/ColorSamplerService.h"
+#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class FolderBrowserService;
+class ImageRenderEngine;
+class AnnotationRenderer;
+class VisionAIService;
+class StudioEffectsService;
+class ImageMetadataService;
+class AnimatedImageService;
+class RetouchAndBarcodeService;
+class FocusAndSimilarityService;
+class CreativeOutputsService;
+class FavoritesAndPresetsStore;
+class ImageExportService;
+class ColorSamplerService;
+
+// The adapters the view model talks to. Any left empty is made over the view model's own services.
+struct EditorSeams {
+    std::shared_ptr<Scheduler> scheduler;
+    std::shared_ptr<ImageLoading> imageLoading;
+    std::shared_ptr<PreviewRendering> previewRendering;
+    std::shared_ptr<TrashService> trash;
+    std::shared_ptr<FileManagerReveal> fileManagerReveal;
+    std::shared_ptr<ClipboardService> clipboard;
+    std::shared_ptr<FilePanels> filePanels;
+    std::shared_ptr<WorkspaceOpener> workspaceOpener;
+};
+
+class EditorViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class InspectorTab { adjust, annotate, aiColor, studio, info };
+    Q_ENUM(InspectorTab)
+    enum class CanvasBackdrop { dark, checkerboard, light };
+    Q_ENUM(CanvasBackdrop)
+    enum class WorkspaceViewMode { single, grid, sideBySide };
+    Q_ENUM(WorkspaceViewMode)
+    enum class CompareLayoutMode { twoUp, fourUp, pixelDiff, blink };
+    Q_ENUM(CompareLayoutMode)
+    enum class CreativeOutputTab { contactSheet, stripStitch, multiPagePDF };
+    Q_ENUM(CreativeOutputTab)
+    // Compared and hashed by case only; it has no raw values.
+    enum class EyedropperPurpose { sampleColor, pickBackgroundKeyColor };
+    Q_ENUM(EyedropperPurpose)
+
+    // Types whose names hold commas, for the property list.
+    using PathSet = QSet<QString>;
+    using PresetList = QList<CustomEditPreset>;
+    using OptionalAdjustments = std::optional<EditAdjustments>;
+    using ThumbnailMap = QHash<QString, QImage>;
+    using OptionalDocumentInfo = std::optional<ImageDocumentInfo>;
+    using BarcodeList = QList<DetectedBarcode>;
+    using AnnotationList = QList<AnnotationItem>;
+    using OptionalAnnotation = std::optional<AnnotationItem>;
+    using OptionalUuid = std::optional<QUuid>;
+    using OptionalSampledColor = std::optional<SampledColor>;
+    using OptionalText = std::optional<QString>;
+    using RatingMap = QHash<QString, int>;
+    using ColorLabelMap = QHash<QString, PhotoColorLabel>;
+    using PaneImageMap = QHash<int, QImage>;
+    using OptionalFocusResult = std::optional<FocusAnalysisResult>;
+    using FocusScoreMap = QHash<QString, int>;
+    using SimilarGroupList = QList<SimilarImageGroup>;
+    using RenamePlan = QList<BatchRenamePlanItem>;
+    using RenamePairs = QList<RenameUndoPair>;
+
+#define LENSMERE_DECLARE_PROPERTY(Type, name, setter, initial) \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)
+    LENSMERE_EDITOR_PUBLISHED_PROPERTIES(LENSMERE_DECLARE_PROPERTY)
+#undef LENSMERE_DECLARE_PROPERTY
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY renderedDisplayImageChanged)
+
+public:
+    explicit EditorViewModel(EditorSeams seams = {}, QObject* parent = nullptr);
+    ~EditorViewModel() override;
+
+#define LENSMERE_DECLARE_ACCESSORS(Type, name, setter, initial) \
+    const Type& name() const { return name##_; }                \
+    void setter(const Type& value) {                            \
+        name##_ = value;                                        \
+        Q_EMIT name##Changed();                                 \
+    }
+    LENSMERE_EDITOR_PUBLISHED_PROPERTIES(LENSMERE_DECLARE_ACCESSORS)
+#undef LENSMERE_DECLARE_ACCESSORS
+
+    // --- State (derived) ---
+    std::optional<QString> currentURL() const;
+    bool hasImage() const;
+    bool hasUnsavedEdits() const;
+    Q_INVOKABLE void showToast(const QString& message, bool isError = false);
+
+    // --- Opening, listing, navigation, thumbnails ---
+    Q_INVOKABLE void promptOpenFileOrFolder();
+    Q_INVOKABLE void openURLs(const QStringList& urls);
+    Q_INVOKABLE void selectImage(int index, bool switchToSingle);
+    Q_INVOKABLE void navigatePrevious();
+    Q_INVOKABLE void navigateNext();
+    Q_INVOKABLE void moveCurrentToTrash();
+    Q_INVOKABLE void preloadThumbnails();
+    void applySortOrder(FolderSortOrder order);
+    Q_INVOKABLE void toggleIncludeSubfolders();
+
+    // --- Loading ---
+    Q_INVOKABLE void loadCurrentImage();
+
+    // --- Preview chain ---
+    Q_INVOKABLE void refreshPreview();
+    Q_INVOKABLE void refreshAnnotationsOnly();
+    // The whole chain at full size; none without an image, and none when the render itself failed
+    // (the save and export roads must not write the unedited source as if it were the edit), which
+    // `lastFullResolutionRenderFailed` then tells.
+    std::optional<QImage> renderFullResolutionOutput();
+    bool lastFullResolutionRenderFailed() const { return lastFullRenderFailed_; }
+    bool isShowingTransparency() const;
+    QSizeF activeSourceDimensions() const;
+
+    // --- Plain state (no view observes it) ---
+    const QImage& originalSourceCG() const { return originalSourceCG_; }
+    const QImage& previewBaseCG() const { return previewBaseCG_; }
+    const QImage& fullSubjectMaskCG() const { return fullSubjectMaskCG_; }
+    const QImage& previewSubjectMaskCG() const { return previewSubjectMaskCG_; }
+    const QImage& trimmedSourceCG() const { return trimmedSourceCG_; }
+    const QImage& trimmedPreviewCG() const { return trimmedPreviewCG_; }
+    const QImage& cachedAdjustedPreviewCG() const { return cachedAdjustedPreviewCG_; }
+    const QList<EditSnapshot>& undoStack() const { return undoStack_; }
+    const QList<EditSnapshot>& redoStack() const { return redoStack_; }
+    // The image tools of the studio and trimming set these.
+    void setSubjectMasks(const QImage& full, const QImage& preview);
+    void setTrimmedSources(const QImage& source, const QImage& preview);
+    void pushUndoSnapshot(const EditSnapshot& snapshot);
+
+    // The edits kept for images left with unsaved edits, by standardized path.
+    bool hasKeptUnsavedEdits() const { return !keptEdits_.isEmpty(); }
+    bool hasKeptEdits(const QString& path) const;
+
+    // The state as one snapshot (what the undo stacks hold).
+    EditSnapshot currentSnapshot() const { return EditSnapshot{adjustments_, annotations_, bgSettings_}; }
+
+    // Files whose preview base is held ahead of navigation (standardized paths).
+    QStringList readAheadPaths() const { return readAhead_.keys(); }
+    // True while the full-size decode of the image in view is still running.
+    bool isFullImagePending() const { return fullImagePending_; }
+
+    static ImageExportOptions initialExportOptions();
+    static BatchRenameRule initialRenameRule();
+    static constexpr int kPreviewMaxPixelSize = 1800;
+    static constexpr int kThumbnailPixelSize = 220;
+    static constexpr int kHistogramBins = 48;
+    static constexpr int kToastMilliseconds = 3000;
+    static constexpr int kReadAheadEachWay = 2;
+
+Q_SIGNALS:
+#define LENSMERE_DECLARE_SIGNAL(Type, name, setter, initial) void name##Changed();
+    LENSMERE_EDITOR_PUBLISHED_PROPERTIES(LENSMERE_DECLARE_SIGNAL)
+#undef LENSMERE_DECLARE_SIGNAL
+
+private:
+    struct ThumbnailRun;
+    struct FileStamp {
+        QDateTime modified;
+        qint64 size = -1;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    struct KeptEdits {
+        EditSnapshot snapshot;
+        FileStamp stamp;
+    };
+    static FileStamp stampOf(const QString& path);
+
+    void setFolder(const QStringList& images);
+    void keepEditsOfLeavingImage(const QString& nextPath);
+    void restoreKeptEdits(const QString& path);
+    void completeFullImage(const QImage& full);
+    void startFullDecode(const QString& url);
+    void readNeighboursAhead();
+    QStringList neighboursOfCurrent() const;
+    void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
+    void scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run);
+    QImage previewMaskForSource(const QImage& source);
+    QImage displayPicture(const QImage& picture) const;
+    ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
+
+    // Later parts of the editor fill these in: playback, slideshow and the compare panes.
+    void stopAnimationPlayback();
+    void stopSlideshow();
+    void syncComparePanesFromCurrent();
+    void loadAnimationIfPresent(const QString& url);
+
+    // Services, in their fixed order; never replaced.
+    std::unique_ptr<FolderBrowserService> browser_;
+    std::unique_ptr<ImageRenderEngine> renderEngine_;
+    std::unique_ptr<AnnotationRenderer> annotationRenderer_;
+    std::unique_ptr<VisionAIService> visionAI_;
+    std::unique_ptr<StudioEffectsService> studioEffects_;
+    std::unique_ptr<ImageMetadataService> metadataService_;
+    std::unique_ptr<AnimatedImageService> animatedService_;
+    std::unique_ptr<RetouchAndBarcodeService> retouchBarcodeService_;
+    std::unique_ptr<FocusAndSimilarityService> focusSimilarityService_;
+    std::unique_ptr<CreativeOutputsService> creativeService_;
+    std::unique_ptr<FavoritesAndPresetsStore> libraryStore_;
+    std::unique_ptr<ImageExportService> exportService_;
+    std::unique_ptr<ColorSamplerService> colorSampler_;
+    EditorSeams seams_;
+
+#define LENSMERE_DECLARE_MEMBER(Type, name, setter, initial) Type name##_ = initial;
+    LENSMERE_EDITOR_PUBLISHED_PROPERTIES(LENSMERE_DECLARE_MEMBER)
+#undef LENSMERE_DECLARE_MEMBER
+
+    // Plain state.
+    std::optional<AnimatedImageSequence> animatedSequence_;
+    QImage originalSourceCG_;
+    QImage previewBaseCG_;
+    QImage fullSubjectMaskCG_;
+    QImage previewSubjectMaskCG_;
+    QImage trimmedSourceCG_;
+    QImage trimmedPreviewCG_;
+    QImage cachedAdjustedPreviewCG_;
+    std::optional<QSizeF> panStartOffset_;
+    std::optional<AnnotationItem> movingAnnotationOrigin_;
+    std::optional<NormalizedPoint> movingAnnotationStartPoint_;
+    QList<EditSnapshot> undoStack_;
+    QList<EditSnapshot> redoStack_;
+    TaskHandle animationTask_;
+    TaskHandle slideshowTask_;
+    TaskHandle blinkTask_;
+    TaskHandle toastTask_;
+    TaskHandle thumbnailTask_;
+    TaskHandle estimateTask_;
+
+    // The image whose state is loaded, and how many loads there have been: the ticket of every
+    // background result.
+    QString loadedPath_;
+    quint64 loadCounter_ = 0;
+    bool fullImagePending_ = false;
+    TaskHandle fullDecodeTask_;
+    // A full-size mask scaled to the preview source's size (keyed by both images).
+    QImage scaledFullMask_;
+    qint64 scaledFullMaskKey_ = 0;
+    qint64 scaledFullMaskSourceKey_ = 0;
+    bool lastFullRenderFailed_ = false;
+
+    QHash<QString, KeptEdits> keptEdits_;
+
+    // Preview bases of the neighbours, decoded ahead; emptied whenever the folder list changes.
+    struct ReadAhead {
+        QImage preview;
+        FileStamp stamp;
+    };
+    QHash<QString, ReadAhead> readAhead_;
+    QSet<QString> readAheadInFlight_;
+    quint64 folderGeneration_ = 0;
+    QSet<QString> folderSet_;
+    QHash<QString, FileStamp> thumbnailStamps_;
+    std::shared_ptr<ThumbnailRun> thumbnailRun_;
+};

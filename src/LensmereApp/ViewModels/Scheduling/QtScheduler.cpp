@@ -1,0 +1,61 @@
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
+QtScheduler::QtScheduler() {
+    const int cores = std::max(1, QThread::idealThreadCount());
+    foreground_.setMaxThreadCount(cores);
+    background_.setMaxThreadCount(std::max(1, cores - 1));
+    background_.setThreadPriority(QThread::LowPriority);
+    clock_.start();
+}
+
+QtScheduler::~QtScheduler() { waitForDetached(); }
+
+void QtScheduler::waitForDetached() {
+    foreground_.waitForDone();
+    background_.waitForDone();
+}
+
+QThreadPool& QtScheduler::pool(TaskPriority priority) {
+    return priority == TaskPriority::userInitiated ? foreground_ : background_;
+}
+
+int QtScheduler::concurrency(TaskPriority priority) const {
+    return priority == TaskPriority::userInitiated ? foreground_.maxThreadCount() : background_.maxThreadCount();
+}
+
+qint64 QtScheduler::now() const { return clock_.elapsed(); }
+
+void QtScheduler::post(QObject* guard, std::function<void()> work) {
+    // The application object lives on the main thread, so a queued call on it runs there; the
+    // guard is checked when the call runs, not when it is posted.
+    QPointer<QObject> weak(guard);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak, work = std::move(work)] {
+            if (weak) work();
+        },
+        Qt::QueuedConnection);
+}
+
+TaskHandle QtScheduler::postDelayed(QObject* guard, int milliseconds, std::function<void()> work) {
+    TaskHandle handle = TaskHandle::make();
+    QTimer::singleShot(std::max(0, milliseconds), guard, [handle, work = std::move(work)] {
+        if (!handle.isCancelled()) work();
+    });
+    return handle;
+}
+
+TaskHandle QtScheduler::runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) {
+    TaskHandle handle = TaskHandle::make();
+    pool(priority).start([handle, work = std::move(work)] {
+        if (!handle.isCancelled()) work(handle);
+    });
+    return handle;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The one way the view models reach time and threads: main-thread posts, delayed posts (toasts,
+// debounces, loops) and detached work on the foreground or background pool. A test swaps in a fake
+// clock that runs everything when told to, so no test waits on real time.
+//
+// Hops back to the main thread name a guard object: the work runs only while that object still
+// exists (a QPointer is checked at the moment the work would run), which is how a background task
+// holds the view model weakly.
+//
+// Threading: `post` and `runDetached` are safe from any thread; `postDelayed` and `now` are called on
+// the main thread. Handles may be cancelled from any thread.
+#include <QObject>
+#include <QtGlobal>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// A cancellable handle to one posted or detached task. Copies share the flag; an empty handle is
+// never cancelled and cancelling it does nothing.
+class TaskHandle {
+public:
+    TaskHandle() = default;
+    static TaskHandle make() { return TaskHandle(std::make_shared<std::atomic<bool>>(false)); }
+
+    void cancel() const {
+        if (flag_) flag_->store(true, std::memory_order_relaxed);
+    }
+    bool isCancelled() const { return flag_ && flag_->load(std::memory_order_relaxed); }
+    bool isEmpty() const { return !flag_; }
+
+private:
+    explicit TaskHandle(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+    std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+// Priority of detached work: user-initiated work (the image in view) goes to the foreground pool;
+// utility work (thumbnails, reading ahead) to the background pool, so it never delays the former.
+enum class TaskPriority { userInitiated, utility };
+
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+
+    // Runs `work` on the main thread soon, if `guard` still exists then.
+    virtual void post(QObject* guard, std::function<void()> work) = 0;
+    // Runs `work` on the main thread after `milliseconds`, unless the handle was cancelled first or
+    // `guard` is gone.
+    virtual TaskHandle postDelayed(QObject* guard, int milliseconds, std::function<void()> work) = 0;
+    // Runs `work` off the main thread. The work receives its own handle to test for cancellation;
+    // a handle cancelled before the work starts skips it.
+    virtual TaskHandle runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) = 0;
+    // How many detached tasks of that priority may run at once.
+    virtual int concurrency(TaskPriority priority) const = 0;
+    // Milliseconds on this scheduler's clock.
+    virtual qint64 now() const = 0;
+};

@@ -1,0 +1,25 @@
+#include "LensmereApp/ViewModels/Seams/ImageLoading.h"
+
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+
+bool ServiceImageLoading::isSupportedImage(const QString& path) const { return browser_.isSupportedImage(path); }
+
+FolderBrowserService::SiblingImages ServiceImageLoading::siblingImages(const QString& path,
+                                                                      bool includeSubfolders) const {
+    return browser_.siblingImages(path, includeSubfolders);
+}
+
+QStringList ServiceImageLoading::sortImages(const QStringList& images, FolderSortOrder order,
+                                            const QHash<QString, int>& ratings) const {
+    return browser_.sortImages(images, order, ratings);
+}
+
+std::optional<ImageDocumentInfo> ServiceImageLoading::readDocumentInfo(const QString& path) const {
+    return browser_.readDocumentInfo(path);
+}
+
+ExifMetadataReport ServiceImageLoading::inspect(const QString& path) const { return metadata_.inspect(path); }
+
+QImage ServiceImageLoading::loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const {
+    return browser_.loadOrientedCGImage(path, maxPixelSize);
+}

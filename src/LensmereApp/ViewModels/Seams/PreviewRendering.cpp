@@ -1,0 +1,54 @@
+#include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
+
+#include "KestImageCore/Engines/KestImageCodecEngine.h"
+#include "LensmereCore/Services/Markup/AnnotationRenderer.h"
+#include "LensmereCore/Services/Markup/StudioEffectsService.h"
+#include "LensmereCore/Services/Vision/VisionAIService.h"
+
+QImage ServicePreviewRendering::compositeWithBackground(const QImage& source, const QImage& mask,
+                                                        const BackgroundStudioSettings& settings) const {
+    return vision_.compositeWithBackground(source, mask, settings);
+}
+
+QImage ServicePreviewRendering::generateSubjectMask(const QImage& source,
+                                                    const BackgroundStudioSettings& settings) const {
+    return vision_.generateSubjectMask(source, settings);
+}
+
+QImage ServicePreviewRendering::render(const QImage& source, const EditAdjustments& adjustments,
+                                       bool includeCrop) const {
+    return engine_.render(source, adjustments, includeCrop);
+}
+
+ImageRenderResult ServicePreviewRendering::renderWithOutcome(const QImage& source, const EditAdjustments& adjustments,
+                                                             bool includeCrop) const {
+    return engine_.renderWithOutcome(source, adjustments, includeCrop);
+}
+
+QImage ServicePreviewRendering::renderClippingOverlay(const QImage& onto, quint8 shadowCutoff,
+                                                      quint8 highlightCutoff) const {
+    return engine_.renderClippingOverlay(onto, shadowCutoff, highlightCutoff);
+}
+
+QImage ServicePreviewRendering::applyWatermark(const WatermarkSettings& settings, const QImage& onto) const {
+    return effects_.applyWatermark(settings, onto);
+}
+
+QImage ServicePreviewRendering::applyBeautifyFrame(const BeautifySettings& settings, const QImage& onto) const {
+    return effects_.applyBeautifyFrame(settings, onto);
+}
+
+QImage ServicePreviewRendering::renderAnnotations(const QList<AnnotationItem>& annotations, const QImage& onto,
+                                                  const std::optional<QUuid>& selectedID) const {
+    return annotations_.render(annotations, onto, selectedID);
+}
+
+ImageHistogram ServicePreviewRendering::computeHistogram(const QImage& image, int bins) const {
+    // A new codec engine per histogram, as the editor always did; it holds no state.
+    const KestImageRGBHistogram h = KestImageCodecEngine().computeHistogram(image, bins);
+    return ImageHistogram{h.red, h.green, h.blue, h.luma};
+}
+
+QImage ServicePreviewRendering::resize(const QImage& image, int width, int height) const {
+    return KestImageCodecEngine().resize(image, width, height);
+}

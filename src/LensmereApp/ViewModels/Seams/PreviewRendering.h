@@ -1,0 +1,70 @@
+#pragma once
+// The pixel services of the preview chain and the full-size output: background composite and
+// subject mask, the render engine, clipping overlay, watermark and frame, markup and the histogram.
+// `ServicePreviewRendering` adapts the core's services; tests use a fake that records the order of
+// the steps and marks each step's output so a test can tell which steps an image went through.
+//
+// Threading: the editor calls these on the main thread; implementations need no locking beyond
+// what the services hold. Failure: as the services: `render` and the effects return their input
+// when they cannot work; `compositeWithBackground` and `generateSubjectMask` throw.
+#include "LensmereCore/Models/AnnotationItem.h"
+#include "LensmereCore/Models/BackgroundStudioSettings.h"
+#include "LensmereCore/Models/EditAdjustments.h"
+#include "LensmereCore/Models/ImageHistogram.h"
+#include "LensmereCore/Services/Render/ImageRenderEngine.h"
+
+#include <QImage>
+#include <QList>
+#include <QUuid>
+#include <optional>
+
+class PreviewRendering {
+public:
+    virtual ~PreviewRendering() = default;
+    virtual QImage compositeWithBackground(const QImage& source, const QImage& mask,
+                                           const BackgroundStudioSettings& settings) const = 0;
+    virtual QImage generateSubjectMask(const QImage& source, const BackgroundStudioSettings& settings) const = 0;
+    virtual QImage render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop) const = 0;
+    virtual ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments& adjustments,
+                                                bool includeCrop) const = 0;
+    virtual QImage renderClippingOverlay(const QImage& onto, quint8 shadowCutoff, quint8 highlightCutoff) const = 0;
+    virtual QImage applyWatermark(const WatermarkSettings& settings, const QImage& onto) const = 0;
+    virtual QImage applyBeautifyFrame(const BeautifySettings& settings, const QImage& onto) const = 0;
+    virtual QImage renderAnnotations(const QList<AnnotationItem>& annotations, const QImage& onto,
+                                     const std::optional<QUuid>& selectedID) const = 0;
+    virtual ImageHistogram computeHistogram(const QImage& image, int bins) const = 0;
+    // Exactly `width` by `height` (the preview copy of a full-size mask).
+    virtual QImage resize(const QImage& image, int width, int height) const = 0;
+};
+
+class AnnotationRenderer;
+class StudioEffectsService;
+class VisionAIService;
+
+// Borrows the services, which must outlive it.
+class ServicePreviewRendering final : public PreviewRendering {
+public:
+    ServicePreviewRendering(const ImageRenderEngine& engine, const AnnotationRenderer& annotations,
+                            const StudioEffectsService& effects, const VisionAIService& vision)
+        : engine_(engine), annotations_(annotations), effects_(effects), vision_(vision) {}
+
+    QImage compositeWithBackground(const QImage& source, const QImage& mask,
+                                   const BackgroundStudioSettings& settings) const override;
+    QImage generateSubjectMask(const QImage& source, const BackgroundStudioSettings& settings) const override;
+    QImage render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop) const override;
+    ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments& adjustments,
+                                        bool includeCrop) const override;
+    QImage renderClippingOverlay(const QImage& onto, quint8 shadowCutoff, quint8 highlightCutoff) const override;
+    QImage applyWatermark(const WatermarkSettings& settings, const QImage& onto) const override;
+    QImage applyBeautifyFrame(const BeautifySettings& settings, const QImage& onto) const override;
+    QImage renderAnnotations(const QList<AnnotationItem>& annotations, const QImage& onto,
+                             const std::optional<QUuid>& selectedID) const override;
+    ImageHistogram computeHistogram(const QImage& image, int bins) const override;
+    QImage resize(const QImage& image, int width, int height) const override;
+
+private:
+    const ImageRenderEngine& engine_;
+    const AnnotationRenderer& annotations_;
+    const StudioEffectsService& effects_;
+    const VisionAIService& vision_;
+};

@@ -1,0 +1,89 @@
+// The freedesktop Trash adapter: folders made private, the file really in the Trash, and a Trash
+// that cannot be made reported without deleting anything.
+#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "support/TestImages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class Trash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath("data")));
+        QDir().mkpath(scratch.filePath("data"));
+        file = scratch.filePath("photo.jpg");
+        ASSERT_TRUE(TestImages::writeBytes(file, "pixels"));
+    }
+    QTemporaryDir scratch;
+    QString file;
+};
+
+TEST_F(Trash, MovesIntoPrivateTrashFolders) {
+    FreedesktopTrash trash;
+    const TrashService::Outcome outcome = trash.moveToTrash(file);
+    ASSERT_TRUE(outcome.moved) << outcome.errorDescription.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(outcome.locationInTrash));
+    EXPECT_TRUE(outcome.locationInTrash.startsWith(scratch.filePath("data/Trash/files/")));
+    for (const char* folder : {"data/Trash", "data/Trash/files", "data/Trash/info"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(scratch.filePath(folder)).constData(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+TEST_F(Trash, NoTrashFolderMeansAnErrorAndTheFileStays) {
+    // A file where the Trash folder should be: it cannot be created.
+    ASSERT_TRUE(TestImages::writeBytes(scratch.filePath("data/Trash"), "in the way"));
+    FreedesktopTrash trash;
+    const TrashService::Outcome outcome = trash.moveToTrash(file);
+    EXPECT_FALSE(outcome.moved);
+    EXPECT_FALSE(outcome.errorDescription.isEmpty());
+    EXPECT_EQ(TestImages::readBytes(file), "pixels");
+}
+
+TEST_F(Trash, MissingFileIsAnErrorWithItsName) {
+    FreedesktopTrash trash;
+    const TrashService::Outcome outcome = trash.moveToTrash(scratch.filePath("gone.jpg"));
+    EXPECT_FALSE(outcome.moved);
+    EXPECT_TRUE(outcome.errorDescription.contains("gone.jpg"));
+}
+
+TEST(TrashLocation, OnlyTheFilesFolderOfATrashCounts) {
+    qputenv("XDG_DATA_HOME", "/home/u/.local/share");
+    const QString uid = QString::number(::getuid());
+    EXPECT_TRUE(FreedesktopTrash::liesInsideTrash("/home/u/.local/share/Trash/files/a.jpg"));
+    EXPECT_TRUE(FreedesktopTrash::liesInsideTrash("/media/usb/.Trash-" + uid + "/files/a.jpg"));
+    EXPECT_TRUE(FreedesktopTrash::liesInsideTrash("/media/usb/.Trash/" + uid + "/files/a.jpg"));
+    EXPECT_FALSE(FreedesktopTrash::liesInsideTrash("/home/u/.local/share/Trash/info/a.jpg.trashinfo"));
+    EXPECT_FALSE(FreedesktopTrash::liesInsideTrash("/home/u/.local/share/Trash/files/"));
+    EXPECT_FALSE(FreedesktopTrash::liesInsideTrash("/home/u/.local/share/Trash/files/../../a.jpg"));
+    EXPECT_FALSE(FreedesktopTrash::liesInsideTrash("/media/usb/.Trash-99999999/files/a.jpg"));
+    EXPECT_FALSE(FreedesktopTrash::liesInsideTrash("/tmp/a.jpg"));
+}
+
+TEST(WindowFilePanels, AnswersTheRequestOnce) {
+    WindowFilePanels panels;
+    int requested = 0;
+    QObject::connect(&panels, &WindowFilePanels::openPanelRequested, [&] { ++requested; });
+    std::optional<QStringList> chosen;
+    int answers = 0;
+    panels.chooseFilesOrFolders([&](std::optional<QStringList> c) {
+        chosen = c;
+        ++answers;
+    });
+    EXPECT_EQ(requested, 1);
+    panels.finishOpenPanel(true, {QUrl::fromLocalFile("/p/a.jpg"), QUrl("https://example.org/b.jpg")});
+    panels.finishOpenPanel(true, {QUrl::fromLocalFile("/p/c.jpg")});  // no request waits: ignored
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(chosen, QStringList{"/p/a.jpg"});
+}
+
+}  // namespace

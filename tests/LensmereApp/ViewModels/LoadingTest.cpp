@@ -1,0 +1,239 @@
+// Loading the image in view: what is reset, what is read and published, the full-size decode in
+// the background, the neighbours read ahead, and the edits kept for images left unsaved.
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "support/TestMetadata.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+class Loading : public EditorFixture {};
+
+AnnotationItem arrow(const QString& text) {
+    AnnotationItem item;
+    item.id = QUuid::createUuid();
+    item.tool = AnnotationTool::arrow;
+    item.end = NormalizedPoint{0.5, 0.5};
+    item.text = text;
+    return item;
+}
+
+TEST_F(Loading, NextImageStartsWithNoTraceOfTheEditsOfTheLast) {
+    writePhoto("a.jpg");
+    writePhoto("b.jpg");
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    EditorViewModel& m = vm();
+    auto a = m.adjustments();
+    a.exposure = 1;
+    m.setAdjustments(a);
+    m.setAnnotations({arrow("x")});
+    m.pushUndoSnapshot(EditSnapshot{});
+    m.setIsCropMode(true);
+    m.setZoomScale(4);
+    m.setExtractedOCRText("text");
+    m.setNextStepNumber(5);
+    m.setSelectedTab(EditorViewModel::InspectorTab::info);
+    m.setActiveTool(AnnotationTool::text);
+    m.setShowClippingWarning(false);
+    m.setSubjectMasks(TestImages::makeGradient(4, 4), TestImages::makeGradient(4, 4));
+
+    m.navigateNext();
+    EXPECT_EQ(m.adjustments(), EditAdjustments());
+    EXPECT_TRUE(m.annotations().isEmpty());
+    EXPECT_FALSE(m.canUndo());
+    EXPECT_FALSE(m.canRedo());
+    EXPECT_TRUE(m.undoStack().isEmpty());
+    EXPECT_FALSE(m.hasUnsavedEdits());
+    EXPECT_FALSE(m.isCropMode());
+    EXPECT_EQ(m.zoomScale(), 1.0);
+    EXPECT_EQ(m.extractedOCRText(), "");
+    EXPECT_EQ(m.nextStepNumber(), 1);
+    EXPECT_TRUE(m.fullSubjectMaskCG().isNull());
+    // Window choices carry over.
+    EXPECT_EQ(m.selectedTab(), EditorViewModel::InspectorTab::info);
+    EXPECT_EQ(m.activeTool(), AnnotationTool::text);
+    // The unedited preview shows at once, before the full-size decode has finished.
+    EXPECT_TRUE(m.hasImage());
+    EXPECT_EQ(m.renderedDisplayImage().cacheKey(), m.originalDisplayImage().cacheKey());
+    EXPECT_EQ(m.cachedAdjustedPreviewCG().cacheKey(), m.previewBaseCG().cacheKey());
+}
+
+TEST_F(Loading, PublishesFactsThenPictureThenExportSizeInOrder) {
+    const QString path = writePhoto("big.jpg", 2400, 1200);
+    ASSERT_TRUE(TestMetadata::tag(path, {{"Iptc.Application2.Keywords", "sea"}, {"Iptc.Application2.Keywords", "sky"}}));
+    QStringList order;
+    for (auto signal : {&EditorViewModel::documentInfoChanged, &EditorViewModel::metadataChanged,
+                        &EditorViewModel::renderedDisplayImageChanged, &EditorViewModel::histogramChanged,
+                        &EditorViewModel::exportOptionsChanged}) {
+        QObject::connect(&vm(), signal, &vm(), [&order, signal] {
+            const QString name = signal == &EditorViewModel::documentInfoChanged       ? "info"
+                                 : signal == &EditorViewModel::metadataChanged         ? "metadata"
+                                 : signal == &EditorViewModel::renderedDisplayImageChanged ? "picture"
+                                 : signal == &EditorViewModel::histogramChanged        ? "histogram"
+                                                                                       : "export";
+            if (order.isEmpty() || order.last() != name) order << name;
+        });
+    }
+    vm().openURLs({path});
+    EXPECT_TRUE(vm().isFullImagePending());
+    EXPECT_EQ(vm().exportOptions().targetWidth, 1920);  // not yet
+    settle();
+    EXPECT_EQ(order, (QStringList{"info", "metadata", "picture", "histogram", "export"}));
+    EXPECT_EQ(vm().previewBaseCG().size(), QSize(1800, 900));
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
+    EXPECT_EQ(vm().exportOptions().targetWidth, 2400);
+    EXPECT_EQ(vm().exportOptions().targetHeight, 1200);
+    EXPECT_EQ(vm().exportOptions().quality, 0.88);  // the rest kept
+    EXPECT_EQ(vm().metadataKeywordsInput(), "sea, sky");
+    EXPECT_EQ(vm().editableMetadata().keywords, (QStringList{"sea", "sky"}));
+    EXPECT_EQ(vm().documentInfo()->pixelWidth, 2400);
+}
+
+TEST_F(Loading, SmallImageIsItsOwnPreviewAndClippingShowsAtOnce) {
+    writePhoto("small.png", 40, 30);
+    vm().setShowClippingWarning(true);
+    vm().openURLs({photo("small.png")});
+    EXPECT_EQ(vm().previewBaseCG().size(), QSize(40, 30));
+    EXPECT_TRUE(LoggingPreviewRendering::passed(vm().renderedDisplayImage(), LoggingPreviewRendering::overlayStep));
+    EXPECT_FALSE(LoggingPreviewRendering::passed(vm().originalDisplayImage(), LoggingPreviewRendering::overlayStep));
+    EXPECT_TRUE(rendering->log.contains("overlay 3 252"));
+}
+
+TEST_F(Loading, UndecodableFileClearsTheStageButKeepsTheExportSize) {
+    writePhoto("good.jpg", 300, 200);
+    writeBytes("broken.jpg", "JFIF? no, just text");
+    vm().openURLs({photo("good.jpg")});
+    settle();
+    ASSERT_EQ(vm().exportOptions().targetWidth, 300);
+    vm().navigatePrevious();
+    settle();
+    EXPECT_EQ(current(), "broken.jpg");
+    EXPECT_TRUE(vm().renderedDisplayImage().isNull());
+    EXPECT_TRUE(vm().originalSourceCG().isNull());
+    EXPECT_FALSE(vm().hasImage());
+    EXPECT_EQ(vm().histogram(), ImageHistogram::empty());
+    EXPECT_FALSE(vm().documentInfo());
+    EXPECT_EQ(vm().exportOptions().targetWidth, 300);
+    EXPECT_EQ(vm().exportOptions().targetHeight, 200);
+    EXPECT_FALSE(vm().toastMessage());
+    // Nothing to refresh or render.
+    rendering->log.clear();
+    vm().refreshPreview();
+    vm().refreshAnnotationsOnly();
+    EXPECT_FALSE(vm().renderFullResolutionOutput());
+    EXPECT_TRUE(rendering->log.isEmpty());
+}
+
+TEST_F(Loading, FileDeletedBetweenListingAndLoadingLeavesNoStaleImage) {
+    writePhoto("a.jpg");
+    writePhoto("b.jpg");
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    QFile::remove(photo("b.jpg"));
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(current(), "b.jpg");
+    EXPECT_TRUE(vm().renderedDisplayImage().isNull());
+    EXPECT_TRUE(vm().previewBaseCG().isNull());
+    EXPECT_FALSE(vm().documentInfo());
+}
+
+TEST_F(Loading, EmptyListChangesNothing) {
+    auto a = vm().adjustments();
+    a.exposure = 2;
+    vm().setAdjustments(a);
+    vm().loadCurrentImage();
+    EXPECT_EQ(vm().adjustments().exposure, 2);
+    EXPECT_TRUE(loading->decodes.isEmpty());
+}
+
+TEST_F(Loading, StaleFullDecodeOfAnImageLeftIsDropped) {
+    writePhoto("a.jpg", 100, 50);
+    writePhoto("b.jpg", 60, 80);
+    vm().openURLs({photo("a.jpg")});
+    // a's full decode is still waiting when b comes into view.
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(current(), "b.jpg");
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(60, 80));
+    EXPECT_EQ(vm().exportOptions().targetWidth, 60);
+    EXPECT_EQ(loading->decodeCount("a.jpg:full"), 0);  // cancelled before it started
+}
+
+TEST_F(Loading, FullOutputRightAfterTheKeyFinishesTheDecodeItself) {
+    writePhoto("a.jpg", 100, 50);
+    vm().openURLs({photo("a.jpg")});
+    ASSERT_TRUE(vm().isFullImagePending());
+    const auto output = vm().renderFullResolutionOutput();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->size(), QSize(100, 50));
+    EXPECT_EQ(vm().exportOptions().targetWidth, 100);
+    settle();  // the background result arrives late and is ignored
+    EXPECT_EQ(loading->decodeCount("a.jpg:full"), 1);
+}
+
+TEST_F(Loading, NeighboursAreReadAheadBoundedAndDroppedWithTheFolder) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}) writePhoto(n);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    QStringList ahead;
+    for (const QString& p : vm().readAheadPaths()) ahead << QFileInfo(p).fileName();
+    ahead.sort();
+    EXPECT_EQ(ahead, (QStringList{"b.jpg", "c.jpg", "e.jpg", "f.jpg"}));  // two each way, wrapping
+
+    loading->decodes.clear();
+    vm().navigateNext();  // b's preview was ready: no decode for it
+    EXPECT_EQ(loading->decodeCount("b.jpg:1800"), 0);
+    settle();
+    EXPECT_LE(vm().readAheadPaths().size(), 4);
+    EXPECT_EQ(loading->decodeCount("d.jpg:1800"), 1);  // the new neighbour only
+
+    // Another folder: everything read ahead goes, and late results of the old one are dropped.
+    writePhoto("other/x.jpg");
+    vm().navigateNext();
+    vm().openURLs({photo("other/x.jpg")});
+    settle();
+    EXPECT_TRUE(vm().readAheadPaths().isEmpty());
+}
+
+TEST_F(Loading, UnsavedEditsAreKeptForTheSessionAndDroppedWhenTheFileChanges) {
+    writePhoto("a.jpg");
+    writePhoto("b.jpg");
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    auto edit = vm().adjustments();
+    edit.exposure = 0.7;
+    vm().setAdjustments(edit);
+    vm().setAnnotations({arrow("kept")});
+    vm().pushUndoSnapshot(EditSnapshot{});
+
+    vm().navigateNext();
+    EXPECT_FALSE(vm().hasUnsavedEdits());  // b starts clean
+    EXPECT_TRUE(vm().hasKeptEdits(photo("a.jpg")));
+    EXPECT_TRUE(vm().hasKeptUnsavedEdits());
+    vm().navigatePrevious();
+    EXPECT_EQ(vm().adjustments().exposure, 0.7);
+    ASSERT_EQ(vm().annotations().size(), 1);
+    EXPECT_EQ(vm().annotations().first().text, "kept");
+    EXPECT_FALSE(vm().canUndo());  // the history starts empty
+    EXPECT_TRUE(LoggingPreviewRendering::passed(vm().renderedDisplayImage(), LoggingPreviewRendering::renderStep));
+
+    // Changed on disk while away: the kept edits belong to another picture.
+    vm().navigateNext();
+    writePhoto("a.jpg", 30, 30);
+    vm().navigatePrevious();
+    EXPECT_FALSE(vm().hasUnsavedEdits());
+    EXPECT_FALSE(vm().hasKeptEdits(photo("a.jpg")));
+
+    // Trashed: its kept edits go too.
+    vm().setAdjustments(edit);
+    vm().navigateNext();
+    ASSERT_TRUE(vm().hasKeptEdits(photo("a.jpg")));
+    vm().navigatePrevious();
+    vm().moveCurrentToTrash();
+    EXPECT_FALSE(vm().hasKeptEdits(photo("a.jpg")));
+}
+
+}  // namespace
