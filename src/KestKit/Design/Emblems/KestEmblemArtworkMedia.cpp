@@ -9,11 +9,6 @@ namespace KestEmblemArtworkMedia {
 
 namespace {
 
-// P in glass, A in flat: the drawing picks the colour by the flag rather than by a tone role.
-QColor primaryOnGlass(const KestEmblemTone& tone) {
-    return tone.isWhiteGlass ? tone.primary() : tone.accent();
-}
-
 struct ShadeRule {
     std::array<qreal, 3> defaults;  // used when the primary colour has no RGB components
     QColor brightFirst, brightSecond;  // for a primary colour of luma above 0.72

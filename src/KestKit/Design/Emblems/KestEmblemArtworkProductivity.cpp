@@ -9,16 +9,6 @@ namespace KestEmblemArtworkProductivity {
 
 namespace {
 
-// The drawing picks these by the tone's flag rather than by a tone role.
-QColor primaryOnGlass(const KestEmblemTone& t) { return t.isWhiteGlass ? t.primary() : t.accent(); }
-QColor midOnGlass(const KestEmblemTone& t) { return t.isWhiteGlass ? t.mid() : t.accent(); }
-
-// A round accent badge with its gap on glass; the glyph is the caller's.
-void badge(QPainter& p, const KestEmblemTone& t, QPointF centre, qreal diameter, qreal haloDiameter) {
-    halo(ellipse(disc(centre, haloDiameter)), t, p);
-    fillEllipse(disc(centre, diameter), t.accent(), p);
-}
-
 void drawKestWorkbench(QPainter& p, const KestEmblemTone& t) {
     fill(roundedRect(21, 24, 34, 24.5, 6), t.primary(), p);
     fill(roundedRect(27, 35, 22, 3, 1.5), t.cutout(0.65), p);
@@ -198,7 +188,7 @@ void drawKestTodo(QPainter& p, const KestEmblemTone& t) {
         fill(roundedRect(36, y - 1.5, lineWidths[row], 3, 1.5), lines[row], p);
     }
     badge(p, t, {67, 67}, 20, 25);
-    strokePaint(polyline({{61.5, 67}, {65.5, 71}, {72.5, 63.5}}), t.cutout(1), 3.4, p);
+    tick(p, t, {67, 67}, 3.4);
 }
 
 void drawKestVigil(QPainter& p, const KestEmblemTone& t) {
@@ -313,7 +303,7 @@ void drawKestOptical(QPainter& p, const KestEmblemTone& t) {
     fill(roundedRect(29, 56, 26, 3.6, 1.8), t.cutout(0.72), p);
     fill(roundedRect(29, 64, 18, 3.6, 1.8), t.cutout(0.6), p);
     badge(p, t, {67, 67}, 20, 25);
-    strokePaint(polyline({{61.5, 67}, {65.5, 71}, {72.5, 63.5}}), t.cutout(1), 3.3, p);
+    tick(p, t, {67, 67}, 3.3);
 }
 
 void drawKestRaster(QPainter& p, const KestEmblemTone& t) {

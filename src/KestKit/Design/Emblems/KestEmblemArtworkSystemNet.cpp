@@ -11,15 +11,9 @@ namespace KestEmblemArtworkSystemNet {
 
 namespace {
 
-QColor primaryOnGlass(const KestEmblemTone& t) { return t.isWhiteGlass ? t.primary() : t.accent(); }
 // An erase of exactly `strength` on glass (not the tone's cut-out rule), the accent on a flat tone.
 KestFlatPaint eraseOnGlass(const KestEmblemTone& t, qreal strength) {
     return t.isWhiteGlass ? KestFlatPaint::cutout(strength) : KestFlatPaint(t.accent());
-}
-
-void badge(QPainter& p, const KestEmblemTone& t, QPointF centre, qreal diameter, qreal haloDiameter) {
-    halo(ellipse(disc(centre, haloDiameter)), t, p);
-    fillEllipse(disc(centre, diameter), t.accent(), p);
 }
 
 QPainterPath diamond(QPointF centre, qreal halfDiagonal) {
@@ -382,11 +376,6 @@ void drawKestRemover(QPainter& p, const KestEmblemTone& t) {
     strokePaint(segment({42, 48}, {58, 64}), t.cutout(1), 4.4, p);
     strokePaint(segment({58, 48}, {42, 64}), t.cutout(1), 4.4, p);
     fill(diamond({73, 22}, 4), t.accent(), p);
-}
-
-void tick(QPainter& p, const KestEmblemTone& t, QPointF centre, qreal width) {
-    const QPointF c = centre;
-    strokePaint(polyline({c + QPointF(-5.5, 0), c + QPointF(-1.5, 4), c + QPointF(5.5, -3.5)}), t.cutout(1), width, p);
 }
 
 void drawKestTunerAndroid(QPainter& p, const KestEmblemTone& t) {

@@ -95,6 +95,25 @@ void halo(const QPainterPath& path, const KestEmblemTone& tone, QPainter& painte
         fill(path, KestFlatPaint::cutout(1), painter);
 }
 
+QColor primaryOnGlass(const KestEmblemTone& tone) {
+    return tone.isWhiteGlass ? tone.primary() : tone.accent();
+}
+
+QColor midOnGlass(const KestEmblemTone& tone) {
+    return tone.isWhiteGlass ? tone.mid() : tone.accent();
+}
+
+void badge(QPainter& painter, const KestEmblemTone& tone, QPointF centre, qreal diameter, qreal haloDiameter) {
+    halo(ellipse(disc(centre, haloDiameter)), tone, painter);
+    fillEllipse(disc(centre, diameter), tone.accent(), painter);
+}
+
+void tick(QPainter& painter, const KestEmblemTone& tone, QPointF centre, qreal width) {
+    const QPointF c = centre;
+    strokePaint(polyline({c + QPointF(-5.5, 0), c + QPointF(-1.5, 4), c + QPointF(5.5, -3.5)}), tone.cutout(1), width,
+                painter);
+}
+
 QPainterPath roundedRect(qreal x, qreal y, qreal w, qreal h, qreal r) {
     QPainterPath path;
     // Like the drawing model the emblems were designed in, a radius larger than half a side is

@@ -82,6 +82,15 @@ void strokePaint(const QPainterPath& path, const KestFlatPaint& paint, qreal wid
 // A cut-out of strength 1 in the shape, on white glass only: the gap around a front shape.
 void halo(const QPainterPath& path, const KestEmblemTone& tone, QPainter& painter);
 
+// Shapes that pick their colour by the tone's flag rather than by a role: P on white glass and
+// A on a flat tone; P at 0.46 on white glass and A on a flat tone.
+QColor primaryOnGlass(const KestEmblemTone& tone);
+QColor midOnGlass(const KestEmblemTone& tone);
+// A round accent badge, with its gap on white glass; the glyph on it is the caller's.
+void badge(QPainter& painter, const KestEmblemTone& tone, QPointF centre, qreal diameter, qreal haloDiameter);
+// The tick on a badge, erased (cut-out 1) around the badge's centre.
+void tick(QPainter& painter, const KestEmblemTone& tone, QPointF centre, qreal width);
+
 // Path builders in canvas units.
 QPainterPath roundedRect(qreal x, qreal y, qreal w, qreal h, qreal r);
 QRectF circle(qreal x, qreal y, qreal d);               // the square an ellipse is inscribed in

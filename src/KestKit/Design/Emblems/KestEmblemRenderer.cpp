@@ -73,7 +73,10 @@ QImage image(KestAppIdentity member, const KestEmblemTone& tone, int pixelSide) 
     if (pixelSide <= 0)
         return {};
     const int n = std::min(pixelSide, maximumPixelSide);
-    QImage bitmap(n, n, QImage::Format_RGBA8888_Premultiplied);
+    // The raster engine composites ARGB32 premultiplied natively; the result is converted in place
+    // (same depth) to the RGBA8888 that crosses module borders. Measured a third faster than
+    // painting on RGBA8888 directly.
+    QImage bitmap(n, n, QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         return {};
     bitmap.fill(Qt::transparent);
@@ -88,6 +91,7 @@ QImage image(KestAppIdentity member, const KestEmblemTone& tone, int pixelSide) 
         drawFlatEmblem(member, painter, tone);
     }
     drawCount.fetch_add(1, std::memory_order_relaxed);
+    bitmap.convertTo(QImage::Format_RGBA8888_Premultiplied);
     return bitmap;
 }
 
