@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,14 @@ using Clock = std::chrono::steady_clock;
 
 double microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+// The calling thread's processor time: on a shared, loaded machine the wall clock also counts the
+// time other programs held the core.
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 int report() {
     constexpr int rounds = 31;
     struct Timing {
@@ -61,34 +70,41 @@ int report() {
         double median;
     };
     std::vector<Timing> timings;
-    std::vector<double> totals;
-    std::vector<std::vector<double>> perMember(KestAppIdentity::caseCount);
+    std::vector<double> totals, cpuTotals;
+    std::vector<std::vector<double>> perMember(KestAppIdentity::caseCount), perMemberCpu(KestAppIdentity::caseCount);
     for (int round = 0; round < rounds; ++round) {
         const auto start = Clock::now();
+        const double cpuStart = threadMicroseconds();
         for (const KestAppIdentity member : KestAppIdentity::allCases()) {
             const auto t0 = Clock::now();
+            const double cpu0 = threadMicroseconds();
             QImage bitmap = image(member, KestEmblemTone::whiteGlass(), 104);
             benchmark::DoNotOptimize(bitmap);
+            perMemberCpu[member.index()].push_back(threadMicroseconds() - cpu0);
             perMember[member.index()].push_back(microseconds(Clock::now() - t0));
         }
+        cpuTotals.push_back(threadMicroseconds() - cpuStart);
         totals.push_back(microseconds(Clock::now() - start));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    for (const KestAppIdentity member : KestAppIdentity::allCases())
-        timings.push_back({member, median(perMember[member.index()])});
-    std::vector<double> medians;
-    for (const Timing& t : timings)
-        medians.push_back(t.median);
-    std::sort(timings.begin(), timings.end(), [](const Timing& a, const Timing& b) { return a.median > b.median; });
-    std::printf("all 91 cold at 104 px, one thread: %.2f ms (median of %d rounds; first round %.2f ms)\n",
-                median(totals) / 1000, rounds, totals.front() / 1000);
-    std::printf("median per emblem: %.1f us\nslowest five:", median(medians));
-    for (int i = 0; i < 5; ++i)
-        std::printf(" %s %.1f us%s", timings[i].member.rawValue().toLatin1().constData(), timings[i].median,
-                    i < 4 ? "," : "\n");
+    for (const bool cpu : {false, true}) {
+        timings.clear();
+        for (const KestAppIdentity member : KestAppIdentity::allCases())
+            timings.push_back({member, median((cpu ? perMemberCpu : perMember)[member.index()])});
+        std::vector<double> medians;
+        for (const Timing& t : timings)
+            medians.push_back(t.median);
+        std::sort(timings.begin(), timings.end(), [](const Timing& a, const Timing& b) { return a.median > b.median; });
+        std::printf("%s: all 91 cold at 104 px, one thread: %.2f ms (median of %d rounds)\n",
+                    cpu ? "thread time" : "wall time", median(cpu ? cpuTotals : totals) / 1000, rounds);
+        std::printf("  median per emblem: %.1f us; slowest five:", median(medians));
+        for (int i = 0; i < 5; ++i)
+            std::printf(" %s %.1f us%s", timings[i].member.rawValue().toLatin1().constData(), timings[i].median,
+                        i < 4 ? "," : "\n");
+    }
 
     // Same 16 keys from 8 threads released together; a side no other request used.
     const quint64 before = KestEmblemRenderer::bitmapDrawCount();
