@@ -90,18 +90,24 @@ TEST(KestEmblemRendererTest, PngDataRoundTripsAndRefusesEmptySides) {
 }
 
 TEST(KestEmblemRendererTest, CacheKeepsAtMostItsCountLimit) {
-    // 257 other keys push the first one out; asking for it again draws it again.
+    // 256 other keys push the first one out; asking for it again draws it again. Each run of the
+    // test takes keys no earlier run used, since the cache lives as long as the process.
+    static int run = 0;
+    const int first = 16 + run, others = 100 + R::cacheCountLimit * run;
+    ++run;
     const quint64 before = R::bitmapDrawCount();
-    R::image(A::kestPodium, 17, 1, false);
+    R::image(A::kestPodium, first, 1, false);
     for (int i = 0; i < R::cacheCountLimit; ++i)
-        R::image(A::kestPodium, 100 + i, 1, true);
+        R::image(A::kestSheaf, others + i, 1, true);
     const quint64 filled = R::bitmapDrawCount();
     EXPECT_EQ(filled - before, quint64(R::cacheCountLimit + 1));
-    R::image(A::kestPodium, 17, 1, false);
+    R::image(A::kestPodium, first, 1, false);
     EXPECT_EQ(R::bitmapDrawCount(), filled + 1);
 }
 
 TEST(KestEmblemRendererTest, ConcurrentRequestsDrawEachKeyOnce) {
+    static int run = 0;
+    const double points = 33 + run++;  // a side no earlier request used
     const quint64 before = R::bitmapDrawCount();
     std::atomic<int> ready{0};
     std::vector<std::unique_ptr<QThread>> threads;
@@ -112,7 +118,7 @@ TEST(KestEmblemRendererTest, ConcurrentRequestsDrawEachKeyOnce) {
             while (ready.load() < 8) {
             }
             for (int k = 0; k < 16; ++k)
-                seen[t].push_back(R::image(A::allCases()[k], 33, 1, false).image.cacheKey());
+                seen[t].push_back(R::image(A::allCases()[k], points, 1, false).image.cacheKey());
         }));
     for (auto& thread : threads)
         thread->start();
