@@ -1,5 +1,7 @@
 #include "KestKit/Design/Emblems/KestAppIdentity.h"
 
+#include "KestKit/Design/KestAppInfo.h"
+
 #include "KestKit/Utilities/KestError.h"
 
 #include <QChar>
@@ -59,11 +61,15 @@ QString processFileName() {
 KestAppIdentity::AppInfo KestAppIdentity::AppInfo::running() {
     AppInfo info;
     const QString desktopName = QGuiApplication::desktopFileName();
-    info.bundleIdentifier = desktopName.isEmpty() ? QString::fromLatin1(builtInIdentifier) : desktopName;
+    // Without a desktop file name set by the program, the identifier the build compiled in.
+    info.bundleIdentifier = desktopName.isEmpty() ? KestAppInfo::program().identifier : desktopName;
     if (QCoreApplication::instance()) {
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             info.displayName = QGuiApplication::applicationDisplayName();
         info.bundleName = QCoreApplication::applicationName();
+    } else {
+        info.displayName = KestAppInfo::program().displayName;
+        info.bundleName = KestAppInfo::program().name;
     }
     info.processName = processFileName();
     return info;

@@ -50,7 +50,6 @@ public:
         // its display and application names, and the executable's file name.
         static AppInfo running();
     };
-    static constexpr const char* builtInIdentifier = "com.kestrolyn.lensmere";
 
     constexpr KestAppIdentity() noexcept = default;  // the first case, so that containers can hold one
     constexpr KestAppIdentity(Case value) noexcept : value_(value) {}

@@ -109,8 +109,8 @@ TEST(KestAppIdentityTest, CurrentFollowsTheFallbackChain) {
 }
 
 TEST(KestAppIdentityTest, RunningProgramWithoutDesktopNameIsLensmere) {
-    // The test program sets no desktop file name, so our own identifier stands in.
-    EXPECT_EQ(A::AppInfo::running().bundleIdentifier, QString::fromLatin1(A::builtInIdentifier));
+    // The test program sets no desktop file name, so the identifier the build compiled in stands in.
+    EXPECT_EQ(A::AppInfo::running().bundleIdentifier, QStringLiteral("com.kestrolyn.lensmere"));
     EXPECT_EQ(A::current(), A(A::lensmere));
 }
 
