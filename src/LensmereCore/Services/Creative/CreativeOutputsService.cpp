@@ -6,7 +6,7 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Creative/MultiPagePDFWriter.h"
 #include "LensmereCore/Services/Library/NoReplaceMove.h"
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -93,7 +93,16 @@ constexpr qint64 kDecodeBudgetBytes = qint64(512) << 20;
 int windowForBytes(qint64 bytesPerItem) {
     const qint64 perItem = std::max<qint64>(bytesPerItem, 1);
     const qint64 window = kDecodeBudgetBytes / perItem;
-    return static_cast<int>(std::clamp<qint64>(window, 1, OrderedParallelMap::defaultWindow()));
+    return static_cast<int>(std::clamp<qint64>(window, 1, KestParallel::defaultWindow()));
+}
+
+// Per-file work on the background pool, consumed in list order; a cancelled token ends the call
+// with the cancelled error.
+template <typename Work, typename Consume>
+void mapFilesInOrder(int total, int window, const Work& work, const Consume& consume, const KestCancelToken& token) {
+    if (KestParallel::orderedMap(KestParallel::Pool::background, total, window, work, consume, token) ==
+        KestParallel::Status::cancelled)
+        throw CreativeOutputsError::cancelled();
 }
 
 // MARK: - Renaming helpers
@@ -216,7 +225,8 @@ QString CreativeOutputsService::shortenedCaption(const QString& fileName) {
 // MARK: Contact sheets
 
 int CreativeOutputsService::buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
-                                                   const PageSink& sink, const ProgressCallback& onProgress) const {
+                                                   const PageSink& sink, const ProgressCallback& onProgress,
+                                                   const KestCancelToken& token) const {
     if (urls.isEmpty()) throw CreativeOutputsError::noImages();
     // Text needs the GUI application's fonts; without them the captions could not be drawn.
     if (!hasGuiApplication())
@@ -335,7 +345,7 @@ int CreativeOutputsService::buildContactSheetPages(const QStringList& urls, cons
     // Thumbnails are at most 900 pixels and are dropped once drawn: the window bounds memory.
     const qint64 thumbnailBytes = qint64(cellWidth) * qint64(wellHeight) * 4 + qint64(thumbnailSize) * thumbnailSize * 4;
     try {
-        OrderedParallelMap::run(total, windowForBytes(thumbnailBytes), prepare, [&](int index, Cell cell) {
+        mapFilesInOrder(total, windowForBytes(thumbnailBytes), prepare, [&](int index, Cell cell) {
             const int pageIndex = index / perPage;
             if (index % perPage == 0) startPage(pageIndex);
             drawCell(index, cell);
@@ -346,7 +356,7 @@ int CreativeOutputsService::buildContactSheetPages(const QStringList& urls, cons
                 page = QImage();
                 if (sink) sink(finished, pageIndex + 1, pageCount);
             }
-        });
+        }, token);
     } catch (...) {
         if (painter.isActive()) painter.end();
         throw;
@@ -380,7 +390,8 @@ QByteArray CreativeOutputsService::buildMultiPagePDF(const QList<QImage>& images
 }
 
 QByteArray CreativeOutputsService::buildMultiPagePDF(const QStringList& urls, std::optional<int> maxEdge,
-                                                     const ProgressCallback& onProgress) const {
+                                                     const ProgressCallback& onProgress,
+                                                     const KestCancelToken& token) const {
     if (urls.isEmpty()) throw CreativeOutputsError::noImages();
     const std::optional<int> edge = maxEdge ? std::optional<int>(std::max(*maxEdge, 1)) : std::nullopt;
     const int total = static_cast<int>(urls.size());
@@ -392,12 +403,13 @@ QByteArray CreativeOutputsService::buildMultiPagePDF(const QStringList& urls, st
     MultiPagePDFWriter writer(&buffer);
     // Full-size decodes of camera files run to 100 MB each: only a few are kept in flight.
     const int window = edge ? windowForBytes(qint64(*edge) * qint64(*edge) * 4) : 2;
-    OrderedParallelMap::run(
+    mapFilesInOrder(
         total, window, [&](int index) { return browser.loadOrientedCGImage(urls[index], edge); },
         [&](int index, QImage image) {
             if (!image.isNull()) writer.addPage(image);
             if (onProgress) onProgress(index + 1, total);
-        });
+        },
+        token);
     if (writer.pageCount() == 0) throw CreativeOutputsError::noImages();
     writer.finish();
     buffer.close();
@@ -450,7 +462,7 @@ void refuseOversized(const StripSize& canvas) {
 }  // namespace
 
 QImage CreativeOutputsService::stitchImages(const QStringList& urls, const ImageStripOptions& options,
-                                            const ProgressCallback& onProgress) const {
+                                            const ProgressCallback& onProgress, const KestCancelToken& token) const {
     if (urls.isEmpty()) throw CreativeOutputsError::noImages();
     const StripDirection direction = options.direction;
     // Limited again here: the fields may have been assigned after construction.
@@ -466,14 +478,14 @@ QImage CreativeOutputsService::stitchImages(const QStringList& urls, const Image
 
     // The strip is sized from the headers and refused before any pixel is decoded.
     std::vector<std::optional<StripSize>> planned(static_cast<size_t>(total));
-    OrderedParallelMap::run(
-        total, OrderedParallelMap::defaultWindow() * 4,
+    mapFilesInOrder(
+        total, KestParallel::defaultWindow() * 4,
         [&](int index) -> std::optional<StripSize> {
             const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(urls[index]);
             if (!info || info->pixelWidth < 1 || info->pixelHeight < 1) return std::nullopt;
             return sizeInStrip(info->pixelWidth, info->pixelHeight, direction, uniform);
         },
-        [&](int index, std::optional<StripSize> size) { planned[static_cast<size_t>(index)] = size; });
+        [&](int index, std::optional<StripSize> size) { planned[static_cast<size_t>(index)] = size; }, token);
     std::vector<StripSize> plannedSizes;
     qint64 largestDecode = 1;
     for (const std::optional<StripSize>& size : planned) {
@@ -488,7 +500,7 @@ QImage CreativeOutputsService::stitchImages(const QStringList& urls, const Image
     std::vector<QImage> images;
     int window = 2;
     if (uniform) window = windowForBytes(largestDecode * 4);
-    OrderedParallelMap::run(
+    mapFilesInOrder(
         total, window,
         [&](int index) -> QImage {
             const std::optional<StripSize>& size = planned[static_cast<size_t>(index)];
@@ -502,7 +514,8 @@ QImage CreativeOutputsService::stitchImages(const QStringList& urls, const Image
         [&](int index, QImage image) {
             if (!image.isNull()) images.push_back(std::move(image));
             if (onProgress) onProgress(index + 1, total);
-        });
+        },
+        token);
     if (images.empty()) throw CreativeOutputsError::noImages();
 
     // Laid out from the pixels actually decoded.
@@ -552,8 +565,8 @@ QList<BatchRenamePlanItem> CreativeOutputsService::previewRenames(const QStringL
     std::vector<TokenFacts> facts(static_cast<size_t>(total));
     if (needsMetadata || needsInfo) {
         const FolderBrowserService browser;
-        OrderedParallelMap::run(
-            total, OrderedParallelMap::defaultWindow() * 4,
+        KestParallel::orderedMap(
+            KestParallel::Pool::background, total, KestParallel::defaultWindow() * 4,
             [&](int index) {
                 TokenFacts fact;
                 const QString& url = urls[index];
