@@ -88,8 +88,15 @@ void ViewScale::run(const TileView& input, const TileView& output, QSize inputSi
             float sum[4] = {0, 0, 0, 0};
             const int count = std::min(tapsAcross, inputRight - first);
             const float* src = input.at(first, y);
-            for (int t = 0; t < count; ++t)
-                for (int c = 0; c < 4; ++c) sum[c] += src[4 * t + c] * w[t];
+            for (int t = 0; t < count; ++t) {
+                const float* p = src + 4 * t;
+                // Limited as the 8-bit result is (alpha to 0…1, colour to alpha, NaN to 0), so
+                // that the view is the finished picture resized: a sharpening overshoot below
+                // black must not darken its neighbours here when it would not in the result.
+                const float a = p[3] > 0.0f ? std::min(p[3], 1.0f) : 0.0f;
+                for (int c = 0; c < 3; ++c) sum[c] += (p[c] > 0.0f ? std::min(p[c], a) : 0.0f) * w[t];
+                sum[3] += a * w[t];
+            }
             for (int c = 0; c < 4; ++c) dst[4 * u + c] = sum[c];
         }
     }

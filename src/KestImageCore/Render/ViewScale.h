@@ -4,6 +4,8 @@
 // (tent) filter over the output pixel's footprint: bilinear when enlarging, and when reducing a
 // tent as wide as the reduction, so that every input pixel counts and fine detail does not alias.
 // Pixel centres stay aligned: output pixel o samples around input (o + 0.5) × input ÷ output − 0.5.
+// The input is first limited to what the 8-bit result can hold, so a scaled view is the finished
+// picture resized.
 //
 // Threading: immutable after construction; `run` is safe from any thread.
 #include "KestImageCore/Render/RenderPipeline.h"
