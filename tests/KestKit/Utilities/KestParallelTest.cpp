@@ -1,10 +1,14 @@
 #include "KestKit/Utilities/KestParallel.h"
 
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 using KestParallel::Pool;
@@ -178,4 +182,21 @@ TEST(KestParallelTest, OrderedMapsInsideBusyPoolThreadsDoNotWaitForEachOther) {
                                     }),
               Status::completed);
     EXPECT_EQ(sum.load(), 32L * (49 * 50 / 2));
+}
+
+TEST(KestParallelTest, BackgroundPoolThreadsRunBelowNormalPriority) {
+    const auto niceOfThisThread = [] {
+        return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    };
+    std::promise<std::pair<int, bool>> seen;
+    KestParallel::detail::start(Pool::background, [&] {
+        seen.set_value({niceOfThisThread(), KestParallel::effectivePool(Pool::foreground) == Pool::background});
+    });
+    const int callerNice = niceOfThisThread();
+    const auto [nice, inBackground] = seen.get_future().get();
+    EXPECT_GE(nice, std::max(10, callerNice));
+    EXPECT_TRUE(inBackground);
+    std::promise<int> foreground;
+    KestParallel::detail::start(Pool::foreground, [&] { foreground.set_value(niceOfThisThread()); });
+    EXPECT_EQ(foreground.get_future().get(), callerNice);
 }
