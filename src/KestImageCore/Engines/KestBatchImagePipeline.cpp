@@ -6,6 +6,7 @@
 #include "KestImageCore/Engines/KestStudioBackdropEngine.h"
 #include "KestImageCore/Engines/KestSubjectSegmentationEngine.h"
 #include "KestImageCore/Engines/KestSuperResolutionEngine.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,7 +190,8 @@ QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(c
                                                                               const QString& outputDirectory,
                                                                               const KestBatchImageRecipe& recipe,
                                                                               int maxConcurrent,
-                                                                              ProgressCallback onProgress) {
+                                                                              ProgressCallback onProgress,
+                                                                              KestCancelToken token) {
     auto promise = std::make_shared<QPromise<std::vector<KestBatchItemResult>>>();
     QFuture<std::vector<KestBatchItemResult>> future = promise->future();
     promise->start();
@@ -202,7 +204,7 @@ QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(c
     const int window = windowSize(maxConcurrent);
     QThreadPool* files = &files_;
     std::shared_ptr<const Engines> engines = engines_;
-    batches_.start([promise, engines, files, urls, outputDirectory, recipe, window,
+    batches_.start([promise, engines, files, urls, outputDirectory, recipe, window, token,
                     onProgress = std::move(onProgress)] {
         // A folder that cannot be made shows up as a write failure in every file's record.
         QDir().mkpath(outputDirectory);
@@ -216,14 +218,15 @@ QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(c
             const QString destination = destinations[started];
             ++started;
             files->start([engines, queue, source, destination, recipe] {
+                const KestParallel::BackgroundScope background;
                 queue->push(engines->runOneFile(source, destination, recipe));
             });
         };
-        for (int i = 0; i < std::min(window, total); ++i) startNext();
+        for (int i = 0; i < std::min(window, total) && !token.isCancelled(); ++i) startNext();
 
         std::vector<KestBatchItemResult> results;
         results.reserve(size_t(total));
-        for (int completed = 1; completed <= total; ++completed) {
+        for (int completed = 1; completed <= started; ++completed) {
             results.push_back(queue->pop());
             if (onProgress) {
                 try {
@@ -233,7 +236,16 @@ QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(c
                     qCWarning(lcKestImageCore) << "batch progress callback threw";
                 }
             }
-            if (started < total) startNext();
+            if (started < total && !token.isCancelled()) startNext();
+        }
+        for (int skipped = started; skipped < total; ++skipped) {
+            KestBatchItemResult result;
+            result.id = QUuid::createUuid();
+            result.sourceURL = standardized(urls[skipped]);
+            result.inputDimensions = KestBatchItemResult::failedDimensionsText();
+            result.outputDimensions = KestBatchItemResult::failedDimensionsText();
+            result.errorMessage = QStringLiteral("Cancelled.");
+            results.push_back(std::move(result));
         }
         promise->addResult(std::move(results));
         promise->finish();

@@ -10,8 +10,11 @@
 // max(1, min(maxConcurrent, processor cores)) of one batch at a time, started in list order; each
 // file's decode, processing and write run synchronously on one pool thread. One coordinating task
 // per batch collects the results in completion order and calls the progress callback, so callback
-// calls never overlap; they come from that task's thread, not the caller's. Cancellation is not
-// observed: a started batch processes every file.
+// calls never overlap; they come from that task's thread, not the caller's. Files run as
+// background work (KestParallel.h), so their renders never take the foreground pool.
+// Cancellation: the batch checks its token before starting each file; once it is cancelled no
+// further file starts, the started ones finish, and every file not started gets a failure record
+// "Cancelled." (with no progress call), so the result still has one record per input.
 // Outputs never overwrite an input: names that would (an empty suffix into the inputs' own
 // folder), and names two inputs would share, are made unique as "name-2.ext", "name-3.ext" … in
 // list order. Other files of the output folder with an output's name are replaced.
@@ -21,6 +24,7 @@
 #include "KestImageCore/Engines/KestBatchImageRecipe.h"
 #include "KestImageCore/Engines/KestBatchItemResult.h"
 #include "KestImageCore/Engines/KestBrushStrokePoint.h"
+#include "KestKit/Utilities/KestCancelToken.h"
 
 #include <QFuture>
 #include <QImage>
@@ -50,7 +54,8 @@ public:
     // list gives an empty result at once: no folder is made and the callback is never called.
     QFuture<std::vector<KestBatchItemResult>> processBatch(const QStringList& urls, const QString& outputDirectory,
                                                            const KestBatchImageRecipe& recipe, int maxConcurrent,
-                                                           ProgressCallback onProgress = {});
+                                                           ProgressCallback onProgress = {},
+                                                           KestCancelToken token = {});
 
     // max(1, min(maxConcurrent, the processor cores available to the program)).
     static int windowSize(int maxConcurrent);

@@ -2,6 +2,7 @@
 
 #include "KestImageCore/Render/DetailKernels.h"
 #include "KestImageCore/Render/RenderPipeline.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QColorSpace>
 #include <QRadialGradient>
@@ -168,7 +169,10 @@ QImage blurredRegion(const QImage& sourceImage, const QRect& region, double sigm
         }
         return result;
     }
-    return RenderParallel::forEach(columns * rows, body) ? result : QImage();
+    return KestParallel::forEachWithState<RenderScratch>(KestParallel::Pool::foreground, columns * rows, body) ==
+                   KestParallel::Status::completed
+               ? result
+               : QImage();
 }
 
 void drawShadow(QPainter& painter, const QRectF& deviceBounds, QPointF deviceOffset, double blur, double alpha,

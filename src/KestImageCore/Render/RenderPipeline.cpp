@@ -1,14 +1,11 @@
 #include "KestImageCore/Render/RenderPipeline.h"
 
 #include "KestImageCore/Render/ColourKernels.h"
+#include "KestKit/Utilities/KestParallel.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 PixelRect PixelRect::intersected(const PixelRect& other) const {
@@ -86,56 +83,8 @@ void RenderScratch::release(int slot) {
 // ---- the parallel driver ---------------------------------------------------------------------------
 
 bool RenderParallel::forEach(int count, const std::function<void(int, RenderScratch&)>& body) {
-    if (count <= 0) return true;
-    // Work is handed out by an atomic counter that the calling thread also draws from, so the call
-    // finishes even when every pool thread is busy elsewhere (a render started from a background
-    // task). Pool tasks that start late find nothing left and touch only the shared block.
-    struct Shared {
-        std::atomic<int> next{0};
-        std::atomic<int> finished{0};
-        std::atomic<bool> failed{false};
-        std::mutex mutex;
-        std::condition_variable allDone;
-        int count = 0;
-        const std::function<void(int, RenderScratch&)>* body = nullptr;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->body = &body;
-
-    const auto work = [](Shared& state) {
-        int done = 0;
-        {
-            RenderScratch scratch;
-            for (;;) {
-                const int index = state.next.fetch_add(1);
-                if (index >= state.count) break;
-                if (!state.failed.load(std::memory_order_relaxed)) {
-                    try {
-                        (*state.body)(index, scratch);
-                    } catch (...) {
-                        // Out of memory (the only thing a kernel throws): the result is abandoned.
-                        state.failed = true;
-                    }
-                }
-                ++done;
-            }
-        }
-        if (done > 0 && state.finished.fetch_add(done) + done == state.count) {
-            std::lock_guard<std::mutex> guard(state.mutex);
-            state.allDone.notify_all();
-        }
-    };
-
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(count, std::max(1, pool->maxThreadCount())) - 1;
-    for (int i = 0; i < helpers; ++i) {
-        pool->start([shared, work] { work(*shared); });
-    }
-    work(*shared);
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->allDone.wait(lock, [&] { return shared->finished.load() == shared->count; });
-    return !shared->failed.load();
+    return KestParallel::forEachWithState<RenderScratch>(KestParallel::Pool::foreground, count, body) ==
+           KestParallel::Status::completed;
 }
 
 // ---- the pipeline ----------------------------------------------------------------------------------
@@ -194,6 +143,18 @@ void quantiseRow(const float* in, uchar* out, int count) {
     }
 }
 
+// The part of a level of `size` nearest to `need`: `need` itself when it lies inside, else what
+// the edge repetition reads (never empty, even when `need` lies wholly outside).
+PixelRect nearestPart(const PixelRect& need, QSize size) {
+    const PixelRect extent{0, 0, size.width(), size.height()};
+    if (extent.contains(need)) return need;
+    const int x0 = std::clamp(need.x, 0, size.width() - 1);
+    const int x1 = std::clamp(need.right() - 1, 0, size.width() - 1);
+    const int y0 = std::clamp(need.y, 0, size.height() - 1);
+    const int y1 = std::clamp(need.bottom() - 1, 0, size.height() - 1);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 class Evaluator {
 public:
     Evaluator(const QImage& source, const std::vector<std::unique_ptr<RenderPipeline::Level>>& levels,
@@ -203,10 +164,11 @@ public:
 
     QSize sizeOf(int level) const;
     Evaluated evaluate(int level, const PixelRect& rect, RenderScratch& scratch) const;
-    // From now on `level` is read from `pixels` (the whole level, rows packed) instead of being
+    // From now on `rect` of `level` is read from `pixels` (rows packed) instead of being
     // evaluated again for every tile.
-    void setCheckpoint(int level, const float* pixels) {
+    void setCheckpoint(int level, const PixelRect& rect, const float* pixels) {
         checkpointLevel_ = level;
+        checkpointRect_ = rect;
         checkpoint_ = pixels;
     }
 
@@ -222,6 +184,7 @@ private:
     const uchar* bits_;
     qsizetype bytesPerLine_;
     int checkpointLevel_ = -1;
+    PixelRect checkpointRect_;
     const float* checkpoint_ = nullptr;
 };
 
@@ -298,10 +261,11 @@ void Evaluator::applyColour(const std::vector<std::unique_ptr<ColourStep>>& step
 }
 
 Evaluated Evaluator::evaluate(int level, const PixelRect& rect, RenderScratch& scratch) const {
-    if (level == checkpointLevel_ && checkpoint_) {
+    if (level == checkpointLevel_ && checkpoint_ && checkpointRect_.contains(rect)) {
         // Read-only: only neighbourhood and geometric stages read a checkpoint, never a colour pass.
-        const std::size_t stride = std::size_t(sizeOf(level).width()) * 4;
-        float* start = const_cast<float*>(checkpoint_) + std::size_t(rect.y) * stride + std::size_t(rect.x) * 4;
+        const std::size_t stride = std::size_t(checkpointRect_.width) * 4;
+        float* start = const_cast<float*>(checkpoint_) + std::size_t(rect.y - checkpointRect_.y) * stride +
+                       std::size_t(rect.x - checkpointRect_.x) * 4;
         return {RenderScratch::Buffer(), TileView{rect, start, stride}};
     }
     if (level == 0) {
@@ -327,15 +291,13 @@ Evaluated Evaluator::evaluate(int level, const PixelRect& rect, RenderScratch& s
 
 // `need` of `level`, with the level's edge pixels repeated wherever `need` reaches beyond it.
 Evaluated Evaluator::evaluateCovering(int level, const PixelRect& need, RenderScratch& scratch) const {
-    const QSize size = sizeOf(level);
-    const PixelRect extent{0, 0, size.width(), size.height()};
-    if (extent.contains(need)) return evaluate(level, need, scratch);
-    // The part of the extent nearest to `need` (never empty, even when `need` lies wholly outside).
-    const int x0 = std::clamp(need.x, 0, size.width() - 1);
-    const int x1 = std::clamp(need.right() - 1, 0, size.width() - 1);
-    const int y0 = std::clamp(need.y, 0, size.height() - 1);
-    const int y1 = std::clamp(need.bottom() - 1, 0, size.height() - 1);
-    const Evaluated inner = evaluate(level, {x0, y0, x1 - x0 + 1, y1 - y0 + 1}, scratch);
+    const PixelRect part = nearestPart(need, sizeOf(level));
+    if (part == need) return evaluate(level, need, scratch);
+    const int x0 = part.x;
+    const int x1 = part.right() - 1;
+    const int y0 = part.y;
+    const int y1 = part.bottom() - 1;
+    const Evaluated inner = evaluate(level, part, scratch);
     Evaluated result{scratch.acquire(std::size_t(need.width) * std::size_t(need.height) * 4), {}};
     result.view = scratch.tile(result.buffer, need);
     const int innerLeft = std::clamp(x0, need.x, need.right());
@@ -443,14 +405,26 @@ bool RenderPipeline::isEmpty() const { return levels_.empty(); }
 
 void RenderPipeline::setTileSize(int side) { tileSize_ = std::max(0, side); }
 
-QImage RenderPipeline::run() const {
-    if (source_.isNull() || source_.width() < 1 || source_.height() < 1) return {};
+QImage RenderPipeline::run() const { return run(KestCancelToken()).image; }
+
+RenderPipeline::Outcome RenderPipeline::run(const KestCancelToken& token) const {
     const QSize size = currentSize();
-    if (size.width() < 1 || size.height() < 1) return {};
-    if (qint64(size.width()) * qint64(size.height()) > kMaxRenderedPixels) return {};
+    return run(PixelRect{0, 0, size.width(), size.height()}, token);
+}
+
+
+RenderPipeline::Outcome RenderPipeline::run(const PixelRect& requested, const KestCancelToken& token) const {
+    const Outcome failed{QImage(), Status::failed};
+    if (source_.isNull() || source_.width() < 1 || source_.height() < 1) return failed;
+    const QSize size = currentSize();
+    if (size.width() < 1 || size.height() < 1) return failed;
     for (const auto& level : levels_) {
-        if (level->size.width() < 1 || level->size.height() < 1) return {};
+        if (level->size.width() < 1 || level->size.height() < 1) return failed;
     }
+    const PixelRect region = requested.intersected({0, 0, size.width(), size.height()});
+    if (region.isEmpty()) return failed;
+    if (qint64(region.width) * qint64(region.height) > kMaxRenderedPixels) return failed;
+    if (token.isCancelled()) return {QImage(), Status::cancelled};
 
     SourceLayout layout = SourceLayout::rgbaPremultiplied;
     switch (source_.format()) {
@@ -464,11 +438,11 @@ QImage RenderPipeline::run() const {
 
     QImage output;
     try {
-        output = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+        output = QImage(region.width, region.height, QImage::Format_RGBA8888_Premultiplied);
     } catch (const std::bad_alloc&) {
-        return {};
+        return failed;
     }
-    if (output.isNull()) return {};
+    if (output.isNull()) return failed;
     uchar* outputBits = output.bits();
     const qsizetype outputStride = output.bytesPerLine();
 
@@ -476,18 +450,29 @@ QImage RenderPipeline::run() const {
     // neighbourhood stages need.
     int side = tileSize_;
     if (side <= 0) {
-        const qint64 pixels = qint64(size.width()) * size.height();
+        const qint64 pixels = qint64(region.width) * region.height;
         side = pixels <= qint64(4) << 20 ? 128 : 256;
     }
-    const int columns = (size.width() + side - 1) / side;
-    const int rows = (size.height() + side - 1) / side;
+    const int columns = (region.width + side - 1) / side;
+    const int rows = (region.height + side - 1) / side;
 
     Evaluator evaluator(source_, levels_, layout);
     const int finalLevel = int(levels_.size());
 
-    // Small images: the input of the stage with the widest margin is evaluated once, whole, so that
-    // the steps before it are not repeated in every tile's margin. Large images stay tiled, which
-    // keeps memory to the source, the result and a few tiles.
+    // What each level is asked for when the whole region is pulled through the chain (each tile
+    // asks for a part of it).
+    std::vector<PixelRect> reach(levels_.size() + 1);
+    reach[size_t(finalLevel)] = region;
+    for (int i = finalLevel; i > 0; --i) {
+        const RenderStage* stage = levels_[size_t(i - 1)]->stage.get();
+        const PixelRect& after = reach[size_t(i)];
+        reach[size_t(i - 1)] = stage ? nearestPart(stage->inputRect(after, evaluator.sizeOf(i - 1)), evaluator.sizeOf(i - 1))
+                                     : after;
+    }
+
+    // Small regions: the input of the stage with the widest margin is evaluated once, whole over
+    // what the region reaches, so that the steps before it are not repeated in every tile's
+    // margin. Large ones stay tiled, which keeps memory to the source, the result and a few tiles.
     std::unique_ptr<float[]> checkpoint;  // uninitialised: every pixel is written before it is read
     int checkpointLevel = -1;
     int widestMargin = kSmallestCheckpointMargin - 1;
@@ -498,7 +483,7 @@ QImage RenderPipeline::run() const {
         const PixelRect probe{inputSize.width() / 2, inputSize.height() / 2, 1, 1};
         const PixelRect need = stage->inputRect(probe, inputSize);
         const int margin = std::max(need.width, need.height) / 2;
-        const qint64 pixels = qint64(inputSize.width()) * inputSize.height();
+        const qint64 pixels = qint64(reach[size_t(i)].width) * reach[size_t(i)].height;
         if (i > 0 && margin > widestMargin && pixels <= kLargestCheckpointPixels) {
             widestMargin = margin;
             checkpointLevel = i;
@@ -506,38 +491,47 @@ QImage RenderPipeline::run() const {
     }
     if (!checkpointing_) checkpointLevel = -1;
     if (checkpointLevel > 0) {
-        const QSize levelSize = evaluator.sizeOf(checkpointLevel);
+        const PixelRect area = reach[size_t(checkpointLevel)];
         try {
-            checkpoint.reset(new float[std::size_t(levelSize.width()) * std::size_t(levelSize.height()) * 4]);
+            checkpoint.reset(new float[std::size_t(area.width) * std::size_t(area.height) * 4]);
         } catch (const std::bad_alloc&) {
             checkpointLevel = -1;
         }
         if (checkpointLevel > 0) {
             constexpr int kBand = 32;
-            const std::size_t stride = std::size_t(levelSize.width()) * 4;
-            const bool filled = RenderParallel::forEach(
-                (levelSize.height() + kBand - 1) / kBand, [&](int band, RenderScratch& scratch) {
-                    const PixelRect rect{0, band * kBand, levelSize.width(),
-                                         std::min(kBand, levelSize.height() - band * kBand)};
+            const std::size_t stride = std::size_t(area.width) * 4;
+            const KestParallel::Status filled = KestParallel::forEachWithState<RenderScratch>(
+                KestParallel::Pool::foreground, (area.height + kBand - 1) / kBand,
+                [&](int band, RenderScratch& scratch) {
+                    const PixelRect rect{area.x, area.y + band * kBand, area.width,
+                                         std::min(kBand, area.height - band * kBand)};
                     const Evaluated part = evaluator.evaluate(checkpointLevel, rect, scratch);
                     for (int y = rect.y; y < rect.bottom(); ++y)
-                        std::memcpy(checkpoint.get() + std::size_t(y) * stride, part.view.row(y),
+                        std::memcpy(checkpoint.get() + std::size_t(y - area.y) * stride, part.view.row(y),
                                     sizeof(float) * stride);
-                });
-            if (!filled) return {};
-            evaluator.setCheckpoint(checkpointLevel, checkpoint.get());
+                },
+                token);
+            if (filled == KestParallel::Status::cancelled) return {QImage(), Status::cancelled};
+            if (filled != KestParallel::Status::completed) return failed;
+            evaluator.setCheckpoint(checkpointLevel, area, checkpoint.get());
         }
     }
 
-    const bool completed = RenderParallel::forEach(columns * rows, [&](int index, RenderScratch& scratch) {
-        const int column = index % columns;
-        const int row = index / columns;
-        const PixelRect rect{column * side, row * side, std::min(side, size.width() - column * side),
-                             std::min(side, size.height() - row * side)};
-        const Evaluated tile = evaluator.evaluate(finalLevel, rect, scratch);
-        for (int y = rect.y; y < rect.bottom(); ++y)
-            quantiseRow(tile.view.row(y), outputBits + qsizetype(y) * outputStride + qsizetype(rect.x) * 4, rect.width);
-    });
-    if (!completed) return {};
-    return output;
+    const KestParallel::Status completed = KestParallel::forEachWithState<RenderScratch>(
+        KestParallel::Pool::foreground, columns * rows,
+        [&](int index, RenderScratch& scratch) {
+            const int column = index % columns;
+            const int row = index / columns;
+            const PixelRect rect{region.x + column * side, region.y + row * side,
+                                 std::min(side, region.width - column * side), std::min(side, region.height - row * side)};
+            const Evaluated tile = evaluator.evaluate(finalLevel, rect, scratch);
+            for (int y = rect.y; y < rect.bottom(); ++y)
+                quantiseRow(tile.view.row(y),
+                            outputBits + qsizetype(y - region.y) * outputStride + qsizetype(rect.x - region.x) * 4,
+                            rect.width);
+        },
+        token);
+    if (completed == KestParallel::Status::cancelled) return {QImage(), Status::cancelled};
+    if (completed != KestParallel::Status::completed) return failed;
+    return {output, Status::completed};
 }

@@ -14,10 +14,18 @@
 // sums of wide blurs, which can move a value on a rounding edge by one level).
 //
 // Ownership: a pipeline shares its source QImage (never writes it) and owns its stages.
+// A run may cover only a region of the result (the part of a large image that is on screen): only
+// the tiles of that region are pulled, and through them only the input they reach.
+//
 // Threading: build on one thread; `run` may be called from any thread, also concurrently on
-// different pipelines (the calling thread works too, so `run` never waits for a busy pool).
+// different pipelines (the calling thread works too, so `run` never waits for a busy pool). Runs
+// use the foreground pool (see KestParallel.h: from inside background work they use the
+// background pool). Cancellation: `run` checks its token before every tile; a cancelled run
+// stops once the tiles already started are done and returns no image.
 // Failure: `run` gives a null QImage when the result would be empty or larger than
 // `kMaxRenderedPixels`, or memory runs out; nothing throws.
+#include "KestKit/Utilities/KestCancelToken.h"
+
 #include <QImage>
 #include <QSize>
 #include <array>
@@ -169,8 +177,23 @@ public:
     // Whether any step or stage has been added.
     bool isEmpty() const;
 
+    enum class Status {
+        completed,  // `image` holds the result
+        cancelled,  // the token was cancelled before the last tile: no image
+        failed,     // empty or too large a result, or out of memory: no image
+    };
+    struct Outcome {
+        QImage image;
+        Status status = Status::failed;
+    };
+
     // The result as RGBA8888 premultiplied, or a null image (see the header comment).
     QImage run() const;
+    // `region` of the result (in the result's pixels; it is limited to the result, and an empty
+    // intersection fails), checking `token` before every tile.
+    Outcome run(const PixelRect& region, const KestCancelToken& token = {}) const;
+    // The whole result, checking `token` before every tile.
+    Outcome run(const KestCancelToken& token) const;
 
     // Tiles are square with this side; exposed for the tiling-independence test.
     void setTileSize(int side);
@@ -189,7 +212,8 @@ private:
 };
 
 namespace RenderParallel {
-// Runs body(index, scratch) for every index in [0, count) on the global thread pool and the calling
-// thread, returning when all are done. Returns false when a body ran out of memory.
+// Kept for code written against it: body(index, scratch) over the foreground pool (one scratch
+// per worker). New code calls KestParallel::forEachWithState<RenderScratch> directly. Returns false
+// when a body ran out of memory.
 bool forEach(int count, const std::function<void(int, RenderScratch&)>& body);
 }  // namespace RenderParallel

@@ -1,40 +1,42 @@
 #include "LensmereCore/Models/EditAdjustments.h"
 
+#include "LensmereCore/Models/EditAdjustmentsSchema.h"
 #include "KestKit/Utilities/KestJSONReader.h"
 
 #include <cmath>
 
 namespace {
 
-bool nearZero(double value) {
-    return std::abs(value) < kEditNeutralTolerance;
-}
-
-bool nearOne(double value) {
-    return std::abs(value - 1) < kEditNeutralTolerance;
-}
-
 // Widened so that a count at the edge of the 64-bit range turns without overflowing.
 qint64 addQuarterTurns(qint64 turns, int added) {
     return static_cast<qint64>((static_cast<__int128>(turns) + added) % 4);
 }
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+bool allNeutral(const EditAdjustments& edit, bool withDecorations) {
+    for (const EditAdjustmentParameter& parameter : EditAdjustmentsSchema::kParameters) {
+        if (parameter.role == EditIdentityRole::none) continue;
+        if (parameter.role == EditIdentityRole::decoration && !withDecorations) continue;
+        if (!EditAdjustmentsSchema::isNeutral(edit, parameter)) return false;
+    }
+    return true;
+}
+
+QString keyOf(const EditAdjustmentParameter& parameter) {
+    return QString::fromLatin1(parameter.key.data(), qsizetype(parameter.key.size()));
+}
+
 }  // namespace
 
-bool EditAdjustments::isColorAndTransformIdentity() const {
-    return nearZero(exposure) && nearZero(brightness) && nearOne(contrast) && nearOne(saturation) &&
-           nearZero(vibrance) && nearZero(warmth) && nearZero(tint) && nearOne(highlights) &&
-           nearZero(shadows) && nearZero(clarity) && nearZero(sharpness) && nearOne(gamma) &&
-           nearZero(noiseReduction) && nearZero(vignette) && nearZero(grain) && !invertColors &&
-           !upscale2x && (!customLUTPath || customLUTPath->isEmpty()) && (quarterTurns & 3) == 0 &&
-           std::abs(straightenDegrees) < kEditStraightenNeutralTolerance && !flipHorizontal &&
-           !flipVertical && cropRect.isFull() && filterPreset == PhotoFilterPreset::original &&
-           !autoEnhanced;
-}
+bool EditAdjustments::isColorAndTransformIdentity() const { return allNeutral(*this, false); }
 
-bool EditAdjustments::isIdentity() const {
-    return isColorAndTransformIdentity() && !beautify.enabled && !watermark.enabled;
-}
+bool EditAdjustments::isIdentity() const { return allNeutral(*this, true); }
 
 void EditAdjustments::rotateClockwise() {
     quarterTurns = addQuarterTurns(quarterTurns, 1);
@@ -45,36 +47,26 @@ void EditAdjustments::rotateCounterClockwise() {
 }
 
 QJsonObject EditAdjustments::toJson() const {
-    QJsonObject object{
-        {"exposure", exposure},
-        {"brightness", brightness},
-        {"contrast", contrast},
-        {"saturation", saturation},
-        {"vibrance", vibrance},
-        {"warmth", warmth},
-        {"tint", tint},
-        {"highlights", highlights},
-        {"shadows", shadows},
-        {"clarity", clarity},
-        {"sharpness", sharpness},
-        {"gamma", gamma},
-        {"noiseReduction", noiseReduction},
-        {"vignette", vignette},
-        {"grain", grain},
-        {"invertColors", invertColors},
-        {"upscale2x", upscale2x},
-        {"customLUTIntensity", customLUTIntensity},
-        {"quarterTurns", quarterTurns},
-        {"straightenDegrees", straightenDegrees},
-        {"flipHorizontal", flipHorizontal},
-        {"flipVertical", flipVertical},
-        {"cropRect", cropRect.toJson()},
-        {"filterPreset", KestJSON::encodeEnum(filterPreset)},
-        {"autoEnhanced", autoEnhanced},
-        {"beautify", beautify.toJson()},
-        {"watermark", watermark.toJson()},
-    };
-    if (customLUTPath) object.insert("customLUTPath", *customLUTPath);
+    QJsonObject object;
+    for (const EditAdjustmentParameter& parameter : EditAdjustmentsSchema::kParameters) {
+        const QString key = keyOf(parameter);
+        std::visit(Overloaded{
+                       [&](std::optional<QString> EditAdjustments::*m) {
+                           // The only key that is left out: no path, no key.
+                           if (this->*m) object.insert(key, *(this->*m));
+                       },
+                       [&](PhotoFilterPreset EditAdjustments::*m) {
+                           object.insert(key, KestJSON::encodeEnum(this->*m));
+                       },
+                       [&](auto m) {
+                           if constexpr (requires { (this->*m).toJson(); })
+                               object.insert(key, (this->*m).toJson());
+                           else
+                               object.insert(key, this->*m);
+                       },
+                   },
+                   parameter.member);
+    }
     return object;
 }
 
@@ -82,34 +74,10 @@ std::optional<EditAdjustments> EditAdjustments::fromJson(const QJsonValue& value
     if (!value.isObject()) return std::nullopt;
     EditAdjustments edit;
     KestJSONReader reader(value.toObject());
-    reader.readIfPresent("exposure", edit.exposure);
-    reader.readIfPresent("brightness", edit.brightness);
-    reader.readIfPresent("contrast", edit.contrast);
-    reader.readIfPresent("saturation", edit.saturation);
-    reader.readIfPresent("vibrance", edit.vibrance);
-    reader.readIfPresent("warmth", edit.warmth);
-    reader.readIfPresent("tint", edit.tint);
-    reader.readIfPresent("highlights", edit.highlights);
-    reader.readIfPresent("shadows", edit.shadows);
-    reader.readIfPresent("clarity", edit.clarity);
-    reader.readIfPresent("sharpness", edit.sharpness);
-    reader.readIfPresent("gamma", edit.gamma);
-    reader.readIfPresent("noiseReduction", edit.noiseReduction);
-    reader.readIfPresent("vignette", edit.vignette);
-    reader.readIfPresent("grain", edit.grain);
-    reader.readIfPresent("invertColors", edit.invertColors);
-    reader.readIfPresent("upscale2x", edit.upscale2x);
-    reader.readIfPresent("customLUTPath", edit.customLUTPath);
-    reader.readIfPresent("customLUTIntensity", edit.customLUTIntensity);
-    reader.readIfPresent("quarterTurns", edit.quarterTurns);
-    reader.readIfPresent("straightenDegrees", edit.straightenDegrees);
-    reader.readIfPresent("flipHorizontal", edit.flipHorizontal);
-    reader.readIfPresent("flipVertical", edit.flipVertical);
-    reader.readIfPresent("cropRect", edit.cropRect);
-    reader.readIfPresent("filterPreset", edit.filterPreset);
-    reader.readIfPresent("autoEnhanced", edit.autoEnhanced);
-    reader.readIfPresent("beautify", edit.beautify);
-    reader.readIfPresent("watermark", edit.watermark);
+    for (const EditAdjustmentParameter& parameter : EditAdjustmentsSchema::kParameters) {
+        // Keys are string literals, so their views end in a NUL.
+        std::visit([&](auto m) { reader.readIfPresent(parameter.key.data(), edit.*m); }, parameter.member);
+    }
     if (reader.failed()) return std::nullopt;
     return edit;
 }

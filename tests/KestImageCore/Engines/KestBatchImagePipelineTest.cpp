@@ -271,3 +271,22 @@ TEST_F(KestBatchImagePipelineTest, ManyFilesWithAWideWindow) {
     expected.sort();
     EXPECT_EQ(sources, expected);
 }
+
+TEST_F(KestBatchImagePipelineTest, ACancelledBatchStartsNoFurtherFileAndMarksTheRestCancelled) {
+    QStringList urls;
+    for (int i = 0; i < 6; ++i) urls << input(QStringLiteral("p%1.png").arg(i), makeGradient(40, 30));
+    const KestCancelToken token = KestCancelToken::make();
+    // One file at a time, cancelled from the callback of the first: exactly one file is made.
+    QFuture<std::vector<KestBatchItemResult>> future = pipeline_.processBatch(
+        urls, out(), recipe(), 1, [&](int, int, const KestBatchItemResult&) { token.cancel(); }, token);
+    future.waitForFinished();
+    const std::vector<KestBatchItemResult> results = future.result();
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_TRUE(results[0].succeeded());
+    for (size_t i = 1; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].errorMessage, QStringLiteral("Cancelled.")) << i;
+        EXPECT_FALSE(results[i].outputURL);
+        EXPECT_EQ(results[i].sourceURL, urls[int(i)]);
+    }
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files).size(), 1);
+}

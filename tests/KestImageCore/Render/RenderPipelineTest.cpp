@@ -2,10 +2,14 @@
 #include "KestImageCore/Render/DetailKernels.h"
 #include "KestImageCore/Render/GeometryKernels.h"
 #include "KestImageCore/Render/RenderPipeline.h"
+#include "KestImageCore/Render/ViewScale.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include "support/TestImages.h"
 
 #include <QRandomGenerator>
+#include <atomic>
+#include <cstring>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -281,4 +285,112 @@ TEST(GeometryKernelsTest, LanczosDoublingKeepsSmoothRampsAndPixelCentres) {
         EXPECT_NEAR(row[size_t(2 * k)], 40 + 10 * k - 2.5, 1.0) << k;
         EXPECT_NEAR(row[size_t(2 * k + 1)], 40 + 10 * k + 2.5, 1.0) << k;
     }
+}
+
+namespace {
+
+// A stage that passes its input through and counts its tiles; it cancels `token` on the tile
+// numbered `cancelAt` (from 1).
+class CountingStage final : public RenderStage {
+public:
+    CountingStage(KestCancelToken token, int cancelAt) : token_(std::move(token)), cancelAt_(cancelAt) {}
+    PixelRect inputRect(const PixelRect& output, QSize) const override { return output; }
+    void run(const TileView& input, const TileView& output, QSize, RenderScratch&) const override {
+        if (token_.isCancelled()) ++afterCancel;
+        if (++tiles == cancelAt_) token_.cancel();
+        for (int y = output.rect.y; y < output.rect.bottom(); ++y)
+            std::memcpy(output.row(y), input.at(output.rect.x, y), sizeof(float) * 4 * std::size_t(output.rect.width));
+    }
+    mutable std::atomic<int> tiles{0};
+    mutable std::atomic<int> afterCancel{0};
+
+private:
+    KestCancelToken token_;
+    int cancelAt_;
+};
+
+}  // namespace
+
+TEST(RenderPipelineTest, ARegionIsTheSameRegionCutFromTheWholeResult) {
+    const QImage source = texture(203, 141);
+    const auto chain = [](RenderPipeline& p) {
+        p.addColourStep(std::make_unique<ExposureAdjust>(0.3f));
+        p.addStage(std::make_unique<UnsharpMask>(3.0f, 0.6f));
+        p.addColourStep(std::make_unique<Vignette>(0.7f, 2.0f));
+        GeometryPlan plan(p.currentSize());
+        plan.quarterTurnsClockwise(1);
+        plan.straighten(5);
+        p.addStage(plan.makeStage());
+        p.addStage(std::make_unique<NoiseReduction>(0.06f, 0.45f));
+    };
+    RenderPipeline pipeline(source);
+    chain(pipeline);
+    const QImage whole = pipeline.run();
+    ASSERT_EQ(whole.size(), QSize(141, 203));
+    for (const PixelRect& region : {PixelRect{0, 0, 30, 40}, PixelRect{50, 60, 70, 33}, PixelRect{100, 150, 41, 53},
+                                    PixelRect{0, 0, 141, 203}, PixelRect{7, 0, 1, 203}}) {
+        for (const bool checkpointing : {true, false}) {
+            pipeline.setCheckpointing(checkpointing);
+            const RenderPipeline::Outcome part = pipeline.run(region);
+            ASSERT_EQ(part.status, RenderPipeline::Status::completed);
+            EXPECT_EQ(part.image, whole.copy(region.x, region.y, region.width, region.height))
+                << region.x << "," << region.y << " " << region.width << "×" << region.height << " " << checkpointing;
+        }
+    }
+    // A region reaching beyond the result is cut to it; one wholly outside fails.
+    EXPECT_EQ(pipeline.run(PixelRect{130, 190, 50, 50}).image, whole.copy(130, 190, 11, 13));
+    EXPECT_EQ(pipeline.run(PixelRect{141, 0, 10, 10}).status, RenderPipeline::Status::failed);
+    EXPECT_EQ(pipeline.run(PixelRect{0, 0, 0, 10}).status, RenderPipeline::Status::failed);
+}
+
+TEST(RenderPipelineTest, ACancelledRunStopsWithinATileAndGivesNoImage) {
+    for (const bool checkpointed : {false, true}) {
+        const KestCancelToken token = KestCancelToken::make();
+        RenderPipeline pipeline(texture(128, 2048));
+        auto stage = std::make_unique<CountingStage>(token, 3);
+        const CountingStage& counter = *stage;
+        pipeline.addStage(std::move(stage));
+        // A wide blur after it makes the counted stage's output a checkpoint.
+        if (checkpointed) pipeline.addStage(std::make_unique<UnsharpMask>(12.0f, 0.5f));
+        pipeline.setTileSize(8);  // 4096 tiles, or 64 bands of the checkpoint
+        const RenderPipeline::Outcome outcome = pipeline.run(token);
+        EXPECT_EQ(outcome.status, RenderPipeline::Status::cancelled);
+        EXPECT_TRUE(outcome.image.isNull());
+        // Only tiles already under way when the token was cancelled may still start.
+        EXPECT_LT(counter.afterCancel.load(), KestParallel::workerCount(KestParallel::Pool::foreground));
+        EXPECT_LT(counter.tiles.load(), 3 + KestParallel::workerCount(KestParallel::Pool::foreground));
+    }
+    // A token cancelled before the run starts no tile.
+    const KestCancelToken cancelled = KestCancelToken::make();
+    cancelled.cancel();
+    RenderPipeline pipeline(texture(64, 64));
+    auto stage = std::make_unique<CountingStage>(KestCancelToken(), 0);
+    const CountingStage& counter = *stage;
+    pipeline.addStage(std::move(stage));
+    EXPECT_EQ(pipeline.run(cancelled).status, RenderPipeline::Status::cancelled);
+    EXPECT_EQ(counter.tiles.load(), 0);
+}
+
+TEST(ViewScaleTest, ReducesByAveragingAndEnlargesLinearlyWithCentresAligned) {
+    // A horizontal ramp 0, 2, 4, … : halving averages pairs (a tent two pixels wide on each side),
+    // doubling interpolates between neighbours; flat rows stay flat; the ends repeat the edge.
+    QImage ramp(64, 8, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) ramp.setPixelColor(x, y, QColor(x * 2, 100, 255 - x * 2));
+    for (const auto& [scale, expectedAt10] : {std::pair{0.5, 41}, {2.0, 9}}) {
+        RenderPipeline pipeline(ramp);
+        const std::optional<QSize> size = ViewScale::scaledSize(ramp.size(), scale);
+        ASSERT_TRUE(size);
+        pipeline.addStage(std::make_unique<ViewScale>(*size));
+        const QImage scaled = pipeline.run();
+        ASSERT_EQ(scaled.size(), *size);
+        // Output pixel 10 has its centre over input (10.5 ÷ scale − 0.5): 20.5 (red 41) or 4.75 (9.5).
+        EXPECT_NEAR(TestImages::pixelAt(scaled, 10, 2).red(), expectedAt10, 1) << scale;
+        EXPECT_EQ(TestImages::pixelAt(scaled, 10, 2).green(), 100) << scale;
+        EXPECT_NEAR(TestImages::pixelAt(scaled, 0, 0).red(), 0, 1) << scale;
+    }
+    EXPECT_EQ(ViewScale::scaledSize(QSize(100, 3), 0.1), QSize(10, 1));
+    EXPECT_FALSE(ViewScale::scaledSize(QSize(100, 100), 0));
+    EXPECT_FALSE(ViewScale::scaledSize(QSize(100, 100), std::nan("")));
+    EXPECT_FALSE(ViewScale::scaledSize(QSize(100, 100), 17));
 }

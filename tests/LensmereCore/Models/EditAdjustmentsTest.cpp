@@ -1,10 +1,14 @@
 #include "LensmereCore/Models/EditAdjustments.h"
+#include "LensmereCore/Models/EditAdjustmentsSchema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -293,4 +297,98 @@ TEST(CropAspectRatio, RatiosLabelsAndRawValues) {
     }
     EXPECT_EQ(fromRawValue<CropAspectRatio>(u"free"), CropAspectRatio::free);
     EXPECT_EQ(fromRawValue<CropAspectRatio>(u"Free"), std::nullopt);
+}
+
+// ---- the parameter table ---------------------------------------------------------------------------
+
+TEST(EditAdjustmentsSchema, JsonBytesAreThoseOfTheRecordBeforeTheTable) {
+    EXPECT_EQ(QJsonDocument(everyFieldChanged().toJson()).toJson(QJsonDocument::Compact),
+              QByteArray(
+                  R"({"autoEnhanced":true,"beautify":{"aspectRatio":"ratio9x16","cornerRadius":40,"enabled":true,"padding":0.12,"shadowIntensity":0,"showWindowBar":true,"wallpaper":"warmSand"},"brightness":-0.1,"clarity":0.5,"contrast":1.2,"cropRect":{"height":0.6,"width":0.5,"x":1.4,"y":0.1},"customLUTIntensity":0.3,"customLUTPath":"/home/u/Looks/teal & orange.cube","exposure":0.7,"filterPreset":"noirBW","flipHorizontal":true,"flipVertical":true,"gamma":1.4,"grain":0.15,"highlights":0.9,"invertColors":true,"noiseReduction":0.35,"quarterTurns":-7,"saturation":0.8,"shadows":0.25,"sharpness":0.6,"straightenDegrees":-2.5,"tint":0.2,"upscale2x":true,"vibrance":0.3,"vignette":0.45,"warmth":-0.4,"watermark":{"color":{"a":1,"b":0.96,"g":0.34,"r":0.65},"enabled":true,"fontSize":64,"opacity":0.9,"position":"tiledDiagonal","text":"Ünal — 2024 "}})"));
+}
+
+TEST(EditAdjustmentsSchema, RowsFollowTheFieldsAndTheirNeutralValues) {
+    const EditAdjustments neutral;
+    const QJsonObject json = everyFieldChanged().toJson();
+    std::set<std::string_view> keys;
+    for (const EditAdjustmentParameter& p : EditAdjustmentsSchema::kParameters) {
+        EXPECT_TRUE(keys.insert(p.key).second) << p.key;
+        EXPECT_TRUE(json.contains(QLatin1String(p.key.data()))) << p.key;
+        EXPECT_TRUE(EditAdjustmentsSchema::isNeutral(neutral, p)) << p.key;
+        EXPECT_LE(p.minimum, p.neutral) << p.key;
+        EXPECT_GE(p.maximum, p.neutral) << p.key;
+        if (const auto* m = std::get_if<double EditAdjustments::*>(&p.member)) {
+            EXPECT_EQ(neutral.*(*m), p.neutral) << p.key;
+        }
+        EXPECT_EQ(EditAdjustmentsSchema::find(p.key), &p);
+    }
+    EXPECT_EQ(EditAdjustmentsSchema::find("nonsense"), nullptr);
+    // The inspector's rows: a few ranges and labels as they are shown.
+    const EditAdjustmentParameter* contrast = EditAdjustmentsSchema::find("contrast");
+    EXPECT_EQ(std::pair(contrast->minimum, contrast->maximum), std::pair(0.5, 1.75));
+    EXPECT_EQ(EditAdjustmentsSchema::find("gamma")->labelKey, "gammaLabel");
+    EXPECT_EQ(EditAdjustmentsSchema::find("straightenDegrees")->unit, "°");
+}
+
+TEST(EditAdjustmentsSchema, ResetBringsEachFieldBackAndOnlyThatField) {
+    const EditAdjustments changed = everyFieldChanged();
+    EditAdjustments all = changed;
+    for (const EditAdjustmentParameter& p : EditAdjustmentsSchema::kParameters) {
+        EditAdjustments edit = changed;
+        EditAdjustmentsSchema::reset(edit, p);
+        EXPECT_NE(edit, changed) << p.key;
+        // Putting the one field back gives the changed record again…
+        std::visit([&](auto m) { edit.*m = changed.*m; }, p.member);
+        EXPECT_EQ(edit, changed) << p.key;
+        EditAdjustmentsSchema::reset(all, p);
+    }
+    // …and resetting every row gives the neutral record.
+    EXPECT_EQ(all, EditAdjustments());
+}
+
+TEST(EditAdjustmentsSchema, ChangingAnyOneFieldChangesTheHash) {
+    const EditAdjustments base;
+    const std::uint64_t neutralHash = EditAdjustmentsSchema::hash(base);
+    const EditAdjustments changed = everyFieldChanged();
+    std::set<std::uint64_t> seen{neutralHash};
+    // Every top-level field on its own, from the neutral record…
+    for (const EditAdjustmentParameter& p : EditAdjustmentsSchema::kParameters) {
+        EditAdjustments edit = base;
+        std::visit([&](auto m) { edit.*m = changed.*m; }, p.member);
+        EXPECT_TRUE(seen.insert(EditAdjustmentsSchema::hash(edit)).second) << p.key;
+    }
+    // …and every field of the nested records, the crop and the watermark colour included.
+    const std::vector<std::pair<const char*, std::function<void(EditAdjustments&)>>> nested{
+        {"crop x", [](EditAdjustments& e) { e.cropRect.x = 0.25; }},
+        {"crop y", [](EditAdjustments& e) { e.cropRect.y = 0.25; }},
+        {"crop width", [](EditAdjustments& e) { e.cropRect.width = 0.5; }},
+        {"crop height", [](EditAdjustments& e) { e.cropRect.height = 0.5; }},
+        {"empty LUT path", [](EditAdjustments& e) { e.customLUTPath = QString(); }},
+        {"frame wallpaper", [](EditAdjustments& e) { e.beautify.wallpaper = BeautifyWallpaper::oceanBlue; }},
+        {"frame ratio", [](EditAdjustments& e) { e.beautify.aspectRatio = BeautifyAspectRatio::ratio1x1; }},
+        {"frame padding", [](EditAdjustments& e) { e.beautify.padding = 0.2; }},
+        {"frame corners", [](EditAdjustments& e) { e.beautify.cornerRadius = 5; }},
+        {"frame shadow", [](EditAdjustments& e) { e.beautify.shadowIntensity = 0.1; }},
+        {"frame bar", [](EditAdjustments& e) { e.beautify.showWindowBar = true; }},
+        {"watermark text", [](EditAdjustments& e) { e.watermark.text += u' '; }},
+        {"watermark opacity", [](EditAdjustments& e) { e.watermark.opacity = 0.5; }},
+        {"watermark size", [](EditAdjustments& e) { e.watermark.fontSize = 30; }},
+        {"watermark red", [](EditAdjustments& e) { e.watermark.color.r = 0.5; }},
+        {"watermark green", [](EditAdjustments& e) { e.watermark.color.g = 0.5; }},
+        {"watermark blue", [](EditAdjustments& e) { e.watermark.color.b = 0.5; }},
+        {"watermark alpha", [](EditAdjustments& e) { e.watermark.color.a = 0.5; }},
+        {"watermark position", [](EditAdjustments& e) { e.watermark.position = WatermarkPosition::center; }},
+        {"contrast by a hair", [](EditAdjustments& e) { e.contrast = 1.0005; }},
+    };
+    for (const auto& [name, change] : nested) {
+        EditAdjustments edit = base;
+        change(edit);
+        EXPECT_TRUE(seen.insert(EditAdjustmentsSchema::hash(edit)).second) << name;
+    }
+    // Equal records hash equal, 0 and −0 alike.
+    EditAdjustments negativeZero;
+    negativeZero.exposure = -0.0;
+    ASSERT_EQ(negativeZero, base);
+    EXPECT_EQ(EditAdjustmentsSchema::hash(negativeZero), neutralHash);
+    EXPECT_EQ(qHash(changed), qHash(everyFieldChanged()));
 }

@@ -4,7 +4,7 @@
 #include "LensmereCore/Services/Creative/CreativeSupport.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Library/NoReplaceMove.h"
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
+#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include <QDate>
@@ -119,8 +119,8 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
     std::vector<TokenFacts> facts(static_cast<size_t>(total));
     if (needsMetadata || needsInfo) {
         const FolderBrowserService browser;
-        OrderedParallelMap::run(
-            total, OrderedParallelMap::defaultWindow() * 4,
+        KestParallel::orderedMap(
+            KestParallel::Pool::background, total, KestParallel::defaultWindow() * 4,
             [&](int index) {
                 TokenFacts fact;
                 const QString& url = urls[index];

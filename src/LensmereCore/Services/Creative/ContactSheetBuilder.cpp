@@ -3,7 +3,6 @@
 #include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 #include "LensmereCore/Services/Creative/CreativeSupport.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -85,7 +84,7 @@ QString shortenedCaption(const QString& fileName) {
 }
 
 int build(const QStringList& urls, const ContactSheetOptions& options, const PageSink& sink,
-          const CreativeProgressCallback& onProgress) {
+          const CreativeProgressCallback& onProgress, const KestCancelToken& token) {
     if (urls.isEmpty()) throw CreativeOutputsError::noImages();
     // Text needs the GUI application's fonts; without them the captions could not be drawn.
     if (!hasGuiApplication())
@@ -204,7 +203,7 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
     // Thumbnails are at most 900 pixels and are dropped once drawn: the window bounds memory.
     const qint64 thumbnailBytes = qint64(cellWidth) * qint64(wellHeight) * 4 + qint64(thumbnailSize) * thumbnailSize * 4;
     try {
-        OrderedParallelMap::run(total, windowForBytes(thumbnailBytes), prepare, [&](int index, Cell cell) {
+        mapFilesInOrder(total, windowForBytes(thumbnailBytes), prepare, [&](int index, Cell cell) {
             const int pageIndex = index / perPage;
             if (index % perPage == 0) startPage(pageIndex);
             drawCell(index, cell);
@@ -215,7 +214,7 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
                 page = QImage();
                 if (sink) sink(finished, pageIndex + 1, pageCount);
             }
-        });
+        }, token);
     } catch (...) {
         if (painter.isActive()) painter.end();
         throw;
@@ -224,10 +223,10 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
 }
 
 QList<QImage> build(const QStringList& urls, const ContactSheetOptions& options,
-                    const CreativeProgressCallback& onProgress) {
+                    const CreativeProgressCallback& onProgress, const KestCancelToken& token) {
     QList<QImage> pages;
     build(
-        urls, options, [&pages](const QImage& page, int, int) { pages.append(page); }, onProgress);
+        urls, options, [&pages](const QImage& page, int, int) { pages.append(page); }, onProgress, token);
     return pages;
 }
 

@@ -31,10 +31,10 @@ using PageSink = std::function<void(const QImage& page, int pageNumber, int page
 // Each page is handed to `sink` as soon as it is drawn and released afterwards. Returns the page
 // count. Throws noImages for an empty list.
 int build(const QStringList& urls, const ContactSheetOptions& options, const PageSink& sink,
-          const CreativeProgressCallback& onProgress = {});
+          const CreativeProgressCallback& onProgress = {}, const KestCancelToken& token = {});
 // Every page, in order; holds all pages at once.
 QList<QImage> build(const QStringList& urls, const ContactSheetOptions& options,
-                    const CreativeProgressCallback& onProgress = {});
+                    const CreativeProgressCallback& onProgress = {}, const KestCancelToken& token = {});
 
 // A caption of at most 28 characters: longer names keep their first 13 and last 14 around "…".
 QString shortenedCaption(const QString& fileName);

@@ -10,3 +10,7 @@ CreativeOutputsError CreativeOutputsError::renderFailed(const QString& message) 
 CreativeOutputsError CreativeOutputsError::noImages() {
     return CreativeOutputsError(Case::noImages, QStringLiteral("No images provided."));
 }
+
+CreativeOutputsError CreativeOutputsError::cancelled() {
+    return CreativeOutputsError(Case::cancelled, QStringLiteral("Cancelled."));
+}

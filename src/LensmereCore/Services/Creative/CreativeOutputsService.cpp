@@ -13,14 +13,16 @@ QString CreativeOutputsService::shortenedCaption(const QString& fileName) {
 }
 
 int CreativeOutputsService::buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
-                                                   const PageSink& sink, const ProgressCallback& onProgress) const {
-    return ContactSheetBuilder::build(urls, options, sink, onProgress);
+                                                   const PageSink& sink, const ProgressCallback& onProgress,
+                                                   const KestCancelToken& token) const {
+    return ContactSheetBuilder::build(urls, options, sink, onProgress, token);
 }
 
 QList<QImage> CreativeOutputsService::buildContactSheetPages(const QStringList& urls,
                                                              const ContactSheetOptions& options,
-                                                             const ProgressCallback& onProgress) const {
-    return ContactSheetBuilder::build(urls, options, onProgress);
+                                                             const ProgressCallback& onProgress,
+                                                             const KestCancelToken& token) const {
+    return ContactSheetBuilder::build(urls, options, onProgress, token);
 }
 
 QByteArray CreativeOutputsService::buildMultiPagePDF(const QList<QImage>& images) const {
@@ -28,13 +30,14 @@ QByteArray CreativeOutputsService::buildMultiPagePDF(const QList<QImage>& images
 }
 
 QByteArray CreativeOutputsService::buildMultiPagePDF(const QStringList& urls, std::optional<int> maxEdge,
-                                                     const ProgressCallback& onProgress) const {
-    return PDFAlbumBuilder::build(urls, maxEdge, onProgress);
+                                                     const ProgressCallback& onProgress,
+                                                     const KestCancelToken& token) const {
+    return PDFAlbumBuilder::build(urls, maxEdge, onProgress, token);
 }
 
 QImage CreativeOutputsService::stitchImages(const QStringList& urls, const ImageStripOptions& options,
-                                            const ProgressCallback& onProgress) const {
-    return ImageStripBuilder::stitch(urls, options, onProgress);
+                                            const ProgressCallback& onProgress, const KestCancelToken& token) const {
+    return ImageStripBuilder::stitch(urls, options, onProgress, token);
 }
 
 QList<BatchRenamePlanItem> CreativeOutputsService::previewRenames(const QStringList& urls,

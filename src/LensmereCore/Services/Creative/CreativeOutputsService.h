@@ -8,8 +8,10 @@
 // tokens "{date}" and "{camera}"); create one and keep it. Returned images and PDF bytes belong to the caller; nothing
 // is written to disk except by the rename operations and by the page sink a caller passes.
 // Threading: no mutable state; any operation may run on any thread, several at once. Each call is
-// synchronous: files are decoded on a pool of the call's own, one task per core, a bounded number
-// of files ahead, and progress callbacks and page sinks run on the calling thread, in list order.
+// synchronous: files are decoded on the background pool (KestParallel.h), a bounded number of files
+// ahead, and progress callbacks and page sinks run on the calling thread, in list order.
+// Cancellation: sheets, strips and albums check their token before each file; a cancelled call
+// throws `CreativeOutputsError::cancelled()` and hands out no further page.
 // Memory: contact-sheet thumbnails are never larger than 900 pixels and are dropped once drawn;
 // pages can be handed out one at a time (the sink form); a strip is sized from the files' headers
 // and refused before any pixel is decoded when a side would pass 24,000 pixels.
@@ -43,19 +45,20 @@ public:
 
     // Every page, in order. Prefer the sink form for long lists: this one holds all pages at once.
     QList<QImage> buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
-                                         const ProgressCallback& onProgress = {}) const;
+                                         const ProgressCallback& onProgress = {}, const KestCancelToken& token = {}) const;
     // Each page is handed to `sink` as soon as it is drawn and released afterwards. Returns the
     // page count. Throws noImages for an empty list.
     int buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
-                               const PageSink& sink, const ProgressCallback& onProgress) const;
+                               const PageSink& sink, const ProgressCallback& onProgress,
+                               const KestCancelToken& token = {}) const;
     // The pages of the form above as one PDF document; one page per image, in points as large as
     // the image in pixels.
     QByteArray buildMultiPagePDF(const QList<QImage>& images) const;
     // One page per file that loads, each upright and no longer than `maxEdge` (no limit when none).
     QByteArray buildMultiPagePDF(const QStringList& urls, std::optional<int> maxEdge,
-                                 const ProgressCallback& onProgress = {}) const;
+                                 const ProgressCallback& onProgress = {}, const KestCancelToken& token = {}) const;
     QImage stitchImages(const QStringList& urls, const ImageStripOptions& options,
-                        const ProgressCallback& onProgress = {}) const;
+                        const ProgressCallback& onProgress = {}, const KestCancelToken& token = {}) const;
 
     // One plan item per file, in input order, with conflicts flagged; touches no file.
     QList<BatchRenamePlanItem> previewRenames(const QStringList& urls, const BatchRenameRule& rule) const;

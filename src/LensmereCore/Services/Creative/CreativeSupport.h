@@ -2,7 +2,9 @@
 // What the contact sheets, strips, albums and renames share: the path pieces they name files by,
 // the canvas they draw on and the decode window that bounds their memory. Internal to the family.
 // Threading: pure functions, safe from any thread.
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsError.h"
+#include "KestKit/Utilities/KestCancelToken.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QDir>
 #include <QImage>
@@ -43,7 +45,16 @@ inline constexpr qint64 kDecodeBudgetBytes = qint64(512) << 20;
 inline int windowForBytes(qint64 bytesPerItem) {
     const qint64 perItem = std::max<qint64>(bytesPerItem, 1);
     const qint64 window = kDecodeBudgetBytes / perItem;
-    return static_cast<int>(std::clamp<qint64>(window, 1, OrderedParallelMap::defaultWindow()));
+    return static_cast<int>(std::clamp<qint64>(window, 1, KestParallel::defaultWindow()));
+}
+
+// Per-file work on the background pool, consumed in list order; a cancelled token ends the call
+// with the cancelled error.
+template <typename Work, typename Consume>
+void mapFilesInOrder(int total, int window, const Work& work, const Consume& consume, const KestCancelToken& token) {
+    if (KestParallel::orderedMap(KestParallel::Pool::background, total, window, work, consume, token) ==
+        KestParallel::Status::cancelled)
+        throw CreativeOutputsError::cancelled();
 }
 
 }  // namespace CreativeSupport

@@ -4,7 +4,6 @@
 #include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 #include "LensmereCore/Services/Creative/CreativeSupport.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -59,7 +58,8 @@ void refuseOversized(const StripSize& canvas) {
 
 namespace ImageStripBuilder {
 
-QImage stitch(const QStringList& urls, const ImageStripOptions& options, const CreativeProgressCallback& onProgress) {
+QImage stitch(const QStringList& urls, const ImageStripOptions& options, const CreativeProgressCallback& onProgress,
+              const KestCancelToken& token) {
     if (urls.isEmpty()) throw CreativeOutputsError::noImages();
     const StripDirection direction = options.direction;
     // Limited again here: the fields may have been assigned after construction.
@@ -75,14 +75,14 @@ QImage stitch(const QStringList& urls, const ImageStripOptions& options, const C
 
     // The strip is sized from the headers and refused before any pixel is decoded.
     std::vector<std::optional<StripSize>> planned(static_cast<size_t>(total));
-    OrderedParallelMap::run(
-        total, OrderedParallelMap::defaultWindow() * 4,
+    mapFilesInOrder(
+        total, KestParallel::defaultWindow() * 4,
         [&](int index) -> std::optional<StripSize> {
             const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(urls[index]);
             if (!info || info->pixelWidth < 1 || info->pixelHeight < 1) return std::nullopt;
             return sizeInStrip(info->pixelWidth, info->pixelHeight, direction, uniform);
         },
-        [&](int index, std::optional<StripSize> size) { planned[static_cast<size_t>(index)] = size; });
+        [&](int index, std::optional<StripSize> size) { planned[static_cast<size_t>(index)] = size; }, token);
     std::vector<StripSize> plannedSizes;
     qint64 largestDecode = 1;
     for (const std::optional<StripSize>& size : planned) {
@@ -97,7 +97,7 @@ QImage stitch(const QStringList& urls, const ImageStripOptions& options, const C
     std::vector<QImage> images;
     int window = 2;
     if (uniform) window = windowForBytes(largestDecode * 4);
-    OrderedParallelMap::run(
+    mapFilesInOrder(
         total, window,
         [&](int index) -> QImage {
             const std::optional<StripSize>& size = planned[static_cast<size_t>(index)];
@@ -111,7 +111,8 @@ QImage stitch(const QStringList& urls, const ImageStripOptions& options, const C
         [&](int index, QImage image) {
             if (!image.isNull()) images.push_back(std::move(image));
             if (onProgress) onProgress(index + 1, total);
-        });
+        },
+        token);
     if (images.empty()) throw CreativeOutputsError::noImages();
 
     // Laid out from the pixels actually decoded.

@@ -18,6 +18,6 @@ inline constexpr qint64 kStripMaximumSide = 24000;
 namespace ImageStripBuilder {
 
 QImage stitch(const QStringList& urls, const ImageStripOptions& options,
-              const CreativeProgressCallback& onProgress = {});
+              const CreativeProgressCallback& onProgress = {}, const KestCancelToken& token = {});
 
 }  // namespace ImageStripBuilder

@@ -4,7 +4,6 @@
 #include "LensmereCore/Services/Creative/CreativeSupport.h"
 #include "LensmereCore/Services/Creative/MultiPagePDFWriter.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -27,7 +26,8 @@ QByteArray build(const QList<QImage>& images) {
     return bytes;
 }
 
-QByteArray build(const QStringList& urls, std::optional<int> maxEdge, const CreativeProgressCallback& onProgress) {
+QByteArray build(const QStringList& urls, std::optional<int> maxEdge, const CreativeProgressCallback& onProgress,
+                 const KestCancelToken& token) {
     if (urls.isEmpty()) throw CreativeOutputsError::noImages();
     const std::optional<int> edge = maxEdge ? std::optional<int>(std::max(*maxEdge, 1)) : std::nullopt;
     const int total = static_cast<int>(urls.size());
@@ -39,12 +39,13 @@ QByteArray build(const QStringList& urls, std::optional<int> maxEdge, const Crea
     MultiPagePDFWriter writer(&buffer);
     // Full-size decodes of camera files run to 100 MB each: only a few are kept in flight.
     const int window = edge ? windowForBytes(qint64(*edge) * qint64(*edge) * 4) : 2;
-    OrderedParallelMap::run(
+    mapFilesInOrder(
         total, window, [&](int index) { return browser.loadOrientedCGImage(urls[index], edge); },
         [&](int index, QImage image) {
             if (!image.isNull()) writer.addPage(image);
             if (onProgress) onProgress(index + 1, total);
-        });
+        },
+        token);
     if (writer.pageCount() == 0) throw CreativeOutputsError::noImages();
     writer.finish();
     buffer.close();

@@ -3,7 +3,7 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Culling/HaarFaceRectangleDetector.h"
 
-#include "LensmereCore/Services/Library/OrderedParallelMap.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QRect>
 #include <algorithm>
@@ -166,14 +166,20 @@ QList<SimilarImageGroup> FocusAndSimilarityService::groupHashes(const QList<Hash
 QList<SimilarImageGroup> FocusAndSimilarityService::findSimilarGroups(const QStringList& urls,
                                                                       int maxHammingDistance,
                                                                       const ProgressCallback& onProgress) const {
+    return findSimilarGroups(urls, maxHammingDistance, KestCancelToken(), onProgress).value_or(QList<SimilarImageGroup>());
+}
+
+std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGroups(
+    const QStringList& urls, int maxHammingDistance, const KestCancelToken& token,
+    const ProgressCallback& onProgress) const {
     const int total = static_cast<int>(urls.size());
-    if (total == 0) return {};
+    if (total == 0) return QList<SimilarImageGroup>();
 
     const FolderBrowserService browser;
     QList<HashedFile> hashes;
     hashes.reserve(urls.size());
-    OrderedParallelMap::run(
-        total, OrderedParallelMap::defaultWindow() * 4,
+    const KestParallel::Status status = KestParallel::orderedMap(
+        KestParallel::Pool::background, total, KestParallel::defaultWindow() * 4,
         [this, &browser, &urls](int index) -> std::optional<std::uint64_t> {
             const QImage thumbnail = browser.loadOrientedCGImage(urls[index], kSimilarityThumbnailSize);
             if (thumbnail.isNull()) return std::nullopt;
@@ -182,6 +188,8 @@ QList<SimilarImageGroup> FocusAndSimilarityService::findSimilarGroups(const QStr
         [&](int index, std::optional<std::uint64_t> hash) {
             if (hash) hashes.append(HashedFile{urls[index], *hash});
             if (onProgress) onProgress(index + 1, total);
-        });
+        },
+        token);
+    if (status == KestParallel::Status::cancelled) return std::nullopt;
     return groupHashes(hashes, maxHammingDistance);
 }

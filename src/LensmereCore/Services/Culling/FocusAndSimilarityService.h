@@ -5,14 +5,16 @@
 //
 // Ownership: the service holds only its face detector (shared, immutable); create one and keep it.
 // Threading: no mutable state; any operation may run on any thread, several at once. Each call is
-// synchronous. `findSimilarGroups` decodes and hashes the files on a pool of its own, one task per
-// core, and still calls the progress callback on the calling thread, once per file, in list order.
+// synchronous. `findSimilarGroups` decodes and hashes the files on the background pool
+// (KestParallel.h) and still calls the progress callback on the calling thread, once per file, in
+// list order; the form with a token checks it before each file and gives none when cancelled.
 // Failure: nothing throws. A bitmap that cannot be made scores 0 or hashes to 0, a failed face
 // detection finds no face, and a file that cannot be read is in no group (but counts in progress).
 #include "LensmereCore/Models/FocusAnalysisResult.h"
 #include "LensmereCore/Models/NormalizedCropRect.h"
 #include "LensmereCore/Models/SimilarImageGroup.h"
 #include "LensmereCore/Services/Culling/FaceRectangleDetector.h"
+#include "KestKit/Utilities/KestCancelToken.h"
 
 #include <QImage>
 #include <QList>
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The whole-frame score works on a copy no longer than this; faces on copies no longer than the next.
 inline constexpr int kFocusOverallMaxDimension = 640;
@@ -57,6 +60,10 @@ public:
     // in the order of their seeds. `maxHammingDistance` is limited to 0…20.
     QList<SimilarImageGroup> findSimilarGroups(const QStringList& urls, int maxHammingDistance,
                                                const ProgressCallback& onProgress = {}) const;
+    // The same scan, stopped by `token`: none when it was cancelled before the last file.
+    std::optional<QList<SimilarImageGroup>> findSimilarGroups(const QStringList& urls, int maxHammingDistance,
+                                                              const KestCancelToken& token,
+                                                              const ProgressCallback& onProgress = {}) const;
 
     // The grouping step alone, over (path, hash) entries in list order.
     struct HashedFile {

@@ -6,6 +6,8 @@
 #include "KestImageCore/Render/GeometryKernels.h"
 #include "KestImageCore/Render/PhotoEffect.h"
 #include "KestImageCore/Render/RenderPipeline.h"
+#include "KestImageCore/Render/ViewScale.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,74 +89,114 @@ QImage ImageRenderEngine::render(const QImage& source, const EditAdjustments& ad
 
 ImageRenderResult ImageRenderEngine::renderWithOutcome(const QImage& source, const EditAdjustments& a,
                                                        bool includeCrop) const {
-    if (a.isColorAndTransformIdentity()) return {source, ImageRenderOutcome::untouched};
-    if (source.isNull() || source.width() < 1 || source.height() < 1) return {source, ImageRenderOutcome::failed};
+    ImageRenderResult result = render(source, a, includeCrop, ImageRenderView());
+    if (result.outcome == ImageRenderOutcome::failed) result.image = source;
+    return result;
+}
+
+ImageRenderResult ImageRenderEngine::render(const QImage& source, const EditAdjustments& a, bool includeCrop,
+                                            const ImageRenderView& view, const KestCancelToken& token) const {
+    const bool wholeAtOneToOne = view.scale == 1 && !view.region;
+    const bool identity = a.isColorAndTransformIdentity();
+    if (identity && wholeAtOneToOne) return {source, ImageRenderOutcome::untouched};
+    if (source.isNull() || source.width() < 1 || source.height() < 1) return {QImage(), ImageRenderOutcome::failed};
     try {
-        RenderPipeline chain(source);
-
-        if (a.autoEnhanced) {
-            const AutoEnhancement::Parameters found = AutoEnhancement::analyse(source);
-            if (!found.isNeutral()) colour<AutoEnhancement>(chain, found);
+        std::unique_ptr<RenderPipeline> chain =
+            identity ? std::make_unique<RenderPipeline>(source) : buildChain(source, a, includeCrop);
+        if (view.scale != 1) {
+            const std::optional<QSize> scaled = ViewScale::scaledSize(chain->currentSize(), view.scale);
+            if (!scaled) return {QImage(), ImageRenderOutcome::failed};
+            if (*scaled != chain->currentSize()) stage<ViewScale>(*chain, *scaled);
         }
-        if (beyond(a.exposure, 0)) colour<ExposureAdjust>(chain, float(a.exposure));
-        if (beyond(a.brightness, 0) || beyond(a.contrast, 1) || beyond(a.saturation, 1))
-            colour<ColourControls>(chain, float(a.brightness), float(a.contrast), float(a.saturation));
-        if (beyond(a.vibrance, 0)) colour<Vibrance>(chain, float(a.vibrance));
-        if (beyond(a.warmth, 0) || beyond(a.tint, 0))
-            colour<TemperatureAndTint>(chain, float(kNeutralKelvin + kKelvinPerWarmth * a.warmth),
-                                       float(kTintPerUnit * a.tint), float(kNeutralKelvin), 0.0f);
-        if (beyond(a.highlights, 1) || beyond(a.shadows, 0))
-            colour<HighlightShadowAdjust>(chain, float(a.highlights), float(a.shadows));
-        applyPreset(a.filterPreset, chain);
-        if (a.customLUTPath && !a.customLUTPath->isEmpty()) {
-            // A table that cannot be read drops out silently: the editor reports table errors when
-            // the user loads one, not on every render.
-            try {
-                const ParsedCubeLUT table = lutService_.loadCubeLUT(*a.customLUTPath);
-                double t = std::min(a.customLUTIntensity, 1.0);
-                t = std::max(t, 0.0);
-                if (t > 0.001) colour<CubeLUTLookup>(chain, table.dimension, table.cubeData, t >= 0.999 ? 1.0f : float(t));
-            } catch (const CubeLUTError&) {
-            }
+        const QSize size = chain->currentSize();
+        const QRect wanted = view.region.value_or(QRect(QPoint(0, 0), size));
+        const RenderPipeline::Outcome run =
+            chain->run(PixelRect{wanted.x(), wanted.y(), wanted.width(), wanted.height()}, token);
+        switch (run.status) {
+        case RenderPipeline::Status::completed:
+            return {run.image, identity ? ImageRenderOutcome::untouched : ImageRenderOutcome::rendered};
+        case RenderPipeline::Status::cancelled: return {QImage(), ImageRenderOutcome::cancelled};
+        case RenderPipeline::Status::failed: break;
         }
-        if (beyond(a.gamma, 1))
-            colour<GammaAdjust>(chain, float(a.gamma >= kLargestGamma ? kLargestGamma : std::max(a.gamma, kSmallestGamma)));
-        if (above(a.noiseReduction))
-            stage<NoiseReduction>(chain, float(kNoiseLevelPerUnit * a.noiseReduction), kNoiseReductionSharpness);
-        if (a.invertColors) colour<ColourInvert>(chain);
-        if (above(a.clarity)) stage<UnsharpMask>(chain, kClarityRadius, float(kClarityIntensityPerUnit * a.clarity));
-        if (above(a.sharpness)) stage<SharpenLuminance>(chain, float(a.sharpness));
-        if (above(a.vignette)) colour<Vignette>(chain, float(a.vignette), kVignetteRadius);
-        if (above(a.grain)) colour<FilmGrain>(chain, float(kGrainAlphaPerUnit * a.grain), kGrainContrast);
-
-        // Flips, quarter turns, straightening and the crop: one resampling of the filtered image.
-        GeometryPlan geometry(chain.currentSize());
-        if (a.flipHorizontal) geometry.flipHorizontal();
-        if (a.flipVertical) geometry.flipVertical();
-        if (const int turns = int(a.quarterTurns & 3); turns != 0) geometry.quarterTurnsClockwise(turns);
-        if (beyond(a.straightenDegrees, 0, kStraightenTolerance) && std::isfinite(a.straightenDegrees))
-            geometry.straighten(a.straightenDegrees);
-        if (includeCrop && !a.cropRect.isFull()) {
-            if (const std::optional<PixelRect> crop = cropPixels(a.cropRect, geometry.size())) geometry.crop(*crop);
-        }
-        if (!geometry.isIdentity()) chain.addStage(geometry.makeStage());
-
-        if (a.upscale2x) {
-            const QSize size = chain.currentSize();
-            const int longest = std::max(size.width(), size.height());
-            if (longest > 0 && longest <= kLargestUpscaledSide) {
-                stage<LanczosUpscale2x>(chain);
-                stage<UnsharpMask>(chain, kUpscaleSharpenRadius, kUpscaleSharpenIntensity);
-            }
-        }
-
-        QImage result = chain.run();
-        if (result.isNull()) return {source, ImageRenderOutcome::failed};
-        return {std::move(result), ImageRenderOutcome::rendered};
+        return {QImage(), ImageRenderOutcome::failed};
     } catch (...) {
         // Out of memory while building the chain (the only thing that can throw here).
-        return {source, ImageRenderOutcome::failed};
+        return {QImage(), ImageRenderOutcome::failed};
     }
+}
+
+QSize ImageRenderEngine::renderedSize(const QImage& source, const EditAdjustments& a, bool includeCrop) const {
+    if (source.isNull() || source.width() < 1 || source.height() < 1) return {};
+    if (a.isColorAndTransformIdentity()) return source.size();
+    try {
+        return buildChain(source, a, includeCrop)->currentSize();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::unique_ptr<RenderPipeline> ImageRenderEngine::buildChain(const QImage& source, const EditAdjustments& a,
+                                                              bool includeCrop) const {
+    auto pipeline = std::make_unique<RenderPipeline>(source);
+    RenderPipeline& chain = *pipeline;
+
+    if (a.autoEnhanced) {
+        const AutoEnhancement::Parameters found = AutoEnhancement::analyse(source);
+        if (!found.isNeutral()) colour<AutoEnhancement>(chain, found);
+    }
+    if (beyond(a.exposure, 0)) colour<ExposureAdjust>(chain, float(a.exposure));
+    if (beyond(a.brightness, 0) || beyond(a.contrast, 1) || beyond(a.saturation, 1))
+        colour<ColourControls>(chain, float(a.brightness), float(a.contrast), float(a.saturation));
+    if (beyond(a.vibrance, 0)) colour<Vibrance>(chain, float(a.vibrance));
+    if (beyond(a.warmth, 0) || beyond(a.tint, 0))
+        colour<TemperatureAndTint>(chain, float(kNeutralKelvin + kKelvinPerWarmth * a.warmth),
+                                   float(kTintPerUnit * a.tint), float(kNeutralKelvin), 0.0f);
+    if (beyond(a.highlights, 1) || beyond(a.shadows, 0))
+        colour<HighlightShadowAdjust>(chain, float(a.highlights), float(a.shadows));
+    applyPreset(a.filterPreset, chain);
+    if (a.customLUTPath && !a.customLUTPath->isEmpty()) {
+        // A table that cannot be read drops out silently: the editor reports table errors when
+        // the user loads one, not on every render.
+        try {
+            const ParsedCubeLUT table = lutService_.loadCubeLUT(*a.customLUTPath);
+            double t = std::min(a.customLUTIntensity, 1.0);
+            t = std::max(t, 0.0);
+            if (t > 0.001) colour<CubeLUTLookup>(chain, table.dimension, table.cubeData, t >= 0.999 ? 1.0f : float(t));
+        } catch (const CubeLUTError&) {
+        }
+    }
+    if (beyond(a.gamma, 1))
+        colour<GammaAdjust>(chain, float(a.gamma >= kLargestGamma ? kLargestGamma : std::max(a.gamma, kSmallestGamma)));
+    if (above(a.noiseReduction))
+        stage<NoiseReduction>(chain, float(kNoiseLevelPerUnit * a.noiseReduction), kNoiseReductionSharpness);
+    if (a.invertColors) colour<ColourInvert>(chain);
+    if (above(a.clarity)) stage<UnsharpMask>(chain, kClarityRadius, float(kClarityIntensityPerUnit * a.clarity));
+    if (above(a.sharpness)) stage<SharpenLuminance>(chain, float(a.sharpness));
+    if (above(a.vignette)) colour<Vignette>(chain, float(a.vignette), kVignetteRadius);
+    if (above(a.grain)) colour<FilmGrain>(chain, float(kGrainAlphaPerUnit * a.grain), kGrainContrast);
+
+    // Flips, quarter turns, straightening and the crop: one resampling of the filtered image.
+    GeometryPlan geometry(chain.currentSize());
+    if (a.flipHorizontal) geometry.flipHorizontal();
+    if (a.flipVertical) geometry.flipVertical();
+    if (const int turns = int(a.quarterTurns & 3); turns != 0) geometry.quarterTurnsClockwise(turns);
+    if (beyond(a.straightenDegrees, 0, kStraightenTolerance) && std::isfinite(a.straightenDegrees))
+        geometry.straighten(a.straightenDegrees);
+    if (includeCrop && !a.cropRect.isFull()) {
+        if (const std::optional<PixelRect> crop = cropPixels(a.cropRect, geometry.size())) geometry.crop(*crop);
+    }
+    if (!geometry.isIdentity()) chain.addStage(geometry.makeStage());
+
+    if (a.upscale2x) {
+        const QSize size = chain.currentSize();
+        const int longest = std::max(size.width(), size.height());
+        if (longest > 0 && longest <= kLargestUpscaledSide) {
+            stage<LanczosUpscale2x>(chain);
+            stage<UnsharpMask>(chain, kUpscaleSharpenRadius, kUpscaleSharpenIntensity);
+        }
+    }
+
+    return pipeline;
 }
 
 void ImageRenderEngine::applyPreset(PhotoFilterPreset preset, RenderPipeline& chain) {
@@ -199,7 +241,7 @@ QImage ImageRenderEngine::renderClippingOverlay(const QImage& onto, quint8 shado
     const int height = painted.height();
     constexpr int kBand = 64;
     constexpr int kSmallestAlpha = 16;
-    const bool completed = RenderParallel::forEach((height + kBand - 1) / kBand, [&](int band, RenderScratch&) {
+    const bool completed = KestParallel::forEach(KestParallel::Pool::foreground, (height + kBand - 1) / kBand, [&](int band) {
         for (int y = band * kBand; y < std::min(height, (band + 1) * kBand); ++y) {
             uchar* p = bits + qsizetype(y) * stride;
             for (int x = 0; x < width; ++x, p += 4) {
@@ -215,7 +257,7 @@ QImage ImageRenderEngine::renderClippingOverlay(const QImage& onto, quint8 shado
                 }
             }
         }
-    });
+    }) == KestParallel::Status::completed;
     return completed ? painted : onto;
 }
 
@@ -267,7 +309,7 @@ std::optional<QImage> ImageRenderEngine::computeDifferenceMap(const QImage& imag
             }
         };
         constexpr int kBand = 32;
-        const bool completed = RenderParallel::forEach((height + kBand - 1) / kBand, [&](int band, RenderScratch& scratch) {
+        const bool completed = KestParallel::forEachWithState<RenderScratch>(KestParallel::Pool::foreground, (height + kBand - 1) / kBand, [&](int band, RenderScratch& scratch) {
             const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(width) * 4);
             float* row = buffer.data();
             for (int y = band * kBand; y < std::min(height, (band + 1) * kBand); ++y) {
@@ -295,7 +337,7 @@ std::optional<QImage> ImageRenderEngine::computeDifferenceMap(const QImage& imag
                     o[4 * x + 3] = uchar(alpha * 255.0f + 0.5f);
                 }
             }
-        });
+        }) == KestParallel::Status::completed;
         if (!completed) return std::nullopt;
         return out;
     } catch (...) {

@@ -2,7 +2,7 @@
 
 #include "KestKit/Utilities/KestError.h"
 #include "KestImageCore/Render/DrawingSupport.h"
-#include "KestImageCore/Render/RenderPipeline.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,7 @@ template <typename Row>
 void overWhite(const QImage& canvas, Row&& writeRow) {
     constexpr int kRowsPerTask = 64;
     const int tasks = (canvas.height() + kRowsPerTask - 1) / kRowsPerTask;
-    RenderParallel::forEach(tasks, [&](int task, RenderScratch&) {
+    KestParallel::forEach(KestParallel::Pool::foreground, tasks, [&](int task) {
         for (int y = task * kRowsPerTask; y < std::min((task + 1) * kRowsPerTask, canvas.height()); ++y)
             writeRow(y, canvas.constScanLine(y));
     });

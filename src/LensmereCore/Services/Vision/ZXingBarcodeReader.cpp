@@ -2,7 +2,7 @@
 
 #include "KestKit/Utilities/KestError.h"
 #include "KestImageCore/Render/DrawingSupport.h"
-#include "KestImageCore/Render/RenderPipeline.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>
@@ -53,7 +53,7 @@ LumPlane lumPlane(const QImage& image) {
     plane.pixels.resize(size_t(plane.width) * size_t(plane.height));
     constexpr int kRowsPerTask = 64;
     const int tasks = (plane.height + kRowsPerTask - 1) / kRowsPerTask;
-    RenderParallel::forEach(tasks, [&](int task, RenderScratch&) {
+    KestParallel::forEach(KestParallel::Pool::foreground, tasks, [&](int task) {
         for (int y = task * kRowsPerTask; y < std::min((task + 1) * kRowsPerTask, plane.height); ++y) {
             const uchar* p = canvas.constScanLine(y);
             uint8_t* out = plane.pixels.data() + size_t(y) * size_t(plane.width);

@@ -273,3 +273,41 @@ TEST_F(CreativeOutputsServiceTest, OversizedStripsAreRefusedBeforeDecoding) {
     EXPECT_EQ(service.stitchImages({wide, wide}, ImageStripOptions(StripDirection::vertical, 0, 0, 1200)).size(),
               QSize(1200, 4));
 }
+
+TEST_F(CreativeOutputsServiceTest, CancelledOutputsThrowTheCancelledErrorAndHandOutNoMorePages) {
+    const QStringList shots = writeShots(25, Qt::green);
+    const KestCancelToken token = KestCancelToken::make();
+    int progressed = 0;
+    const auto cancelAtTwo = [&](int done, int) {
+        progressed = done;
+        if (done == 2) token.cancel();
+    };
+    const auto expectCancelled = [&](const std::function<void()>& call, const char* what) {
+        progressed = 0;
+        try {
+            call();
+            ADD_FAILURE() << what << " finished";
+        } catch (const CreativeOutputsError& error) {
+            EXPECT_EQ(error.errorCase(), CreativeOutputsError::Case::cancelled) << what;
+        }
+        EXPECT_EQ(progressed, 2) << what;
+    };
+    int pages = 0;
+    const KestCancelToken sheets = token;
+    expectCancelled([&] { service.buildContactSheetPages(shots, smallSheet("S"), [&](const QImage&, int, int) { ++pages; }, cancelAtTwo, sheets); },
+                    "sheets");
+    EXPECT_EQ(pages, 0);
+    const KestCancelToken albums = KestCancelToken::make();
+    const auto cancelAlbum = [&](int done, int) {
+        progressed = done;
+        if (done == 2) albums.cancel();
+    };
+    expectCancelled([&] { service.buildMultiPagePDF(shots, 64, cancelAlbum, albums); }, "album");
+    const KestCancelToken strips = KestCancelToken::make();
+    const auto cancelStrip = [&](int done, int) {
+        progressed = done;
+        if (done == 2) strips.cancel();
+    };
+    expectCancelled([&] { service.stitchImages(shots, ImageStripOptions(StripDirection::vertical, 0, 0, 64), cancelStrip, strips); },
+                    "strip");
+}

@@ -248,3 +248,26 @@ TEST(FocusAndSimilarityService, FindsGroupsInFilesAndReportsEveryFileInOrder) {
               QSet<QString>({dir.filePath("a.jpg"), dir.filePath("b.jpg"), dir.filePath("c.jpg"), dir.filePath("d.png")}));
     EXPECT_TRUE(FocusAndSimilarityService(nullptr).findSimilarGroups({}, 6).isEmpty());
 }
+
+TEST(FocusAndSimilarityService, ACancelledScanStopsAndGivesNoGroups) {
+    QTemporaryDir dir;
+    QStringList urls;
+    for (int i = 0; i < 40; ++i) {
+        urls << dir.filePath(QStringLiteral("%1.png").arg(i));
+        ASSERT_TRUE(TestImages::writeImage(urls.back(), TestImages::makeGradient(32, 24)));
+    }
+    const KestCancelToken token = KestCancelToken::make();
+    int lastProgress = 0;
+    const std::optional<QList<SimilarImageGroup>> groups =
+        FocusAndSimilarityService(nullptr).findSimilarGroups(urls, 6, token, [&](int done, int) {
+            lastProgress = done;
+            if (done == 3) token.cancel();
+        });
+    EXPECT_FALSE(groups);
+    EXPECT_EQ(lastProgress, 3);
+    // Not cancelled: the same scan groups the identical files.
+    const auto all = FocusAndSimilarityService(nullptr).findSimilarGroups(urls, 6, KestCancelToken::make());
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1);
+    EXPECT_EQ(all->front().urls.size(), 40);
+}

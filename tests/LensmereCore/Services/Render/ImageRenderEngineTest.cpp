@@ -1,11 +1,16 @@
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
+#include "KestImageCore/Render/RenderPipeline.h"
+#include "KestImageCore/Render/ViewScale.h"
 #include "support/TestImages.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -387,4 +392,162 @@ TEST(ImageRenderEngineTest, RendersFromEveryPoolThreadAtOnceWithoutWaitingOnEach
     for (int i = 0; i < 4 * QThreadPool::globalInstance()->maxThreadCount(); ++i) jobs << i;
     const QList<bool> same = QtConcurrent::blockingMapped(jobs, [&](int) { return engine.render(source, record, true) == expected; });
     EXPECT_EQ(same.count(true), jobs.size());
+}
+
+// ---- views: a region at a scale, and cancellation --------------------------------------------------
+
+namespace {
+
+// Gradients, a hard edge and seeded texture, so that every spatial step has something to move.
+QImage photoLike(int width, int height) {
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 27);
+            line[4 * x] = uchar(std::clamp(x * 200 / width + (x > width / 2 ? 40 : 0) + noise, 0, 255));
+            line[4 * x + 1] = uchar(std::clamp(y * 220 / height + noise, 0, 255));
+            line[4 * x + 2] = uchar(std::clamp(120 + ((x / 9 + y / 7) % 2) * 60 - noise, 0, 255));
+            line[4 * x + 3] = 255;
+        }
+    }
+    return image;
+}
+
+int worstDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int i = 0; i < x.width() * 4; ++i)
+            worst = std::max(worst, std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i])));
+    return worst;
+}
+
+struct SpatialEdit {
+    const char* name;
+    EditAdjustments edit;
+};
+
+std::vector<SpatialEdit> spatialEdits() {
+    std::vector<SpatialEdit> edits;
+    EditAdjustments blurs;
+    blurs.noiseReduction = 0.8;
+    blurs.clarity = 0.7;
+    blurs.sharpness = 0.6;
+    edits.push_back({"blur-type steps", blurs});
+    EditAdjustments straighten;
+    straighten.straightenDegrees = -7.5;
+    straighten.exposure = 0.2;
+    edits.push_back({"straighten", straighten});
+    EditAdjustments crop;
+    crop.cropRect = NormalizedCropRect(0.13, 0.21, 0.6, 0.55);
+    crop.clarity = 0.4;
+    edits.push_back({"crop", crop});
+    EditAdjustments flips;
+    flips.flipHorizontal = true;
+    flips.flipVertical = true;
+    flips.quarterTurns = 1;
+    flips.sharpness = 0.5;
+    edits.push_back({"flips and a quarter turn", flips});
+    EditAdjustments vignette;
+    vignette.vignette = 0.9;
+    vignette.grain = 0.7;
+    edits.push_back({"vignette and grain", vignette});
+    EditAdjustments everything = blurs;
+    everything.straightenDegrees = 4;
+    everything.quarterTurns = 3;
+    everything.flipHorizontal = true;
+    everything.cropRect = NormalizedCropRect(0.1, 0.05, 0.8, 0.7);
+    everything.vignette = 0.5;
+    everything.upscale2x = true;
+    edits.push_back({"all of them with doubling", everything});
+    return edits;
+}
+
+}  // namespace
+
+TEST(ImageRenderEngineTest, ARegionEqualsTheSameRegionOfTheWholeRender) {
+    const ImageRenderEngine engine;
+    const QImage source = photoLike(360, 240);
+    for (const SpatialEdit& edit : spatialEdits()) {
+        const QImage whole = engine.render(source, edit.edit, true);
+        ASSERT_NE(whole.cacheKey(), source.cacheKey()) << edit.name;
+        EXPECT_EQ(engine.renderedSize(source, edit.edit, true), whole.size()) << edit.name;
+        const int w = whole.width();
+        const int h = whole.height();
+        for (const QRect& region : {QRect(0, 0, w / 3, h / 4), QRect(w / 3, h / 3, w / 2, h / 3),
+                                    QRect(w - 41, h - 29, 41, 29), QRect(0, h / 2, w, 3)}) {
+            const ImageRenderResult part = engine.render(source, edit.edit, true, ImageRenderView{1, region});
+            ASSERT_EQ(part.outcome, ImageRenderOutcome::rendered) << edit.name;
+            EXPECT_LE(worstDifference(part.image, whole.copy(region)), 1)
+                << edit.name << " at " << region.x() << "," << region.y();
+        }
+    }
+}
+
+TEST(ImageRenderEngineTest, AScaledViewEqualsTheWholeRenderResized) {
+    const ImageRenderEngine engine;
+    const QImage source = photoLike(360, 240);
+    for (const SpatialEdit& edit : spatialEdits()) {
+        const QImage whole = engine.render(source, edit.edit, true);
+        for (const double scale : {0.25, 0.37, 0.5, 2.0}) {
+            // The reference: the finished whole render, resampled on its own.
+            RenderPipeline resize(whole);
+            const std::optional<QSize> size = ViewScale::scaledSize(whole.size(), scale);
+            ASSERT_TRUE(size);
+            resize.addStage(std::make_unique<ViewScale>(*size));
+            const QImage expected = resize.run();
+
+            const ImageRenderResult all = engine.render(source, edit.edit, true, ImageRenderView{scale, {}});
+            ASSERT_EQ(all.outcome, ImageRenderOutcome::rendered);
+            EXPECT_LE(worstDifference(all.image, expected), 1) << edit.name << " × " << scale;
+            const QRect region(size->width() / 4, size->height() / 5, size->width() / 2, size->height() / 2);
+            const ImageRenderResult part = engine.render(source, edit.edit, true, ImageRenderView{scale, region});
+            EXPECT_LE(worstDifference(part.image, expected.copy(region)), 1) << edit.name << " × " << scale;
+        }
+    }
+}
+
+TEST(ImageRenderEngineTest, ViewsOfAnUneditedImageAreCutFromTheSourceAndBadViewsFail) {
+    const ImageRenderEngine engine;
+    const QImage source = photoLike(120, 80);
+    const EditAdjustments neutral;
+    const ImageRenderResult same = engine.render(source, neutral, true, ImageRenderView());
+    EXPECT_EQ(same.outcome, ImageRenderOutcome::untouched);
+    EXPECT_EQ(same.image.cacheKey(), source.cacheKey());
+    const ImageRenderResult cut = engine.render(source, neutral, true, ImageRenderView{1, QRect(10, 20, 30, 40)});
+    EXPECT_EQ(cut.outcome, ImageRenderOutcome::untouched);
+    EXPECT_TRUE(samePixels(cut.image, source.copy(10, 20, 30, 40)));
+    EXPECT_EQ(engine.render(source, neutral, true, ImageRenderView{0.5, {}}).image.size(), QSize(60, 40));
+
+    EditAdjustments edit;
+    edit.exposure = 0.5;
+    for (const ImageRenderView& bad :
+         {ImageRenderView{1, QRect(120, 0, 10, 10)}, ImageRenderView{0, {}}, ImageRenderView{-1, {}},
+          ImageRenderView{std::nan(""), {}}, ImageRenderView{100, {}}, ImageRenderView{1, QRect(5, 5, 0, 0)}}) {
+        const ImageRenderResult result = engine.render(source, edit, true, bad);
+        EXPECT_EQ(result.outcome, ImageRenderOutcome::failed) << bad.scale;
+        EXPECT_TRUE(result.image.isNull());
+    }
+    EXPECT_EQ(engine.render(QImage(), edit, true, ImageRenderView()).outcome, ImageRenderOutcome::failed);
+}
+
+TEST(ImageRenderEngineTest, ASupersededRenderIsCancelledAndGivesNoImage) {
+    const ImageRenderEngine engine;
+    const QImage source = photoLike(200, 150);
+    EditAdjustments edit;
+    edit.clarity = 0.5;
+    KestCancelSource requests;
+    const KestCancelToken first = requests.next();
+    const KestCancelToken second = requests.next();  // a newer request supersedes the first
+    const ImageRenderResult stale = engine.render(source, edit, true, ImageRenderView(), first);
+    EXPECT_EQ(stale.outcome, ImageRenderOutcome::cancelled);
+    EXPECT_TRUE(stale.image.isNull());
+    const ImageRenderResult current = engine.render(source, edit, true, ImageRenderView(), second);
+    EXPECT_EQ(current.outcome, ImageRenderOutcome::rendered);
+    EXPECT_TRUE(samePixels(current.image, engine.render(source, edit, true)));
 }
