@@ -1,33 +1,28 @@
 #include "KestKit/Design/KestAtmosphericBackground.h"
 
-#include "KestKit/Design/KestRawNames.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr KestRawNames<KestBackgroundAtmosphere, 6> kAtmospheres{
-    {"automatic", "sidebarBloom", "auroraCanopy", "horizonDrift", "cornerSanctuary", "stageSpotlight"}};
-constexpr KestRawNames<KestBackgroundMotion, 2> kMotions{{"oceanDrift", "static"}};
-constexpr KestRawNames<KestGlowColorRole, 4> kRoles{{"primaryBloom", "secondaryBloom", "ambientLift", "abyssShadow"}};
 
 }  // namespace
 
-QString rawValue(KestBackgroundAtmosphere atmosphere) { return kAtmospheres.raw(atmosphere); }
+QString rawValue(KestBackgroundAtmosphere atmosphere) { return ::rawValue<KestBackgroundAtmosphere>(atmosphere); }
 
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromRawValue(const QString& raw) {
-    return kAtmospheres.fromRaw(raw);
+    return fromRawValue<KestBackgroundAtmosphere>(raw);
 }
 
 QJsonValue toJson(KestBackgroundAtmosphere atmosphere) { return rawValue(atmosphere); }
 
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromJson(const QJsonValue& value) {
-    return kAtmospheres.fromJson(value);
+    return value.isString() ? fromRawValue<KestBackgroundAtmosphere>(value.toString()) : std::nullopt;
 }
 
 const QList<KestBackgroundAtmosphere>& KestBackgroundAtmosphereAllCases() {
-    static const QList<KestBackgroundAtmosphere> all = kAtmospheres.all();
+    static const QList<KestBackgroundAtmosphere> all = [] { const auto cases = allCases<KestBackgroundAtmosphere>(); return QList<KestBackgroundAtmosphere>(cases.begin(), cases.end()); }();
     return all;
 }
 
@@ -64,27 +59,27 @@ KestBackgroundAtmosphere resolved(KestBackgroundAtmosphere atmosphere, KestProdu
     return resolved(atmosphere, palette, identifier);
 }
 
-QString rawValue(KestBackgroundMotion motion) { return kMotions.raw(motion); }
+QString rawValue(KestBackgroundMotion motion) { return ::rawValue<KestBackgroundMotion>(motion); }
 
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromRawValue(const QString& raw) {
-    return kMotions.fromRaw(raw);
+    return fromRawValue<KestBackgroundMotion>(raw);
 }
 
 QJsonValue toJson(KestBackgroundMotion motion) { return rawValue(motion); }
 
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromJson(const QJsonValue& value) {
-    return kMotions.fromJson(value);
+    return value.isString() ? fromRawValue<KestBackgroundMotion>(value.toString()) : std::nullopt;
 }
 
 const QList<KestBackgroundMotion>& KestBackgroundMotionAllCases() {
-    static const QList<KestBackgroundMotion> all = kMotions.all();
+    static const QList<KestBackgroundMotion> all = [] { const auto cases = allCases<KestBackgroundMotion>(); return QList<KestBackgroundMotion>(cases.begin(), cases.end()); }();
     return all;
 }
 
-QString rawValue(KestGlowColorRole role) { return kRoles.raw(role); }
+QString rawValue(KestGlowColorRole role) { return ::rawValue<KestGlowColorRole>(role); }
 
 std::optional<KestGlowColorRole> KestGlowColorRoleFromRawValue(const QString& raw) {
-    return kRoles.fromRaw(raw);
+    return fromRawValue<KestGlowColorRole>(raw);
 }
 
 quint32 hexForRole(const KestAtmospherePalette& palette, KestGlowColorRole role) {

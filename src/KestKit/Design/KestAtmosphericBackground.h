@@ -12,6 +12,8 @@
 #include "KestKit/Design/KestAppInfo.h"
 #include "KestKit/Design/KestTheme.h"
 
+#include "KestKit/Utilities/KestRawValueEnum.h"
+
 #include <QColor>
 #include <QImage>
 #include <QJsonValue>
@@ -25,6 +27,19 @@
 enum class KestBackgroundAtmosphere : quint8 {
     automatic, sidebarBloom, auroraCanopy, horizonDrift, cornerSanctuary, stageSpotlight,
 };
+
+template <>
+struct KestRawValues<KestBackgroundAtmosphere> {
+    static constexpr std::array<std::pair<KestBackgroundAtmosphere, std::string_view>, 6> table{{
+        {KestBackgroundAtmosphere::automatic, "automatic"},
+        {KestBackgroundAtmosphere::sidebarBloom, "sidebarBloom"},
+        {KestBackgroundAtmosphere::auroraCanopy, "auroraCanopy"},
+        {KestBackgroundAtmosphere::horizonDrift, "horizonDrift"},
+        {KestBackgroundAtmosphere::cornerSanctuary, "cornerSanctuary"},
+        {KestBackgroundAtmosphere::stageSpotlight, "stageSpotlight"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestBackgroundAtmosphere);
 
 QString rawValue(KestBackgroundAtmosphere atmosphere);
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromRawValue(const QString& raw);
@@ -49,6 +64,15 @@ KestBackgroundAtmosphere resolved(KestBackgroundAtmosphere atmosphere, KestProdu
 // "static" is a C++ keyword: the still picture is `static_`, raw value "static".
 enum class KestBackgroundMotion : quint8 { oceanDrift, static_ };
 
+template <>
+struct KestRawValues<KestBackgroundMotion> {
+    static constexpr std::array<std::pair<KestBackgroundMotion, std::string_view>, 2> table{{
+        {KestBackgroundMotion::oceanDrift, "oceanDrift"},
+        {KestBackgroundMotion::static_, "static"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestBackgroundMotion);
+
 QString rawValue(KestBackgroundMotion motion);
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromRawValue(const QString& raw);
 QJsonValue toJson(KestBackgroundMotion motion);
@@ -57,6 +81,17 @@ const QList<KestBackgroundMotion>& KestBackgroundMotionAllCases();
 
 // Which tone of the atmosphere palette paints a lobe.
 enum class KestGlowColorRole : quint8 { primaryBloom, secondaryBloom, ambientLift, abyssShadow };
+
+template <>
+struct KestRawValues<KestGlowColorRole> {
+    static constexpr std::array<std::pair<KestGlowColorRole, std::string_view>, 4> table{{
+        {KestGlowColorRole::primaryBloom, "primaryBloom"},
+        {KestGlowColorRole::secondaryBloom, "secondaryBloom"},
+        {KestGlowColorRole::ambientLift, "ambientLift"},
+        {KestGlowColorRole::abyssShadow, "abyssShadow"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestGlowColorRole);
 
 QString rawValue(KestGlowColorRole role);
 std::optional<KestGlowColorRole> KestGlowColorRoleFromRawValue(const QString& raw);

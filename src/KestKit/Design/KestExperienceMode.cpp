@@ -1,6 +1,5 @@
 #include "KestKit/Design/KestExperienceMode.h"
 
-#include "KestKit/Design/KestRawNames.h"
 #include "KestKit/Design/KestTheme.h"
 #include "KestKit/Localization/KestLocalization.h"
 
@@ -9,31 +8,28 @@
 namespace {
 
 struct ModeRow {
-    const char* raw;
     const char* en;
     const char* tr;
     const char* symbol;
 };
 constexpr std::array<ModeRow, 3> kModes{{
-    {"easy", "Easy", "Kolay", "leaf.fill"},
-    {"pro", "Pro", "Pro", "sparkles"},
-    {"ultra", "Ultra", "Ultra", "flame.fill"},
+    {"Easy", "Kolay", "leaf.fill"},
+    {"Pro", "Pro", "sparkles"},
+    {"Ultra", "Ultra", "flame.fill"},
 }};
-
-constexpr KestRawNames<KestExperienceMode, 3> kModeNames{{kModes[0].raw, kModes[1].raw, kModes[2].raw}};
 
 const ModeRow& row(KestExperienceMode mode) { return kModes[std::size_t(mode)]; }
 
 }  // namespace
 
-QString rawValue(KestExperienceMode mode) { return kModeNames.raw(mode); }
+QString rawValue(KestExperienceMode mode) { return ::rawValue<KestExperienceMode>(mode); }
 
-std::optional<KestExperienceMode> KestExperienceModeFromRawValue(const QString& raw) { return kModeNames.fromRaw(raw); }
+std::optional<KestExperienceMode> KestExperienceModeFromRawValue(const QString& raw) { return fromRawValue<KestExperienceMode>(raw); }
 
 QJsonValue toJson(KestExperienceMode mode) { return rawValue(mode); }
 
 std::optional<KestExperienceMode> KestExperienceModeFromJson(const QJsonValue& value) {
-    return kModeNames.fromJson(value);
+    return value.isString() ? fromRawValue<KestExperienceMode>(value.toString()) : std::nullopt;
 }
 
 const QList<KestExperienceMode>& KestExperienceModeAllCases() { return KestExperienceModeThreeTier(); }

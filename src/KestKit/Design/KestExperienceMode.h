@@ -9,6 +9,8 @@
 // `kestText`.
 #include "KestKit/Localization/KestLanguage.h"
 
+#include "KestKit/Utilities/KestRawValueEnum.h"
+
 #include <QColor>
 #include <QJsonValue>
 #include <QKeySequence>
@@ -18,6 +20,16 @@
 #include <optional>
 
 enum class KestExperienceMode : quint8 { easy, pro, ultra };
+
+template <>
+struct KestRawValues<KestExperienceMode> {
+    static constexpr std::array<std::pair<KestExperienceMode, std::string_view>, 3> table{{
+        {KestExperienceMode::easy, "easy"},
+        {KestExperienceMode::pro, "pro"},
+        {KestExperienceMode::ultra, "ultra"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestExperienceMode);
 
 QString rawValue(KestExperienceMode mode);
 // Exactly "easy", "pro" or "ultra"; none for anything else ("Ultra" included).

@@ -1,7 +1,6 @@
 #include "KestKit/Design/KestTheme.h"
 
 #include "KestKit/Design/KestAtmosphericBackground.h"
-#include "KestKit/Design/KestRawNames.h"
 
 #include <QFontDatabase>
 #include <algorithm>
@@ -17,7 +16,6 @@ namespace {
 
 struct PaletteRow {
     KestProductPalette palette;
-    const char* name;
     quint32 topLeft, middle, bottomRight, accent;
     KestBackgroundAtmosphere atmosphere;
     KestAtmospherePalette tones;
@@ -28,23 +26,23 @@ using P = KestProductPalette;
 
 // One row per palette, in declaration order.
 constexpr std::array<PaletteRow, 9> kPalettes{{
-    {P::deepViolet, "deepViolet", 0x462A7D, 0x311F59, 0x1D133B, 0xA98BFF, A::sidebarBloom,
+    {P::deepViolet, 0x462A7D, 0x311F59, 0x1D133B, 0xA98BFF, A::sidebarBloom,
      {0x0B061C, 0x160D33, 0x6E1FA0, 0x531D94, 0x933CC4}},
-    {P::deepCrimson, "deepCrimson", 0x7A2248, 0x4A1634, 0x240D1D, 0xFF6B9D, A::sidebarBloom,
+    {P::deepCrimson, 0x7A2248, 0x4A1634, 0x240D1D, 0xFF6B9D, A::sidebarBloom,
      {0x14050D, 0x240A19, 0x961A52, 0x7A164B, 0xC4336E}},
-    {P::deepAmber, "deepAmber", 0x783C1E, 0x4A2515, 0x24130C, 0xFFA95C, A::horizonDrift,
+    {P::deepAmber, 0x783C1E, 0x4A2515, 0x24130C, 0xFFA95C, A::horizonDrift,
      {0x140A06, 0x24120B, 0x994216, 0x7D3212, 0xC76428}},
-    {P::deepEmerald, "deepEmerald", 0x156256, 0x103F3D, 0x0B2124, 0x47E6C1, A::auroraCanopy,
+    {P::deepEmerald, 0x156256, 0x103F3D, 0x0B2124, 0x47E6C1, A::auroraCanopy,
      {0x041213, 0x072021, 0x11856F, 0x0D6F6A, 0x1FA68B}},
-    {P::deepCobalt, "deepCobalt", 0x1D4E89, 0x16335E, 0x0D1C38, 0x5CC4FF, A::cornerSanctuary,
+    {P::deepCobalt, 0x1D4E89, 0x16335E, 0x0D1C38, 0x5CC4FF, A::cornerSanctuary,
      {0x040C1C, 0x0A1836, 0x1A5FC9, 0x154FA8, 0x3686E8}},
-    {P::deepIndigo, "deepIndigo", 0x24347A, 0x182356, 0x0D1433, 0x7CA4FF, A::stageSpotlight,
+    {P::deepIndigo, 0x24347A, 0x182356, 0x0D1433, 0x7CA4FF, A::stageSpotlight,
      {0x06081E, 0x0E133B, 0x3442C2, 0x2C34A6, 0x596AE3}},
-    {P::deepAbyss, "deepAbyss", 0x1F4A5C, 0x153445, 0x0C1F2B, 0x66D9EF, A::horizonDrift,
+    {P::deepAbyss, 0x1F4A5C, 0x153445, 0x0C1F2B, 0x66D9EF, A::horizonDrift,
      {0x040E15, 0x091D2B, 0x166A87, 0x125475, 0x2E8FAD}},
-    {P::deepCoral, "deepCoral", 0x6E1F63, 0x471645, 0x240B26, 0xF472D0, A::stageSpotlight,
+    {P::deepCoral, 0x6E1F63, 0x471645, 0x240B26, 0xF472D0, A::stageSpotlight,
      {0x130614, 0x220B26, 0x941E7A, 0x7D1B6E, 0xC742A4}},
-    {P::deepCyan, "deepCyan", 0x0D5668, 0x0B3A4A, 0x07202B, 0x38E8FF, A::auroraCanopy,
+    {P::deepCyan, 0x0D5668, 0x0B3A4A, 0x07202B, 0x38E8FF, A::auroraCanopy,
      {0x030F17, 0x071F2E, 0x0D7D99, 0x0B6882, 0x26A8C4}},
 }};
 
@@ -57,12 +55,6 @@ static_assert([] {
 
 const PaletteRow& row(KestProductPalette palette) { return kPalettes[std::size_t(palette)]; }
 
-constexpr KestRawNames<KestProductPalette, 9> kPaletteNames = [] {
-    KestRawNames<KestProductPalette, 9> names{};
-    for (std::size_t i = 0; i < kPalettes.size(); ++i) names.names[i] = kPalettes[i].name;
-    return names;
-}();
-
 KestRGBTriple fractions(quint32 hex) {
     auto channel = [](quint32 byte) { return std::round(byte / 255.0 * 1000.0) / 1000.0; };
     return {channel((hex >> 16) & 0xFF), channel((hex >> 8) & 0xFF), channel(hex & 0xFF)};
@@ -70,20 +62,20 @@ KestRGBTriple fractions(quint32 hex) {
 
 }  // namespace
 
-QString rawValue(KestProductPalette palette) { return kPaletteNames.raw(palette); }
+QString rawValue(KestProductPalette palette) { return ::rawValue<KestProductPalette>(palette); }
 
 std::optional<KestProductPalette> KestProductPaletteFromRawValue(const QString& raw) {
-    return kPaletteNames.fromRaw(raw);
+    return fromRawValue<KestProductPalette>(raw);
 }
 
 QJsonValue toJson(KestProductPalette palette) { return rawValue(palette); }
 
 std::optional<KestProductPalette> KestProductPaletteFromJson(const QJsonValue& value) {
-    return kPaletteNames.fromJson(value);
+    return value.isString() ? fromRawValue<KestProductPalette>(value.toString()) : std::nullopt;
 }
 
 const QList<KestProductPalette>& KestProductPaletteAllCases() {
-    static const QList<KestProductPalette> all = kPaletteNames.all();
+    static const QList<KestProductPalette> all = [] { const auto cases = allCases<KestProductPalette>(); return QList<KestProductPalette>(cases.begin(), cases.end()); }();
     return all;
 }
 

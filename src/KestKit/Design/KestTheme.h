@@ -6,6 +6,8 @@
 // Contract: constant values only. The token colours are made once, on first read, and that first
 // read is safe from several threads at once (function-local statics); everything else is computed
 // from constant tables on every call, from any thread. Colours are sRGB.
+#include "KestKit/Utilities/KestRawValueEnum.h"
+
 #include <QColor>
 #include <QJsonValue>
 #include <QList>
@@ -40,6 +42,22 @@ struct KestAtmospherePalette {
 enum class KestProductPalette : quint8 {
     deepViolet, deepCrimson, deepAmber, deepEmerald, deepCobalt, deepIndigo, deepAbyss, deepCoral, deepCyan,
 };
+
+template <>
+struct KestRawValues<KestProductPalette> {
+    static constexpr std::array<std::pair<KestProductPalette, std::string_view>, 9> table{{
+        {KestProductPalette::deepViolet, "deepViolet"},
+        {KestProductPalette::deepCrimson, "deepCrimson"},
+        {KestProductPalette::deepAmber, "deepAmber"},
+        {KestProductPalette::deepEmerald, "deepEmerald"},
+        {KestProductPalette::deepCobalt, "deepCobalt"},
+        {KestProductPalette::deepIndigo, "deepIndigo"},
+        {KestProductPalette::deepAbyss, "deepAbyss"},
+        {KestProductPalette::deepCoral, "deepCoral"},
+        {KestProductPalette::deepCyan, "deepCyan"},
+    }};
+};
+KEST_CHECK_RAW_VALUES(KestProductPalette);
 
 struct KestGroundStops {
     QColor topLeft;
