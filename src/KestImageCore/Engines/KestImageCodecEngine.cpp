@@ -1,8 +1,10 @@
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
-#include "KestImageCore/Decode/KestImageSource.h"
+#include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
+#include "KestKit/Utilities/KestPaths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,13 +14,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <mutex>
-#include <system_error>
 
 using vips::VImage;
 
@@ -150,13 +149,6 @@ KestImageCoreError KestImageCoreError::maskGenerationFailed() {
 
 namespace {
 
-QString lastPathComponent(const QString& path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf(u'/');
-    return slash < 0 || trimmed.size() == 1 ? trimmed : trimmed.mid(slash + 1);
-}
-
 // A zeroed premultiplied canvas with `image` drawn stretched over it, low-quality (nearest)
 // sampling, as both measurements specify.
 QImage stretchedSample(const QImage& image, int width, int height) {
@@ -221,18 +213,15 @@ const QSet<QString>& KestImageCodecEngine::supportedInputExtensions() {
     return extensions;
 }
 
-QImage KestImageCodecEngine::loadCGImage(const QString& path) const {
-    if (const std::optional<KestImageSource> source = KestImageSource::open(path)) {
-        QImage image = source->createOrientedImage();
-        if (image.isNull()) image = source->createImage(0);
-        if (!image.isNull()) return image;
-    }
-    throw KestImageCoreError::unreadableImage(lastPathComponent(path));
+QImage KestImageCodecEngine::loadImage(const QString& path) const {
+    KestDecodeResult decoded = KestImageLoader::load(path);
+    if (!decoded.ok()) throw KestImageCoreError::unreadableImage(KestPaths::lastPathComponent(path));
+    return std::move(decoded.image);
 }
 
 std::optional<KestImageMetadataSummary> KestImageCodecEngine::inspectMetadata(
     const QString& path) const {
-    const std::optional<KestImageSource> source = KestImageSource::open(path);
+    const std::optional<KestImageSource> source = KestImageLoader::open(path);
     if (!source) return std::nullopt;
     const KestImageProperties& properties = source->properties();
     KestImageMetadataSummary summary;
@@ -456,25 +445,5 @@ QByteArray KestImageCodecEngine::encode(const QImage& input,
 
 void KestImageCodecEngine::write(const QImage& image, const QString& path,
                                  const KestImageEncodeOptions& options) const {
-    const QByteArray bytes = encode(image, options);
-
-    const QString folder = QFileInfo(path).absolutePath();
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()),
-                                        error);
-    if (error)
-        throw KestError(QStringLiteral("Could not create the folder “%1”: %2")
-                            .arg(folder, QString::fromStdString(error.message())));
-
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
+    KestAtomicFile::write(path, encode(image, options), {.createFolders = true});
 }

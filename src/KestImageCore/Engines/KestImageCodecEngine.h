@@ -8,7 +8,7 @@
 // copy-on-write, so "the same image" is the same QImage, equal `cacheKey()`).
 // Threading: one engine may serve calls from several threads at once; each call works on its own
 // buffers.
-// Failure: `loadCGImage`, `encode` and `write` throw (`KestImageCoreError`, or for `write` a
+// Failure: `loadImage`, `encode` and `write` throw (`KestImageCoreError`, or for `write` a
 // `KestError` with the file system's reason); `resize` and `aspectFittedResize` return their input
 // when they cannot draw; `inspectMetadata` returns none for anything it cannot read.
 // Application object: none is needed. The PDF step (QPdfWriter) draws only an image, no text, so it
@@ -104,8 +104,11 @@ public:
     // The 18 lower-case extensions the engine names as inputs; no operation consults them.
     static const QSet<QString>& supportedInputExtensions();
 
-    // The decoded, orientation-applied image; throws unreadableImage with the file name.
-    QImage loadCGImage(const QString& path) const;
+    // The decoded, orientation-applied image (through KestImageLoader); throws unreadableImage
+    // with the file name.
+    QImage loadImage(const QString& path) const;
+    // The former name of `loadImage`, kept while its callers move over.
+    QImage loadCGImage(const QString& path) const { return loadImage(path); }
     std::optional<KestImageMetadataSummary> inspectMetadata(const QString& path) const;
     KestImageRGBHistogram computeHistogram(const QImage& image, int bins) const;
     // Hexadecimal "#RRGGBB" texts, most frequent first; equal counts keep bucket order.

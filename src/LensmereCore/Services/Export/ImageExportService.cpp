@@ -3,9 +3,9 @@
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -159,20 +159,8 @@ ImageExportResult ImageExportService::exportImage(const QImage& image, const Ima
                                                   const std::optional<ImageRawProperties>& sourceMetadata) const {
     const ImageExportEncoding encoding = encode(image, options, sourceMetadata);
 
-    // A temporary file beside the destination, renamed over it: the destination is either the
-    // old file or the whole new one. The folder is not created.
-    QSaveFile file(destination);
-    file.setDirectWriteFallback(false);
-    const auto failure = [&destination](const QString& reason) {
-        return KestError(QStringLiteral("Could not write “%1”: %2").arg(destination, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly)) throw failure(file.errorString());
-    if (file.write(encoding.bytes) != encoding.bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw failure(reason);
-    }
-    if (!file.commit()) throw failure(file.errorString());
+    // The destination is either the old file or the whole new one. The folder is not created.
+    KestAtomicFile::write(destination, encoding.bytes);
 
     ImageExportResult result;
     result.byteCount = encoding.bytes.size();

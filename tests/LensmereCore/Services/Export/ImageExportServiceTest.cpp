@@ -166,7 +166,7 @@ TEST(ImageExportServiceEncode, EveryFormatOfThisMachine) {
             EXPECT_TRUE(TestImages::readBytes(path).startsWith("%PDF"));
             continue;
         }
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         ASSERT_EQ(decoded.size(), image.size());
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 6, 6), Qt::red, 48));
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 90, 58), Qt::white, 48));
@@ -277,7 +277,7 @@ TEST(ImageExportServiceColor, ProfilesAreBuiltAndDeclared) {
         EXPECT_EQ(TestMetadata::iccProfile(path), icc);
         ASSERT_TRUE(KestImageSource::open(path).has_value());
         EXPECT_EQ(KestImageSource::open(path)->properties().profileName, QString(row.description));
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 3, 3), QColor(255, 0, 0), 3));
     }
     const QImage same = ImageExportService().convertColorProfile(red, ExportColorProfile::preserve);
@@ -299,7 +299,7 @@ TEST(ImageExportServiceColor, ProfilesAreBuiltAndDeclared) {
             EXPECT_TRUE(source->properties().profileName.has_value());
         else
             EXPECT_EQ(source->properties().profileName, QString("Display P3"));
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 40, 30), QColor(255, 0, 0), 12))
             << TestImages::pixelAt(decoded, 40, 30).name().toStdString();
     }
@@ -314,7 +314,7 @@ TEST(ImageExportServiceEncode, ResizeAndPdf) {
     QTemporaryDir dir;
     const QString path = dir.filePath("thin.png");
     ImageExportService().exportImage(image, request, path);
-    EXPECT_EQ(FolderBrowserService().loadOrientedCGImage(path, std::nullopt).size(), QSize(1, 10));
+    EXPECT_EQ(FolderBrowserService().loadOrientedImage(path, std::nullopt).size(), QSize(1, 10));
     EXPECT_EQ(ImageExportService().resize(image, 1 << 20, 1 << 20).cacheKey(), image.cacheKey());
 
     // PDF: resolution and budget do not apply; the page is the pixel size in points.
