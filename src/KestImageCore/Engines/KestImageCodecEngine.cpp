@@ -3,21 +3,18 @@
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Encode/KestImageEncoder.h"
 #include "KestKit/Utilities/KestAtomicFile.h"
 #include "KestKit/Utilities/KestPaths.h"
 
-#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 
 using vips::VImage;
 
@@ -161,45 +158,6 @@ QImage stretchedSample(const QImage& image, int width, int height) {
         painter.drawImage(QRect(0, 0, width, height), image);
     }
     return canvas;
-}
-
-int vipsQuality(double quality) {
-    if (std::isnan(quality)) return 10;
-    return int(std::clamp(std::lround(std::clamp(quality, -1.0, 2.0) * 100.0), 1L, 100L));
-}
-
-VipsBlob* saveHeic(const VImage& image, int quality) {
-    return image.heifsave_buffer(VImage::option()
-                                     ->set("Q", quality)
-                                     ->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC)
-                                     ->set("strip", true));
-}
-
-// libheif may be built without an HEVC encoder; find out once, with a tiny image.
-bool heicEncoderAvailable() {
-    static std::once_flag once;
-    static bool available = false;
-    std::call_once(once, [] {
-        try {
-            KestVipsBridge::ensureStarted();
-            const VImage probe = VImage::black(64, 64, VImage::option()->set("bands", 3));
-            VipsBlob* blob = saveHeic(probe, 50);
-            available = blob != nullptr;
-            if (blob) vips_area_unref(VIPS_AREA(blob));
-        } catch (const vips::VError& error) {
-            qCDebug(lcKestImageCore) << "no HEVC encoder:" << error.what();
-        }
-    });
-    return available;
-}
-
-QByteArray takeBlob(VipsBlob* blob) {
-    if (!blob) return {};
-    size_t length = 0;
-    const void* data = vips_blob_get(blob, &length);
-    QByteArray bytes(static_cast<const char*>(data), qsizetype(length));
-    vips_area_unref(VIPS_AREA(blob));
-    return bytes;
 }
 
 }  // namespace
@@ -361,86 +319,42 @@ QImage KestImageCodecEngine::aspectFittedResize(const QImage& image, int maxDime
     return resize(image, width, height);
 }
 
-QByteArray KestImageCodecEngine::encodeSinglePagePDF(const QImage& image) const {
-    if (image.isNull())
-        throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
-    {
-        QPdfWriter writer(&buffer);
-        // 72 dots per inch: one device pixel is one PDF point, so the media box is the pixel size.
-        writer.setResolution(72);
-        const QPageSize pageSize(QSizeF(image.width(), image.height()), QPageSize::Point, QString(),
-                                 QPageSize::ExactMatch);
-        if (!writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF())))
-            throw KestImageCoreError::encodingFailed(
-                QStringLiteral("Could not initialize PDF context"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw KestImageCoreError::encodingFailed(
-                QStringLiteral("Could not initialize PDF context"));
-        painter.drawImage(QRectF(0, 0, image.width(), image.height()), image);
-        painter.end();
-    }
-    buffer.close();
-    return bytes;
-}
-
 QByteArray KestImageCodecEngine::encode(const QImage& input,
                                         const KestImageEncodeOptions& options) const {
-    const QImage image =
-        options.maxDimension ? aspectFittedResize(input, *options.maxDimension) : input;
-    if (options.format == KestImageOutputFormat::pdf) return encodeSinglePagePDF(image);
+    QImage image = options.maxDimension ? aspectFittedResize(input, *options.maxDimension) : input;
+    if (options.format == KestImageOutputFormat::pdf) {
+        const std::optional<QByteArray> page =
+            image.isNull() ? std::nullopt
+                           : KestImageEncoder::encode(image, {.format = KestImageEncoder::Format::pdf});
+        if (!page) throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
+        return *page;
+    }
 
     const QString name = displayName(options.format);
-    if (options.format == KestImageOutputFormat::heic && !heicEncoderAvailable())
-        throw KestImageCoreError::encodingFailed(QStringLiteral("Destination could not be created for ") +
-                                                 name);
-    const auto failed = [&name] {
-        return KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
-    };
-    if (image.isNull()) throw failed();
+    KestImageEncoder::Format format = KestImageEncoder::Format::png;
+    switch (options.format) {
+    case KestImageOutputFormat::png: format = KestImageEncoder::Format::png; break;
+    case KestImageOutputFormat::jpeg: format = KestImageEncoder::Format::jpeg; break;
+    case KestImageOutputFormat::heic: format = KestImageEncoder::Format::heic; break;
+    case KestImageOutputFormat::tiff: format = KestImageEncoder::Format::tiff; break;
+    case KestImageOutputFormat::pdf: break;
+    }
+    if (format == KestImageEncoder::Format::heic && !KestImageEncoder::canEncode(format))
+        throw KestImageCoreError::encodingFailed(QStringLiteral("Destination could not be created for ") + name);
+    if (image.isNull())
+        throw KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
 
     // The encoded file holds pixels only: no Exif (so no GPS block, whatever the flag says, and
-    // no orientation), no XMP, no profile (untagged means sRGB).
-    try {
-        QByteArray bytes;
-        switch (options.format) {
-        case KestImageOutputFormat::jpeg: {
-            // JPEG has no alpha: the premultiplied colour is the image over black, as written.
-            const std::optional<VImage> view = KestVipsBridge::premultipliedView(image);
-            if (!view) throw failed();
-            const VImage rgb = view->extract_band(0, VImage::option()->set("n", 3));
-            bytes = takeBlob(rgb.jpegsave_buffer(VImage::option()
-                                                     ->set("Q", vipsQuality(options.quality))
-                                                     ->set("strip", true)));
-            break;
-        }
-        case KestImageOutputFormat::png:
-        case KestImageOutputFormat::heic:
-        case KestImageOutputFormat::tiff: {
-            std::optional<VImage> pixels = KestVipsBridge::fromQImage(image);
-            if (!pixels) throw failed();
-            if (KestVipsBridge::isOpaque(image)) *pixels = pixels->extract_band(0, VImage::option()->set("n", 3));
-            if (options.format == KestImageOutputFormat::png)
-                bytes = takeBlob(pixels->pngsave_buffer(VImage::option()->set("strip", true)));
-            else if (options.format == KestImageOutputFormat::tiff)
-                bytes = takeBlob(pixels->tiffsave_buffer(VImage::option()->set("strip", true)));
-            else
-                bytes = takeBlob(saveHeic(*pixels, vipsQuality(options.quality)));
-            break;
-        }
-        case KestImageOutputFormat::pdf:
-            break;
-        }
-        if (bytes.isEmpty()) throw failed();
-        return bytes;
-    } catch (const vips::VError& error) {
-        qCDebug(lcKestImageCore) << "encode failed:" << error.what();
-        throw failed();
+    // no orientation), no XMP, no profile (untagged means sRGB) and no resolution of its own.
+    if (image.colorSpace().isValid()) {
+        if (image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+            image = image.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+        image.setColorSpace(QColorSpace());
     }
+    const std::optional<QByteArray> bytes =
+        KestImageEncoder::encode(image, {.format = format, .quality = options.quality});
+    if (!bytes) throw KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
+    return *bytes;
 }
 
 void KestImageCodecEngine::write(const QImage& image, const QString& path,

@@ -1,7 +1,7 @@
 #pragma once
 // The image engines' service for getting pixels in and out: decoding files into upright images,
 // measuring images (histograms, dominant colours, a metadata summary), resizing, and encoding as
-// PNG, JPEG, HEIC, TIFF or a one-page PDF. Also the value types that travel with it and
+// PNG, JPEG, HEIC, TIFF or a one-page PDF (through KestImageEncoder). Also the value types that travel with it and
 // `KestImageCoreError`, the error of the codec, segmentation and super-resolution engines.
 //
 // Ownership: an engine holds no state; images go in and come out by value (QImage is shared
@@ -121,7 +121,4 @@ public:
     QByteArray encode(const QImage& image, const KestImageEncodeOptions& options) const;
     // Encodes, creates missing parent folders, and replaces the file atomically.
     void write(const QImage& image, const QString& path, const KestImageEncodeOptions& options) const;
-
-private:
-    QByteArray encodeSinglePagePDF(const QImage& image) const;
 };

@@ -1,5 +1,6 @@
 #include "LensmereCore/Services/Export/ImageExportService.h"
 
+#include "KestImageCore/Encode/KestImageEncoder.h"
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
@@ -94,14 +95,10 @@ QImage ImageExportService::convertColorProfile(const QImage& image, ExportColorP
 }
 
 QByteArray ImageExportService::encodePDF(const QImage& image) const {
-    QByteArray bytes;
-    try {
-        bytes = KestImageCodecEngine().encode(image, KestImageEncodeOptions(KestImageOutputFormat::pdf, 1, false, {}));
-    } catch (const std::exception&) {
-        throw ImageExportError::encodingFailed(QStringLiteral("Could not create PDF page."));
-    }
-    if (bytes.isEmpty()) throw ImageExportError::encodingFailed(QStringLiteral("Could not serialize PDF document."));
-    return bytes;
+    const std::optional<QByteArray> bytes =
+        image.isNull() ? std::nullopt : KestImageEncoder::encode(image, {.format = KestImageEncoder::Format::pdf});
+    if (!bytes) throw ImageExportError::encodingFailed(QStringLiteral("Could not create PDF page."));
+    return *bytes;
 }
 
 QByteArray ImageExportService::encodeSinglePass(const QImage& image, ImageExportFormat format, double quality,
@@ -116,7 +113,7 @@ QByteArray ImageExportService::encodeSinglePass(const QImage& image, ImageExport
     if (bytes) return *bytes;
     // Only now ask whether this machine has an encoder for the format at all: the answer costs a
     // trial encode of every format, once per process.
-    const std::vector<ImageExportFormat> writable = availableFormats();
+    const std::vector<ImageExportFormat> writable = ImageFileEncoder::availableFormats();
     if (std::find(writable.begin(), writable.end(), format) == writable.end())
         throw ImageExportError::encodingFailed(QStringLiteral("Unsupported export format: ") + displayName(format));
     throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format));
