@@ -161,21 +161,26 @@ void KestAtomicFile::commit() {
     using Stage = KestAtomicFileError::Stage;
     if (fd_ < 0) fail(Stage::commit, systemReason(EBADF));
     if (replaces_) {
-        if (::fchmod(fd_, keepMode_) != 0) fail(Stage::commit, systemReason(errno));
+        if (::fchmod(fd_, keepMode_) != 0) fail(Stage::flush, systemReason(errno));
         // Ownership can only be kept where the user may give it; a refusal changes nothing.
         [[maybe_unused]] const int owned = ::fchown(fd_, keepOwner_, keepGroup_);
     }
-    if (::fdatasync(fd_) != 0) fail(Stage::commit, systemReason(errno));
+    if (::fdatasync(fd_) != 0) fail(Stage::flush, systemReason(errno));
 
     const QByteArray targetName = encoded(target_);
     if (hiddenPath_.isEmpty()) {
         // The unnamed file gets its first name only now, complete. A new name is linked directly
         // (linkat never replaces); an existing file is replaced through a name of our own.
         const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
+        // Through /proc where it is mounted, else by the descriptor itself (which needs a
+        // capability most users lack); a failure keeps the first call's reason.
         const auto linkTo = [&](const QByteArray& name) {
             if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
                 return true;
-            return errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0;
+            const int first = errno;
+            if (first != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return true;
+            errno = first;
+            return false;
         };
         if (!replaces_) {
             if (linkTo(targetName)) {

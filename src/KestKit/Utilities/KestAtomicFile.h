@@ -24,7 +24,9 @@
 
 class KestAtomicFileError : public KestError {
 public:
-    enum class Stage { open, write, commit };
+    // open: the destination or its folder refused; write and flush: the bytes did not reach the
+    // disk; commit: the finished file could not be put in place.
+    enum class Stage { open, write, flush, commit };
     KestAtomicFileError(Stage stage, const QString& path, QString reason);
 
     Stage stage() const { return stage_; }
