@@ -2,16 +2,22 @@
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Decode/KestImageDecoders.h"
+#include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Core/KestImageOrientation.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
 
-#include <QFileInfo>
 #include <exception>
 
 std::optional<KestImageSource> KestImageSource::open(const QString& path) {
+    KestDecodeFailure failure = KestDecodeFailure::none;
+    return open(path, failure);
+}
+
+std::optional<KestImageSource> KestImageSource::open(const QString& path, KestDecodeFailure& failure) {
+    failure = KestImageLoader::checkFile(path);
+    if (failure != KestDecodeFailure::none) return std::nullopt;
+    failure = KestDecodeFailure::unsupported;
     try {
-        const QFileInfo info(path);
-        if (!info.isFile() || info.size() <= 0 || !info.isReadable()) return std::nullopt;
 
         // The chain is chosen by the file's bytes: libvips for what it reads natively; libraw for
         // camera raw (many raw files are TIFF containers libvips would read as their small
@@ -29,7 +35,10 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path) {
             decoder = Decoder::Vips;
             // libvips owns the format and could not read it: the later stages use the same
             // codec libraries and would only fail again, noisily.
-            if (!probe) return std::nullopt;
+            if (!probe) {
+                failure = KestDecodeFailure::corrupt;
+                return std::nullopt;
+            }
         }
         if (!probe) {
             probe = KestQtDecoder::probe(path);
@@ -39,8 +48,11 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path) {
             probe = KestMagickDecoder::probe(path);
             decoder = Decoder::Magick;
         }
-        if (!probe || probe->properties.pixelWidth <= 0 || probe->properties.pixelHeight <= 0)
+        if (!probe) return std::nullopt;
+        if (probe->properties.pixelWidth <= 0 || probe->properties.pixelHeight <= 0) {
+            failure = KestDecodeFailure::corrupt;
             return std::nullopt;
+        }
 
         KestImageSource source;
         source.path_ = path;
@@ -49,18 +61,21 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path) {
         source.properties_ = probe->properties;
         source.maxImagePixels_ = probe->maxImagePixels;
         source.maxThumbnailPixels_ = probe->maxThumbnailPixels;
+        failure = KestDecodeFailure::none;
         return source;
     } catch (const std::exception& error) {
         qCDebug(lcKestImageCore) << "cannot open" << path << error.what();
+        failure = KestDecodeFailure::corrupt;
         return std::nullopt;
     } catch (...) {
+        failure = KestDecodeFailure::corrupt;
         return std::nullopt;
     }
 }
 
 QImage KestImageSource::createImage(int index) const {
     if (index < 0 || index >= imageCount_) return {};
-    if (properties_.pixelWidth * properties_.pixelHeight > maxImagePixels_) return {};
+    if (tooLargeToDecode()) return {};
     try {
         switch (decoder_) {
         case Decoder::Vips: return KestVipsDecoder::decode(path_, index, imageCount_);
@@ -77,7 +92,7 @@ QImage KestImageSource::createImage(int index) const {
 
 QImage KestImageSource::createThumbnail(int maxPixelSize) const {
     if (maxPixelSize <= 0) return {};
-    if (properties_.pixelWidth * properties_.pixelHeight > maxThumbnailPixels_) return {};
+    if (tooLargeForThumbnail()) return {};
     try {
         const int orientation = properties_.orientation.value_or(1);
         switch (decoder_) {

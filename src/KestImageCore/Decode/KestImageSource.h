@@ -8,6 +8,8 @@
 // Failure: `open` returns none for anything that is not a readable image; decodes return a null
 // QImage. Nothing here throws or aborts, whatever the file holds: every library error is caught
 // at this border.
+#include "KestImageCore/Decode/KestDecodeFailure.h"
+
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -31,6 +33,8 @@ class KestImageSource {
 public:
     // None when the path cannot be read or holds no image any decoder of the chain knows.
     static std::optional<KestImageSource> open(const QString& path);
+    // The same, with the reason for none in `failure` (KestImageLoader checks the path first).
+    static std::optional<KestImageSource> open(const QString& path, KestDecodeFailure& failure);
 
     const QString& path() const { return path_; }
     // Frames of an animation, pages of a TIFF or PDF; at least 1.
@@ -45,6 +49,12 @@ public:
     QImage createThumbnail(int maxPixelSize) const;
     // The whole frame 0 with its orientation applied.
     QImage createOrientedImage() const;
+
+    // The stated canvas is beyond what is decoded whole, or as a thumbnail.
+    bool tooLargeToDecode() const { return properties_.pixelWidth * properties_.pixelHeight > maxImagePixels_; }
+    bool tooLargeForThumbnail() const {
+        return properties_.pixelWidth * properties_.pixelHeight > maxThumbnailPixels_;
+    }
 
 private:
     KestImageSource() = default;

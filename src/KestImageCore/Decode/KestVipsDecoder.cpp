@@ -86,7 +86,56 @@ QString colorModelOf(const VImage& image) {
     }
 }
 
-KestImageProperties propertiesOf(const VImage& image) {
+// Whether a PNG states its resolution: a pHYs chunk in metres before the image data. libvips
+// reports 72 dpi for a PNG without one, as it does for a JPEG without JFIF or Exif resolution.
+bool pngStatesResolution(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(8) != QByteArray("\x89PNG\r\n\x1a\n", 8)) return false;
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8) return false;
+        const quint32 length = (quint32(uchar(header[0])) << 24) | (quint32(uchar(header[1])) << 16) |
+                               (quint32(uchar(header[2])) << 8) | quint32(uchar(header[3]));
+        const QByteArray type = header.mid(4, 4);
+        if (type == "IDAT" || type == "IEND") return false;
+        if (type == "pHYs") {
+            const QByteArray payload = file.read(9);
+            return length == 9 && payload.size() == 9 && payload[8] == '\x01';  // unit: the metre
+        }
+        if (!file.seek(file.pos() + qint64(length) + 4)) return false;
+    }
+    return false;
+}
+
+// Whether the resolution libvips reports is the file's own rather than its default.
+bool statesResolution(const VImage& image, const QString& path) {
+    const QByteArray loader =
+        image.get_typeof(VIPS_META_LOADER) != 0 ? QByteArray(image.get_string(VIPS_META_LOADER)) : QByteArray();
+    if (image.get_typeof(VIPS_META_RESOLUTION_UNIT) != 0) return true;
+    if (loader.startsWith("jpegload")) return false;
+    // libvips says 1 pixel per millimetre when other files state no resolution, and its PNG
+    // saver writes that default out as a pHYs chunk.
+    if (image.xres() == 1.0) return false;
+    return !loader.startsWith("pngload") || pngStatesResolution(path);
+}
+
+// The Exif block's own resolution in dots per inch. libvips' WebP loader reads the block's unit
+// but leaves its resolution at the default, so the value is taken from the tag's text,
+// "300/1 (300, Rational, 1 components, 8 bytes)".
+std::optional<double> exifDpi(const VImage& image) {
+    const std::optional<QString> text = stringField(image, "exif-ifd0-XResolution");
+    if (!text) return std::nullopt;
+    const qsizetype open = text->indexOf(u'(');
+    const qsizetype comma = text->indexOf(u',', open);
+    if (open < 0 || comma < 0) return std::nullopt;
+    bool ok = false;
+    const double value = text->mid(open + 1, comma - open - 1).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0) return std::nullopt;
+    const std::optional<QString> unit = stringField(image, "exif-ifd0-ResolutionUnit");
+    return unit && unit->startsWith(u'3') ? value * 2.54 : value;
+}
+
+KestImageProperties propertiesOf(const VImage& image, const QString& path) {
     KestImageProperties properties;
     properties.pixelWidth = image.width();
     properties.pixelHeight = image.height();
@@ -94,10 +143,9 @@ KestImageProperties propertiesOf(const VImage& image) {
         const int orientation = image.get_int(VIPS_META_ORIENTATION);
         if (orientation >= 1 && orientation <= 8) properties.orientation = orientation;
     }
-    // libvips says 1 pixel per millimetre when a file states no resolution; only a stated unit,
-    // or a value other than that default, is a resolution of the file's own.
-    if (image.get_typeof(VIPS_META_RESOLUTION_UNIT) != 0 || image.xres() != 1.0) {
-        const double dpi = std::round(image.xres() * 25.4 * 100.0) / 100.0;
+    if (statesResolution(image, path)) {
+        const std::optional<double> fromExif = image.xres() == 1.0 ? exifDpi(image) : std::nullopt;
+        const double dpi = std::round(fromExif.value_or(image.xres() * 25.4) * 100.0) / 100.0;
         if (std::isfinite(dpi) && dpi > 0) properties.dpiWidth = dpi;
     }
     properties.hasAlpha = vips_image_hasalpha(image.get_image()) != 0;
@@ -190,7 +238,7 @@ std::optional<KestDecoderProbe> probe(const QString& path) {
             openImage(path, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (image.width() <= 0 || image.height() <= 0) return std::nullopt;
         KestDecoderProbe result;
-        result.properties = propertiesOf(image);
+        result.properties = propertiesOf(image, path);
         const QByteArray loader = image.get_typeof(VIPS_META_LOADER) != 0
                                       ? QByteArray(image.get_string(VIPS_META_LOADER))
                                       : QByteArray();

@@ -1,24 +1,20 @@
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
-#include "KestImageCore/Decode/KestImageSource.h"
+#include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Encode/KestImageEncoder.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
+#include "KestKit/Utilities/KestPaths.h"
 
-#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
-#include <mutex>
-#include <system_error>
 
 using vips::VImage;
 
@@ -102,13 +98,6 @@ std::optional<KestImageEncodeOptions> KestImageEncodeOptions::fromJson(const QJs
 
 namespace {
 
-QString lastPathComponent(const QString& path) {
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf(u'/');
-    return slash < 0 || trimmed.size() == 1 ? trimmed : trimmed.mid(slash + 1);
-}
-
 // A zeroed premultiplied canvas with `image` drawn stretched over it, low-quality (nearest)
 // sampling, as both measurements specify.
 QImage stretchedSample(const QImage& image, int width, int height) {
@@ -123,45 +112,6 @@ QImage stretchedSample(const QImage& image, int width, int height) {
     return canvas;
 }
 
-int vipsQuality(double quality) {
-    if (std::isnan(quality)) return 10;
-    return int(std::clamp(std::lround(std::clamp(quality, -1.0, 2.0) * 100.0), 1L, 100L));
-}
-
-VipsBlob* saveHeic(const VImage& image, int quality) {
-    return image.heifsave_buffer(VImage::option()
-                                     ->set("Q", quality)
-                                     ->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC)
-                                     ->set("strip", true));
-}
-
-// libheif may be built without an HEVC encoder; find out once, with a tiny image.
-bool heicEncoderAvailable() {
-    static std::once_flag once;
-    static bool available = false;
-    std::call_once(once, [] {
-        try {
-            KestVipsBridge::ensureStarted();
-            const VImage probe = VImage::black(64, 64, VImage::option()->set("bands", 3));
-            VipsBlob* blob = saveHeic(probe, 50);
-            available = blob != nullptr;
-            if (blob) vips_area_unref(VIPS_AREA(blob));
-        } catch (const vips::VError& error) {
-            qCDebug(lcKestImageCore) << "no HEVC encoder:" << error.what();
-        }
-    });
-    return available;
-}
-
-QByteArray takeBlob(VipsBlob* blob) {
-    if (!blob) return {};
-    size_t length = 0;
-    const void* data = vips_blob_get(blob, &length);
-    QByteArray bytes(static_cast<const char*>(data), qsizetype(length));
-    vips_area_unref(VIPS_AREA(blob));
-    return bytes;
-}
-
 }  // namespace
 
 KestImageCodecEngine::KestImageCodecEngine() { KestVipsBridge::ensureStarted(); }
@@ -173,18 +123,15 @@ const QSet<QString>& KestImageCodecEngine::supportedInputExtensions() {
     return extensions;
 }
 
-QImage KestImageCodecEngine::loadCGImage(const QString& path) const {
-    if (const std::optional<KestImageSource> source = KestImageSource::open(path)) {
-        QImage image = source->createOrientedImage();
-        if (image.isNull()) image = source->createImage(0);
-        if (!image.isNull()) return image;
-    }
-    throw KestImageCoreError::unreadableImage(lastPathComponent(path));
+QImage KestImageCodecEngine::loadImage(const QString& path) const {
+    KestDecodeResult decoded = KestImageLoader::load(path);
+    if (!decoded.ok()) throw KestImageCoreError::unreadableImage(KestPaths::lastPathComponent(path));
+    return std::move(decoded.image);
 }
 
 std::optional<KestImageMetadataSummary> KestImageCodecEngine::inspectMetadata(
     const QString& path) const {
-    const std::optional<KestImageSource> source = KestImageSource::open(path);
+    const std::optional<KestImageSource> source = KestImageLoader::open(path);
     if (!source) return std::nullopt;
     const KestImageProperties& properties = source->properties();
     KestImageMetadataSummary summary;
@@ -324,109 +271,45 @@ QImage KestImageCodecEngine::aspectFittedResize(const QImage& image, int maxDime
     return resize(image, width, height);
 }
 
-QByteArray KestImageCodecEngine::encodeSinglePagePDF(const QImage& image) const {
-    if (image.isNull())
-        throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
-    {
-        QPdfWriter writer(&buffer);
-        // 72 dots per inch: one device pixel is one PDF point, so the media box is the pixel size.
-        writer.setResolution(72);
-        const QPageSize pageSize(QSizeF(image.width(), image.height()), QPageSize::Point, QString(),
-                                 QPageSize::ExactMatch);
-        if (!writer.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF())))
-            throw KestImageCoreError::encodingFailed(
-                QStringLiteral("Could not initialize PDF context"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw KestImageCoreError::encodingFailed(
-                QStringLiteral("Could not initialize PDF context"));
-        painter.drawImage(QRectF(0, 0, image.width(), image.height()), image);
-        painter.end();
-    }
-    buffer.close();
-    return bytes;
-}
-
 QByteArray KestImageCodecEngine::encode(const QImage& input,
                                         const KestImageEncodeOptions& options) const {
-    const QImage image =
-        options.maxDimension ? aspectFittedResize(input, *options.maxDimension) : input;
-    if (options.format == KestImageOutputFormat::pdf) return encodeSinglePagePDF(image);
+    QImage image = options.maxDimension ? aspectFittedResize(input, *options.maxDimension) : input;
+    if (options.format == KestImageOutputFormat::pdf) {
+        const std::optional<QByteArray> page =
+            image.isNull() ? std::nullopt
+                           : KestImageEncoder::encode(image, {.format = KestImageEncoder::Format::pdf});
+        if (!page) throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
+        return *page;
+    }
 
     const QString name = displayName(options.format);
-    if (options.format == KestImageOutputFormat::heic && !heicEncoderAvailable())
-        throw KestImageCoreError::encodingFailed(QStringLiteral("Destination could not be created for ") +
-                                                 name);
-    const auto failed = [&name] {
-        return KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
-    };
-    if (image.isNull()) throw failed();
+    KestImageEncoder::Format format = KestImageEncoder::Format::png;
+    switch (options.format) {
+    case KestImageOutputFormat::png: format = KestImageEncoder::Format::png; break;
+    case KestImageOutputFormat::jpeg: format = KestImageEncoder::Format::jpeg; break;
+    case KestImageOutputFormat::heic: format = KestImageEncoder::Format::heic; break;
+    case KestImageOutputFormat::tiff: format = KestImageEncoder::Format::tiff; break;
+    case KestImageOutputFormat::pdf: break;
+    }
+    if (format == KestImageEncoder::Format::heic && !KestImageEncoder::canEncode(format))
+        throw KestImageCoreError::encodingFailed(QStringLiteral("Destination could not be created for ") + name);
+    if (image.isNull())
+        throw KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
 
     // The encoded file holds pixels only: no Exif (so no GPS block, whatever the flag says, and
-    // no orientation), no XMP, no profile (untagged means sRGB).
-    try {
-        QByteArray bytes;
-        switch (options.format) {
-        case KestImageOutputFormat::jpeg: {
-            // JPEG has no alpha: the premultiplied colour is the image over black, as written.
-            const std::optional<VImage> view = KestVipsBridge::premultipliedView(image);
-            if (!view) throw failed();
-            const VImage rgb = view->extract_band(0, VImage::option()->set("n", 3));
-            bytes = takeBlob(rgb.jpegsave_buffer(VImage::option()
-                                                     ->set("Q", vipsQuality(options.quality))
-                                                     ->set("strip", true)));
-            break;
-        }
-        case KestImageOutputFormat::png:
-        case KestImageOutputFormat::heic:
-        case KestImageOutputFormat::tiff: {
-            std::optional<VImage> pixels = KestVipsBridge::fromQImage(image);
-            if (!pixels) throw failed();
-            if (KestVipsBridge::isOpaque(image)) *pixels = pixels->extract_band(0, VImage::option()->set("n", 3));
-            if (options.format == KestImageOutputFormat::png)
-                bytes = takeBlob(pixels->pngsave_buffer(VImage::option()->set("strip", true)));
-            else if (options.format == KestImageOutputFormat::tiff)
-                bytes = takeBlob(pixels->tiffsave_buffer(VImage::option()->set("strip", true)));
-            else
-                bytes = takeBlob(saveHeic(*pixels, vipsQuality(options.quality)));
-            break;
-        }
-        case KestImageOutputFormat::pdf:
-            break;
-        }
-        if (bytes.isEmpty()) throw failed();
-        return bytes;
-    } catch (const vips::VError& error) {
-        qCDebug(lcKestImageCore) << "encode failed:" << error.what();
-        throw failed();
+    // no orientation), no XMP, no profile (untagged means sRGB) and no resolution of its own.
+    if (image.colorSpace().isValid()) {
+        if (image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+            image = image.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+        image.setColorSpace(QColorSpace());
     }
+    const std::optional<QByteArray> bytes =
+        KestImageEncoder::encode(image, {.format = format, .quality = options.quality});
+    if (!bytes) throw KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
+    return *bytes;
 }
 
 void KestImageCodecEngine::write(const QImage& image, const QString& path,
                                  const KestImageEncodeOptions& options) const {
-    const QByteArray bytes = encode(image, options);
-
-    const QString folder = QFileInfo(path).absolutePath();
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()),
-                                        error);
-    if (error)
-        throw KestError(QStringLiteral("Could not create the folder “%1”: %2")
-                            .arg(folder, QString::fromStdString(error.message())));
-
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
+    KestAtomicFile::write(path, encode(image, options), {.createFolders = true});
 }

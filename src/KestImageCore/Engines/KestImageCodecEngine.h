@@ -1,14 +1,14 @@
 #pragma once
 // The image engines' service for getting pixels in and out: decoding files into upright images,
 // measuring images (histograms, dominant colours, a metadata summary), resizing, and encoding as
-// PNG, JPEG, HEIC, TIFF or a one-page PDF, and the value types that travel with it. Its error,
-// `KestImageCoreError`, has a header of its own.
+// PNG, JPEG, HEIC, TIFF or a one-page PDF (through KestImageEncoder), and the value types that travel with
+// it. Its error, `KestImageCoreError`, has a header of its own.
 //
 // Ownership: an engine holds no state; images go in and come out by value (QImage is shared
 // copy-on-write, so "the same image" is the same QImage, equal `cacheKey()`).
 // Threading: one engine may serve calls from several threads at once; each call works on its own
 // buffers.
-// Failure: `loadCGImage`, `encode` and `write` throw (`KestImageCoreError`, or for `write` a
+// Failure: `loadImage`, `encode` and `write` throw (`KestImageCoreError`, or for `write` a
 // `KestError` with the file system's reason); `resize` and `aspectFittedResize` return their input
 // when they cannot draw; `inspectMetadata` returns none for anything it cannot read.
 // Application object: none is needed. The PDF step (QPdfWriter) draws only an image, no text, so it
@@ -93,8 +93,11 @@ public:
     // The 18 lower-case extensions the engine names as inputs; no operation consults them.
     static const QSet<QString>& supportedInputExtensions();
 
-    // The decoded, orientation-applied image; throws unreadableImage with the file name.
-    QImage loadCGImage(const QString& path) const;
+    // The decoded, orientation-applied image (through KestImageLoader); throws unreadableImage
+    // with the file name.
+    QImage loadImage(const QString& path) const;
+    // The former name of `loadImage`, kept while its callers move over.
+    QImage loadCGImage(const QString& path) const { return loadImage(path); }
     std::optional<KestImageMetadataSummary> inspectMetadata(const QString& path) const;
     KestImageRGBHistogram computeHistogram(const QImage& image, int bins) const;
     // Hexadecimal "#RRGGBB" texts, most frequent first; equal counts keep bucket order.
@@ -107,7 +110,4 @@ public:
     QByteArray encode(const QImage& image, const KestImageEncodeOptions& options) const;
     // Encodes, creates missing parent folders, and replaces the file atomically.
     void write(const QImage& image, const QString& path, const KestImageEncodeOptions& options) const;
-
-private:
-    QByteArray encodeSinglePagePDF(const QImage& image) const;
 };

@@ -1,5 +1,7 @@
 #include "KestKit/Utilities/KestAppLogger.h"
 
+#include "KestKit/Utilities/KestAtomicFile.h"
+
 #include "KestKit/Utilities/KestJSONWriter.h"
 
 #include <QDateTime>
@@ -9,7 +11,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -295,14 +296,11 @@ void KestAppLogger::writeLocked(const QByteArray& line) {
         if (written != line.size()) throw KestError(reason);
         return;
     }
-    QSaveFile file(currentLogFile_);
-    if (!file.open(QIODevice::WriteOnly)) throw KestError(file.errorString());
-    if (file.write(line) != line.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw KestError(reason);
+    try {
+        KestAtomicFile::write(currentLogFile_, line);
+    } catch (const KestAtomicFileError& error) {
+        throw KestError(error.reason());
     }
-    if (!file.commit()) throw KestError(file.errorString());
 }
 
 void KestAppLogger::mirrorToSyslog(KestLogLevel level, const QString& category, const QString& message) const {

@@ -1,9 +1,8 @@
 #pragma once
 // The output formats of an export, in the order the format pickers list them. Raw values equal the
-// case names ("jpeg", not "jpg"). The per-case facts are fixed texts; `availableFormats` asks the
-// encoder of this machine.
-// Threading: everything is safe from any thread. `availableFormats` tries a tiny encode in each
-// format once per process (the answer cannot change while the program runs) and never throws.
+// case names ("jpeg", not "jpg"). The per-case facts are fixed texts; which formats this machine
+// can write is the encoder's answer (ImageFileEncoder::availableFormats), selected here.
+// Threading: everything is safe from any thread.
 #include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QString>
@@ -38,9 +37,6 @@ QString utTypeIdentifier(ImageExportFormat format);
 // file-size budget.
 bool supportsQuality(ImageExportFormat format);
 
-// The formats, in declaration order, that this machine's encoder can write, plus `pdf` always (PDF
-// output does not go through the image encoder).
-std::vector<ImageExportFormat> availableFormats();
-// The same selection with the encoder's answer given by `encoderCanWrite` (asked for every format
-// but pdf).
+// The formats, in declaration order, for which `encoderCanWrite` answers yes (it is asked for every
+// format but pdf), plus `pdf` always.
 std::vector<ImageExportFormat> availableFormats(const std::function<bool(ImageExportFormat)>& encoderCanWrite);

@@ -124,11 +124,11 @@ TEST(KestImageCodecEngineStaticTest, SupportedInputExtensions) {
 
 TEST_F(KestImageCodecEngineTest, LoadCGImageIsUprightOrThrowsWithTheFileName) {
     ASSERT_TRUE(writeJpeg(path("turned.jpg"), makeGradient(64, 48), 90, 6));
-    EXPECT_EQ(engine_.loadCGImage(path("turned.jpg")).size(), QSize(48, 64));
+    EXPECT_EQ(engine_.loadImage(path("turned.jpg")).size(), QSize(48, 64));
     ASSERT_TRUE(writeBytes(path("notes.jpg"), "not an image"));
     for (const char* name : {"notes.jpg", "missing.png"}) {
         try {
-            engine_.loadCGImage(path(name));
+            engine_.loadImage(path(name));
             ADD_FAILURE() << "no error for " << name;
         } catch (const KestImageCoreError& error) {
             EXPECT_EQ(error.errorCase(), KestImageCoreError::Case::unreadableImage);

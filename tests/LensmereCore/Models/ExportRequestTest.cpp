@@ -1,4 +1,5 @@
 #include "LensmereCore/Models/ExportColorProfile.h"
+#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 #include "LensmereCore/Models/ImageExportFormat.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
 
@@ -51,14 +52,14 @@ TEST(ImageExportFormat, AvailableFormatsKeepOrderAndAlwaysEndWithPdf) {
               std::vector<ImageExportFormat>{ImageExportFormat::pdf});
 
     // This machine's encoder: at least the formats libvips always writes, in declaration order.
-    const auto here = availableFormats();
+    const auto here = ImageFileEncoder::availableFormats();
     ASSERT_FALSE(here.empty());
     EXPECT_EQ(here.back(), ImageExportFormat::pdf);
     EXPECT_TRUE(std::is_sorted(here.begin(), here.end()));
     for (ImageExportFormat format : {ImageExportFormat::jpeg, ImageExportFormat::png, ImageExportFormat::tiff}) {
         EXPECT_NE(std::find(here.begin(), here.end(), format), here.end()) << rawValue(format).toStdString();
     }
-    EXPECT_EQ(availableFormats(), here);
+    EXPECT_EQ(ImageFileEncoder::availableFormats(), here);
 }
 
 TEST(ExportColorProfile, NamesAndColourSpaces) {

@@ -1,11 +1,12 @@
 #include "LensmereCore/Services/Export/ImageExportService.h"
 
+#include "KestImageCore/Encode/KestImageEncoder.h"
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -94,14 +95,10 @@ QImage ImageExportService::convertColorProfile(const QImage& image, ExportColorP
 }
 
 QByteArray ImageExportService::encodePDF(const QImage& image) const {
-    QByteArray bytes;
-    try {
-        bytes = KestImageCodecEngine().encode(image, KestImageEncodeOptions(KestImageOutputFormat::pdf, 1, false, {}));
-    } catch (const std::exception&) {
-        throw ImageExportError::encodingFailed(QStringLiteral("Could not create PDF page."));
-    }
-    if (bytes.isEmpty()) throw ImageExportError::encodingFailed(QStringLiteral("Could not serialize PDF document."));
-    return bytes;
+    const std::optional<QByteArray> bytes =
+        image.isNull() ? std::nullopt : KestImageEncoder::encode(image, {.format = KestImageEncoder::Format::pdf});
+    if (!bytes) throw ImageExportError::encodingFailed(QStringLiteral("Could not create PDF page."));
+    return *bytes;
 }
 
 QByteArray ImageExportService::encodeSinglePass(const QImage& image, ImageExportFormat format, double quality,
@@ -116,7 +113,7 @@ QByteArray ImageExportService::encodeSinglePass(const QImage& image, ImageExport
     if (bytes) return *bytes;
     // Only now ask whether this machine has an encoder for the format at all: the answer costs a
     // trial encode of every format, once per process.
-    const std::vector<ImageExportFormat> writable = availableFormats();
+    const std::vector<ImageExportFormat> writable = ImageFileEncoder::availableFormats();
     if (std::find(writable.begin(), writable.end(), format) == writable.end())
         throw ImageExportError::encodingFailed(QStringLiteral("Unsupported export format: ") + displayName(format));
     throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format));
@@ -159,20 +156,8 @@ ImageExportResult ImageExportService::exportImage(const QImage& image, const Ima
                                                   const std::optional<ImageRawProperties>& sourceMetadata) const {
     const ImageExportEncoding encoding = encode(image, options, sourceMetadata);
 
-    // A temporary file beside the destination, renamed over it: the destination is either the
-    // old file or the whole new one. The folder is not created.
-    QSaveFile file(destination);
-    file.setDirectWriteFallback(false);
-    const auto failure = [&destination](const QString& reason) {
-        return KestError(QStringLiteral("Could not write “%1”: %2").arg(destination, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly)) throw failure(file.errorString());
-    if (file.write(encoding.bytes) != encoding.bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw failure(reason);
-    }
-    if (!file.commit()) throw failure(file.errorString());
+    // The destination is either the old file or the whole new one. The folder is not created.
+    KestAtomicFile::write(destination, encoding.bytes);
 
     ImageExportResult result;
     result.byteCount = encoding.bytes.size();

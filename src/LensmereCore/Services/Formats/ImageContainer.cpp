@@ -1,5 +1,7 @@
 #include "LensmereCore/Services/Formats/ImageContainer.h"
 
+#include "KestImageCore/Decode/KestImageLoader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -103,6 +105,8 @@ ImageContainer sniffImageContainer(const QByteArray& head, const QString& path) 
 }
 
 QByteArray readImageHead(const QString& path) {
+    // Only a regular file: opening a FIFO named like an image would wait for a writer for ever.
+    if (KestImageLoader::checkFile(path) != KestDecodeFailure::none) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.read(kImageContainerSniffBytes);

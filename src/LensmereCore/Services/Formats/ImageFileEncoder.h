@@ -2,11 +2,10 @@
 // Encodes one decoded (upright) image as the bytes of a file in one of the export formats other
 // than PDF, with the metadata blocks, resolution, colour profile and quality asked for.
 //
-// The pixels go through libvips' savers, except WebP (libwebp, multi-threaded) and HEIC and AVIF
-// (libheif, with the AV1 encoder on all cores at speed 6). The metadata goes in afterwards, through
-// exiv2, for the formats exiv2 writes (JPEG, PNG, TIFF, WebP), and through the encoder itself for
-// those it cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container); GIF carries
-// none. Every file written here follows the upright rules: Orientation 1, pixel-dimension tags
+// The pixels, profile and resolution come from KestImageEncoder. The metadata is exiv2's: for the
+// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2; for those it
+// cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container) it is handed to the
+// encoder as bytes; GIF carries none. Every file written here follows the upright rules: Orientation 1, pixel-dimension tags
 // rewritten to the pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
 // ICC profile (after a profile conversion); an image without one is written untagged (sRGB).
 //
@@ -17,6 +16,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <optional>
+#include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -47,9 +47,9 @@ namespace ImageFileEncoder {
 
 std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& request);
 
-// The AV1 encoder's speed: libaom at 6 (libheif's 0…9 scale), with every core, compresses a
-// 24-megapixel photo in about three seconds; libvips' default effort takes several times as long
-// for a file barely smaller.
-inline constexpr int kAvifSpeed = 6;
+// The export formats, in declaration order, that this machine's encoder can write, plus `pdf`
+// always. The encoder tries a tiny encode of each format once per process (the answer cannot
+// change while the program runs); nothing throws.
+std::vector<ImageExportFormat> availableFormats();
 
 }  // namespace ImageFileEncoder

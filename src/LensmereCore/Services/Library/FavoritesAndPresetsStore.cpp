@@ -1,11 +1,12 @@
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 
+#include "KestKit/Utilities/KestAtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <limits>
@@ -87,11 +88,10 @@ FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::saveLocked() {
         setAsideFile_ = target;
         outcome.setAside = target;
     }
-    QSaveFile file(fileURL_);
-    const QByteArray bytes = state_.encoded();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        outcome.error = QStringLiteral("The library file \"%1\" could not be written: %2").arg(fileURL_, file.errorString());
-        file.cancelWriting();
+    try {
+        KestAtomicFile::write(fileURL_, state_.encoded());
+    } catch (const KestAtomicFileError& error) {
+        outcome.error = QStringLiteral("The library file \"%1\" could not be written: %2").arg(fileURL_, error.reason());
     }
     lastSaveError_ = outcome.error;
     return outcome;

@@ -1,6 +1,6 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
-#include "KestImageCore/Decode/KestImageSource.h"
+#include "KestImageCore/Decode/KestImageLoader.h"
 
 #include <QCollator>
 #include <QDir>
@@ -26,10 +26,7 @@ const QSet<QString>& supportedExtensionSet() {
     return set;
 }
 
-QString lastPathComponent(const QString& path) {
-    const QString cleaned = QDir::cleanPath(path);
-    return cleaned.mid(cleaned.lastIndexOf(QLatin1Char('/')) + 1);
-}
+using KestPaths::lastPathComponent;
 
 // File-name order as a file manager shows it: case-insensitive, digit runs by numeric value.
 // Qt's collator ignores numeric mode under the C locale (it compares code points there), so the
@@ -131,10 +128,6 @@ const QStringList& FolderBrowserService::supportedExtensions() {
         "tiff", "bmp", "ico", "icns", "psd", "exr", "jp2", "svg", "dng", "cr2", "cr3",
         "nef", "arw", "orf", "rw2", "raf", "srw", "pef", "iiq", "3fr", "x3f", "rwl"};
     return extensions;
-}
-
-QString FolderBrowserService::standardizedPath(const QString& path) {
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
 bool FolderBrowserService::isSupportedImage(const QString& path) const {
@@ -239,7 +232,7 @@ QStringList FolderBrowserService::sortImages(const QStringList& images, FolderSo
 
 std::optional<ImageDocumentInfo> FolderBrowserService::readDocumentInfo(const QString& path) const {
     const QString standardized = standardizedPath(path);
-    const std::optional<KestImageSource> source = KestImageSource::open(standardized);
+    const std::optional<KestImageSource> source = KestImageLoader::open(standardized);
     if (!source)
         return std::nullopt;
     const KestImageProperties& properties = source->properties();
@@ -286,19 +279,6 @@ std::optional<ImageDocumentInfo> FolderBrowserService::readDocumentInfo(const QS
     };
 }
 
-QImage FolderBrowserService::loadOrientedCGImage(const QString& path,
-                                                 std::optional<int> maxPixelSize) const {
-    const std::optional<KestImageSource> source = KestImageSource::open(path);
-    if (!source)
-        return {};
-    if (maxPixelSize)
-        return source->createThumbnail(*maxPixelSize);
-    const KestImageProperties& properties = source->properties();
-    const qint64 longerSide = std::max(properties.pixelWidth, properties.pixelHeight);
-    if (properties.orientation && *properties.orientation != 1 && longerSide >= 1) {
-        QImage upright = source->createOrientedImage();
-        if (!upright.isNull())
-            return upright;
-    }
-    return source->createImage(0);
+QImage FolderBrowserService::loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const {
+    return KestImageLoader::load(path, {.maxPixelSize = maxPixelSize}).image;
 }

@@ -8,6 +8,7 @@
 // Failure: nothing throws. A folder that cannot be read lists as empty, an unreadable file has no
 // document information and decodes to a null QImage, unreadable dates and sizes sort as the
 // distant past and 0.
+#include "KestKit/Utilities/KestPaths.h"
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Models/FolderSortOrder.h"
 
@@ -56,9 +57,14 @@ public:
     std::optional<ImageDocumentInfo> readDocumentInfo(const QString& path) const;
 
     // Frame 0 upright, decoded from `path` exactly as given. With a maximum, a thumbnail whose
-    // longer side is at most that many pixels; without one, the whole image. Null on failure.
-    QImage loadOrientedCGImage(const QString& path, std::optional<int> maxPixelSize) const;
+    // longer side is at most that many pixels; without one, the whole image. Null on failure;
+    // `KestImageLoader::load` tells why.
+    QImage loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const;
+    // The former name of `loadOrientedImage`, kept while its callers move over.
+    QImage loadOrientedCGImage(const QString& path, std::optional<int> maxPixelSize) const {
+        return loadOrientedImage(path, maxPixelSize);
+    }
 
     // The cleaned absolute form of `path` under which the system keys image files.
-    static QString standardizedPath(const QString& path);
+    static QString standardizedPath(const QString& path) { return KestPaths::standardizedPath(path); }
 };

@@ -1,17 +1,16 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
-#include "KestImageCore/Decode/KestImageSource.h"
+#include "KestImageCore/Decode/KestImageLoader.h"
 #include "LensmereCore/Services/Formats/ContainerMetadataStripper.h"
 #include "LensmereCore/Services/Formats/ExivRuntime.h"
-#include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Formats/ImageContainer.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -624,49 +623,17 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return bytes;
 }
 
-QString temporaryPathFor(const RealFile& target, const char* prefix) {
-    const QFileInfo info(target.path);
-    const QString extension = info.suffix();
-    QString name = QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!extension.isEmpty()) name += u'.' + extension;
-    return info.absolutePath() + u'/' + name;
-}
-
-// Writes `bytes` to a new hidden file beside the target with the target's mode (and owner, where
-// allowed), flushed to disk, then renames it over the target. `writeFailure` is thrown when the
-// temporary file cannot be written whole; a failed rename reports the file system's reason. Every
-// failure removes the temporary file.
+// Replaces the target all at once with the target's mode (and owner, where allowed); until then the
+// target is untouched, and no temporary outlives a failure or a killed process. `writeFailure` is
+// thrown when the new contents cannot be written whole; a failure to put them in place reports
+// the file system's reason.
 void replaceTarget(const RealFile& target, const char* prefix, const QByteArray& bytes,
                    LensmereMetadataError::Code writeFailure) {
-    const QString temporary = temporaryPathFor(target, prefix);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw LensmereMetadataError(writeFailure);
-    bool written = true;
-    qsizetype offset = 0;
-    while (written && offset < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + offset, size_t(bytes.size() - offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            written = false;
-        else
-            offset += n;
-    }
-    if (written) written = ::fdatasync(fd) == 0;
-    if (written) {
-        written = ::fchmod(fd, target.status.st_mode & 07777) == 0;
-        // Ownership can only be kept where the user may give it; a failure here changes nothing.
-        [[maybe_unused]] const int owned = ::fchown(fd, target.status.st_uid, target.status.st_gid);
-    }
-    if (::close(fd) != 0) written = false;
-    if (!written) {
-        ::unlink(temporaryName.constData());
-        throw LensmereMetadataError(writeFailure);
-    }
-    if (::rename(temporaryName.constData(), QFile::encodeName(target.path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        ::unlink(temporaryName.constData());
-        throw KestError(QStringLiteral("Could not replace “%1”: %2").arg(QFileInfo(target.path).fileName(), reason));
+    try {
+        KestAtomicFile::write(target.path, bytes, {.hiddenPrefix = QString::fromLatin1(prefix)});
+    } catch (const KestAtomicFileError& error) {
+        if (error.stage() != KestAtomicFileError::Stage::commit) throw LensmereMetadataError(writeFailure);
+        throw;
     }
 }
 
@@ -794,7 +761,7 @@ std::optional<ImageRawProperties> ImageMetadataService::readRawProperties(const 
         }
     }
     if (!properties.depth) {
-        const std::optional<KestImageSource> source = KestImageSource::open(path);
+        const std::optional<KestImageSource> source = KestImageLoader::open(path);
         if (!source) return std::nullopt;
         properties.depth = source->properties().bitsPerComponent;
         if (!properties.orientation) properties.orientation = source->properties().orientation;
@@ -855,14 +822,14 @@ void ImageMetadataService::writeMetadata(const EditableImageMetadata& metadata, 
     }
 
     // Re-encoding roads and refusals both need to know the file is an image at all.
-    const std::optional<KestImageSource> source = KestImageSource::open(target->path);
+    const std::optional<KestImageSource> source = KestImageLoader::open(target->path);
     if (!source) throw LensmereMetadataError(LensmereMetadataError::couldNotOpenForEditing);
     if (road == Road::refused) throw LensmereMetadataError(LensmereMetadataError::formatDoesNotSupportWriting);
     if (source->imageCount() > 1) throw LensmereMetadataError(LensmereMetadataError::framesCannotBeRewritten);
 
     ImageRawProperties properties;
     readBlocks(target->path, container, properties);
-    const QImage upright = FolderBrowserService().loadOrientedCGImage(target->path, std::nullopt);
+    const QImage upright = KestImageLoader::load(target->path).image;
     if (upright.isNull()) throw LensmereMetadataError(LensmereMetadataError::failedToWrite);
     ImageEncodeRequest request{*reencodeFormat(container), kWriteReencodeQuality, std::nullopt, {}};
     try {
@@ -894,7 +861,7 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         // Known to exiv2 and an image of its kind: the header states a depth, or the decoder chain
         // opens it (TIFF states none in its first bytes).
         if (!image.get() ||
-            (!headerBitDepth(container, head, target->path) && !KestImageSource::open(target->path)))
+            (!headerBitDepth(container, head, target->path) && !KestImageLoader::open(target->path)))
             throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
 
         // Stripped of everything but the orientation: the pixels are not re-encoded, so the tag is
@@ -912,7 +879,7 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         if (container == ImageContainer::jpeg || container == ImageContainer::png) {
             // A block exiv2 could not read may still have told the decoders how to turn the image.
             if (!metadataReadable)
-                if (const std::optional<KestImageSource> source = KestImageSource::open(target->path))
+                if (const std::optional<KestImageSource> source = KestImageLoader::open(target->path))
                     orientation = source->properties().orientation;
             cleaned = container == ImageContainer::jpeg ? ContainerMetadataStripper::stripJpeg(*original, orientation)
                                                         : ContainerMetadataStripper::stripPng(*original, orientation);
@@ -938,11 +905,11 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         return;
     }
 
-    const std::optional<KestImageSource> source = KestImageSource::open(target->path);
+    const std::optional<KestImageSource> source = KestImageLoader::open(target->path);
     if (!source) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
     if (road == Road::refused) throw LensmereMetadataError(LensmereMetadataError::formatCannotBeReEncoded);
     if (source->imageCount() > 1) throw LensmereMetadataError(LensmereMetadataError::framesCannotBeStripped);
-    const QImage upright = FolderBrowserService().loadOrientedCGImage(target->path, std::nullopt);
+    const QImage upright = KestImageLoader::load(target->path).image;
     if (upright.isNull()) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
     const std::optional<QByteArray> encoded =
         ImageFileEncoder::encode(upright, ImageEncodeRequest{*reencodeFormat(container), kStripReencodeQuality, {}, {}});

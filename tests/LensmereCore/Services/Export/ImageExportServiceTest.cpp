@@ -1,4 +1,5 @@
 #include "LensmereCore/Services/Export/ImageExportService.h"
+#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 #include "support/FileSizeLimit.h"
 
 #include "KestImageCore/Decode/KestImageSource.h"
@@ -15,6 +16,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,7 +153,7 @@ TEST(ImageExportServiceBudget, QualityIsLimitedWhereItIsWritten) {
 // MARK: - Formats, metadata, resolution
 
 TEST(ImageExportServiceEncode, EveryFormatOfThisMachine) {
-    const std::vector<ImageExportFormat> formats = availableFormats();
+    const std::vector<ImageExportFormat> formats = ImageFileEncoder::availableFormats();
     EXPECT_EQ(formats.size(), 9u);  // scripts/setup installs an encoder for each
     QTemporaryDir dir;
     const std::optional<ImageRawProperties> source = cameraProperties(dir.path());
@@ -166,7 +169,7 @@ TEST(ImageExportServiceEncode, EveryFormatOfThisMachine) {
             EXPECT_TRUE(TestImages::readBytes(path).startsWith("%PDF"));
             continue;
         }
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         ASSERT_EQ(decoded.size(), image.size());
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 6, 6), Qt::red, 48));
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 90, 58), Qt::white, 48));
@@ -221,27 +224,29 @@ TEST(ImageExportServiceEncode, MetadataGroupsAndStripping) {
     EXPECT_EQ(partial.captureDate, QString("2024:05:01 10:00:00"));
 }
 
-TEST(ImageExportServiceEncode, ResolutionWithinItsRangeOnly) {
+TEST(ImageExportServiceEncode, AResolutionIsStatedOnlyWhenAskedWithinItsRange) {
     QTemporaryDir dir;
     const QImage image = TestImages::makeGradient(16, 16);
     for (ImageExportFormat format : {ImageExportFormat::jpeg, ImageExportFormat::png, ImageExportFormat::tiff,
                                      ImageExportFormat::webp}) {
-        for (const auto& [asked, recorded] : std::vector<std::pair<qint64, std::optional<double>>>{
-                 {35, std::nullopt}, {36, 36.0}, {2400, 2400.0}, {2401, std::nullopt}}) {
-            SCOPED_TRACE(rawValue(format).toStdString() + " " + std::to_string(asked));
+        // TIFF must state one: 72 dpi when none was asked.
+        const std::optional<double> unstated =
+            format == ImageExportFormat::tiff ? std::optional<double>(72.0) : std::nullopt;
+        for (const auto& [asked, recorded] : std::vector<std::pair<std::optional<qint64>, std::optional<double>>>{
+                 {std::nullopt, unstated}, {35, unstated}, {36, 36.0}, {2400, 2400.0}, {2401, unstated}}) {
+            SCOPED_TRACE(rawValue(format).toStdString() + " " + (asked ? std::to_string(*asked) : "none"));
             ImageExportOptions request = options(format);
             request.targetDPI = asked;
             const QString path = dir.filePath("dpi." + fileExtension(format));
             ImageExportService().exportImage(image, request, path);
-            if (format == ImageExportFormat::webp) {
-                // WebP states a resolution in its Exif block only.
-                EXPECT_EQ(TestMetadata::read(path, "Exif.Image.XResolution").has_value(), recorded.has_value());
-                continue;
-            }
             const std::optional<KestImageSource> source = KestImageSource::open(path);
             ASSERT_TRUE(source.has_value());
-            ASSERT_TRUE(source->properties().dpiWidth.has_value());
-            EXPECT_NEAR(*source->properties().dpiWidth, recorded.value_or(72.0), 0.5);
+            // PNG counts pixels per metre: 36 dpi is stored as 1,417 of them.
+            ASSERT_EQ(source->properties().dpiWidth.has_value(), recorded.has_value());
+            if (recorded) {
+                EXPECT_NEAR(*source->properties().dpiWidth, *recorded, 0.02);
+            }
+            EXPECT_EQ(FolderBrowserService().readDocumentInfo(path)->dpi.has_value(), recorded.has_value());
         }
     }
 }
@@ -277,7 +282,7 @@ TEST(ImageExportServiceColor, ProfilesAreBuiltAndDeclared) {
         EXPECT_EQ(TestMetadata::iccProfile(path), icc);
         ASSERT_TRUE(KestImageSource::open(path).has_value());
         EXPECT_EQ(KestImageSource::open(path)->properties().profileName, QString(row.description));
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 3, 3), QColor(255, 0, 0), 3));
     }
     const QImage same = ImageExportService().convertColorProfile(red, ExportColorProfile::preserve);
@@ -299,7 +304,7 @@ TEST(ImageExportServiceColor, ProfilesAreBuiltAndDeclared) {
             EXPECT_TRUE(source->properties().profileName.has_value());
         else
             EXPECT_EQ(source->properties().profileName, QString("Display P3"));
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(decoded, 40, 30), QColor(255, 0, 0), 12))
             << TestImages::pixelAt(decoded, 40, 30).name().toStdString();
     }
@@ -314,7 +319,7 @@ TEST(ImageExportServiceEncode, ResizeAndPdf) {
     QTemporaryDir dir;
     const QString path = dir.filePath("thin.png");
     ImageExportService().exportImage(image, request, path);
-    EXPECT_EQ(FolderBrowserService().loadOrientedCGImage(path, std::nullopt).size(), QSize(1, 10));
+    EXPECT_EQ(FolderBrowserService().loadOrientedImage(path, std::nullopt).size(), QSize(1, 10));
     EXPECT_EQ(ImageExportService().resize(image, 1 << 20, 1 << 20).cacheKey(), image.cacheKey());
 
     // PDF: resolution and budget do not apply; the page is the pixel size in points.
@@ -354,11 +359,23 @@ TEST(ImageExportServiceWrite, FailuresLeaveTheDestinationAsItWas) {
     ASSERT_TRUE(TestImages::writeBytes(existing, "old bytes"));
     {
         const FileSizeLimit limit(512);
-        EXPECT_THROW(ImageExportService().exportImage(noisyImage(256, 256), options(ImageExportFormat::png), existing),
-                     KestError);
+        try {
+            ImageExportService().exportImage(noisyImage(256, 256), options(ImageExportFormat::png), existing);
+            ADD_FAILURE() << "no error";
+        } catch (const KestError& error) {
+            // The system's reason, never "Unknown error".
+            EXPECT_EQ(error.description(), "Could not write “" + existing + "”: File too large");
+        }
     }
     EXPECT_EQ(TestImages::readBytes(existing), "old bytes");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A FIFO or device node at the destination is never replaced by a regular file.
+    const QString fifo = dir.filePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_THROW(ImageExportService().exportImage(image, options(ImageExportFormat::png), fifo), KestError);
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    ASSERT_EQ(::unlink(QFile::encodeName(fifo).constData()), 0);
 
     // An image that cannot be encoded: the format's message, nothing written.
     try {

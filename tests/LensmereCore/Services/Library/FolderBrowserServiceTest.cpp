@@ -306,8 +306,8 @@ TEST_F(FolderBrowserServiceTest, FilesThatAreNoImagesHaveNoDocumentInfoAndDecode
     for (const QString name : {"fake.jpg", "truncated.jpg", "missing.jpg", ""}) {
         const QString file = name.isEmpty() ? root.path() : path(name);   // a folder, too
         EXPECT_FALSE(service.readDocumentInfo(file).has_value()) << name.toStdString();
-        EXPECT_TRUE(service.loadOrientedCGImage(file, std::nullopt).isNull()) << name.toStdString();
-        EXPECT_TRUE(service.loadOrientedCGImage(file, 64).isNull()) << name.toStdString();
+        EXPECT_TRUE(service.loadOrientedImage(file, std::nullopt).isNull()) << name.toStdString();
+        EXPECT_TRUE(service.loadOrientedImage(file, 64).isNull()) << name.toStdString();
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(FolderBrowserServiceTest, DecodesUprightWithAndWithoutAMaximumPixelSize) 
     for (const Case& c : cases) {
         const std::string label =
             c.file.toStdString() + " max " + (c.maxPixelSize ? std::to_string(*c.maxPixelSize) : "none");
-        const QImage image = service.loadOrientedCGImage(c.file, c.maxPixelSize);
+        const QImage image = service.loadOrientedImage(c.file, c.maxPixelSize);
         ASSERT_FALSE(image.isNull()) << label;
         EXPECT_EQ(image.format(), QImage::Format_RGBA8888_Premultiplied) << label;
         ASSERT_EQ(image.size(), c.size) << label;
@@ -359,7 +359,7 @@ TEST_F(FolderBrowserServiceTest, DecodesUprightWithAndWithoutAMaximumPixelSize) 
     // Decoding uses the path as given, relative ones included.
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root.path()));
-    const QImage relative = service.loadOrientedCGImage("portrait.jpg", std::nullopt);
+    const QImage relative = service.loadOrientedImage("portrait.jpg", std::nullopt);
     QDir::setCurrent(previous);
     EXPECT_EQ(relative.size(), QSize(20, 40));
 }

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -852,4 +853,30 @@ TEST(ImageMetadataServiceStrip, RefusalsTouchNothing) {
               "Format cannot be re-encoded.");
     EXPECT_EQ(LensmereMetadataError(LensmereMetadataError::failedToFinalizeCleanedImage).description(),
               "Failed to finalize cleaned image.");
+}
+
+TEST(ImageMetadataServiceStrip, AKilledStripLeavesNothingTheNextRunDoesNotRemove) {
+    QTemporaryDir dir;
+    const QString photo = writeCameraPhoto(dir.filePath("photo.jpg"));
+    // What an earlier program, killed half-way through a strip, left beside the photo.
+    const QString abandoned = dir.filePath(".lensmere_clean_5f0c1d2e-0a4b-4c51-9d0e-6b7f1a2c3d4e.jpg");
+    ASSERT_TRUE(TestImages::writeBytes(abandoned, QByteArray(8192, 'x')));
+    const timespec longAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(abandoned).constData(), longAgo, 0), 0);
+
+    ImageMetadataService().stripMetadataInPlace(photo);
+    EXPECT_EQ(ImageMetadataService().inspect(photo).sensitiveTagCount, 0);
+    EXPECT_TRUE(hiddenFiles(dir.path()).isEmpty());
+}
+
+TEST(ImageMetadataServiceRead, AFifoNamedLikeAnImageIsNoImageAndNeverBlocks) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    EXPECT_FALSE(ImageMetadataService().readRawProperties(fifo).has_value());
+    EXPECT_EQ(ImageMetadataService().inspect(fifo).entries.size(), 0);
+    EXPECT_THROW(ImageMetadataService().stripMetadataInPlace(fifo), LensmereMetadataError);
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }

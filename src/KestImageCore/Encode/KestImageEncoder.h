@@ -1,0 +1,53 @@
+#pragma once
+// The one encoder: a decoded (upright) image as the bytes of a JPEG, PNG, HEIC, AVIF, WebP,
+// JPEG XL, TIFF, GIF or one-page PDF file, with the quality, resolution and metadata blocks asked
+// for. The blocks come as bytes (an Exif block as its TIFF structure, an XMP packet, an ICC
+// profile), so no metadata library is needed here.
+//
+// The pixels go through libvips' savers, except WebP (libwebp, multi-threaded) and HEIC and AVIF
+// (libheif, the AV1 encoder on all cores at speed 6). Where this encoder builds the container
+// (HEIC, AVIF, JPEG XL) it writes the Exif and XMP blocks itself; for JPEG, PNG, TIFF and WebP it
+// writes pixels, profile and resolution only, and the caller adds the blocks with its metadata
+// library (`writesMetadataBlocks`). GIF and PDF carry none. A resolution is stated only when one
+// is asked — except in TIFF, whose baseline requires one (72 dpi then). An image without a colour
+// profile is written untagged (sRGB); the profile is the request's, else the image's own.
+//
+// Threading: safe from any thread; nothing is shared between calls but the once-made answers of
+// `canEncode`. Failure: none (and a debug log line); nothing throws.
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+
+typedef struct _VipsBlob VipsBlob;
+
+namespace KestImageEncoder {
+
+enum class Format { jpeg, png, heic, avif, webp, jxl, tiff, gif, pdf };
+
+struct Request {
+    Format format = Format::png;
+    double quality = 0.88;         // 0…1, read for the lossy formats (jpeg, heic, avif, webp, jxl)
+    std::optional<double> dpi = std::nullopt;  // stated as the file's resolution when present
+    QByteArray exif = {};          // the Exif block's TIFF structure (what follows "Exif\0\0")
+    QByteArray xmp = {};           // an XMP packet
+    QByteArray icc = {};           // a colour profile; empty: the image's own, if it carries one
+};
+
+std::optional<QByteArray> encode(const QImage& image, const Request& request);
+
+// True for the formats whose Exif and XMP blocks `encode` writes (heic, avif, jxl).
+bool writesMetadataBlocks(Format format);
+
+// Whether this machine can write the format: a saver being registered is not enough (HEIC and AVIF
+// need x265 and aom), so each format is proven by encoding a small image, once per process.
+bool canEncode(Format format);
+
+// The bytes of a libvips blob, which is released.
+QByteArray takeBlob(VipsBlob* blob);
+
+// The AV1 encoder's speed: libaom at 6 (libheif's 0…9 scale), with every core, compresses a
+// 24-megapixel photo in about three seconds; libvips' default effort takes several times as long
+// for a file barely smaller.
+inline constexpr int kAvifSpeed = 6;
+
+}  // namespace KestImageEncoder

@@ -1,0 +1,212 @@
+#include "KestKit/Utilities/KestAtomicFile.h"
+
+#include "KestKit/Utilities/KestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// A hidden temporary younger than this may belong to a writer that has created it but not yet
+// taken its lock; it is left for a later sweep.
+constexpr time_t kAbandonedAfterSeconds = 60;
+constexpr int kMaxLinkHops = 40;
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// The file a path leads to, every symbolic link of the last component followed (a dangling link
+// leads to the name it holds, which is then created). Empty with `error` set for a loop.
+QString followLinks(const QString& path, int& error) {
+    QString current = KestPaths::standardizedPath(path);
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat status {};
+        if (::lstat(encoded(current).constData(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+        const QString target = QFileInfo(current).symLinkTarget();
+        if (target.isEmpty()) return current;
+        current = KestPaths::standardizedPath(target);
+    }
+    error = ELOOP;
+    return {};
+}
+
+// Hidden temporaries of writers that are gone, removed once per folder and prefix in a process:
+// a live writer holds an exclusive lock on its file, so a file whose lock can be taken (and that
+// is old enough to be past its writer's first steps) was left by a process that was killed.
+void sweepAbandoned(const QString& folder, const QString& prefix) {
+    static QMutex mutex;
+    static QSet<QString> swept;
+    {
+        QMutexLocker locker(&mutex);
+        const QString key = folder + u'\n' + prefix;
+        if (swept.contains(key)) return;
+        swept.insert(key);
+    }
+    const QByteArray folderName = encoded(folder);
+    DIR* directory = ::opendir(folderName.constData());
+    if (!directory) return;
+    const QByteArray prefixBytes = encoded(prefix);
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        if (std::strncmp(entry->d_name, prefixBytes.constData(), size_t(prefixBytes.size())) != 0) continue;
+        // Non-blocking and never through a link: whatever sits under the name must not stall us.
+        const int fd = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && now - status.st_mtime >= kAbandonedAfterSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(directory);
+}
+
+}  // namespace
+
+KestAtomicFileError::KestAtomicFileError(Stage stage, const QString& path, QString reason)
+    : KestError(KestAtomicFile::errorText(path, reason)), stage_(stage), reason_(std::move(reason)) {}
+
+QString KestAtomicFile::errorText(const QString& path, const QString& reason) {
+    return QStringLiteral("Could not write “%1”: %2").arg(path, reason);
+}
+
+KestAtomicFile::KestAtomicFile(QString path) : KestAtomicFile(std::move(path), Options()) {}
+
+KestAtomicFile::KestAtomicFile(QString path, Options options) : path_(std::move(path)), options_(std::move(options)) {}
+
+KestAtomicFile::~KestAtomicFile() { cancel(); }
+
+void KestAtomicFile::fail(KestAtomicFileError::Stage stage, const QString& reason) {
+    cancel();
+    throw KestAtomicFileError(stage, path_, reason);
+}
+
+void KestAtomicFile::cancel() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!hiddenPath_.isEmpty()) ::unlink(encoded(hiddenPath_).constData());
+    hiddenPath_.clear();
+}
+
+void KestAtomicFile::open() {
+    using Stage = KestAtomicFileError::Stage;
+    cancel();
+    if (path_.isEmpty()) fail(Stage::open, systemReason(ENOENT));
+    int error = 0;
+    target_ = followLinks(path_, error);
+    if (target_.isEmpty()) fail(Stage::open, systemReason(error));
+
+    struct stat status {};
+    replaces_ = ::stat(encoded(target_).constData(), &status) == 0;
+    if (replaces_) {
+        if (S_ISDIR(status.st_mode)) fail(Stage::open, systemReason(EISDIR));
+        if (!S_ISREG(status.st_mode)) fail(Stage::open, QStringLiteral("Not a regular file"));
+        keepMode_ = status.st_mode & 07777;
+        keepOwner_ = status.st_uid;
+        keepGroup_ = status.st_gid;
+    } else if (errno != ENOENT) {
+        fail(Stage::open, systemReason(errno));
+    }
+
+    const QString folder = KestPaths::folderOf(target_);
+    if (options_.createFolders) {
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(encoded(folder).toStdString()), made);
+        if (made) fail(Stage::open, QString::fromStdString(made.message()));
+    }
+    sweepAbandoned(folder, options_.hiddenPrefix);
+
+    const QByteArray folderName = encoded(folder);
+    fd_ = ::open(folderName.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    // Only a file system without unnamed files takes the hidden road; any other reason (a missing
+    // folder, no permission) is the answer.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(Stage::open, systemReason(errno));
+    const QString hidden =
+        folder + u'/' + options_.hiddenPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    fd_ = ::open(encoded(hidden).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) fail(Stage::open, systemReason(errno));
+    hiddenPath_ = hidden;
+    ::flock(fd_, LOCK_EX);
+}
+
+void KestAtomicFile::write(QByteArrayView bytes) {
+    if (fd_ < 0) fail(KestAtomicFileError::Stage::write, systemReason(EBADF));
+    qsizetype offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + offset, size_t(bytes.size() - offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(KestAtomicFileError::Stage::write, systemReason(errno));
+        if (n == 0) fail(KestAtomicFileError::Stage::write, systemReason(ENOSPC));
+        offset += n;
+    }
+}
+
+void KestAtomicFile::commit() {
+    using Stage = KestAtomicFileError::Stage;
+    if (fd_ < 0) fail(Stage::commit, systemReason(EBADF));
+    if (replaces_) {
+        if (::fchmod(fd_, keepMode_) != 0) fail(Stage::flush, systemReason(errno));
+        // Ownership can only be kept where the user may give it; a refusal changes nothing.
+        [[maybe_unused]] const int owned = ::fchown(fd_, keepOwner_, keepGroup_);
+    }
+    if (::fdatasync(fd_) != 0) fail(Stage::flush, systemReason(errno));
+
+    const QByteArray targetName = encoded(target_);
+    if (hiddenPath_.isEmpty()) {
+        // The unnamed file gets its first name only now, complete. A new name is linked directly
+        // (linkat never replaces); an existing file is replaced through a name of our own.
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
+        // Through /proc where it is mounted, else by the descriptor itself (which needs a
+        // capability most users lack); a failure keeps the first call's reason.
+        const auto linkTo = [&](const QByteArray& name) {
+            if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            const int first = errno;
+            if (first != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return true;
+            errno = first;
+            return false;
+        };
+        if (!replaces_) {
+            if (linkTo(targetName)) {
+                cancel();
+                return;
+            }
+            if (errno != EEXIST) fail(Stage::commit, systemReason(errno));
+        }
+        const QString hidden = KestPaths::folderOf(target_) + u'/' + options_.hiddenPrefix +
+                               QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!linkTo(encoded(hidden))) fail(Stage::commit, systemReason(errno));
+        hiddenPath_ = hidden;
+    }
+    if (::rename(encoded(hiddenPath_).constData(), targetName.constData()) != 0)
+        fail(Stage::commit, systemReason(errno));
+    hiddenPath_.clear();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && errno != EINTR) throw KestAtomicFileError(Stage::commit, path_, systemReason(errno));
+}
+
+void KestAtomicFile::write(const QString& path, QByteArrayView bytes, const Options& options) {
+    KestAtomicFile file(path, options);
+    file.open();
+    file.write(bytes);
+    file.commit();
+}
+
+void KestAtomicFile::write(const QString& path, QByteArrayView bytes) { write(path, bytes, Options()); }

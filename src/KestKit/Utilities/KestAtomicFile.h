@@ -1,0 +1,81 @@
+#pragma once
+// Replaces a file with new contents all at once: a reader sees the old file or the whole new one,
+// never a part. The bytes go to an unnamed file in the destination's folder (O_TMPFILE) that is
+// linked into place once complete; where the file system has no unnamed files, to a hidden name
+// (`hiddenPrefix`, a UUID) held under an advisory lock, which the next write into that folder
+// removes when its writer is gone. Either way a process killed half-way leaves no file its user
+// must find and delete.
+//
+// Only a regular file or a new name is ever written: a FIFO, device node, socket or folder at the
+// destination is an error and stays as it was (opening a FIFO would block, and replacing a device
+// node by a regular file is never what was meant). A symbolic link is followed to the file it
+// names, which is replaced in place; the link stays. A replaced file keeps its permission bits
+// (and its owner and group, where the user may give them).
+//
+// Failure: every step throws KestAtomicFileError, whose description is "Could not write “path”:
+// reason" with the system's own reason ("No space left on device", "Permission denied"); nothing
+// is left behind and the old file is untouched.
+// Threading: one object belongs to one thread; independent objects may write at once (also into
+// one folder).
+#include "KestKit/Utilities/KestError.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+class KestAtomicFileError : public KestError {
+public:
+    // open: the destination or its folder refused; write and flush: the bytes did not reach the
+    // disk; commit: the finished file could not be put in place.
+    enum class Stage { open, write, flush, commit };
+    KestAtomicFileError(Stage stage, const QString& path, QString reason);
+
+    Stage stage() const { return stage_; }
+    // The system's reason alone, without the path.
+    const QString& reason() const { return reason_; }
+
+private:
+    Stage stage_;
+    QString reason_;
+};
+
+class KestAtomicFile final {
+public:
+    struct Options {
+        // Create missing parent folders first.
+        bool createFolders = false;
+        // The hidden name used where no unnamed file can be made, and swept from the folder.
+        QString hiddenPrefix = QStringLiteral(".kest_write_");
+    };
+
+    explicit KestAtomicFile(QString path);
+    KestAtomicFile(QString path, Options options);
+    ~KestAtomicFile();  // an uncommitted write is discarded
+    KestAtomicFile(const KestAtomicFile&) = delete;
+    KestAtomicFile& operator=(const KestAtomicFile&) = delete;
+
+    void open();
+    void write(QByteArrayView bytes);
+    // Flushes to disk and puts the file in place.
+    void commit();
+    void cancel() noexcept;
+
+    // open, write, commit in one call.
+    static void write(const QString& path, QByteArrayView bytes, const Options& options);
+    static void write(const QString& path, QByteArrayView bytes);
+
+    // "Could not write “path”: reason" — the one text of a failed write.
+    static QString errorText(const QString& path, const QString& reason);
+
+private:
+    [[noreturn]] void fail(KestAtomicFileError::Stage stage, const QString& reason);
+
+    QString path_;   // as given, for the error text
+    QString target_;  // symbolic links resolved
+    Options options_;
+    int fd_ = -1;
+    QString hiddenPath_;  // empty for an unnamed file
+    bool replaces_ = false;
+    unsigned keepMode_ = 0;
+    unsigned keepOwner_ = 0;
+    unsigned keepGroup_ = 0;
+};

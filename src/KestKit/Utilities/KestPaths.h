@@ -1,0 +1,15 @@
+#pragma once
+// Path texts, worked out on the text alone (no file is touched): the last component, the folder
+// holding a path, and the standardized form under which the system keys files.
+// Threading: pure functions, safe from any thread.
+#include <QString>
+
+namespace KestPaths {
+// The name after the last slash of the cleaned path ("b" for "/a/b/", "" for "/").
+QString lastPathComponent(const QString& path);
+// The cleaned path without its last component: "/" for "/a", "." for a bare name.
+QString folderOf(const QString& path);
+// The cleaned absolute path (relative paths against the working folder; dot segments removed,
+// symbolic links kept).
+QString standardizedPath(const QString& path);
+}  // namespace KestPaths

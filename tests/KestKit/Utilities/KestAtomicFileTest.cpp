@@ -1,0 +1,163 @@
+#include "KestKit/Utilities/KestAtomicFile.h"
+#include "KestKit/Utilities/KestPaths.h"
+
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+}  // namespace
+
+TEST(KestAtomicFileTest, ReplacesTheFileALinkNamesKeepingModeAndLink) {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.txt");
+    const QString link = dir.filePath("link.txt");
+    writeFile(real, "old");
+    ::chmod(QFile::encodeName(real).constData(), 0640);
+    ASSERT_EQ(::symlink("real.txt", QFile::encodeName(link).constData()), 0);
+
+    KestAtomicFile::write(link, "new contents");
+
+    EXPECT_EQ(readAll(real), "new contents");
+    EXPECT_EQ(modeOf(real), mode_t(0640));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(entries(dir.path()), QStringList({"link.txt", "real.txt"}));
+}
+
+TEST(KestAtomicFileTest, NothingIsVisibleUntilCommitAndAKilledWriterLeavesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.jpg");
+    {
+        KestAtomicFile file(path);
+        file.open();
+        file.write("half");
+        EXPECT_TRUE(entries(dir.path()).isEmpty());
+        file.commit();
+    }
+    EXPECT_EQ(entries(dir.path()), QStringList{"out.jpg"});
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        KestAtomicFile file(dir.filePath("second.jpg"));
+        file.open();
+        file.write(QByteArray(1 << 20, 'x'));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(entries(dir.path()), QStringList{"out.jpg"});
+}
+
+TEST(KestAtomicFileTest, TheNextWriteInAFolderRemovesAbandonedHiddenTemporaries) {
+    QTemporaryDir dir;
+    const QString abandoned = dir.filePath(".lensmere_clean_0b6e4c1e-54f0-4ef7-9e8a-8d0f0a4b7e21");
+    const QString fresh = dir.filePath(".lensmere_clean_fresh");
+    writeFile(abandoned, QByteArray(4096, 'x'));
+    writeFile(fresh, "being written right now");
+    const timespec longAgo[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(abandoned).constData(), longAgo, 0);
+
+    KestAtomicFile::write(dir.filePath("photo.jpg"), "pixels", {.hiddenPrefix = ".lensmere_clean_"});
+
+    EXPECT_EQ(entries(dir.path()), QStringList({".lensmere_clean_fresh", "photo.jpg"}));
+}
+
+TEST(KestAtomicFileTest, OnlyRegularFilesOrNewNamesAreWritten) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString linkToFifo = dir.filePath("via-link.jpg");
+    ASSERT_EQ(::symlink("pipe.jpg", QFile::encodeName(linkToFifo).constData()), 0);
+    QDir(dir.path()).mkdir("folder.jpg");
+
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"pipe.jpg", "Not a regular file"}, Case{"via-link.jpg", "Not a regular file"},
+                          Case{"folder.jpg", "Is a directory"}}) {
+        const QString path = dir.filePath(c.name);
+        try {
+            KestAtomicFile::write(path, "bytes");
+            ADD_FAILURE() << c.name << " was written";
+        } catch (const KestAtomicFileError& error) {
+            EXPECT_EQ(error.description(), KestAtomicFile::errorText(path, c.reason)) << c.name;
+        }
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(entries(dir.path()), QStringList({"folder.jpg", "pipe.jpg", "via-link.jpg"}));
+}
+
+TEST(KestAtomicFileTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.bin");
+    writeFile(path, "original");
+    try {
+        const FileSizeLimit limit(1024);
+        KestAtomicFile::write(path, QByteArray(64 * 1024, 'x'));
+        ADD_FAILURE() << "a write past the limit succeeded";
+    } catch (const KestAtomicFileError& error) {
+        EXPECT_EQ(error.stage(), KestAtomicFileError::Stage::write);
+        EXPECT_EQ(error.description(), "Could not write “" + path + "”: " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_EQ(readAll(path), "original");
+    EXPECT_EQ(entries(dir.path()), QStringList{"kept.bin"});
+
+    const QString missing = dir.filePath("missing/x.png");
+    try {
+        KestAtomicFile::write(missing, "x");
+        ADD_FAILURE() << "wrote into a missing folder";
+    } catch (const KestAtomicFileError& error) {
+        EXPECT_EQ(error.description(), "Could not write “" + missing + "”: No such file or directory");
+    }
+    KestAtomicFile::write(missing, "x", {.createFolders = true});
+    EXPECT_EQ(readAll(missing), "x");
+}
+
+TEST(KestPathsTest, ComponentsOfPathTexts) {
+    struct Case {
+        const char* path;
+        const char* last;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"/a/b/c.jpg", "c.jpg", "/a/b"}, Case{"/a/b/", "b", "/a"}, Case{"/a", "a", "/"},
+                          Case{"c.jpg", "c.jpg", "."}, Case{"/a/./b/../c.jpg", "c.jpg", "/a"}, Case{"/", "", "/"}}) {
+        EXPECT_EQ(KestPaths::lastPathComponent(c.path), c.last) << c.path;
+        EXPECT_EQ(KestPaths::folderOf(c.path), c.folder) << c.path;
+    }
+    EXPECT_EQ(KestPaths::standardizedPath("x/../y.jpg"), QDir::current().absoluteFilePath("y.jpg"));
+}
