@@ -50,6 +50,8 @@ TEST(ExifCommand, Table) {
     ASSERT_TRUE(TestImages::writeImage(plain, TestImages::makeGradient(8, 8)));
     const QString nothing = dir.filePath("nothing.jpg");
     ASSERT_TRUE(TestImages::writeBytes(nothing, "no image"));
+    const QString empty = dir.filePath("empty.jpg");
+    ASSERT_TRUE(TestImages::writeBytes(empty, ""));
 
     expectRows({
         {{"exif"}, "", "Error: Missing required argument: <image-path>\n", 1},
@@ -68,13 +70,19 @@ TEST(ExifCommand, Table) {
          "\n",
          "", 0},
         {{"exif", plain}, "[Image] Bit Depth: 8-bit\n", "", 0},
-        // Nothing readable, or no file at all: the empty report, and success.
-        {{"exif", nothing}, "No EXIF/IPTC metadata found.\n", "", 0},
-        {{"exif", dir.filePath("missing.jpg")}, "No EXIF/IPTC metadata found.\n", "", 0},
-        {{"--json", "exif", nothing},
-         R"J({"entries":[],"hasGPS":false,"ok":true,"sensitiveTags":0,"summary":"0 metadata tags (0 sensitive)"})J"
-         "\n",
-         "", 0},
+        // An input that cannot be read is an error that says why, never a clean report.
+        {{"exif", nothing}, "", "Error: Could not read image at " + nothing.toStdString() + ": Not an image file\n", 1},
+        {{"exif", dir.filePath("missing.jpg")},
+         "",
+         "Error: Could not read image at " + dir.filePath("missing.jpg").toStdString() +
+             ": No such file or directory\n",
+         1},
+        {{"exif", dir.path()}, "", "Error: Could not read image at " + dir.path().toStdString() + ": Is a directory\n", 1},
+        {{"exif", empty}, "", "Error: Could not read image at " + empty.toStdString() + ": The file is empty\n", 1},
+        {{"--json", "exif", empty},
+         R"({"error":"Could not read image at )" + jsonPath(empty) + R"(: The file is empty","ok":false})" "\n",
+         "",
+         1},
     });
 }
 
