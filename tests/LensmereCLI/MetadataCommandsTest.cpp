@@ -5,6 +5,7 @@
 #include "support/TestMetadata.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +85,32 @@ TEST(ExifCommand, Table) {
          "",
          1},
     });
+}
+
+TEST(PathArguments, BytesThatAreNotUtf8AreRefusedNotReplacedByALookAlike) {
+    QTemporaryDir dir;
+    // "x\xff.jpg" as text is "x\uFFFD.jpg": the look-alike must come to no harm.
+    const QString lookAlike = cameraPhoto(dir.filePath(QStringLiteral("x\uFFFD.jpg")));
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/x\xff.jpg";
+    const std::string shown = dir.path().toStdString() + "/x\\xFF.jpg";
+    const std::string refusal = "Not valid UTF-8, so it cannot be opened under that name: " + shown;
+
+    for (const char* command : {"strip", "exif", "info"}) {
+        SCOPED_TRACE(command);
+        const RunResult text = CLITestSupport::runCLIRaw({command, raw});
+        EXPECT_EQ(text.code, 1);
+        EXPECT_EQ(text.out, "");
+        EXPECT_EQ(text.err, "Error: " + refusal + "\n");
+    }
+    const RunResult json = CLITestSupport::runCLIRaw({"--json", "strip", raw});
+    EXPECT_EQ(json.code, 1);
+    const QJsonObject reported = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(reported.value("error").toString().toStdString(), refusal);
+    EXPECT_EQ(reported.value("ok"), QJsonValue(false));
+    EXPECT_EQ(runCLI({"exif", lookAlike}).out.find("Make: Kestcam") != std::string::npos, true);
+    // Valid UTF-8 beyond ASCII is a name like any other.
+    const QString accented = cameraPhoto(dir.filePath(QStringLiteral("çay.jpg")));
+    EXPECT_EQ(CLITestSupport::runCLIRaw({"strip", QFile::encodeName(accented)}).code, 0);
 }
 
 TEST(StripCommand, Table) {
