@@ -34,6 +34,19 @@ ProcessResult runProgram(const QString& program, const QStringList& arguments,
             process.exitStatus() == QProcess::CrashExit};
 }
 
+// Whether the loader's trace (LD_DEBUG=libs) shows it trying a library by a relative name: an
+// empty run-path entry means the current folder, where anyone may have put a library.
+bool searchesTheCurrentFolder(const QByteArray& trace) {
+    for (const QByteArray& line : trace.split('\n')) {
+        const qsizetype at = line.indexOf("trying file=");
+        if (at >= 0 && line.mid(at + 12, 1) != "/") {
+            ADD_FAILURE() << line.constData();
+            return true;
+        }
+    }
+    return false;
+}
+
 QString taggedPhoto(const QString& path) {
     EXPECT_TRUE(TestImages::writeJpeg(path, TestImages::makeGradient(48, 32), 90));
     EXPECT_TRUE(TestMetadata::tag(path, {{"Exif.Image.Make", "Kestcam"}}));
@@ -55,11 +68,13 @@ TEST(FrontEnd, CommandsWithoutPixelsLoadNoImageEngine) {
         EXPECT_EQ(result.code, 0);
         for (const char* engine : {"libvips", "libopencv", "Magick", "tesseract", "ZXing", "libQt6Gui"})
             EXPECT_FALSE(result.err.contains(engine)) << engine;
+        EXPECT_FALSE(searchesTheCurrentFolder(result.err));
     }
     // The pixel commands load the engines and answer as in-process.
     const ProcessResult info = runProgram(LENSMERE_CLI_PATH, {"info", photo}, environment);
     EXPECT_EQ(info.code, 0);
     EXPECT_TRUE(info.err.contains("libvips"));
+    EXPECT_FALSE(searchesTheCurrentFolder(info.err));
     EXPECT_EQ(info.out.toStdString(), CLITestSupport::runCLI({"info", photo}).out);
 }
 
