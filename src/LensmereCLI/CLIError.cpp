@@ -10,3 +10,13 @@ CLIError CLIError::missingArgument(const QString& argument) {
 CLIError CLIError::unreadableImage(const QString& pathAsTyped) {
     return CLIError(Kind::unreadableImage, pathAsTyped, QStringLiteral("Could not read image at ") + pathAsTyped);
 }
+
+CLIError CLIError::unfaithfulArgument(const QString& shown) {
+    return CLIError(Kind::unfaithfulArgument, shown,
+                    QStringLiteral("Not valid UTF-8, so it cannot be opened under that name: ") + shown);
+}
+
+CLIError CLIError::unreadableImage(const QString& pathAsTyped, const QString& reason) {
+    return CLIError(Kind::unreadableImage, pathAsTyped,
+                    QStringLiteral("Could not read image at %1: %2").arg(pathAsTyped, reason));
+}

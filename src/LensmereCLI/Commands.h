@@ -20,5 +20,12 @@ void runDoctor(const QStringList& arguments, bool json, const LensmereCLI::Outpu
 
 // A path as typed on the command line, as the absolute path the services take.
 QString absolutePath(const QString& typed);
+// Throws CLIError::unreadableImage with the reason when `path` (typed as `typed`) is missing, a
+// folder or another non-regular file, empty, or not readable.
+void requireReadableFile(const QString& typed, const QString& path);
+
+// The handler of a command that needs the pixel engines; null for the others. Lives beside them,
+// in the library and the pixel module, never in the thin front end.
+LensmereCLI::CommandHandler pixelHandler(const QString& word);
 
 }  // namespace LensmereCommands

@@ -121,6 +121,7 @@ void runStitch(const QStringList& arguments, bool json, const LensmereCLI::Outpu
     const bool vertical = LensmereCLI::boolFlag(QStringLiteral("--vertical"), arguments);
 
     QStringList inputs;
+    QStringList typedInputs;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("-o") || argument == QLatin1String("--output")) {
@@ -129,8 +130,18 @@ void runStitch(const QStringList& arguments, bool json, const LensmereCLI::Outpu
         }
         if (argument.startsWith(QLatin1String("--"))) continue;
         inputs.append(absolutePath(argument));
+        typedInputs.append(argument);
     }
     CreativeOutputFiles::refuseInputs({path}, inputs);
+    // The strip leaves out what it cannot read; a stitch of fewer images than were named is not
+    // what was asked for, and the summary would count images that are not in it.
+    const FolderBrowserService browser;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        requireReadableFile(typedInputs[i], inputs[i]);
+        const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(inputs[i]);
+        if (!info || info->pixelWidth < 1 || info->pixelHeight < 1)
+            throw CLIError::unreadableImage(typedInputs[i], QStringLiteral("Not an image file"));
+    }
 
     const ImageStripOptions options(vertical ? StripDirection::vertical : StripDirection::horizontal, kStripSpacing,
                                     kStripPadding, kStripCrossAxisSize, true);

@@ -43,22 +43,6 @@ QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 namespace LensmereCommands {
 
-void runStrip(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
-    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
-    const QString path = absolutePath(arguments.first());
-    ImageMetadataService().stripMetadataInPlace(path);
-
-    if (json) {
-        output.json(QJsonObject{
-            {"ok", true},
-            {"path", path},
-            {"summary", QStringLiteral("Stripped EXIF/GPS/IPTC metadata from ") + fileNameOf(path)},
-        });
-        return;
-    }
-    output.line(QStringLiteral("Stripped metadata: ") + path);
-}
-
 void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<source> -o <dest>"));
     std::optional<QString> typedOutput = LensmereCLI::stringFlag(QStringLiteral("-o"), arguments);

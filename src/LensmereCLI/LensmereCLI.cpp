@@ -2,44 +2,91 @@
 
 #include "KestKit/Utilities/KestError.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
+#include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <functional>
+#include <vector>
 
 namespace {
-
-using Handler = std::function<void(const QStringList&, bool, const LensmereCLI::Output&)>;
 
 struct CommandEntry {
     const char* word;
     const char* usage;  // the usage line after the program name
-    Handler handler;
+    // The handler of a command that needs no pixel engine; null for the others, which run where
+    // the pixel route says.
+    LensmereCLI::CommandHandler handler;
 };
 
 // The command table, in usage order. Commands that this build does not offer are absent, so their
 // words are unknown and the usage does not promise them.
 const std::vector<CommandEntry>& commands() {
     static const std::vector<CommandEntry> table = {
-        {"info", "info <image> [--json]", LensmereCommands::runInfo},
+        {"info", "info <image> [--json]", nullptr},
         {"exif", "exif <image> [--json]", LensmereCommands::runExif},
-        {"focus-score", "focus-score <image> [--json]", LensmereCommands::runFocusScore},
-        {"duplicates", "duplicates <folder> [--threshold 6] [--recursive] [--json]", LensmereCommands::runDuplicates},
+        {"focus-score", "focus-score <image> [--json]", nullptr},
+        {"duplicates", "duplicates <folder> [--threshold 6] [--recursive] [--json]", nullptr},
         {"strip", "strip <image> [--json]", LensmereCommands::runStrip},
         {"convert",
          "convert <image> -o <out> [--format jpg|png|heic|avif|webp|jxl|tiff|pdf] [--quality 0.88] [--max-kb 500] "
          "[--profile srgb|p3|adobergb] [--dpi 300] [--strip] [--json]",
-         LensmereCommands::runConvert},
-        {"contact-sheet", "contact-sheet <folder> -o <out.pdf|png> [--cols 4] [--rows 5] [--json]",
-         LensmereCommands::runContactSheet},
-        {"stitch", "stitch <img1> <img2>... -o <out.png> [--vertical] [--json]", LensmereCommands::runStitch},
-        {"ocr", "ocr <image> [--json]", LensmereCommands::runOCR},
-        {"qr", "qr <image> [--json]", LensmereCommands::runQR},
-        {"doctor", "doctor [<image>] [--json]", LensmereCommands::runDoctor},
+         nullptr},
+        {"contact-sheet", "contact-sheet <folder> -o <out.pdf|png> [--cols 4] [--rows 5] [--json]", nullptr},
+        {"stitch", "stitch <img1> <img2>... -o <out.png> [--vertical] [--json]", nullptr},
+        {"ocr", "ocr <image> [--json]", nullptr},
+        {"qr", "qr <image> [--json]", nullptr},
+        {"doctor", "doctor [<image>] [--json]", nullptr},
     };
     return table;
+}
+
+void printError(const QString& description, bool json, const LensmereCLI::Output& output) {
+    if (json) {
+        output.json(QJsonObject{{"error", description}, {"ok", false}});
+    } else {
+        output.errorLine(QStringLiteral("Error: ") + description);
+    }
+}
+
+// Runs `body` (which returns the exit code) and turns what it throws into the error output.
+template <typename Body>
+int guarded(bool json, const LensmereCLI::Output& output, Body body) {
+    try {
+        return body();
+    } catch (const KestError& error) {
+        printError(error.description(), json, output);
+    } catch (const std::exception& error) {
+        printError(QString::fromUtf8(error.what()), json, output);
+    }
+    return 1;
+}
+
+// An argument for an error text: valid UTF-8 as it is, every other byte as \xHH.
+QString shownBytes(const QByteArray& bytes) {
+    QString shown;
+    for (qsizetype i = 0; i < bytes.size();) {
+        // The longest valid prefix from here, one code point at a time.
+        qsizetype length = 1;
+        const uchar lead = uchar(bytes[i]);
+        if (lead >= 0xF0) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC0) length = 2;
+        const QByteArray piece = bytes.mid(i, length);
+        if (lead >= 0x80 && (piece.size() != length || QFile::encodeName(QFile::decodeName(piece)) != piece)) {
+            shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+            ++i;
+            continue;
+        }
+        shown += QString::fromUtf8(piece);
+        i += length;
+    }
+    return shown;
 }
 
 }  // namespace
@@ -53,26 +100,17 @@ QString LensmereCLI::usageText() {
     return text;
 }
 
-void LensmereCLI::Output::line(const QString& text) const {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    std::fputc('\n', out);
-    std::fflush(out);
+void LensmereCLI::Output::write(FILE* stream, const QByteArray& bytes) const {
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
+                         std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
+    if (!written && stream == out && outputFailure == 0) outputFailure = errno ? errno : EIO;
 }
 
-void LensmereCLI::Output::errorLine(const QString& text) const {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), err);
-    std::fputc('\n', err);
-    std::fflush(err);
-}
+void LensmereCLI::Output::line(const QString& text) const { write(out, text.toUtf8()); }
 
-void LensmereCLI::Output::json(const QJsonObject& object) const {
-    const QByteArray bytes = KestJSONWriter::compact(object);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
-    std::fputc('\n', out);
-    std::fflush(out);
-}
+void LensmereCLI::Output::errorLine(const QString& text) const { write(err, text.toUtf8()); }
+
+void LensmereCLI::Output::json(const QJsonObject& object) const { write(out, KestJSONWriter::compact(object)); }
 
 std::optional<QString> LensmereCLI::stringFlag(const QString& name, const QStringList& arguments) {
     const qsizetype index = arguments.indexOf(name);
@@ -137,47 +175,75 @@ void LensmereCLI::printVersion(bool json, const Output& output) {
     }
 }
 
-int LensmereCLI::run(const QStringList& arguments, FILE* out, FILE* err) {
+QStringList LensmereCLI::decodeArguments(const QList<QByteArray>& arguments) {
+    QStringList decoded;
+    decoded.reserve(arguments.size());
+    for (const QByteArray& bytes : arguments) {
+        QString text = QFile::decodeName(bytes);
+        if (QFile::encodeName(text) != bytes) throw CLIError::unfaithfulArgument(shownBytes(bytes));
+        decoded << std::move(text);
+    }
+    return decoded;
+}
+
+int LensmereCLI::dispatchRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err, const PixelRoute& route) {
+    QStringList decoded;
+    const Output output{out, err};
+    const int refused = guarded(arguments.contains("--json"), output, [&] {
+        decoded = decodeArguments(arguments);
+        return 0;
+    });
+    if (refused != 0) return refused;
+    return dispatch(decoded, out, err, route);
+}
+
+int LensmereCLI::dispatch(const QStringList& arguments, FILE* out, FILE* err, const PixelRoute& route) {
     const Output output{out, err};
     const bool json = arguments.contains(QStringLiteral("--json"));
     QStringList commandList = arguments;
     commandList.removeAll(QStringLiteral("--json"));
 
-    if (commandList.isEmpty()) {
-        output.line(usageText());
-        return 0;
-    }
-    const QString word = commandList.first();
-    if (word == "--version" || word == "-v" || word == "version") {
-        printVersion(json, output);
-        return 0;
-    }
-    if (word == "--help" || word == "-h" || word == "help") {
-        output.line(usageText());
-        return 0;
-    }
-    for (const CommandEntry& entry : commands()) {
-        if (word != QLatin1String(entry.word)) continue;
-        try {
-            entry.handler(commandList.mid(1), json, output);
+    bool delegated = false;  // then the delegate has checked its own output
+    const int code = [&] {
+        if (commandList.isEmpty()) {
+            output.line(usageText());
             return 0;
-        } catch (const KestError& error) {
-            if (json) {
-                output.json(QJsonObject{{"error", error.description()}, {"ok", false}});
-            } else {
-                output.errorLine(QStringLiteral("Error: ") + error.description());
-            }
-        } catch (const std::exception& error) {
-            const QString description = QString::fromUtf8(error.what());
-            if (json) {
-                output.json(QJsonObject{{"error", description}, {"ok", false}});
-            } else {
-                output.errorLine(QStringLiteral("Error: ") + description);
-            }
         }
+        const QString word = commandList.first();
+        if (word == "--version" || word == "-v" || word == "version") {
+            printVersion(json, output);
+            return 0;
+        }
+        if (word == "--help" || word == "-h" || word == "help") {
+            output.line(usageText());
+            return 0;
+        }
+        for (const CommandEntry& entry : commands()) {
+            if (word != QLatin1String(entry.word)) continue;
+            CommandHandler handler = entry.handler;
+            if (!handler && route.handlerFor) handler = route.handlerFor(word);
+            if (!handler && route.delegate) {
+                delegated = true;
+                return guarded(json, output, [&] { return route.delegate(arguments, out, err); });
+            }
+            if (!handler) break;
+            return guarded(json, output, [&] {
+                handler(commandList.mid(1), json, output);
+                return 0;
+            });
+        }
+        output.errorLine(QStringLiteral("Unknown command: ") + word);
+        output.line(usageText());
+        return 2;
+    }();
+
+    // What the command printed may not have arrived (a full disk, a closed pipe): that is no success.
+    if (delegated) return code;
+    if (output.outputFailure == 0 && std::ferror(out)) output.outputFailure = EIO;
+    if (output.outputFailure != 0) {
+        output.errorLine(QStringLiteral("Error: Could not write the output: ") +
+                         QString::fromLocal8Bit(std::strerror(output.outputFailure)));
         return 1;
     }
-    output.errorLine(QStringLiteral("Unknown command: ") + word);
-    output.line(usageText());
-    return 2;
+    return code;
 }

@@ -4,8 +4,13 @@
 //
 // Threading: everything runs synchronously on the calling thread. State: none survives a run.
 // `run` writes to the given streams so tests can drive it in-process; the program's `main`
-// passes stdout and stderr.
+// passes stdout and stderr. The program itself is a thin front end (`runFrontEnd`): the commands
+// that need no pixels run in it, and the others in the pixel module it loads on first use
+// (PixelModule.h), so that `--version`, help, `exif` and lossless `strip` never load the image
+// engines.
+#include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
@@ -13,8 +18,47 @@
 
 class LensmereCLI {
 public:
-    // The whole run over the process arguments without the program path. Returns the exit code.
+    // Output helpers shared by the commands. A write that fails is remembered: the run then ends
+    // with exit code 1, whatever the command did.
+    struct Output {
+        FILE* out;
+        FILE* err;
+        void line(const QString& text) const;
+        void errorLine(const QString& text) const;
+        // One compact JSON object and a newline.
+        void json(const QJsonObject& object) const;
+        // The errno of the first failed write to `out`; 0 while every write went through.
+        mutable int outputFailure = 0;
+
+    private:
+        void write(FILE* stream, const QByteArray& bytes) const;
+    };
+    using CommandHandler = void (*)(const QStringList&, bool, const Output&);
+
+    // Where the commands that need the pixel engines run: in this process (`handlerFor` gives the
+    // handler of a word), or by handing the whole argument list to another dispatch (`delegate`,
+    // the front end's pixel module), which prints and returns the exit code itself and throws a
+    // KestError when it cannot run at all.
+    struct PixelRoute {
+        CommandHandler (*handlerFor)(const QString& word) = nullptr;
+        int (*delegate)(const QStringList& arguments, FILE* out, FILE* err) = nullptr;
+    };
+
+    // The whole run over the process arguments without the program path, every command in this
+    // process. Returns the exit code.
     static int run(const QStringList& arguments, FILE* out, FILE* err);
+    // The same over the arguments' bytes as the process received them: an argument that is no
+    // valid text in the file-name encoding is refused (exit 1) instead of becoming another name.
+    static int runRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err);
+    // The thin program's run: the commands that need no pixels here, the others in the pixel module.
+    static int runFrontEnd(const QList<QByteArray>& arguments, FILE* out, FILE* err);
+
+    static int dispatch(const QStringList& arguments, FILE* out, FILE* err, const PixelRoute& route);
+    static int dispatchRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err, const PixelRoute& route);
+
+    // The arguments as text. Throws CLIError::unfaithfulArgument for the first one whose bytes do
+    // not come back from text unchanged.
+    static QStringList decodeArguments(const QList<QByteArray>& arguments);
 
     // The value that follows the first element equal to `name`; none when there is none.
     static std::optional<QString> stringFlag(const QString& name, const QStringList& arguments);
@@ -29,16 +73,6 @@ public:
 
     // The usage text of the commands this build knows, without a trailing newline.
     static QString usageText();
-
-    // Output helpers shared by the commands.
-    struct Output {
-        FILE* out;
-        FILE* err;
-        void line(const QString& text) const;
-        void errorLine(const QString& text) const;
-        // One compact JSON object and a newline.
-        void json(const QJsonObject& object) const;
-    };
 
 private:
     static void printVersion(bool json, const Output& output);

@@ -5,6 +5,7 @@
 #include "LensmereCLI/Commands.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
+#include "LensmereCore/Services/Vision/TesseractTextRecognizer.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
 
 #include <QJsonArray>
@@ -33,7 +34,11 @@ QImage decodeFullSize(const QString& typed) {
 void runOCR(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const VisionAIService vision;
-    // The language data loads while the image decodes.
+    // The language data loads while the image decodes; whatever happens next, that load has ended
+    // before the command returns, so nothing of it outlives the program's main.
+    struct EndsRecognition {
+        ~EndsRecognition() { TesseractTextRecognizer::shutDown(); }
+    } endsRecognition;
     vision.prepareTextRecognition();
     const QImage image = decodeFullSize(arguments.first());
     const OCRResult result = vision.recognizeText(image);

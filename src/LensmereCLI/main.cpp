@@ -1,13 +1,13 @@
 #include "LensmereCLI/LensmereCLI.h"
 
-#include <QStringList>
 #include <clocale>
 
 int main(int argc, char** argv) {
-    // Arguments arrive in the locale's encoding; read them as such, then let nothing else depend on it.
+    // Arguments arrive as bytes in the locale's encoding; they are checked and read as such, then
+    // nothing else depends on the locale.
     std::setlocale(LC_CTYPE, "");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
     std::setlocale(LC_NUMERIC, "C");
-    return LensmereCLI::run(arguments, stdout, stderr);
+    return LensmereCLI::runFrontEnd(arguments, stdout, stderr);
 }

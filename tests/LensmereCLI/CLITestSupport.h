@@ -17,14 +17,16 @@ struct RunResult {
     int code = -1;
 };
 
-inline RunResult runCLI(const QStringList& arguments) {
+// `run` (every command in this process) over text, or `runRaw` over argument bytes.
+template <typename Arguments, typename Runner>
+inline RunResult runCapturing(const Arguments& arguments, Runner runner) {
     char* outBuf = nullptr;
     char* errBuf = nullptr;
     size_t outLen = 0, errLen = 0;
     FILE* out = open_memstream(&outBuf, &outLen);
     FILE* err = open_memstream(&errBuf, &errLen);
     RunResult result;
-    result.code = LensmereCLI::run(arguments, out, err);
+    result.code = runner(arguments, out, err);
     std::fclose(out);
     std::fclose(err);
     result.out.assign(outBuf, outLen);
@@ -32,6 +34,15 @@ inline RunResult runCLI(const QStringList& arguments) {
     std::free(outBuf);
     std::free(errBuf);
     return result;
+}
+
+inline RunResult runCLI(const QStringList& arguments) {
+    return runCapturing(arguments, [](const QStringList& a, FILE* o, FILE* e) { return LensmereCLI::run(a, o, e); });
+}
+
+inline RunResult runCLIRaw(const QList<QByteArray>& arguments) {
+    return runCapturing(arguments,
+                        [](const QList<QByteArray>& a, FILE* o, FILE* e) { return LensmereCLI::runRaw(a, o, e); });
 }
 
 // One row of a command table: the arguments and exactly what the run must print and return.

@@ -118,11 +118,17 @@ TEST_F(CreativeCommandsTest, Stitch) {
     const QString other = dir.filePath("other.png");
     // Gradients 81…82 × 60 scaled to 1200 high: 1620 and 1640 wide.
     const std::string two = "Stitched 2 images -> " + out.toStdString() + " (3324×1248)\n";
+    const QString notes = dir.filePath("notes.png");
+    ASSERT_TRUE(TestImages::writeBytes(notes, "not a picture"));
     expectRows({
         {{"stitch", photo(1), photo(2)}, "", "Error: Missing required argument: <img1> <img2>... -o <out.png>\n", 1},
         {{"stitch", photo(1), "--output", out}, "", "Error: Missing required argument: <img1> <img2>... -o <out.png>\n", 1},
         {{"stitch", "-o", out}, "", "Error: No images provided.\n", 1},
-        {{"stitch", dir.filePath("missing.jpg"), "-o", out}, "", "Error: No images provided.\n", 1},
+        // An input that cannot be read fails the stitch, named with its reason; nothing is written.
+        {{"stitch", dir.filePath("missing.jpg"), "-o", out}, "",
+         "Error: Could not read image at " + dir.filePath("missing.jpg").toStdString() + ": No such file or directory\n", 1},
+        {{"stitch", photo(1), notes, "-o", out}, "",
+         "Error: Could not read image at " + notes.toStdString() + ": Not an image file\n", 1},
         {{"stitch", photo(1), photo(2), "-o", photo(2)}, "",
          "Error: The output “" + photo(2).toStdString() + "” is one of the input images.\n", 1},
         {{"stitch", photo(1), photo(2), "-o", out}, two, "", 0},

@@ -5,6 +5,7 @@
 #include "support/TestMetadata.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +51,8 @@ TEST(ExifCommand, Table) {
     ASSERT_TRUE(TestImages::writeImage(plain, TestImages::makeGradient(8, 8)));
     const QString nothing = dir.filePath("nothing.jpg");
     ASSERT_TRUE(TestImages::writeBytes(nothing, "no image"));
+    const QString empty = dir.filePath("empty.jpg");
+    ASSERT_TRUE(TestImages::writeBytes(empty, ""));
 
     expectRows({
         {{"exif"}, "", "Error: Missing required argument: <image-path>\n", 1},
@@ -68,14 +71,46 @@ TEST(ExifCommand, Table) {
          "\n",
          "", 0},
         {{"exif", plain}, "[Image] Bit Depth: 8-bit\n", "", 0},
-        // Nothing readable, or no file at all: the empty report, and success.
-        {{"exif", nothing}, "No EXIF/IPTC metadata found.\n", "", 0},
-        {{"exif", dir.filePath("missing.jpg")}, "No EXIF/IPTC metadata found.\n", "", 0},
-        {{"--json", "exif", nothing},
-         R"J({"entries":[],"hasGPS":false,"ok":true,"sensitiveTags":0,"summary":"0 metadata tags (0 sensitive)"})J"
-         "\n",
-         "", 0},
+        // An input that cannot be read is an error that says why, never a clean report.
+        {{"exif", nothing}, "", "Error: Could not read image at " + nothing.toStdString() + ": Not an image file\n", 1},
+        {{"exif", dir.filePath("missing.jpg")},
+         "",
+         "Error: Could not read image at " + dir.filePath("missing.jpg").toStdString() +
+             ": No such file or directory\n",
+         1},
+        {{"exif", dir.path()}, "", "Error: Could not read image at " + dir.path().toStdString() + ": Is a directory\n", 1},
+        {{"exif", empty}, "", "Error: Could not read image at " + empty.toStdString() + ": The file is empty\n", 1},
+        {{"--json", "exif", empty},
+         R"({"error":"Could not read image at )" + jsonPath(empty) + R"(: The file is empty","ok":false})" "\n",
+         "",
+         1},
     });
+}
+
+TEST(PathArguments, BytesThatAreNotUtf8AreRefusedNotReplacedByALookAlike) {
+    QTemporaryDir dir;
+    // "x\xff.jpg" as text is "x\uFFFD.jpg": the look-alike must come to no harm.
+    const QString lookAlike = cameraPhoto(dir.filePath(QStringLiteral("x\uFFFD.jpg")));
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/x\xff.jpg";
+    const std::string shown = dir.path().toStdString() + "/x\\xFF.jpg";
+    const std::string refusal = "Not valid UTF-8, so it cannot be opened under that name: " + shown;
+
+    for (const char* command : {"strip", "exif", "info"}) {
+        SCOPED_TRACE(command);
+        const RunResult text = CLITestSupport::runCLIRaw({command, raw});
+        EXPECT_EQ(text.code, 1);
+        EXPECT_EQ(text.out, "");
+        EXPECT_EQ(text.err, "Error: " + refusal + "\n");
+    }
+    const RunResult json = CLITestSupport::runCLIRaw({"--json", "strip", raw});
+    EXPECT_EQ(json.code, 1);
+    const QJsonObject reported = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(reported.value("error").toString().toStdString(), refusal);
+    EXPECT_EQ(reported.value("ok"), QJsonValue(false));
+    EXPECT_EQ(runCLI({"exif", lookAlike}).out.find("Make: Kestcam") != std::string::npos, true);
+    // Valid UTF-8 beyond ASCII is a name like any other.
+    const QString accented = cameraPhoto(dir.filePath(QStringLiteral("çay.jpg")));
+    EXPECT_EQ(CLITestSupport::runCLIRaw({"strip", QFile::encodeName(accented)}).code, 0);
 }
 
 TEST(StripCommand, Table) {

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
 
 using vips::VImage;
 
@@ -228,6 +231,23 @@ QStringList KestImageCodecEngine::extractDominantHexPalette(const QImage& image,
     return palette;
 }
 
+namespace {
+
+bool everyPixelOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* p = image.constScanLine(y) + 3;
+        for (int x = 0; x < image.width(); ++x, p += 4)
+            if (*p != 255) return false;
+    }
+    return true;
+}
+
+// Reductions up to this factor go through the Lanczos kernel alone; beyond it the kernel would
+// pass libvips' size limit (about 333x fails outright), so a box shrink comes first.
+constexpr double kKernelOnlyReduction = 16.0;
+
+}  // namespace
+
 QImage KestImageCodecEngine::resize(const QImage& image, int width, int height) const {
     const int targetWidth = std::max(width, 1);
     const int targetHeight = std::max(height, 1);
@@ -235,30 +255,43 @@ QImage KestImageCodecEngine::resize(const QImage& image, int width, int height) 
     if (image.isNull()) return image;
     // Lanczos 3 through libvips, on the premultiplied bytes: resampling premultiplied colour is
     // what keeps transparent edges from bleeding, and Lanczos keeps downscaled detail sharper than
-    // Qt's smooth (box/bilinear) scaling.
+    // Qt's smooth (box/bilinear) scaling. An opaque image is resampled without its alpha, which
+    // the kernel's rounding would otherwise leave a level or two below opaque.
+    const QImage source = image.format() == QImage::Format_RGBA8888_Premultiplied
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     try {
-        const std::optional<VImage> view = KestVipsBridge::premultipliedView(image);
-        if (!view) return image;
-        // gap 0: the whole reduction by the Lanczos kernel, no box pre-shrink first (libvips'
-        // vertical box shrink is many times slower than the kernel on large images).
-        VImage resized = view->resize(double(targetWidth) / image.width(),
-                                      VImage::option()
-                                          ->set("vscale", double(targetHeight) / image.height())
-                                          ->set("kernel", VIPS_KERNEL_LANCZOS3)
-                                          ->set("gap", 0.0));
+        const std::optional<VImage> view = KestVipsBridge::premultipliedView(source);
+        if (!view) throw std::runtime_error("no view");
+        const bool opaque = everyPixelOpaque(source);
+        const double horizontal = double(targetWidth) / source.width();
+        const double vertical = double(targetHeight) / source.height();
+        // gap 0 for moderate reductions: the whole reduction by the Lanczos kernel, no box
+        // pre-shrink first (libvips' vertical box shrink is many times slower than the kernel on
+        // large images).
+        const double gap = std::max(1.0 / horizontal, 1.0 / vertical) > kKernelOnlyReduction ? 2.0 : 0.0;
+        VImage input = opaque ? view->extract_band(0, VImage::option()->set("n", 3)) : *view;
+        VImage resized = input.resize(horizontal, VImage::option()
+                                                      ->set("vscale", vertical)
+                                                      ->set("kernel", VIPS_KERNEL_LANCZOS3)
+                                                      ->set("gap", gap));
         if (resized.width() != targetWidth || resized.height() != targetHeight) {
             // Rounding may leave a pixel over or under; settle it at the far edges.
             resized = resized.embed(0, 0, targetWidth, targetHeight,
                                     VImage::option()->set("extend", VIPS_EXTEND_COPY));
         }
+        if (opaque) resized = resized.bandjoin_const({255.0});
         const QImage result = KestVipsBridge::fromPremultiplied(resized);
-        return result.isNull() ? image : result;
+        if (result.size() == QSize(targetWidth, targetHeight)) return result;
+        qCDebug(lcKestImageCore) << "resize gave" << result.size() << "for" << QSize(targetWidth, targetHeight);
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "resize failed:" << error.what();
-        return image;
-    } catch (const std::exception&) {
-        return image;
+    } catch (const std::exception& error) {
+        qCDebug(lcKestImageCore) << "resize failed:" << error.what();
     }
+    // Never the input unchanged: the caller asked for this size and reports that it got it.
+    return source.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
 QImage KestImageCodecEngine::aspectFittedResize(const QImage& image, int maxDimension) const {

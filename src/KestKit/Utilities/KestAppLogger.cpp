@@ -88,11 +88,14 @@ const std::array<SimpleRule, 3>& keyRules() {
 
 // Credential assignments: name, an optional closing quote of a quoted name, "=" or ":", then the
 // value. A quoted value is replaced whole, spaces and all, and keeps its quotes; a quote that is
-// never closed still hides the value up to the next separator.
+// never closed still hides the value up to the next separator. Quotes may be escaped (JSON
+// written inside a JSON string: {\"password\":\"x\"}, at any depth): an escaped value ends at
+// the same escaped quote, not at a more deeply escaped one inside it.
 const QRegularExpression& assignmentRule() {
     static const QRegularExpression rule = compiled(
-        QStringLiteral(R"(((?:api[_-]?key|token|secret|password)["']?\s*[=:]\s*))"
-                       R"(("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|["'][^\s,;"']*|[^\s,;"']+))"),
+        QStringLiteral(R"(((?:api[_-]?key|token|secret|password)(?:\\*["'])?\s*[=:]\s*))"
+                       R"(((\\+)(["'])(?:(?!(?<!\\)\3\4).)*(?<!\\)\3\4|)"
+                       R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|\\*["'][^\s,;"'\\]*|[^\s,;"']+))"),
         QRegularExpression::CaseInsensitiveOption);
     return rule;
 }
@@ -108,11 +111,14 @@ QString redactAssignments(const QString& text) {
         const QString value = match.captured(2);
         out += QStringView(text).mid(last, match.capturedStart(0) - last);
         out += match.captured(1);
-        const QChar first = value.front();
-        if (first == u'"' || first == u'\'') {
-            out += first;
+        // The opening quote with its escapes, kept with the closing one where the value has it.
+        qsizetype slashes = 0;
+        while (slashes < value.size() && value[slashes] == u'\\') ++slashes;
+        if (slashes < value.size() && (value[slashes] == u'"' || value[slashes] == u'\'')) {
+            const QStringView opener = QStringView(value).left(slashes + 1);
+            out += opener;
             out += QStringLiteral("[REDACTED]");
-            if (value.size() >= 2 && value.back() == first) out += first;
+            if (value.size() >= 2 * opener.size() && QStringView(value).endsWith(opener)) out += opener;
         } else {
             out += QStringLiteral("[REDACTED]");
         }

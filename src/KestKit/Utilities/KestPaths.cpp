@@ -1,5 +1,9 @@
 #include "KestKit/Utilities/KestPaths.h"
 
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 
 namespace KestPaths {
@@ -18,6 +22,13 @@ QString folderOf(const QString& path) {
 
 QString standardizedPath(const QString& path) {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+bool isReadableRegularFile(const QString& path) {
+    if (path.isEmpty()) return false;
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    return ::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(name.constData(), R_OK) == 0;
 }
 
 }  // namespace KestPaths

@@ -12,4 +12,7 @@ QString folderOf(const QString& path);
 // The cleaned absolute path (relative paths against the working folder; dot segments removed,
 // symbolic links kept).
 QString standardizedPath(const QString& path);
+// Whether the path names a regular file that can be read (by stat, never by opening it: a FIFO
+// named like an image would block a reader for ever).
+bool isReadableRegularFile(const QString& path);
 }  // namespace KestPaths

@@ -239,6 +239,25 @@ TEST_F(KestImageCodecEngineTest, ResizeStretchesToExactlyTheSize) {
     EXPECT_LT(pixelAt(smaller, 10, 12).red(), pixelAt(smaller, 40, 12).red());
 }
 
+TEST_F(KestImageCodecEngineTest, ResizeGivesTheAskedSizeAndKeepsOpaqueImagesOpaque) {
+    // Large reductions once came back with alpha 253, or as the input unchanged (beyond about
+    // 333x, and for a side of 1).
+    const QImage photo = makeGradient(800, 600);
+    for (const QSize size : {QSize(80, 60), QSize(1, 1), QSize(1, 600), QSize(800, 1), QSize(2, 1), QSize(3, 400)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage resized = engine_.resize(photo, size.width(), size.height());
+        ASSERT_EQ(resized.size(), size);
+        int leastAlpha = 255;
+        for (int y = 0; y < resized.height(); ++y)
+            for (int x = 0; x < resized.width(); ++x) leastAlpha = std::min(leastAlpha, pixelAt(resized, x, y).alpha());
+        EXPECT_EQ(leastAlpha, 255);
+    }
+    EXPECT_EQ(engine_.resize(photo, 0, 0).size(), QSize(1, 1));
+    // Still a reduction of the picture, not a crop of its corner: the gradient runs left to right.
+    const QImage strip = engine_.resize(photo, 2, 1);
+    EXPECT_LT(pixelAt(strip, 0, 0).red(), pixelAt(strip, 1, 0).red());
+}
+
 TEST_F(KestImageCodecEngineTest, ResizeKeepsPremultipliedEdgesValid) {
     // A hard edge between opaque red and full transparency: resampling must neither bleed black
     // into the red nor push colour above alpha.

@@ -327,6 +327,12 @@ TEST(KestAppLoggerRedaction, RemovesTokensKeysAndCredentialAssignments) {
         {R"("secret": "with \"escaped\" quote" tail)", R"("secret": "[REDACTED]" tail)"},
         {R"({"api_key": "k1", "token": "k2"})", R"({"api_key": "[REDACTED]", "token": "[REDACTED]"})"},
         {R"(password: "unterminated value)", R"(password: "[REDACTED] value)"},
+        // Escaped quotes, as JSON inside a JSON string carries them, at one depth or two.
+        {R"({\"password\":\"hunter2\"})", R"({\"password\":\"[REDACTED]\"})"},
+        {R"({\"token\": \"two words\", \"user\": \"ann\"})", R"({\"token\": \"[REDACTED]\", \"user\": \"ann\"})"},
+        {R"({\\\"secret\\\":\\\"s3\\\"})", R"({\\\"secret\\\":\\\"[REDACTED]\\\"})"},
+        {R"({\"api_key\":\"a\\\"b c\"} tail)", R"({\"api_key\":\"[REDACTED]\"} tail)"},
+        {R"(\"password\": \"unterminated value)", R"(\"password\": \"[REDACTED] value)"},
         {"nothing secret here", "nothing secret here"},
     };
     for (const auto& [input, expected] : rows) {

@@ -1,6 +1,6 @@
 #include "LensmereCore/Services/Formats/ImageContainer.h"
 
-#include "KestImageCore/Decode/KestImageLoader.h"
+#include "KestKit/Utilities/KestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,7 +106,7 @@ ImageContainer sniffImageContainer(const QByteArray& head, const QString& path) 
 
 QByteArray readImageHead(const QString& path) {
     // Only a regular file: opening a FIFO named like an image would wait for a writer for ever.
-    if (KestImageLoader::checkFile(path) != KestDecodeFailure::none) return {};
+    if (!KestPaths::isReadableRegularFile(path)) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.read(kImageContainerSniffBytes);

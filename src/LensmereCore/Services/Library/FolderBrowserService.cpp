@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QSet>
 #include <algorithm>
@@ -151,6 +152,28 @@ bool FolderBrowserService::isSupportedImage(const QString& path) const {
     });
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcFolderListing, "lensmere.library.listing", QtWarningMsg)
+
+// A listed name whose bytes are no valid UTF-8 reads with U+FFFD in their place, and as text it
+// names another file or none: such an entry is left out (and logged), so it is never opened as
+// its look-alike. The look-alike itself, when it exists, is listed once.
+bool faithfulEntry(const QFileInfo& entry, QSet<QString>& lookAlikes) {
+    const QString path = entry.filePath();
+    if (!path.contains(QChar::ReplacementCharacter)) return true;
+    struct stat status {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    if (exists && !lookAlikes.contains(path)) {
+        lookAlikes.insert(path);
+        return true;
+    }
+    qCWarning(lcFolderListing) << "skipped an entry whose name is not valid UTF-8, shown as" << path;
+    return false;
+}
+
+}  // namespace
+
 FolderBrowserService::SiblingImages FolderBrowserService::siblingImages(const QString& path,
                                                                         bool includeSubfolders) const {
     const QString standardized = standardizedPath(path);
@@ -172,8 +195,9 @@ FolderBrowserService::SiblingImages FolderBrowserService::siblingImages(const QS
     }
 
     QStringList images;
+    QSet<QString> lookAlikes;
     for (const QFileInfo& entry : std::as_const(collected)) {
-        if (entry.isFile() && isSupportedImage(entry.fileName()))
+        if (entry.isFile() && isSupportedImage(entry.fileName()) && faithfulEntry(entry, lookAlikes))
             images.append(QDir::cleanPath(entry.filePath()));
     }
     QStringList sorted;

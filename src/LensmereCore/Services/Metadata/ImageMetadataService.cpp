@@ -1,10 +1,9 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
-#include "KestImageCore/Decode/KestImageLoader.h"
 #include "LensmereCore/Services/Formats/ContainerMetadataStripper.h"
 #include "LensmereCore/Services/Formats/ExivRuntime.h"
 #include "LensmereCore/Services/Formats/ImageContainer.h"
-#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
+#include "LensmereCore/Services/Metadata/MetadataPixels.h"
 #include "KestKit/Utilities/KestAtomicFile.h"
 
 #include <QDateTime>
@@ -16,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <libheif/heif.h>
 #include <mutex>
 #include <limits>
 #include <sys/stat.h>
@@ -653,51 +651,6 @@ QByteArray memoryBytes(Exiv2::Image& image) {
     return result;
 }
 
-// The Exif and XMP blocks of a HEIF or AVIF file as libheif finds them, for the files whose item
-// layout exiv2's reader does not follow (images under 64 pixels on a side are stored as a derived
-// image, for one).
-void readHeifBlocks(const QString& path, ImageRawProperties& properties) {
-    static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
-    heif_context* context = heif_context_alloc();
-    if (!context) return;
-    heif_image_handle* handle = nullptr;
-    if (heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok &&
-        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
-        const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
-        std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
-        heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
-        for (heif_item_id id : ids) {
-            const QByteArray type = heif_image_handle_get_metadata_type(handle, id);
-            const QByteArray contentType = heif_image_handle_get_metadata_content_type(handle, id);
-            const size_t size = heif_image_handle_get_metadata_size(handle, id);
-            if (size == 0 || size > (size_t(64) << 20)) continue;
-            QByteArray data(qsizetype(size), Qt::Uninitialized);
-            if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok) continue;
-            try {
-                if (type == "Exif" && properties.exifData.empty() && data.size() >= 4) {
-                    // A four-byte offset from its end to the TIFF header, then the Exif block.
-                    const quint32 offset = (quint32(uchar(data[0])) << 24) | (quint32(uchar(data[1])) << 16) |
-                                           (quint32(uchar(data[2])) << 8) | quint32(uchar(data[3]));
-                    if (offset <= quint32(data.size() - 4)) {
-                        const QByteArray tiff = data.mid(4 + qsizetype(offset));
-                        Exiv2::ExifParser::decode(properties.exifData,
-                                                  reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
-                                                  uint32_t(tiff.size()));
-                    }
-                } else if (type == "mime" && contentType == "application/rdf+xml" && properties.xmpData.empty()) {
-                    if (Exiv2::XmpParser::decode(properties.xmpData, data.toStdString()) != 0)
-                        properties.xmpData.clear();
-                }
-            } catch (const Exiv2::AnyError& error) {
-                qCDebug(lcLensmereMetadata) << "unreadable HEIF metadata in" << path << error.what();
-            }
-        }
-        heif_image_handle_release(handle);
-    }
-    heif_context_free(context);
-}
-
 // The metadata blocks of a file, as much as exiv2 can read (a block it cannot decode is dropped
 // and the others kept). False when exiv2 does not know the file at all.
 bool readBlocks(const QString& path, ImageContainer container, ImageRawProperties& properties) {
@@ -726,7 +679,7 @@ bool readBlocks(const QString& path, ImageContainer container, ImageRawPropertie
     }
     if ((container == ImageContainer::heic || container == ImageContainer::avif) && properties.exifData.empty() &&
         properties.xmpData.empty())
-        readHeifBlocks(path, properties);
+        MetadataPixels::readHeifBlocks(path, properties);
     return known;
 }
 
@@ -761,7 +714,7 @@ std::optional<ImageRawProperties> ImageMetadataService::readRawProperties(const 
         }
     }
     if (!properties.depth) {
-        const std::optional<KestImageSource> source = KestImageLoader::open(path);
+        const std::optional<MetadataPixels::Source> source = MetadataPixels::open(path);
         if (!source) return std::nullopt;
         properties.depth = source->properties().bitsPerComponent;
         if (!properties.orientation) properties.orientation = source->properties().orientation;
@@ -822,25 +775,23 @@ void ImageMetadataService::writeMetadata(const EditableImageMetadata& metadata, 
     }
 
     // Re-encoding roads and refusals both need to know the file is an image at all.
-    const std::optional<KestImageSource> source = KestImageLoader::open(target->path);
+    const std::optional<MetadataPixels::Source> source = MetadataPixels::open(target->path);
     if (!source) throw LensmereMetadataError(LensmereMetadataError::couldNotOpenForEditing);
     if (road == Road::refused) throw LensmereMetadataError(LensmereMetadataError::formatDoesNotSupportWriting);
     if (source->imageCount() > 1) throw LensmereMetadataError(LensmereMetadataError::framesCannotBeRewritten);
 
     ImageRawProperties properties;
     readBlocks(target->path, container, properties);
-    const QImage upright = KestImageLoader::load(target->path).image;
-    if (upright.isNull()) throw LensmereMetadataError(LensmereMetadataError::failedToWrite);
-    ImageEncodeRequest request{*reencodeFormat(container), kWriteReencodeQuality, std::nullopt, {}};
     try {
         applyEdits(metadata, properties.exifData, properties.iptcData, properties.xmpData);
-        request.metadata = EmbeddedMetadata{properties.exifData, properties.iptcData, properties.xmpData};
     } catch (const Exiv2::AnyError&) {
         throw LensmereMetadataError(LensmereMetadataError::failedToWrite);
     }
-    const std::optional<QByteArray> encoded = ImageFileEncoder::encode(upright, request);
-    if (!encoded) throw LensmereMetadataError(LensmereMetadataError::failedToFinalize);
-    replaceTarget(*target, kWriteTemporaryPrefix, *encoded, LensmereMetadataError::failedToFinalize);
+    const MetadataPixels::Reencoded encoded =
+        MetadataPixels::reencodeUpright(target->path, *reencodeFormat(container), kWriteReencodeQuality, &properties);
+    if (!encoded.decoded) throw LensmereMetadataError(LensmereMetadataError::failedToWrite);
+    if (!encoded.bytes) throw LensmereMetadataError(LensmereMetadataError::failedToFinalize);
+    replaceTarget(*target, kWriteTemporaryPrefix, *encoded.bytes, LensmereMetadataError::failedToFinalize);
 }
 
 void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
@@ -861,7 +812,7 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         // Known to exiv2 and an image of its kind: the header states a depth, or the decoder chain
         // opens it (TIFF states none in its first bytes).
         if (!image.get() ||
-            (!headerBitDepth(container, head, target->path) && !KestImageLoader::open(target->path)))
+            (!headerBitDepth(container, head, target->path) && !MetadataPixels::open(target->path)))
             throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
 
         // Stripped of everything but the orientation: the pixels are not re-encoded, so the tag is
@@ -879,7 +830,7 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         if (container == ImageContainer::jpeg || container == ImageContainer::png) {
             // A block exiv2 could not read may still have told the decoders how to turn the image.
             if (!metadataReadable)
-                if (const std::optional<KestImageSource> source = KestImageLoader::open(target->path))
+                if (const std::optional<MetadataPixels::Source> source = MetadataPixels::open(target->path))
                     orientation = source->properties().orientation;
             cleaned = container == ImageContainer::jpeg ? ContainerMetadataStripper::stripJpeg(*original, orientation)
                                                         : ContainerMetadataStripper::stripPng(*original, orientation);
@@ -905,14 +856,13 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         return;
     }
 
-    const std::optional<KestImageSource> source = KestImageLoader::open(target->path);
+    const std::optional<MetadataPixels::Source> source = MetadataPixels::open(target->path);
     if (!source) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
     if (road == Road::refused) throw LensmereMetadataError(LensmereMetadataError::formatCannotBeReEncoded);
     if (source->imageCount() > 1) throw LensmereMetadataError(LensmereMetadataError::framesCannotBeStripped);
-    const QImage upright = KestImageLoader::load(target->path).image;
-    if (upright.isNull()) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
-    const std::optional<QByteArray> encoded =
-        ImageFileEncoder::encode(upright, ImageEncodeRequest{*reencodeFormat(container), kStripReencodeQuality, {}, {}});
-    if (!encoded) throw LensmereMetadataError(LensmereMetadataError::failedToFinalizeCleanedImage);
-    replaceTarget(*target, kStripTemporaryPrefix, *encoded, LensmereMetadataError::failedToFinalizeCleanedImage);
+    const MetadataPixels::Reencoded encoded =
+        MetadataPixels::reencodeUpright(target->path, *reencodeFormat(container), kStripReencodeQuality, nullptr);
+    if (!encoded.decoded) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
+    if (!encoded.bytes) throw LensmereMetadataError(LensmereMetadataError::failedToFinalizeCleanedImage);
+    replaceTarget(*target, kStripTemporaryPrefix, *encoded.bytes, LensmereMetadataError::failedToFinalizeCleanedImage);
 }

@@ -21,10 +21,19 @@
 
 class AppLanguage {
 public:
+    // The language codes are the case names; "id" (Indonesian) meets the global id() functions of
+    // the raw-value enumerations, which clang's -Wshadow reports. Callers always qualify the case.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wshadow"
+#endif
     enum Case : quint8 {
         ar, az, bg, ca, cs, da, de, el, en, es, fa, fi, fr, he, hi, hr, hu, id, it,
         ja, ko, ms, nb, nl, pl, ptBR, ptPT, ro, ru, sk, sv, th, tr, uk, vi, zhHans, zhHant,
     };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     static constexpr int caseCount = KestLanguage::caseCount;
 
     constexpr AppLanguage() noexcept = default;  // English

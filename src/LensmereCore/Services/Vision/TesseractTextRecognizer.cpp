@@ -196,6 +196,25 @@ public:
         destroy(engine);
     }
 
+    // Waits for every warm-up (joining its thread) and ends every engine, while the program is
+    // still whole: a warm-up left running into the program's exit loads language data while
+    // static objects are destroyed under it, which crashed now and then.
+    void shutDown() {
+        std::map<QString, std::future<TessBaseAPI*>> warming;
+        std::map<QString, std::vector<TessBaseAPI*>> idle;
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            warming.swap(warming_);
+            idle.swap(idle_);
+        }
+        for (auto& [languages, pending] : warming)
+            if (pending.valid())
+                if (TessBaseAPI* engine = pending.get()) destroy(engine);
+        warming.clear();
+        for (auto& [languages, engines] : idle)
+            for (TessBaseAPI* engine : engines) destroy(engine);
+    }
+
     static void destroy(TessBaseAPI* engine) {
         const TesseractLibrary& tess = library();
         tess.end(engine);
@@ -229,6 +248,10 @@ private:
 }  // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(QString languages) : languages_(std::move(languages)) {}
+
+void TesseractTextRecognizer::shutDown() {
+    if (library().loaded) EnginePool::instance().shutDown();
+}
 
 void TesseractTextRecognizer::prepare() const {
     if (library().loaded) EnginePool::instance().warmUp(languages_);

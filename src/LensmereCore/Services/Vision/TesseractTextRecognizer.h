@@ -23,6 +23,11 @@ public:
     QStringList recognizeLines(const QImage& image) const override;
     void prepare() const override;
 
+    // Waits for the warm-ups still loading and ends every pooled engine. A program calls it before
+    // it ends (nothing of tesseract may still run while static objects are destroyed); a later
+    // recognition starts a new engine.
+    static void shutDown();
+
 private:
     QString languages_;
 };

@@ -130,6 +130,22 @@ TEST_F(FolderBrowserServiceTest, ListsTheOpenedFilesFolderInNameOrder) {
     EXPECT_EQ(relative.selectedIndex, 3);
 }
 
+TEST_F(FolderBrowserServiceTest, NamesThatAreNotUtf8AreLeftOut) {
+    touch("a.jpg");
+    // The raw name "b\xff.jpg" reads as "b\uFFFD.jpg", a name that as text opens another file.
+    const QByteArray raw = QFile::encodeName(root.path()) + "/b\xff.jpg";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(names(service.siblingImages(root.path(), false).images), (QStringList{"a.jpg"}));
+    EXPECT_EQ(names(service.siblingImages(root.path(), true).images), (QStringList{"a.jpg"}));
+
+    // When the look-alike exists it is listed, once.
+    const QString lookAlike = QStringLiteral("b\uFFFD.jpg");
+    touch(lookAlike);
+    EXPECT_EQ(names(service.siblingImages(root.path(), false).images), (QStringList{"a.jpg", lookAlike}));
+}
+
 TEST_F(FolderBrowserServiceTest, FoldersHiddenFilesAndMissingPaths) {
     touch("b.jpg");
     touch("a.jpg");
