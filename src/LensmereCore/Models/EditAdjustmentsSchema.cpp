@@ -4,13 +4,20 @@
 #include <cstring>
 #include <type_traits>
 
-namespace {
-
-// Counts the fields of an aggregate: the largest N for which T{x1, …, xN} compiles.
+// Declared, never defined: it only ever appears in unevaluated initialisers. It has external linkage
+// (outside the anonymous namespace) so that no compiler asks for a definition of an internal one.
+namespace EditAdjustmentsSchemaDetail {
 struct AnyField {
     template <typename T>
     operator T() const;
 };
+}  // namespace EditAdjustmentsSchemaDetail
+
+namespace {
+
+using EditAdjustmentsSchemaDetail::AnyField;
+
+// Counts the fields of an aggregate: the largest N for which T{x1, …, xN} compiles.
 template <typename T, std::size_t... I>
 constexpr bool initialisableWith(std::index_sequence<I...>) {
     return requires { T{(void(I), AnyField{})...}; };
