@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < repeats; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const QImage image = browser.loadOrientedCGImage(path, maxPixels);
+            const QImage image = browser.loadOrientedImage(path, maxPixels);
             times.push_back(timer.nsecsElapsed() / 1e6);
             if (image.isNull()) {
                 std::fprintf(stderr, "decode failed\n");
@@ -52,12 +52,12 @@ int main(int argc, char** argv) {
     timer.start();
     if (mode == "serial") {
         for (const QString& file : files) {
-            if (browser.loadOrientedCGImage(file, maxPixels).isNull()) ++failures;
+            if (browser.loadOrientedImage(file, maxPixels).isNull()) ++failures;
         }
     } else {
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
         QtConcurrent::blockingMap(files, [&](const QString& file) {
-            if (browser.loadOrientedCGImage(file, maxPixels).isNull()) ++failures;
+            if (browser.loadOrientedImage(file, maxPixels).isNull()) ++failures;
         });
     }
     const double totalMs = timer.nsecsElapsed() / 1e6;

@@ -93,7 +93,7 @@ int openRun(const QString& folder, int runs) {
             benchmark::DoNotOptimize(browser.readDocumentInfo(sorted.first()));
             benchmark::DoNotOptimize(metadata.inspect(sorted.first()));
         }));
-        preview.push_back(timeMs([&] { benchmark::DoNotOptimize(browser.loadOrientedCGImage(sorted.first(), 1800)); }));
+        preview.push_back(timeMs([&] { benchmark::DoNotOptimize(browser.loadOrientedImage(sorted.first(), 1800)); }));
         Editor editor;
         open.push_back(timeMs([&] { editor.vm->openURLs({folder}); }));
         if (!editor.vm->hasImage()) {

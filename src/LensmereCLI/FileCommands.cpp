@@ -52,7 +52,7 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
     const QString& typedSource = arguments.first();
     const QString source = absolutePath(typedSource);
     const QString destination = absolutePath(*typedOutput);
-    const QImage image = FolderBrowserService().loadOrientedCGImage(source, std::nullopt);
+    const QImage image = FolderBrowserService().loadOrientedImage(source, std::nullopt);
     if (image.isNull()) throw CLIError::unreadableImage(typedSource);
 
     const std::optional<QString> formatWord = LensmereCLI::stringFlag(QStringLiteral("--format"), arguments);

@@ -34,7 +34,7 @@ TEST(CullingCommands, FocusScore) {
     QTemporaryDir dir;
     const QString photo = dir.filePath("photo.png");
     ASSERT_TRUE(TestImages::writeImage(photo, TestImages::makeGradient(400, 300)));
-    const QImage decoded = FolderBrowserService().loadOrientedCGImage(photo, 1600);
+    const QImage decoded = FolderBrowserService().loadOrientedImage(photo, 1600);
     const int overall = FocusAndSimilarityService(nullptr).computeLaplacianScore(decoded, 640);
     const QString verdict = rawValue(focusVerdictForScore(overall));
     ASSERT_TRUE(TestImages::writeBytes(dir.filePath("empty.jpg"), QByteArray()));

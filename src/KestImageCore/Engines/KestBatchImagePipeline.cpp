@@ -114,7 +114,7 @@ KestBatchItemResult KestBatchImagePipeline::Engines::runOneFile(const QString& s
     result.id = QUuid::createUuid();
     result.sourceURL = sourceURL;
     try {
-        QImage image = codec.loadCGImage(sourceURL);
+        QImage image = codec.loadImage(sourceURL);
         const QString inputDimensions = KestBatchItemResult::dimensionsText(image.width(), image.height());
         image = process(image, recipe, {});
         const QString outputDimensions = KestBatchItemResult::dimensionsText(image.width(), image.height());

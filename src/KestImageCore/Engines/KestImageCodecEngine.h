@@ -96,8 +96,6 @@ public:
     // The decoded, orientation-applied image (through KestImageLoader); throws unreadableImage
     // with the file name.
     QImage loadImage(const QString& path) const;
-    // The former name of `loadImage`, kept while its callers move over.
-    QImage loadCGImage(const QString& path) const { return loadImage(path); }
     std::optional<KestImageMetadataSummary> inspectMetadata(const QString& path) const;
     KestImageRGBHistogram computeHistogram(const QImage& image, int bins) const;
     // Hexadecimal "#RRGGBB" texts, most frequent first; equal counts keep bucket order.

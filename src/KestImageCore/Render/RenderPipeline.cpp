@@ -82,11 +82,6 @@ void RenderScratch::release(int slot) {
 
 // ---- the parallel driver ---------------------------------------------------------------------------
 
-bool RenderParallel::forEach(int count, const std::function<void(int, RenderScratch&)>& body) {
-    return KestParallel::forEachWithState<RenderScratch>(KestParallel::Pool::foreground, count, body) ==
-           KestParallel::Status::completed;
-}
-
 // ---- the pipeline ----------------------------------------------------------------------------------
 
 struct RenderPipeline::Level {

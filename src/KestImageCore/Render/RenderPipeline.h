@@ -211,9 +211,3 @@ private:
     bool checkpointing_ = true;
 };
 
-namespace RenderParallel {
-// Kept for code written against it: body(index, scratch) over the foreground pool (one scratch
-// per worker). New code calls KestParallel::forEachWithState<RenderScratch> directly. Returns false
-// when a body ran out of memory.
-bool forEach(int count, const std::function<void(int, RenderScratch&)>& body);
-}  // namespace RenderParallel

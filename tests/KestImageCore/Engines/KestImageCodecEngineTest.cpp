@@ -122,7 +122,7 @@ TEST(KestImageCodecEngineStaticTest, SupportedInputExtensions) {
     EXPECT_FALSE(KestImageCodecEngine::supportedInputExtensions().contains("psd"));
 }
 
-TEST_F(KestImageCodecEngineTest, LoadCGImageIsUprightOrThrowsWithTheFileName) {
+TEST_F(KestImageCodecEngineTest, LoadImageIsUprightOrThrowsWithTheFileName) {
     ASSERT_TRUE(writeJpeg(path("turned.jpg"), makeGradient(64, 48), 90, 6));
     EXPECT_EQ(engine_.loadImage(path("turned.jpg")).size(), QSize(48, 64));
     ASSERT_TRUE(writeBytes(path("notes.jpg"), "not an image"));

@@ -21,5 +21,5 @@ std::optional<ImageDocumentInfo> ServiceImageLoading::readDocumentInfo(const QSt
 ExifMetadataReport ServiceImageLoading::inspect(const QString& path) const { return metadata_.inspect(path); }
 
 QImage ServiceImageLoading::loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const {
-    return browser_.loadOrientedCGImage(path, maxPixelSize);
+    return browser_.loadOrientedImage(path, maxPixelSize);
 }

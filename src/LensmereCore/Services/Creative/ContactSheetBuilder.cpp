@@ -139,7 +139,7 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
         const int width = std::max(1, static_cast<int>(std::lround(sourceWidth * scale)));
         const int height = std::max(1, static_cast<int>(std::lround(sourceHeight * scale)));
         const int decodeSize = std::clamp(std::max(width, height), kContactSheetMinThumbnail, thumbnailSize);
-        const QImage thumbnail = browser.loadOrientedCGImage(url, decodeSize);
+        const QImage thumbnail = browser.loadOrientedImage(url, decodeSize);
         if (thumbnail.isNull()) return cell;
         // Qt's smooth scaling runs on this worker alone; the codec engine's resize would start a
         // libvips thread pool of its own for every cell, on top of one worker per core.

@@ -5,6 +5,7 @@
 #include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 #include "KestKit/Utilities/KestCancelToken.h"
 #include "KestKit/Utilities/KestParallel.h"
+#include "KestKit/Utilities/KestPaths.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,19 +15,9 @@
 
 namespace CreativeSupport {
 
-// The last path component of the cleaned path.
-inline QString lastComponent(const QString& path) {
-    const QString cleaned = QDir::cleanPath(path);
-    return cleaned.mid(cleaned.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The folder part of the cleaned path: "." for a bare name, "/" for a name in the root.
-inline QString folderOf(const QString& path) {
-    const QString cleaned = QDir::cleanPath(path);
-    const qsizetype slash = cleaned.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : cleaned.left(slash);
-}
+// The last path component and the folder part of a cleaned path (the kit's path rules).
+using KestPaths::folderOf;
+inline QString lastComponent(const QString& path) { return KestPaths::lastPathComponent(path); }
 
 inline QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;

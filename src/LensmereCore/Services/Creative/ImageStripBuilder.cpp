@@ -102,9 +102,9 @@ QImage stitch(const QStringList& urls, const ImageStripOptions& options, const C
         [&](int index) -> QImage {
             const std::optional<StripSize>& size = planned[static_cast<size_t>(index)];
             if (!size) return {};
-            if (!uniform) return browser.loadOrientedCGImage(urls[index], std::nullopt);
+            if (!uniform) return browser.loadOrientedImage(urls[index], std::nullopt);
             const int longest = static_cast<int>(std::min<qint64>(std::max(size->width, size->height), INT_MAX));
-            const QImage decoded = browser.loadOrientedCGImage(urls[index], longest);
+            const QImage decoded = browser.loadOrientedImage(urls[index], longest);
             if (decoded.isNull()) return {};
             return engine.resize(decoded, static_cast<int>(size->width), static_cast<int>(size->height));
         },

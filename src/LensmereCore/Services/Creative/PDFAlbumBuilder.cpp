@@ -40,7 +40,7 @@ QByteArray build(const QStringList& urls, std::optional<int> maxEdge, const Crea
     // Full-size decodes of camera files run to 100 MB each: only a few are kept in flight.
     const int window = edge ? windowForBytes(qint64(*edge) * qint64(*edge) * 4) : 2;
     mapFilesInOrder(
-        total, window, [&](int index) { return browser.loadOrientedCGImage(urls[index], edge); },
+        total, window, [&](int index) { return browser.loadOrientedImage(urls[index], edge); },
         [&](int index, QImage image) {
             if (!image.isNull()) writer.addPage(image);
             if (onProgress) onProgress(index + 1, total);

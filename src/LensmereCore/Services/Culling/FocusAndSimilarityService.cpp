@@ -181,7 +181,7 @@ std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGr
     const KestParallel::Status status = KestParallel::orderedMap(
         KestParallel::Pool::background, total, KestParallel::defaultWindow() * 4,
         [this, &browser, &urls](int index) -> std::optional<std::uint64_t> {
-            const QImage thumbnail = browser.loadOrientedCGImage(urls[index], kSimilarityThumbnailSize);
+            const QImage thumbnail = browser.loadOrientedImage(urls[index], kSimilarityThumbnailSize);
             if (thumbnail.isNull()) return std::nullopt;
             return computeDHash(thumbnail);
         },

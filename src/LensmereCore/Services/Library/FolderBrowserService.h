@@ -60,10 +60,6 @@ public:
     // longer side is at most that many pixels; without one, the whole image. Null on failure;
     // `KestImageLoader::load` tells why.
     QImage loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const;
-    // The former name of `loadOrientedImage`, kept while its callers move over.
-    QImage loadOrientedCGImage(const QString& path, std::optional<int> maxPixelSize) const {
-        return loadOrientedImage(path, maxPixelSize);
-    }
 
     // The cleaned absolute form of `path` under which the system keys image files.
     static QString standardizedPath(const QString& path) { return KestPaths::standardizedPath(path); }

@@ -565,7 +565,7 @@ TEST(ImageMetadataServiceWrite, EveryWritableFormatKeepsItsPixelsOrFrames) {
         EXPECT_EQ(report.author, QString("Ada"));
         EXPECT_EQ(report.keywords, QStringList{"k"});
         EXPECT_EQ(report.rating, 2);
-        const QImage decoded = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+        const QImage decoded = FolderBrowserService().loadOrientedImage(path, std::nullopt);
         EXPECT_EQ(decoded.size(), gradient.size());
         EXPECT_TRUE(hiddenFiles(dir.path()).isEmpty());
     }
@@ -588,7 +588,7 @@ TEST(ImageMetadataServiceWrite, ReencodedFormatsKeepTheirLocation) {
     // A HEIC with a camera's metadata, made by exporting a camera photo.
     const QString jpeg = writeCameraPhoto(dir.filePath("source.jpg"));
     const QString located = dir.filePath("located.heic");
-    ImageExportService().exportImage(FolderBrowserService().loadOrientedCGImage(jpeg, std::nullopt),
+    ImageExportService().exportImage(FolderBrowserService().loadOrientedImage(jpeg, std::nullopt),
                                      ImageExportOptions(ImageExportFormat::heic, 0.9, false, 1, 1, true, false,
                                                         ExportColorProfile::preserve),
                                      located, ImageMetadataService().readRawProperties(jpeg));
@@ -604,10 +604,10 @@ TEST(ImageMetadataServiceWrite, ReencodedFormatsKeepTheirLocation) {
     // the Exif tag, so the decoder's upright image is what the rewrite must keep.
     const QString heic = dir.filePath("photo.heic");
     ASSERT_TRUE(TestImages::writeImage(heic, TestImages::makeQuadrants(96, 64, Qt::red, Qt::green, Qt::blue, Qt::white), 6));
-    const QImage before = FolderBrowserService().loadOrientedCGImage(heic, std::nullopt);
+    const QImage before = FolderBrowserService().loadOrientedImage(heic, std::nullopt);
     ImageMetadataService().writeMetadata(EditableImageMetadata{.title = "Re-encoded"}, heic);
     EXPECT_EQ(ImageMetadataService().inspect(heic).title, QString("Re-encoded"));
-    const QImage after = FolderBrowserService().loadOrientedCGImage(heic, std::nullopt);
+    const QImage after = FolderBrowserService().loadOrientedImage(heic, std::nullopt);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(after, 10, 10), TestImages::pixelAt(before, 10, 10), 40));
     EXPECT_EQ(TestMetadata::read(heic, "Exif.Image.Orientation").value_or("1"), QString("1"));
@@ -707,7 +707,7 @@ TEST(ImageMetadataServiceStrip, JpegLosesItsMetadataButNotItsPixelsOrProfile) {
                                          {"Iptc.Application2.Byline", "Ada"},
                                          {"Xmp.dc.creator", "Ada"}}));
     ASSERT_GT(ImageMetadataService().inspect(path).sensitiveTagCount, 0);
-    const QImage uprightBefore = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+    const QImage uprightBefore = FolderBrowserService().loadOrientedImage(path, std::nullopt);
     const QByteArray scan = TestMetadata::jpegScanData(path);
     const QByteArray profile = TestMetadata::iccProfile(path);
     ASSERT_FALSE(profile.isEmpty());
@@ -736,7 +736,7 @@ TEST(ImageMetadataServiceStrip, JpegLosesItsMetadataButNotItsPixelsOrProfile) {
     EXPECT_EQ(TestMetadata::read(path, "Exif.Image.Orientation"), QString("6"));
     EXPECT_EQ(TestMetadata::jpegScanData(path), scan);
     EXPECT_EQ(TestMetadata::iccProfile(path), profile);
-    const QImage uprightAfter = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+    const QImage uprightAfter = FolderBrowserService().loadOrientedImage(path, std::nullopt);
     EXPECT_EQ(uprightAfter.size(), QSize(20, 40));
     EXPECT_EQ(uprightAfter, uprightBefore);
     EXPECT_TRUE(hiddenFiles(dir.path()).isEmpty());
@@ -767,7 +767,7 @@ TEST(ImageMetadataServiceStrip, OtherFormats) {
         const std::optional<KestImageSource> source = KestImageSource::open(path);
         ASSERT_TRUE(source.has_value());
         EXPECT_EQ(source->imageCount(), row.frames);
-        EXPECT_EQ(FolderBrowserService().loadOrientedCGImage(path, std::nullopt).size(), gradient.size());
+        EXPECT_EQ(FolderBrowserService().loadOrientedImage(path, std::nullopt).size(), gradient.size());
         EXPECT_TRUE(hiddenFiles(dir.path()).isEmpty());
     }
 }
@@ -797,23 +797,23 @@ TEST(ImageMetadataServiceStrip, PngLosesItsTextChunks) {
     bytes.insert(33, chunk("tEXt", QByteArray("Author\0Ada", 10)) + chunk("iTXt", QByteArray("Location\0\0\0\0\0Harbour", 21)) +
                          chunk("tIME", QByteArray("\x07\xE8\x05\x01\x0A\0\0", 7)));
     ASSERT_TRUE(TestImages::writeBytes(path, bytes));
-    const QImage before = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+    const QImage before = FolderBrowserService().loadOrientedImage(path, std::nullopt);
     ImageMetadataService().stripMetadataInPlace(path);
     const QByteArray stripped = TestImages::readBytes(path);
     EXPECT_FALSE(stripped.contains("Author"));
     EXPECT_FALSE(stripped.contains("Harbour"));
     EXPECT_FALSE(stripped.contains("tIME"));
-    EXPECT_EQ(FolderBrowserService().loadOrientedCGImage(path, std::nullopt), before);
+    EXPECT_EQ(FolderBrowserService().loadOrientedImage(path, std::nullopt), before);
 }
 
 TEST(ImageMetadataServiceStrip, ReencodedFilesKeepTheirUprightPixels) {
     QTemporaryDir dir;
     const QString path = dir.filePath("turned.heic");
     ASSERT_TRUE(TestImages::writeImage(path, TestImages::makeQuadrants(96, 64, Qt::red, Qt::green, Qt::blue, Qt::white), 6));
-    const QImage before = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+    const QImage before = FolderBrowserService().loadOrientedImage(path, std::nullopt);
     ImageMetadataService().stripMetadataInPlace(path);
     EXPECT_TRUE(TestMetadata::keys(path).isEmpty());
-    const QImage after = FolderBrowserService().loadOrientedCGImage(path, std::nullopt);
+    const QImage after = FolderBrowserService().loadOrientedImage(path, std::nullopt);
     ASSERT_EQ(after.size(), before.size());
     for (const QPoint point : {QPoint(10, 10), QPoint(85, 10), QPoint(10, 55), QPoint(85, 55)})
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(after, point.x(), point.y()),

@@ -54,7 +54,7 @@ TEST(EditorAndBatchAgreeTest, TheSameEditGivesTheSamePixelsWithinOneLevel) {
     QTemporaryDir dir;
     const QString source = dir.filePath("photo.png");
     ASSERT_TRUE(TestImages::writeImage(source, TestImages::makeGradient(96, 64)));
-    const QImage decoded = KestImageCodecEngine().loadCGImage(source);
+    const QImage decoded = KestImageCodecEngine().loadImage(source);
     KestBatchImagePipeline batch;
     const ImageRenderEngine editor;
 
@@ -74,7 +74,7 @@ TEST(EditorAndBatchAgreeTest, TheSameEditGivesTheSamePixelsWithinOneLevel) {
         const std::vector<KestBatchItemResult> results = future.result();
         ASSERT_EQ(results.size(), 1u);
         ASSERT_TRUE(results[0].succeeded()) << qPrintable(results[0].errorMessage.value_or(""));
-        const QImage batched = KestImageCodecEngine().loadCGImage(*results[0].outputURL);
+        const QImage batched = KestImageCodecEngine().loadImage(*results[0].outputURL);
 
         ASSERT_EQ(edited.size(), batched.size()) << c.name;
         ASSERT_NE(largestDifference(edited, decoded), 0) << c.name;  // the edit did something
