@@ -44,9 +44,7 @@ public:
     std::function<void(const QString&, std::optional<int>)> beforeDecode;
 
 private:
-    FolderBrowserService browser_;
-    ImageMetadataService metadata_;
-    ServiceImageLoading real_{browser_, metadata_};
+    ServiceImageLoading real_;
 };
 
 // Every step logs its name and returns a copy of its input with one more marker pixel in row 0
