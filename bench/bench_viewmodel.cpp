@@ -9,13 +9,16 @@
 //                                               with the neighbours read ahead, and without (medians)
 //   bench_viewmodel [Google Benchmark flags]    refreshPreview on the 1800-pixel base (tone and colour;
 //                                               detail), the render engine alone on the same base, and
-//                                               the markup-only refresh; the folder comes from
+//                                               the histogram alone, the markup-only refresh; the folder comes from
 //                                               LENSMERE_BENCH_FOLDER (its first file is used)
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Markup/AnnotationRenderer.h"
+#include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
+#include "LensmereCore/Services/Vision/VisionAIService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,6 +165,23 @@ Editor& loadedEditor() {
     return *editor;
 }
 
+const ImageRenderEngine& engine() {
+    static ImageRenderEngine e;
+    return e;
+}
+const AnnotationRenderer& annotations() {
+    static AnnotationRenderer r;
+    return r;
+}
+const StudioEffectsService& effects() {
+    static StudioEffectsService s;
+    return s;
+}
+const VisionAIService& vision() {
+    static VisionAIService v;
+    return v;
+}
+
 EditAdjustments toneAndColour() {
     EditAdjustments a;
     a.exposure = 0.4;
@@ -204,6 +224,14 @@ void BM_EngineAloneTone(benchmark::State& state) { engineAlone(state, toneAndCol
 void BM_RefreshPreviewDetail(benchmark::State& state) { refresh(state, withDetail()); }
 void BM_EngineAloneDetail(benchmark::State& state) { engineAlone(state, withDetail()); }
 
+// The histogram of the rendered preview, which refreshPreview adds to the render.
+void BM_HistogramAlone(benchmark::State& state) {
+    Editor& e = loadedEditor();
+    ServicePreviewRendering rendering(engine(), annotations(), effects(), vision());
+    const QImage base = e.vm->previewBaseCG();
+    for (auto _ : state) benchmark::DoNotOptimize(rendering.computeHistogram(base, EditorViewModel::kHistogramBins));
+}
+
 void BM_MarkupOnlyRefresh(benchmark::State& state) {
     Editor& e = loadedEditor();
     e.vm->setAdjustments(toneAndColour());
@@ -227,6 +255,7 @@ BENCHMARK(BM_RefreshPreviewTone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineAloneTone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshPreviewDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineAloneDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HistogramAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MarkupOnlyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -141,3 +141,31 @@ public:
     }
     std::function<void(std::optional<QStringList>)> pending;
 };
+
+class RecordingReveal final : public FileManagerReveal {
+public:
+    void reveal(const QStringList& paths) override { revealed << paths; }
+    QList<QStringList> revealed;
+};
+
+class MemoryClipboard final : public ClipboardService {
+public:
+    void setImage(const QImage& image) override { image_ = image; }
+    void setText(const QString& text) override { text_ = text; }
+    QImage image() const override { return image_; }
+    QString text() const override { return text_; }
+
+private:
+    QImage image_;
+    QString text_;
+};
+
+class RecordingWorkspace final : public WorkspaceOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened << url;
+        return accepts;
+    }
+    QList<QUrl> opened;
+    bool accepts = true;
+};
