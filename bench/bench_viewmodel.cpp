@@ -8,14 +8,20 @@
 //   bench_viewmodel navigate <folder> [steps]   navigateNext until the next image is on the stage,
 //                                               with the neighbours read ahead, and without (medians)
 //   bench_viewmodel [Google Benchmark flags]    refreshPreview on the 1800-pixel base (tone and colour;
-//                                               detail), the render engine alone on the same base, and
-//                                               the markup-only refresh; the folder comes from
-//                                               LENSMERE_BENCH_FOLDER (its first file is used)
+//                                               detail); the render engine alone on the same base, also
+//                                               holding its last result as the view model must; the
+//                                               view model's own share (the chain with a render that
+//                                               does nothing); the histogram alone; the markup-only
+//                                               refresh. The folder comes from LENSMERE_BENCH_FOLDER
+//                                               (its first file is used)
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Markup/AnnotationRenderer.h"
+#include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
+#include "LensmereCore/Services/Vision/VisionAIService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,6 +168,23 @@ Editor& loadedEditor() {
     return *editor;
 }
 
+const ImageRenderEngine& engine() {
+    static ImageRenderEngine e;
+    return e;
+}
+const AnnotationRenderer& annotations() {
+    static AnnotationRenderer r;
+    return r;
+}
+const StudioEffectsService& effects() {
+    static StudioEffectsService s;
+    return s;
+}
+const VisionAIService& vision() {
+    static VisionAIService v;
+    return v;
+}
+
 EditAdjustments toneAndColour() {
     EditAdjustments a;
     a.exposure = 0.4;
@@ -199,10 +222,85 @@ void engineAlone(benchmark::State& state, const EditAdjustments& adjustments) {
     for (auto _ : state) benchmark::DoNotOptimize(engine.render(base, adjustments, true));
 }
 
+// The engine alone, holding its last result while the next is made, as the view model must (the
+// stage shows it meanwhile).
+void engineHoldingLast(benchmark::State& state, const EditAdjustments& adjustments) {
+    Editor& e = loadedEditor();
+    ImageRenderEngine engine;
+    const QImage base = e.vm->previewBaseCG();
+    QImage last;
+    for (auto _ : state) last = engine.render(base, adjustments, true);
+    benchmark::DoNotOptimize(last);
+}
+
 void BM_RefreshPreviewTone(benchmark::State& state) { refresh(state, toneAndColour()); }
 void BM_EngineAloneTone(benchmark::State& state) { engineAlone(state, toneAndColour()); }
 void BM_RefreshPreviewDetail(benchmark::State& state) { refresh(state, withDetail()); }
+void BM_EngineHoldingLastTone(benchmark::State& state) { engineHoldingLast(state, toneAndColour()); }
+void BM_EngineHoldingLastDetail(benchmark::State& state) { engineHoldingLast(state, withDetail()); }
 void BM_EngineAloneDetail(benchmark::State& state) { engineAlone(state, withDetail()); }
+
+// The view model's own share of refreshPreview: the whole chain with a render step that does no
+// work (the real effects, markup and histogram services stay), on the same loaded image.
+class FreeRender final : public PreviewRendering {
+public:
+    FreeRender() : real_(engine(), annotations(), effects(), vision()) {}
+    QImage compositeWithBackground(const QImage& s, const QImage& m, const BackgroundStudioSettings& b) const override {
+        return real_.compositeWithBackground(s, m, b);
+    }
+    QImage generateSubjectMask(const QImage& s, const BackgroundStudioSettings& b) const override {
+        return real_.generateSubjectMask(s, b);
+    }
+    QImage render(const QImage& source, const EditAdjustments&, bool) const override { return source; }
+    ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments&, bool) const override {
+        return {source, ImageRenderOutcome::untouched};
+    }
+    QImage renderClippingOverlay(const QImage& onto, quint8 s, quint8 h) const override {
+        return real_.renderClippingOverlay(onto, s, h);
+    }
+    QImage applyWatermark(const WatermarkSettings& w, const QImage& onto) const override {
+        return real_.applyWatermark(w, onto);
+    }
+    QImage applyBeautifyFrame(const BeautifySettings& b, const QImage& onto) const override {
+        return real_.applyBeautifyFrame(b, onto);
+    }
+    QImage renderAnnotations(const QList<AnnotationItem>& a, const QImage& onto,
+                             const std::optional<QUuid>& id) const override {
+        return real_.renderAnnotations(a, onto, id);
+    }
+    ImageHistogram computeHistogram(const QImage& image, int bins) const override {
+        return real_.computeHistogram(image, bins);
+    }
+    QImage resize(const QImage& image, int w, int h) const override { return real_.resize(image, w, h); }
+
+private:
+    ServicePreviewRendering real_;
+};
+
+void BM_RefreshPreviewOwnShare(benchmark::State& state) {
+    static Editor* editor = [] {
+        auto* e = new Editor;
+        EditorSeams seams;
+        seams.scheduler = e->scheduler;
+        seams.previewRendering = std::make_shared<FreeRender>();
+        e->vm = std::make_unique<EditorViewModel>(seams);
+        const QStringList files = FolderBrowserService().siblingImages(
+            QString::fromLocal8Bit(qgetenv("LENSMERE_BENCH_FOLDER")), false).images;
+        e->vm->openURLs({files.first(), files.first()});
+        e->settle();
+        e->vm->setAdjustments(withDetail());
+        return e;
+    }();
+    for (auto _ : state) editor->vm->refreshPreview();
+}
+
+// The histogram of the rendered preview, which refreshPreview adds to the render.
+void BM_HistogramAlone(benchmark::State& state) {
+    Editor& e = loadedEditor();
+    ServicePreviewRendering rendering(engine(), annotations(), effects(), vision());
+    const QImage base = e.vm->previewBaseCG();
+    for (auto _ : state) benchmark::DoNotOptimize(rendering.computeHistogram(base, EditorViewModel::kHistogramBins));
+}
 
 void BM_MarkupOnlyRefresh(benchmark::State& state) {
     Editor& e = loadedEditor();
@@ -227,6 +325,10 @@ BENCHMARK(BM_RefreshPreviewTone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineAloneTone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshPreviewDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineAloneDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineHoldingLastTone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineHoldingLastDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefreshPreviewOwnShare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HistogramAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MarkupOnlyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

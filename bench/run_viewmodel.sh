@@ -5,7 +5,8 @@
 #    facts and metadata, preview decode);
 #  - all thumbnails present, beside `vipsthumbnail -s 220` over all cores (xargs -P$(nproc));
 #  - refreshPreview on the 1800-pixel base (tone and colour; with noise reduction, clarity and
-#    sharpening), the render engine alone on the same base, and the markup-only refresh (medians);
+#    sharpening), the render engine alone on the same base, the view model's own share, and the
+#    markup-only refresh (medians, benchmarks interleaved at random so load spreads evenly);
 #  - next image shown with the neighbours read ahead, and a jump without;
 #  - peak resident size with the folder open and every thumbnail loaded.
 # BENCH_PHOTOS files (default 300; 2000 for the full run), BENCH_RUNS repetitions (default 9).
@@ -52,6 +53,7 @@ done
 
 echo "-- refreshPreview on the 1800-px base (targets: tone <= 16 ms, detail <= 40 ms), markup only (<= 4 ms)"
 LENSMERE_BENCH_FOLDER="$data" "$bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   2>/dev/null | awk '/_median/ {printf "%-40s %8s ms\n", $1, $2}'
 
 echo "-- next image shown (target <= 100 ms), medians"

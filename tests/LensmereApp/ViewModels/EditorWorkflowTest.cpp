@@ -2,6 +2,9 @@
 // refreshed, left and returned to, and moved to the (private) Trash — on the fake clock.
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <numeric>
 
@@ -72,6 +75,33 @@ TEST_F(EditorWorkflow, OpenLoadEditRefreshNavigateAndTrash) {
     settle();
     EXPECT_FALSE(m.hasImage());
     EXPECT_FALSE(m.toastMessage());
+}
+
+}  // namespace
+
+namespace {
+
+// The window closes while the pools still decode: the work finishes on services it keeps alive, and
+// its hops find the view model gone.
+TEST_F(EditorWorkflow, ClosingWhileThePoolsDecodeIsSafe) {
+    for (int i = 0; i < 12; ++i) writePhoto(QString("p%1.jpg").arg(i), 900, 600);
+    auto real = std::make_shared<QtScheduler>();
+    {
+        EditorSeams seams;
+        seams.scheduler = real;
+        EditorViewModel m(seams);
+        m.openURLs({scratch.filePath("photos")});
+        ASSERT_TRUE(m.hasImage());
+    }
+    real->waitForDetached();
+    QCoreApplication::processEvents();  // the queued hops run against a guard that is gone
+    {
+        // A view model that made its own scheduler waits for its work as it goes.
+        EditorViewModel m;
+        m.openURLs({scratch.filePath("photos")});
+    }
+    QCoreApplication::processEvents();
+    SUCCEED();
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
       colorSampler_(std::make_unique<ColorSamplerService>()),
       seams_(std::move(seams)) {
     if (!seams_.scheduler) seams_.scheduler = std::make_shared<QtScheduler>();
-    if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>(*browser_, *metadataService_);
+    if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>();
     if (!seams_.previewRendering)
         seams_.previewRendering =
             std::make_shared<ServicePreviewRendering>(*renderEngine_, *annotationRenderer_, *studioEffects_, *visionAI_);
@@ -87,8 +87,9 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     photoColorLabels_ = libraryStore_->allColorLabels();
 }
 
-// Background work that outlives the view model finds the guard gone and touches nothing; the pools
-// belong to the scheduler, which a running task keeps alive through its shared seams.
+// Background work that outlives the view model finds the guard gone and touches nothing; it keeps
+// the loader it uses alive through the shared seam. A scheduler the view model made for itself goes
+// with it, here on the main thread, after the work already started has finished.
 EditorViewModel::~EditorViewModel() = default;
 
 // ---------------------------------------------------------------------------------------------
@@ -165,7 +166,9 @@ void EditorViewModel::promptOpenFileOrFolder() {
     seams_.filePanels->chooseFilesOrFolders([weak, scheduler](std::optional<QStringList> chosen) {
         if (!chosen || chosen->isEmpty() || !weak) return;
         const QStringList urls = *chosen;
-        scheduler->post(weak, [weak, urls] { weak->openURLs(urls); });
+        scheduler->post(QPointer<QObject>(weak.data()), [weak, urls] {
+            if (weak) weak->openURLs(urls);
+        });
     });
 }
 
@@ -327,13 +330,13 @@ void EditorViewModel::preloadThumbnails() {
 }
 
 void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run) {
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<QObject> guard(this);
     // The worker holds the run, the loader and the scheduler, never the view model itself.
     struct Worker {
-        static void step(std::shared_ptr<ThumbnailRun> run, std::shared_ptr<Scheduler> scheduler,
-                         std::shared_ptr<ImageLoading> loading, QPointer<EditorViewModel> weak) {
+        static void step(std::shared_ptr<ThumbnailRun> run, Scheduler* scheduler,
+                         std::shared_ptr<ImageLoading> loading, QPointer<QObject> guard) {
             if (run->handle.isCancelled()) return;
             const int i = run->next.fetch_add(1);
             if (i >= run->paths.size()) return;
@@ -346,21 +349,21 @@ void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun
                 if (!decoded.isNull()) image = std::move(decoded);
             }
             {
-                std::lock_guard guard(run->lock);
+                std::lock_guard hold(run->lock);
                 run->images[i] = std::move(image);
                 run->stamps[i] = stamp;
                 run->finished[i] = 1;
             }
-            scheduler->post(weak.data(), [run, weak] {
-                if (weak) weak->publishThumbnails(run);
+            scheduler->post(guard, [run, guard] {
+                if (auto* self = static_cast<EditorViewModel*>(guard.data())) self->publishThumbnails(run);
             });
-            scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, weak](const TaskHandle&) {
-                step(run, scheduler, loading, weak);
+            scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, guard](const TaskHandle&) {
+                step(run, scheduler, loading, guard);
             });
         }
     };
-    scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, weak](const TaskHandle&) {
-        Worker::step(run, scheduler, loading, weak);
+    scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, guard](const TaskHandle&) {
+        Worker::step(run, scheduler, loading, guard);
     });
 }
 
@@ -369,7 +372,7 @@ void EditorViewModel::publishThumbnails(const std::shared_ptr<ThumbnailRun>& run
         std::optional<QImage> image;
         FileStamp stamp;
         {
-            std::lock_guard guard(run->lock);
+            std::lock_guard hold(run->lock);
             if (!run->finished[run->published]) return;
             image = std::move(run->images[run->published]);
             stamp = run->stamps[run->published];
@@ -513,17 +516,18 @@ void EditorViewModel::loadCurrentImage() {
 void EditorViewModel::startFullDecode(const QString& url) {
     fullImagePending_ = true;
     const ImageTicket ticket = currentTicket();
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<QObject> guard(this);
     fullDecodeTask_ = scheduler->runDetached(
-        TaskPriority::userInitiated, [ticket, url, scheduler, loading, weak](const TaskHandle& handle) {
+        TaskPriority::userInitiated, [ticket, url, scheduler, loading, guard](const TaskHandle& handle) {
             TicketedResult<QImage> result{ticket, loading->loadOrientedImage(url, std::nullopt)};
             if (handle.isCancelled()) return;
-            scheduler->post(weak.data(), [weak, result = std::move(result)]() mutable {
-                if (!weak || !weak->fullImagePending_) return;
-                deliverToCurrentImage(weak->currentTicket(), std::move(result),
-                                      [&](QImage full) { weak->completeFullImage(full); });
+            scheduler->post(guard, [guard, result = std::move(result)]() mutable {
+                auto* self = static_cast<EditorViewModel*>(guard.data());
+                if (!self || !self->fullImagePending_) return;
+                deliverToCurrentImage(self->currentTicket(), std::move(result),
+                                      [&](QImage full) { self->completeFullImage(full); });
             });
         });
 }
@@ -577,21 +581,22 @@ void EditorViewModel::readNeighboursAhead() {
             ++it;
     }
     const quint64 generation = folderGeneration_;
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<QObject> guard(this);
     for (const QString& path : order) {
         if (readAhead_.contains(path) || readAheadInFlight_.contains(path)) continue;
         readAheadInFlight_.insert(path);
         scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle&) {
             ReadAhead decoded{QImage(), stampOf(path)};
             decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
-            scheduler->post(weak.data(), [=] {
-                if (!weak || weak->folderGeneration_ != generation) return;
-                weak->readAheadInFlight_.remove(path);
+            scheduler->post(guard, [=] {
+                auto* self = static_cast<EditorViewModel*>(guard.data());
+                if (!self || self->folderGeneration_ != generation) return;
+                self->readAheadInFlight_.remove(path);
                 if (decoded.preview.isNull()) return;
                 // Still a neighbour of the image in view? Otherwise the bound would be exceeded.
-                if (weak->neighboursOfCurrent().contains(path)) weak->readAhead_.insert(path, decoded);
+                if (self->neighboursOfCurrent().contains(path)) self->readAhead_.insert(path, decoded);
             });
         });
     }

@@ -32,13 +32,12 @@ int QtScheduler::concurrency(TaskPriority priority) const {
 
 qint64 QtScheduler::now() const { return clock_.elapsed(); }
 
-void QtScheduler::post(QObject* guard, std::function<void()> work) {
+void QtScheduler::post(QPointer<QObject> guard, std::function<void()> work) {
     // The application object lives on the main thread, so a queued call on it runs there; the
     // guard is checked when the call runs, not when it is posted.
-    QPointer<QObject> weak(guard);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [weak, work = std::move(work)] {
+        [weak = std::move(guard), work = std::move(work)] {
             if (weak) work();
         },
         Qt::QueuedConnection);

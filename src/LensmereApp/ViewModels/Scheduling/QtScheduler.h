@@ -15,7 +15,7 @@ public:
     QtScheduler();
     ~QtScheduler() override;
 
-    void post(QObject* guard, std::function<void()> work) override;
+    void post(QPointer<QObject> guard, std::function<void()> work) override;
     TaskHandle postDelayed(QObject* guard, int milliseconds, std::function<void()> work) override;
     TaskHandle runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) override;
     int concurrency(TaskPriority priority) const override;

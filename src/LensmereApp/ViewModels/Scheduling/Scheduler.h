@@ -9,7 +9,11 @@
 //
 // Threading: `post` and `runDetached` are safe from any thread; `postDelayed` and `now` are called on
 // the main thread. Handles may be cancelled from any thread.
+// Lifetime: the scheduler outlives the work it runs. Detached work holds it by plain pointer, never
+// as an owner, so the scheduler is always destroyed on the main thread (the program's waits there
+// for the work that already started).
 #include <QObject>
+#include <QPointer>
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
@@ -41,8 +45,9 @@ class Scheduler {
 public:
     virtual ~Scheduler() = default;
 
-    // Runs `work` on the main thread soon, if `guard` still exists then.
-    virtual void post(QObject* guard, std::function<void()> work) = 0;
+    // Runs `work` on the main thread soon, if `guard` still exists then. Background work passes the
+    // QPointer it holds, so it never reads the object itself.
+    virtual void post(QPointer<QObject> guard, std::function<void()> work) = 0;
     // Runs `work` on the main thread after `milliseconds`, unless the handle was cancelled first or
     // `guard` is gone.
     virtual TaskHandle postDelayed(QObject* guard, int milliseconds, std::function<void()> work) = 0;

@@ -9,6 +9,7 @@
 #include "LensmereCore/Models/ExifMetadataReport.h"
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include <QHash>
 #include <QImage>
@@ -29,14 +30,10 @@ public:
     virtual QImage loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const = 0;
 };
 
-class FolderBrowserService;
-class ImageMetadataService;
-
-// Borrows both services, which must outlive it.
+// Owns its own folder browser and metadata reader (both hold no state), so a background task that
+// keeps this adapter alive never reaches into a view model that has gone.
 class ServiceImageLoading final : public ImageLoading {
 public:
-    ServiceImageLoading(const FolderBrowserService& browser, const ImageMetadataService& metadata)
-        : browser_(browser), metadata_(metadata) {}
     bool isSupportedImage(const QString& path) const override;
     FolderBrowserService::SiblingImages siblingImages(const QString& path, bool includeSubfolders) const override;
     QStringList sortImages(const QStringList& images, FolderSortOrder order,
@@ -46,6 +43,6 @@ public:
     QImage loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const override;
 
 private:
-    const FolderBrowserService& browser_;
-    const ImageMetadataService& metadata_;
+    FolderBrowserService browser_;
+    ImageMetadataService metadata_;
 };

@@ -34,7 +34,9 @@ protected:
             seams.previewRendering = rendering;
             seams.trash = trash;
             seams.filePanels = panels;
-            seams.fileManagerReveal = realSeams ? nullptr : std::make_shared<NoReveal>();
+            seams.fileManagerReveal = reveal;
+            seams.clipboard = clipboard;
+            seams.workspaceOpener = workspace;
             if (realSeams) {
                 seams.imageLoading = nullptr;
                 seams.previewRendering = nullptr;
@@ -71,16 +73,15 @@ protected:
     // Lets every background job and hop finish.
     void settle() { scheduler->runUntilIdle(); }
 
-    struct NoReveal final : FileManagerReveal {
-        void reveal(const QStringList&) override {}
-    };
-
     QTemporaryDir scratch;
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     std::shared_ptr<CountingImageLoading> loading = std::make_shared<CountingImageLoading>();
     std::shared_ptr<LoggingPreviewRendering> rendering = std::make_shared<LoggingPreviewRendering>();
     std::shared_ptr<RecordingTrash> trash = std::make_shared<RecordingTrash>();
     std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
+    std::shared_ptr<RecordingReveal> reveal = std::make_shared<RecordingReveal>();
+    std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     bool realSeams = false;
     std::unique_ptr<EditorViewModel> model;
 };

@@ -10,8 +10,8 @@
 
 class FakeScheduler final : public Scheduler {
 public:
-    void post(QObject* guard, std::function<void()> work) override {
-        posted_.push_back({QPointer<QObject>(guard), std::move(work)});
+    void post(QPointer<QObject> guard, std::function<void()> work) override {
+        posted_.push_back({std::move(guard), std::move(work)});
     }
     TaskHandle postDelayed(QObject* guard, int milliseconds, std::function<void()> work) override {
         TaskHandle handle = TaskHandle::make();

@@ -44,9 +44,7 @@ public:
     std::function<void(const QString&, std::optional<int>)> beforeDecode;
 
 private:
-    FolderBrowserService browser_;
-    ImageMetadataService metadata_;
-    ServiceImageLoading real_{browser_, metadata_};
+    ServiceImageLoading real_;
 };
 
 // Every step logs its name and returns a copy of its input with one more marker pixel in row 0
@@ -142,4 +140,32 @@ public:
         pending = std::move(completion);
     }
     std::function<void(std::optional<QStringList>)> pending;
+};
+
+class RecordingReveal final : public FileManagerReveal {
+public:
+    void reveal(const QStringList& paths) override { revealed << paths; }
+    QList<QStringList> revealed;
+};
+
+class MemoryClipboard final : public ClipboardService {
+public:
+    void setImage(const QImage& image) override { image_ = image; }
+    void setText(const QString& text) override { text_ = text; }
+    QImage image() const override { return image_; }
+    QString text() const override { return text_; }
+
+private:
+    QImage image_;
+    QString text_;
+};
+
+class RecordingWorkspace final : public WorkspaceOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened << url;
+        return accepts;
+    }
+    QList<QUrl> opened;
+    bool accepts = true;
 };
