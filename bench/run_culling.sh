@@ -14,9 +14,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target lensmere-cli make_photos >/dev/null 2>&1
-cli="$build/lensmere-cli"
+cli="$build/src/LensmereCLI/lensmere-cli"
 data="$root/bench/out/culling24"
-"$build/make_photos" "$data" 200 6000 4000 --scenes
+"$build/bench/make_photos" "$data" 200 6000 4000 --scenes
 cores=$(nproc)
 runs=${BENCH_RUNS:-3}
 out=$(mktemp -d)

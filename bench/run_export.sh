@@ -11,14 +11,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target lensmere-cli make_photos >/dev/null
-cli="$build/lensmere-cli"
+cli="$build/src/LensmereCLI/lensmere-cli"
 magick=/usr/bin/convert   # ImageMagick itself, whatever else is on the search path
 data="$root/bench/out/export"
 mkdir -p "$data"
 photo="$data/photo.jpg"
 if [ ! -f "$data/.metadata-done" ]; then
   rm -f "$photo"
-  "$build/make_photos" "$data/gen" 1 6000 4000
+  "$build/bench/make_photos" "$data/gen" 1 6000 4000
   cp "$data/gen/IMG_0001.jpg" "$photo"
   exiv2 -M"set Exif.Image.Make Kestcam" -M"set Exif.Image.Model K-24 Pro" \
         -M"set Exif.Image.Software Kestcam firmware 2.1" -M"set Exif.Photo.LensModel Kest 35mm f/1.8" \

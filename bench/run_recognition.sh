@@ -11,13 +11,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$(dirname "$0")/configure.sh" "${1:-}"
 cmake --build "$build" --target lensmere-cli make_recognition_fixtures bench_annotations >/dev/null
 data="$root/bench/out/recognition"
-"$build/make_recognition_fixtures" "$data" 2>/dev/null
+"$build/bench/make_recognition_fixtures" "$data" 2>/dev/null
 runs=${BENCH_RUNS:-7}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # The program reads the stored interface language; keep the run away from the user's settings.
 export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/data"
-cli="$build/lensmere-cli"
+cli="$build/src/LensmereCLI/lensmere-cli"
 
 # Median wall time in milliseconds of one command, through hyperfine.
 median_ms() {
@@ -61,6 +61,6 @@ header=$(median_ms "$cli info $data/photo-qr.jpg")
 echo "program start: lensmere-cli --version $start ms, lensmere-cli info (start + libvips + header) $header ms"
 
 echo "== annotation renderer: 50 items on an 1800 x 1200 preview"
-"$build/bench_annotations" --benchmark_filter=FiftyItems 2>/dev/null | grep -E "median" \
+"$build/bench/bench_annotations" --benchmark_filter=FiftyItems 2>/dev/null | grep -E "median" \
   | awk '{printf "median %s %s wall, %s %s CPU\n", $2, $3, $4, $5}'
 echo "(load average while running: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores)"
