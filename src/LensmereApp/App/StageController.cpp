@@ -13,10 +13,6 @@
 using Tab = EditorViewModel::InspectorTab;
 using Backdrop = EditorViewModel::CanvasBackdrop;
 
-struct StageController::Modes {
-    StageGeometry::StageModes stage;
-};
-
 StageController::StageController(EditorViewModel* viewModel, QObject* parent) : QObject(parent), vm_(viewModel) {
     // Everything the stage draws follows these; one signal is enough for QML to re-read its bindings.
     const auto relay = [this] { Q_EMIT changed(); };
@@ -38,9 +34,9 @@ void StageController::setContainer(QSizeF size) {
     Q_EMIT changed();
 }
 
-StageController::Modes StageController::modes() const {
-    return Modes{StageGeometry::StageModes{vm_->isCropMode(), vm_->isEyedropperActive(), vm_->isCompareMode(),
-                                           vm_->selectedTab() == Tab::annotate}};
+StageGeometry::StageModes StageController::modes() const {
+    return StageGeometry::StageModes{vm_->isCropMode(), vm_->isEyedropperActive(), vm_->isCompareMode(),
+                                     vm_->selectedTab() == Tab::annotate};
 }
 
 bool StageController::hasDisplayImage() const { return !vm_->renderedDisplayImage().isNull(); }
@@ -84,7 +80,7 @@ bool StageController::compareShown() const {
     return vm_->isCompareMode() && !vm_->originalDisplayImage().isNull();
 }
 bool StageController::cropShown() const { return vm_->isCropMode(); }
-bool StageController::markupLayerShown() const { return StageGeometry::markupLayerShown(modes().stage); }
+bool StageController::markupLayerShown() const { return StageGeometry::markupLayerShown(modes()); }
 bool StageController::eyedropperLayerShown() const { return vm_->isEyedropperActive(); }
 bool StageController::faceBoxesShown() const {
     const auto& focus = vm_->currentFocusResult();
@@ -195,8 +191,7 @@ QColor StageController::faceColor() const {
 QString StageController::faceLabel() const { return StageHud::faceBoxLabel(faceScoreOf(*vm_)); }
 
 void StageController::panMoved(double translationX, double translationY) {
-    const Modes current = modes();
-    if (!StageGeometry::panAllowed(current.stage, vm_->zoomScale(), vm_->isActualSizeMode())) return;
+    if (!StageGeometry::panAllowed(modes(), vm_->zoomScale(), vm_->isActualSizeMode())) return;
     if (!panStartOffset_) panStartOffset_ = vm_->panOffset();
     vm_->setPanOffset(StageGeometry::pannedOffset(*panStartOffset_, QSizeF(translationX, translationY)));
 }
@@ -211,7 +206,7 @@ void StageController::pinchChanged(double magnification) {
 }
 
 void StageController::doubleClicked() {
-    if (!hasDisplayImage() || !StageGeometry::doubleClickTogglesActualSize(modes().stage)) return;
+    if (!hasDisplayImage() || !StageGeometry::doubleClickTogglesActualSize(modes())) return;
     toggleActualSize();
 }
 
@@ -220,22 +215,21 @@ void StageController::splitDragged(double x) {
     vm_->setCompareSplit(StageGeometry::splitForDrag(x, displayWidth()));
 }
 
-void StageController::markupDragged(double x, double y) {
-    if (!markupLayerShown() || !hasDisplayImage()) return;
+void StageController::callAtImagePoint(const char* method, double x, double y) {
+    // The view model takes the point as one value; a double pair is accepted as well.
     const NormalizedPoint point = StageGeometry::normalizedPoint(QPointF(x, y), displaySize());
-    if (!QMetaObject::invokeMethod(vm_, "handleMarkupDragChanged", Qt::DirectConnection, Q_ARG(NormalizedPoint, point)))
-        QMetaObject::invokeMethod(vm_, "handleMarkupDragChanged", Qt::DirectConnection, Q_ARG(double, point.x),
-                                  Q_ARG(double, point.y));
+    if (!QMetaObject::invokeMethod(vm_, method, Qt::DirectConnection, Q_ARG(NormalizedPoint, point)))
+        QMetaObject::invokeMethod(vm_, method, Qt::DirectConnection, Q_ARG(double, point.x), Q_ARG(double, point.y));
+}
+
+void StageController::markupDragged(double x, double y) {
+    if (markupLayerShown() && hasDisplayImage()) callAtImagePoint("handleMarkupDragChanged", x, y);
 }
 
 void StageController::markupFinished() { ViewModelCalls::call(vm_, "handleMarkupDragEnded"); }
 
 void StageController::eyedropperSampled(double x, double y) {
-    if (!eyedropperLayerShown() || !hasDisplayImage()) return;
-    const NormalizedPoint point = StageGeometry::normalizedPoint(QPointF(x, y), displaySize());
-    if (!QMetaObject::invokeMethod(vm_, "sampleColorAt", Qt::DirectConnection, Q_ARG(NormalizedPoint, point)))
-        QMetaObject::invokeMethod(vm_, "sampleColorAt", Qt::DirectConnection, Q_ARG(double, point.x),
-                                  Q_ARG(double, point.y));
+    if (eyedropperLayerShown() && hasDisplayImage()) callAtImagePoint("sampleColorAt", x, y);
 }
 
 void StageController::cropDragStarted() {

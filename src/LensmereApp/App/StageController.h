@@ -8,6 +8,8 @@
 // The one piece of gesture state, the pan offset at the start of a pan drag, is kept here and cleared at the end of
 // every pan drag. Operations that later parts of the view model offer are called by name (ViewModelCalls).
 // Main thread only.
+#include "LensmereApp/Presenters/Stage/StageGeometry.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointF>
@@ -137,8 +139,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Modes;
-    Modes modes() const;
+    StageGeometry::StageModes modes() const;
+    // `method(NormalizedPoint)` of the view model at a position on the displayed image.
+    void callAtImagePoint(const char* method, double x, double y);
 
     EditorViewModel* vm_;
     QSizeF container_;
