@@ -11,6 +11,7 @@
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/StageImageItem.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -76,7 +79,13 @@ int textureRun(int count) {
 
 int repeatRun(const QString& folder, int repeats) {
     lensmereRegisterAppQmlModule();
-    EditorViewModel vm;
+    auto scheduler = std::make_shared<QtScheduler>();
+    // Runs after the view model is gone: thumbnail workers stop at their next step and are waited for.
+    const std::unique_ptr<void, std::function<void(void*)>> join(scheduler.get(),
+                                                                  [scheduler](void*) { scheduler->waitForDetached(); });
+    EditorSeams seams;
+    seams.scheduler = scheduler;
+    EditorViewModel vm(seams);
     ShellController shell(&vm, [](const QUrl&) { return true; });
     AppEventFilter filter(&vm, &shell);
     QQuickWindow window;

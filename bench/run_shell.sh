@@ -39,7 +39,8 @@ echo "-- held arrow key"
 "$build/bench/bench_shell" repeat "$data" "${BENCH_SHELL_REPEATS:-300}" 2>/dev/null
 
 echo "-- start with a file argument to its image on screen (5 runs)"
-first=$(ls "$data"/*.jpg | head -1)
+photos=("$data"/*.jpg)
+first=${photos[0]}
 for run in 1 2 3 4 5; do
   t0=$(date +%s%N)
   "$build/src/LensmereApp/Lensmere" "$first" >/dev/null 2>&1 &

@@ -11,6 +11,7 @@
 #include "LensmereApp/App/StageController.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStyleFactory>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -89,7 +91,14 @@ int main(int argc, char** argv) {
 
     // The one view model, before the first window, so that paths arriving at launch find it.
     auto panels = std::make_shared<WindowFilePanels>();
+    auto scheduler = std::make_shared<QtScheduler>();
+    // Declared before the view model, so it runs after the view model is gone: background work still running
+    // (thumbnails, reading ahead) stops at its next step, and must finish before the statics it uses are
+    // destroyed at exit.
+    const std::unique_ptr<void, std::function<void(void*)>> joinBackgroundWork(
+        scheduler.get(), [scheduler](void*) { scheduler->waitForDetached(); });
     EditorSeams seams;
+    seams.scheduler = scheduler;
     seams.filePanels = panels;
     EditorViewModel viewModel(seams);
     ShellController shell(&viewModel);
