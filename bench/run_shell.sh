@@ -53,5 +53,6 @@ for run in 1 2 3 4 5; do
   done
   t1=$(date +%s%N)
   kill "$app"; wait "$app" 2>/dev/null || true
-  echo "run $run: ${shown:+image on screen after }$(( (t1 - t0) / 1000000 )) ms${shown:- (not seen)}"
+  if [ -n "$shown" ]; then echo "run $run: image on screen after $(( (t1 - t0) / 1000000 )) ms"
+  else echo "run $run: image not seen within $(( (t1 - t0) / 1000000 )) ms"; fi
 done

@@ -16,11 +16,11 @@ QObject* focusedTextField() {
 bool popupOrModalOpen(const QQuickWindow* window) {
     if (QGuiApplication::modalWindow()) return true;
     if (!window) return false;
-    // Qt Quick Controls place every open popup as a child item of the window's overlay, which sits beside the
-    // content item under the root item.
-    const QQuickItem* root = window->contentItem() ? window->contentItem()->parentItem() : nullptr;
-    if (!root) return false;
-    for (const QQuickItem* child : root->childItems()) {
+    // Qt Quick Controls place every open popup as a child item of the window's overlay, a child of the content
+    // item that stays above the content.
+    const QQuickItem* content = window->contentItem();
+    if (!content) return false;
+    for (const QQuickItem* child : content->childItems()) {
         if (!child->inherits("QQuickOverlay")) continue;
         for (const QQuickItem* popup : child->childItems())
             if (popup->isVisible()) return true;

@@ -1,4 +1,5 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
 #include <QCoreApplication>
@@ -89,4 +90,30 @@ TEST_F(WorkspaceView, AClosedSheetWritesItsFlagBackAndTheToastLetsClicksThrough)
     for (int step = 1; step <= 5; ++step) QTest::mouseMove(h.view.get(), start + QPoint(0, 8 * step));
     QTest::mouseRelease(h.view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
     EXPECT_GT(vm().panOffset().height(), 20);
+}
+
+TEST_F(WorkspaceView, ImageKeysWaitWhileASheetIsOpen) {
+    writePhoto("a.png", 300, 200);
+    writePhoto("b.png", 300, 200);
+    vm().openURLs({photo("a.png")});
+    settle();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    AppEventFilter filter(&vm(), &h.shell);
+    filter.setMainWindow(h.view.get());
+    qApp->installEventFilter(&filter);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+
+    vm().setShowBatchSheet(true);
+    QCoreApplication::processEvents();
+    QTest::keyClick(h.view.get(), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("a.png")) << "the open sheet keeps the key";
+    vm().setShowBatchSheet(false);
+    QObject* sheet = h.object("showBatchSheet");
+    ASSERT_TRUE(sheet);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTest::keyClick(h.view.get(), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    qApp->removeEventFilter(&filter);
 }
