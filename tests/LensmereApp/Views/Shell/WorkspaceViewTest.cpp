@@ -8,7 +8,15 @@
 
 namespace {
 
-class WorkspaceView : public EditorFixture {};
+class WorkspaceView : public EditorFixture {
+protected:
+    void openTwo() {
+        writePhoto("a.png", 300, 200);
+        writePhoto("b.png", 300, 200);
+        vm().openURLs({photo("a.png")});
+        settle();
+    }
+};
 
 bool near(const QColor& a, const QColor& b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -58,10 +66,7 @@ TEST_F(WorkspaceView, WelcomeGivesWayToStageFilmstripAndInspector) {
 }
 
 TEST_F(WorkspaceView, AClosedSheetWritesItsFlagBackAndTheToastLetsClicksThrough) {
-    writePhoto("a.png", 300, 200);
-    writePhoto("b.png", 300, 200);
-    vm().openURLs({photo("a.png")});
-    settle();
+    openTwo();
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
 
     vm().setShowBatchSheet(true);
@@ -93,10 +98,7 @@ TEST_F(WorkspaceView, AClosedSheetWritesItsFlagBackAndTheToastLetsClicksThrough)
 }
 
 TEST_F(WorkspaceView, ImageKeysWaitWhileASheetIsOpen) {
-    writePhoto("a.png", 300, 200);
-    writePhoto("b.png", 300, 200);
-    vm().openURLs({photo("a.png")});
-    settle();
+    openTwo();
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
     AppEventFilter filter(&vm(), &h.shell);
     filter.setMainWindow(h.view.get());
