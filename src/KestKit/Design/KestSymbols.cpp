@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 7> kSymbols{{
+constexpr std::array<SymbolRow, 22> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -19,6 +19,21 @@ constexpr std::array<SymbolRow, 7> kSymbols{{
     {"flame.fill", 0xef55},                     // local_fire_department
     {"chevron.down", 0xe5cf},                   // expand_more
     {"chevron.right", 0xe5cc},                  // chevron_right
+    {"chevron.left", 0xe5cb},                   // chevron_left
+    {"xmark", 0xe5cd},                          // close
+    {"minus", 0xe15b},                          // remove
+    {"plus", 0xe145},                           // add
+    {"crop", 0xe3be},                           // crop
+    {"eyedropper.halffull", 0xe3b8},            // colorize
+    {"backward.frame.fill", 0xe045},            // skip_previous
+    {"forward.frame.fill", 0xe044},             // skip_next
+    {"play.fill", 0xe037},                      // play_arrow
+    {"pause.fill", 0xe034},                     // pause
+    {"photo.badge.arrow.down", 0xe2c4},         // file_download
+    {"arrow.left.and.right", 0xe8d4},           // swap_horiz
+    {"folder", 0xe2c7},                         // folder
+    {"doc.on.clipboard", 0xe14f},               // content_paste
+    {"camera.viewfinder", 0xe3b4},              // center_focus_strong
 }};
 
 }  // namespace

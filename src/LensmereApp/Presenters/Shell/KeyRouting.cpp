@@ -104,4 +104,9 @@ double verticalScrollDelta(int pixelDeltaY, int angleDeltaY) {
     return angleDeltaY / 120.0;
 }
 
+bool dropsRepeat(KeyAction action, bool autoRepeat, bool loadRunning) {
+    const bool navigation = action == KeyAction::navigatePrevious || action == KeyAction::navigateNext;
+    return navigation && autoRepeat && loadRunning;
+}
+
 }  // namespace KeyRouting

@@ -127,3 +127,11 @@ TEST(KeyRoutingTest, ScrollZoomsOneStepOutsideTheDeadZoneWithCtrlOrAlt) {
     EXPECT_DOUBLE_EQ(verticalScrollDelta(0, -15), -0.125);  // a fine wheel step stays in the dead zone
     EXPECT_DOUBLE_EQ(verticalScrollDelta(7, 120), 7);
 }
+
+TEST(KeyRoutingTest, HeldArrowRepeatsAreDroppedOnlyWhileALoadRuns) {
+    EXPECT_TRUE(dropsRepeat(KeyAction::navigateNext, true, true));
+    EXPECT_TRUE(dropsRepeat(KeyAction::navigatePrevious, true, true));
+    EXPECT_FALSE(dropsRepeat(KeyAction::navigateNext, false, true));  // a fresh press always moves
+    EXPECT_FALSE(dropsRepeat(KeyAction::navigateNext, true, false));
+    EXPECT_FALSE(dropsRepeat(KeyAction::toggleFavorite, true, true));  // only navigation is held back
+}

@@ -1,0 +1,121 @@
+#include "LensmereApp/App/AppEventFilter.h"
+
+#include "LensmereApp/App/FocusState.h"
+#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/App/ViewModelCalls.h"
+#include "LensmereApp/Presenters/Shell/KeyRouting.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QQuickWindow>
+#include <QWheelEvent>
+
+using KeyRouting::KeyAction;
+using VM = EditorViewModel;
+
+namespace {
+
+void run(EditorViewModel* vm, KeyAction action) {
+    switch (action) {
+    case KeyAction::none: return;
+    case KeyAction::toggleFavorite: ViewModelCalls::call(vm, "toggleCurrentFavorite"); return;
+    case KeyAction::toggleGrid: ViewModelCalls::call(vm, "toggleGridView"); return;
+    case KeyAction::toggleClippingWarning:
+        vm->setShowClippingWarning(!vm->showClippingWarning());
+        vm->refreshAnnotationsOnly();
+        return;
+    case KeyAction::toggleActualSize: ViewModelCalls::call(vm, "toggleActualSize"); return;
+    case KeyAction::toggleCompare: ViewModelCalls::call(vm, "toggleSideBySideCompare"); return;
+    case KeyAction::zoomFit: ViewModelCalls::call(vm, "zoomFit"); return;
+    case KeyAction::flipBlink: vm->setIsBlinkShowingSecondary(!vm->isBlinkShowingSecondary()); return;
+    case KeyAction::startAnimation: ViewModelCalls::call(vm, "startAnimationPlayback"); return;
+    case KeyAction::stopAnimation: ViewModelCalls::call(vm, "stopAnimationPlayback"); return;
+    case KeyAction::deleteSelectedAnnotation: ViewModelCalls::call(vm, "deleteSelectedAnnotation"); return;
+    case KeyAction::leaveCropMode: ViewModelCalls::call(vm, "toggleCropMode"); return;
+    case KeyAction::disarmEyedropper: vm->setIsEyedropperActive(false); return;
+    case KeyAction::stopSlideshow: ViewModelCalls::call(vm, "stopSlideshow"); return;
+    case KeyAction::navigatePrevious: vm->navigatePrevious(); return;
+    case KeyAction::navigateNext: vm->navigateNext(); return;
+    }
+}
+
+}  // namespace
+
+AppEventFilter::AppEventFilter(EditorViewModel* viewModel, ShellController* shell, QObject* parent)
+    : QObject(parent), vm_(viewModel), shell_(shell) {}
+
+bool AppEventFilter::mainWindowFocused() const { return window_ && QGuiApplication::focusWindow() == window_; }
+
+bool AppEventFilter::handleKey(QObject* watched, QKeyEvent* event) {
+    // A key press reaches the filter once per receiver (the window, then the items); the window's turn decides.
+    if (event->type() == QEvent::KeyPress && watched != window_) return false;
+    KeyRouting::KeyContext context;
+    context.mainWindowFocused = mainWindowFocused();
+    context.modalOpen = FocusState::popupOrModalOpen(window_);
+    context.textFieldFocused = FocusState::focusedTextField() != nullptr;
+    context.hasImage = vm_->hasImage();
+    context.folderImageCount = int(vm_->folderImages().size());
+    context.gridMode = vm_->viewMode() == VM::WorkspaceViewMode::grid;
+    context.sideBySideBlink =
+        vm_->viewMode() == VM::WorkspaceViewMode::sideBySide && vm_->compareLayout() == VM::CompareLayoutMode::blink;
+    context.animatedImage = vm_->isAnimatedImage();
+    context.playingAnimation = vm_->isPlayingAnimation();
+    context.annotationSelected = vm_->selectedAnnotationID().has_value();
+    context.cropMode = vm_->isCropMode();
+    context.eyedropperActive = vm_->isEyedropperActive();
+    context.slideshowRunning = vm_->isSlideshowRunning();
+    const KeyRouting::PhysicalKey key =
+        KeyRouting::physicalKey(event->nativeScanCode(), event->key(), event->modifiers());
+    const KeyAction action = KeyRouting::keyAction(key, event->modifiers(), context);
+    if (action == KeyAction::none) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // ours: no shortcut may take it, the press comes to us
+        return true;
+    }
+    if (!KeyRouting::dropsRepeat(action, event->isAutoRepeat(), vm_->isFullImagePending())) run(vm_, action);
+    return true;
+}
+
+bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: return handleKey(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::Wheel: {
+        if (watched != window_) return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        KeyRouting::ScrollContext context;
+        context.mainWindowFocused = mainWindowFocused();
+        context.modalOpen = FocusState::popupOrModalOpen(window_);
+        context.hasImage = vm_->hasImage();
+        context.gridMode = vm_->viewMode() == VM::WorkspaceViewMode::grid;
+        const double delta = KeyRouting::verticalScrollDelta(wheel->pixelDelta().y(), wheel->angleDelta().y());
+        switch (KeyRouting::scrollAction(delta, wheel->modifiers(), context)) {
+        case KeyRouting::ScrollAction::none: return false;
+        case KeyRouting::ScrollAction::zoomIn:
+            ViewModelCalls::callWithDouble(vm_, "zoomIn", KeyRouting::kScrollZoomFactor);
+            return true;
+        case KeyRouting::ScrollAction::zoomOut:
+            ViewModelCalls::callWithDouble(vm_, "zoomOut", KeyRouting::kScrollZoomFactor);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        if (watched != window_) return false;
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        if (watched != window_) return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData()) shell_->openDrop(*drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
+    }
+    default: return false;
+    }
+}

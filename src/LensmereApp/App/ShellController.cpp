@@ -1,0 +1,252 @@
+#include "LensmereApp/App/ShellController.h"
+
+#include "KestKit/UI/KestUnifiedTitlebar.h"
+#include "LensmereApp/App/DesktopPreferences.h"
+#include "LensmereApp/App/FocusState.h"
+#include "LensmereApp/App/ViewModelCalls.h"
+#include "LensmereApp/Presenters/Shell/MenuPresenter.h"
+#include "LensmereApp/Presenters/Shell/WorkspacePresenter.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLocale>
+#include <QMimeData>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QWindow>
+
+using MenuPresenter::MenuCommand;
+
+namespace {
+
+// The window's minimum before the screen has its say.
+constexpr double kPreferredMinimumWidth = 1080;
+constexpr double kPreferredMinimumHeight = 680;
+
+WorkspacePresenter::WorkspaceState workspaceState(const EditorViewModel& vm) {
+    return WorkspacePresenter::WorkspaceState{
+        vm.hasImage(), int(vm.folderImages().size()), WorkspacePresenter::WorkspaceViewMode(int(vm.viewMode())),
+        vm.showInspector(), vm.showFilmstrip()};
+}
+
+MenuPresenter::MenuState menuState(const EditorViewModel& vm) {
+    return MenuPresenter::MenuState{vm.hasImage(),         vm.hasUnsavedEdits(), vm.canUndo(), vm.canRedo(),
+                                    vm.copiedAdjustments().has_value(), int(vm.folderImages().size())};
+}
+
+}  // namespace
+
+ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink, QObject* parent)
+    : QObject(parent), vm_(viewModel), openLink_(std::move(openLink)) {
+    if (!openLink_) openLink_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    using VM = EditorViewModel;
+    const auto workspace = [this] { Q_EMIT workspaceChanged(); };
+    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::folderImagesChanged, &VM::viewModeChanged,
+                        &VM::showInspectorChanged, &VM::showFilmstripChanged})
+        connect(vm_, signal, this, workspace);
+    connect(vm_, &VM::toastMessageChanged, this, &ShellController::toastChanged);
+    connect(vm_, &VM::toastIsErrorChanged, this, &ShellController::toastChanged);
+    const auto enabled = [this] { Q_EMIT enabledCommandsChanged(); };
+    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::canUndoChanged, &VM::canRedoChanged,
+                        &VM::copiedAdjustmentsChanged, &VM::folderImagesChanged, &VM::adjustmentsChanged,
+                        &VM::annotationsChanged, &VM::bgSettingsChanged, &VM::documentInfoChanged})
+        connect(vm_, signal, this, enabled);
+    connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
+}
+
+void ShellController::setEngine(QQmlEngine* engine) {
+    engine_ = engine;
+    followLanguage();
+}
+
+void ShellController::followLanguage() {
+    // Dates, numbers and the engine's qsTr follow the interface language at once.
+    const QString code = localeName();
+    QLocale::setDefault(QLocale(code));
+    if (engine_) engine_->setUiLanguage(code);
+    Q_EMIT menusChanged();
+    Q_EMIT enabledCommandsChanged();
+}
+
+bool ShellController::showsWorkArea() const { return WorkspacePresenter::showsWorkArea(workspaceState(*vm_)); }
+bool ShellController::filmstripShown() const { return WorkspacePresenter::filmstripShown(workspaceState(*vm_)); }
+bool ShellController::inspectorShown() const { return WorkspacePresenter::inspectorShown(workspaceState(*vm_)); }
+int ShellController::centreView() const {
+    return int(WorkspacePresenter::centreView(WorkspacePresenter::WorkspaceViewMode(int(vm_->viewMode()))));
+}
+int ShellController::inspectorWidth() const { return WorkspacePresenter::kInspectorPanelWidth; }
+int ShellController::toastTopSpace() const { return WorkspacePresenter::kToastTopSpace; }
+
+bool ShellController::toastShown() const { return vm_->toastMessage().has_value(); }
+QString ShellController::toastText() const { return vm_->toastMessage().value_or(QString()); }
+bool ShellController::toastIsError() const { return vm_->toastIsError(); }
+
+QVariantList ShellController::menus() const {
+    QVariantList out;
+    for (const MenuPresenter::Menu& menu : MenuPresenter::menus(menuState(*vm_), vm_->language())) {
+        QVariantList items;
+        for (const MenuPresenter::MenuItem& item : menu.items) {
+            // The arrows show their keys but belong to the window's key handling (text fields, the grid).
+            if (item.separatorBefore)
+                items << QVariantMap{{QStringLiteral("command"), -1}, {QStringLiteral("separator"), true}};
+            const bool ownShortcut = !MenuPresenter::shortcutHandledByKeyRouting(item.command);
+            items << QVariantMap{
+                {QStringLiteral("command"), int(item.command)},
+                {QStringLiteral("title"), item.title},
+                {QStringLiteral("shortcut"), ownShortcut ? item.shortcut.toString(QKeySequence::PortableText) : QString()},
+                {QStringLiteral("shortcutText"), item.shortcut.toString(QKeySequence::NativeText)},
+                {QStringLiteral("separator"), false},
+            };
+        }
+        out << QVariantMap{{QStringLiteral("title"), menu.title}, {QStringLiteral("items"), items}};
+    }
+    return out;
+}
+
+QVariantList ShellController::enabledCommands() const {
+    QVariantList out;
+    const int count = int(MenuCommand::makerHomePage) + 1;
+    for (int i = 0; i < count; ++i) out << true;
+    for (const MenuPresenter::Menu& menu : MenuPresenter::menus(menuState(*vm_), vm_->language()))
+        for (const MenuPresenter::MenuItem& item : menu.items) out[int(item.command)] = item.enabled;
+    return out;
+}
+
+QVariantMap ShellController::texts() const {
+    const AppLanguage language = vm_->language();
+    return {
+        {QStringLiteral("title"), QStringLiteral("Lensmere")},
+        {QStringLiteral("subtitle"), S::appSubtitle(language)},
+        {QStringLiteral("dropHint"), S::dropHint(language)},
+        {QStringLiteral("formatsHint"), S::dropFormatsHint(language)},
+        {QStringLiteral("open"), S::openPhotoOrFolder(language)},
+        {QStringLiteral("paste"), S::pasteFromClipboard(language)},
+        {QStringLiteral("capture"), S::captureScreen(language)},
+        {QStringLiteral("close"), S::t(QStringLiteral("Close"), QStringLiteral("Kapat"), language)},
+        {QStringLiteral("discardTitle"),
+         S::t(QStringLiteral("Discard unsaved edits?"), QStringLiteral("Kaydedilmemiş düzenlemeler silinsin mi?"),
+              language)},
+        {QStringLiteral("discard"), S::t(QStringLiteral("Discard"), QStringLiteral("Sil"), language)},
+        {QStringLiteral("cancel"), S::t(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"), language)},
+    };
+}
+
+QString ShellController::windowTitle() const { return QStringLiteral("Lensmere — by Kestrolyn"); }
+QString ShellController::localeName() const { return vm_->language().rawValue(); }
+
+void ShellController::rotate(bool clockwise) {
+    vm_->pushUndoSnapshot(vm_->currentSnapshot());
+    EditAdjustments adjustments = vm_->adjustments();
+    adjustments.quarterTurns = MenuPresenter::rotatedQuarterTurns(int(adjustments.quarterTurns), clockwise);
+    vm_->setAdjustments(adjustments);
+    vm_->refreshPreview();
+}
+
+void ShellController::trigger(int command) {
+    if (command < 0 || command > int(MenuCommand::makerHomePage)) return;
+    const auto which = MenuCommand(command);
+    // A shortcut reaches here even while the item is greyed out in a closed menu; the rule is the same.
+    if (!enabledCommands().value(command).toBool()) return;
+    QObject* textField = FocusState::focusedTextField();
+    EditorViewModel* vm = vm_;
+    switch (which) {
+    case MenuCommand::open: vm->promptOpenFileOrFolder(); return;
+    case MenuCommand::capture: ViewModelCalls::call(vm, "captureInteractiveScreenshot"); return;
+    case MenuCommand::save: ViewModelCalls::call(vm, "saveInPlace"); return;
+    case MenuCommand::exportImage: ViewModelCalls::call(vm, "presentExportSheet"); return;
+    case MenuCommand::batch: vm->setShowBatchSheet(true); return;
+    case MenuCommand::creative: vm->setShowCreativeSheet(true); return;
+    case MenuCommand::batchRename:
+        vm->setRenameResultSummary(std::nullopt);
+        ViewModelCalls::call(vm, "refreshBatchRenamePreview");
+        vm->setShowBatchRenameSheet(true);
+        return;
+    case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
+    case MenuCommand::print: ViewModelCalls::call(vm, "printCurrentImage"); return;
+    case MenuCommand::moveToTrash: vm->moveCurrentToTrash(); return;
+    // A focused text field keeps its own clipboard and undo.
+    case MenuCommand::undo:
+        if (textField) QMetaObject::invokeMethod(textField, "undo");
+        else ViewModelCalls::call(vm, "undo");
+        return;
+    case MenuCommand::redo:
+        if (textField) QMetaObject::invokeMethod(textField, "redo");
+        else ViewModelCalls::call(vm, "redo");
+        return;
+    case MenuCommand::copy:
+        if (MenuPresenter::clipboardTarget(textField != nullptr) == MenuPresenter::ClipboardTarget::textField)
+            QMetaObject::invokeMethod(textField, "copy");
+        else ViewModelCalls::call(vm, "copyCurrentImageToClipboard");
+        return;
+    case MenuCommand::paste:
+        if (MenuPresenter::clipboardTarget(textField != nullptr) == MenuPresenter::ClipboardTarget::textField)
+            QMetaObject::invokeMethod(textField, "paste");
+        else ViewModelCalls::call(vm, "pasteImageFromClipboard");
+        return;
+    case MenuCommand::copyEdits: ViewModelCalls::call(vm, "copyCurrentEdits"); return;
+    case MenuCommand::pasteEdits: ViewModelCalls::call(vm, "pasteCopiedEdits"); return;
+    case MenuCommand::previous: vm->navigatePrevious(); return;
+    case MenuCommand::next: vm->navigateNext(); return;
+    case MenuCommand::grid: ViewModelCalls::call(vm, "toggleGridView"); return;
+    case MenuCommand::sideBySide: ViewModelCalls::call(vm, "toggleSideBySideCompare"); return;
+    case MenuCommand::slideshow: ViewModelCalls::call(vm, "toggleSlideshow"); return;
+    case MenuCommand::fit: ViewModelCalls::call(vm, "zoomFit"); return;
+    case MenuCommand::actualSize: ViewModelCalls::call(vm, "toggleActualSize"); return;
+    case MenuCommand::zoomIn: ViewModelCalls::callWithDouble(vm, "zoomIn", 1.25); return;
+    case MenuCommand::zoomOut: ViewModelCalls::callWithDouble(vm, "zoomOut", 1.25); return;
+    case MenuCommand::rotateRight: rotate(true); return;
+    case MenuCommand::rotateLeft: rotate(false); return;
+    case MenuCommand::feedback: {
+        const QUrl url = MenuPresenter::feedbackUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite),
+                                                    vm->language().rawValue(), QCoreApplication::applicationVersion(),
+                                                    MenuPresenter::runningSystemText());
+        if (url.isValid() && !url.isEmpty()) openLink_(url);
+        return;
+    }
+    case MenuCommand::makerHomePage: {
+        const QUrl url(QString::fromLatin1(MenuPresenter::kMakerWebsite));
+        if (url.isValid()) openLink_(url);
+        return;
+    }
+    }
+}
+
+void ShellController::openFileOrFolder() { vm_->promptOpenFileOrFolder(); }
+void ShellController::pasteImage() { ViewModelCalls::call(vm_, "pasteImageFromClipboard"); }
+void ShellController::captureScreen() { ViewModelCalls::call(vm_, "captureInteractiveScreenshot"); }
+
+QSizeF ShellController::minimumSizeFor(const QRectF& availableGeometry) const {
+    const QSizeF resolved = KestDesktopWindowSizing::resolveMinimumSize(
+        kPreferredMinimumWidth, kPreferredMinimumHeight, availableGeometry.width(), availableGeometry.height());
+    // Capped by the screen, so the header and the window buttons stay on it.
+    if (availableGeometry.width() <= 0 || availableGeometry.height() <= 0) return resolved;
+    return resolved.boundedTo(availableGeometry.size());
+}
+
+QSizeF ShellController::minimumSizeForWindow(QWindow* window) const {
+    const QScreen* screen = window ? window->screen() : nullptr;
+    return minimumSizeFor(screen ? QRectF(screen->availableGeometry()) : QRectF());
+}
+
+void ShellController::titlebarDoubleClicked(QWindow* window) const {
+    if (!window) return;
+    switch (kestTitlebarDoubleClick(DesktopPreferences::titlebarDoubleClickAction())) {
+    case KestTitlebarDoubleClick::toggleMaximize:
+        if (window->visibility() == QWindow::Maximized) window->showNormal();
+        else window->showMaximized();
+        return;
+    case KestTitlebarDoubleClick::minimize: window->showMinimized(); return;
+    case KestTitlebarDoubleClick::none: return;
+    }
+}
+
+bool ShellController::hasUnsavedSessionEdits() const { return vm_->hasUnsavedEdits() || vm_->hasKeptUnsavedEdits(); }
+
+bool ShellController::openDrop(const QMimeData& mime) {
+    QStringList paths;
+    for (const QUrl& url : WorkspacePresenter::droppedFiles(mime)) paths << url.toLocalFile();
+    if (!paths.isEmpty()) vm_->openURLs(paths);
+    return true;
+}

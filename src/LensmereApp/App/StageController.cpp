@@ -1,0 +1,277 @@
+#include "LensmereApp/App/StageController.h"
+
+#include "LensmereApp/App/ViewModelCalls.h"
+#include "LensmereApp/Presenters/Stage/CropMath.h"
+#include "LensmereApp/Presenters/Stage/StageGeometry.h"
+#include "LensmereApp/Presenters/Stage/StageHud.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <QMetaObject>
+#include <cmath>
+
+using Tab = EditorViewModel::InspectorTab;
+using Backdrop = EditorViewModel::CanvasBackdrop;
+
+StageController::StageController(EditorViewModel* viewModel, QObject* parent) : QObject(parent), vm_(viewModel) {
+    // Everything the stage draws follows these; one signal is enough for QML to re-read its bindings.
+    const auto relay = [this] { Q_EMIT changed(); };
+    using VM = EditorViewModel;
+    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::originalDisplayImageChanged, &VM::backdropChanged,
+                        &VM::isActualSizeModeChanged, &VM::zoomScaleChanged, &VM::panOffsetChanged,
+                        &VM::isCropModeChanged, &VM::isEyedropperActiveChanged, &VM::eyedropperPurposeChanged,
+                        &VM::isCompareModeChanged, &VM::selectedTabChanged, &VM::folderImagesChanged,
+                        &VM::isProcessingAIChanged, &VM::compareSplitChanged, &VM::adjustmentsChanged,
+                        &VM::showFaceFocusOverlayChanged, &VM::currentFocusResultChanged, &VM::isAnimatedImageChanged,
+                        &VM::isPlayingAnimationChanged, &VM::currentFrameIndexChanged, &VM::totalFrameCountChanged,
+                        &VM::languageChanged, &VM::documentInfoChanged, &VM::bgSettingsChanged})
+        connect(vm_, signal, this, relay);
+}
+
+void StageController::setContainer(QSizeF size) {
+    if (size == container_) return;
+    container_ = size;
+    Q_EMIT changed();
+}
+
+StageGeometry::StageModes StageController::modes() const {
+    return StageGeometry::StageModes{vm_->isCropMode(), vm_->isEyedropperActive(), vm_->isCompareMode(),
+                                     vm_->selectedTab() == Tab::annotate};
+}
+
+bool StageController::hasDisplayImage() const { return !vm_->renderedDisplayImage().isNull(); }
+
+QSizeF StageController::displaySize() const {
+    if (!hasDisplayImage()) return QSizeF(0, 0);
+    return StageGeometry::displaySize(QSizeF(vm_->renderedDisplayImage().size()), container_, vm_->isActualSizeMode(),
+                                      vm_->zoomScale());
+}
+
+// The offset has no bounds by design, but a value that is not finite would move the image nowhere sensible.
+double StageController::panX() const {
+    const double x = vm_->panOffset().width();
+    return std::isfinite(x) ? x : 0;
+}
+double StageController::panY() const {
+    const double y = vm_->panOffset().height();
+    return std::isfinite(y) ? y : 0;
+}
+
+int StageController::backdrop() const { return int(vm_->backdrop()); }
+
+QColor StageController::backdropColor() const {
+    switch (vm_->backdrop()) {
+    case Backdrop::light: return QColor::fromRgbF(0.92f, 0.93f, 0.95f);
+    case Backdrop::checkerboard:  // drawn by the checkerboard; the colour sits behind it
+    case Backdrop::dark: break;
+    }
+    return QColor::fromRgbF(0.085f, 0.09f, 0.105f);
+}
+
+bool StageController::checkerUnderImage() const {
+    return StageGeometry::checkerboardUnderImage(vm_->isShowingTransparency(), vm_->backdrop() == Backdrop::checkerboard);
+}
+
+bool StageController::chevronsShown() const {
+    return StageGeometry::chevronsShown(int(vm_->folderImages().size()), vm_->isCropMode(),
+                                        vm_->selectedTab() == Tab::annotate);
+}
+bool StageController::compareShown() const {
+    return vm_->isCompareMode() && !vm_->originalDisplayImage().isNull();
+}
+bool StageController::cropShown() const { return vm_->isCropMode(); }
+bool StageController::markupLayerShown() const { return StageGeometry::markupLayerShown(modes()); }
+bool StageController::eyedropperLayerShown() const { return vm_->isEyedropperActive(); }
+bool StageController::faceBoxesShown() const {
+    const auto& focus = vm_->currentFocusResult();
+    return vm_->showFaceFocusOverlay() && focus && !focus->faceBoxes.isEmpty();
+}
+
+int StageController::topHint() const { return int(StageHud::topHint(vm_->isCropMode(), vm_->isEyedropperActive())); }
+
+QString StageController::cropDimensionsText() const {
+    // The view model's own text when it offers one; otherwise the same rule from the source size.
+    const QVariant offered = vm_->property("croppedPixelDimensionsText");
+    if (offered.isValid()) return offered.toString();
+    const QSizeF source = vm_->activeSourceDimensions();
+    const NormalizedCropRect crop = vm_->adjustments().cropRect.clamped();
+    const auto side = [](double length, double fraction) { return qMax<qint64>(1, qRound64(length * fraction)); };
+    return QStringLiteral("%1 × %2 px")
+        .arg(side(source.width(), crop.width))
+        .arg(side(source.height(), crop.height));
+}
+
+QString StageController::eyedropperHintText() const {
+    if (vm_->eyedropperPurpose() == EditorViewModel::EyedropperPurpose::pickBackgroundKeyColor)
+        return S::t(QStringLiteral("Click the background color to remove"),
+                    QStringLiteral("Silmek istediğiniz arka plan rengine tıklayın"), vm_->language());
+    return S::eyedropperActiveHint(vm_->language());
+}
+
+bool StageController::zoomHudShown() const { return vm_->hasImage(); }
+QString StageController::zoomReadout() const { return StageHud::zoomReadout(vm_->zoomScale(), vm_->isActualSizeMode()); }
+bool StageController::actualSizeMode() const { return vm_->isActualSizeMode(); }
+bool StageController::animationHudShown() const { return vm_->isAnimatedImage(); }
+bool StageController::playingAnimation() const { return vm_->isPlayingAnimation(); }
+QString StageController::frameCounter() const {
+    return StageHud::frameCounter(vm_->currentFrameIndex(), vm_->totalFrameCount());
+}
+bool StageController::busyShown() const { return vm_->isProcessingAI(); }
+
+QVariantMap StageController::texts() const {
+    const AppLanguage language = vm_->language();
+    return {
+        {QStringLiteral("applyCrop"), S::applyCrop(language)},
+        {QStringLiteral("resetCrop"), S::resetCrop(language)},
+        {QStringLiteral("fit"), S::fitWindow(language)},
+        {QStringLiteral("extractFrame"), S::extractCurrentFrame(language)},
+        {QStringLiteral("before"), S::t(QStringLiteral("BEFORE"), QStringLiteral("ÖNCESİ"), language)},
+        {QStringLiteral("after"), S::t(QStringLiteral("AFTER"), QStringLiteral("SONRASI"), language)},
+        // The analysis runs on the processor here: the panel names no engine it does not use.
+        {QStringLiteral("busy"), S::t(QStringLiteral("Processing on this computer…"),
+                                      QStringLiteral("Bu bilgisayarda işleniyor…"), language)},
+    };
+}
+
+double StageController::splitLineLeft() const {
+    return StageGeometry::splitLineLeft(vm_->compareSplit(), displayWidth());
+}
+double StageController::splitGripLeft() const {
+    return StageGeometry::splitGripLeft(vm_->compareSplit(), displayWidth());
+}
+double StageController::splitX() const { return StageGeometry::drawnSplit(vm_->compareSplit()) * displayWidth(); }
+
+QRectF StageController::cropFrame() const { return CropMath::layout(vm_->adjustments().cropRect, displaySize()).crop; }
+
+QVariantList StageController::cropBands() const {
+    QVariantList out;
+    for (const QRectF& band : CropMath::layout(vm_->adjustments().cropRect, displaySize()).bands) out << band;
+    return out;
+}
+
+QVariantList StageController::cropHandles() const {
+    const CropMath::OverlayLayout layout = CropMath::layout(vm_->adjustments().cropRect, displaySize());
+    QVariantList out;
+    for (CropMath::CropHandleKind kind : CropMath::kAllHandles) {
+        const QPointF anchor = layout.anchors[size_t(kind)];
+        out << QVariantMap{{QStringLiteral("x"), anchor.x()},
+                           {QStringLiteral("y"), anchor.y()},
+                           {QStringLiteral("diameter"), CropMath::handleDiameter(kind)},
+                           {QStringLiteral("kind"), int(kind)}};
+    }
+    return out;
+}
+
+QVariantList StageController::faceBoxes() const {
+    QVariantList out;
+    if (!faceBoxesShown()) return out;
+    const QSizeF size = displaySize();
+    for (const NormalizedCropRect& box : vm_->currentFocusResult()->faceBoxes)
+        out << QRectF(box.x * size.width(), box.y * size.height(), box.width * size.width(),
+                      box.height * size.height());
+    return out;
+}
+
+namespace {
+int faceScoreOf(const EditorViewModel& vm) {
+    const auto& focus = vm.currentFocusResult();
+    return focus ? StageHud::faceBoxScore(focus->overallScore, focus->faceScore) : 0;
+}
+}  // namespace
+
+QColor StageController::faceColor() const {
+    switch (StageHud::focusTone(faceScoreOf(*vm_))) {
+    case StageHud::FocusTone::red: return QColor(255, 69, 58);
+    case StageHud::FocusTone::orange: return QColor(255, 159, 10);
+    case StageHud::FocusTone::green: break;
+    }
+    return QColor(48, 209, 88);
+}
+
+QString StageController::faceLabel() const { return StageHud::faceBoxLabel(faceScoreOf(*vm_)); }
+
+void StageController::panMoved(double translationX, double translationY) {
+    if (!StageGeometry::panAllowed(modes(), vm_->zoomScale(), vm_->isActualSizeMode())) return;
+    if (!panStartOffset_) panStartOffset_ = vm_->panOffset();
+    vm_->setPanOffset(StageGeometry::pannedOffset(*panStartOffset_, QSizeF(translationX, translationY)));
+}
+
+void StageController::panFinished() { panStartOffset_.reset(); }
+
+void StageController::pinchChanged(double magnification) {
+    if (!hasDisplayImage()) return;
+    const double zoom = StageGeometry::magnifiedZoom(magnification, vm_->zoomScale());
+    vm_->setIsActualSizeMode(false);
+    vm_->setZoomScale(zoom);
+}
+
+void StageController::doubleClicked() {
+    if (!hasDisplayImage() || !StageGeometry::doubleClickTogglesActualSize(modes())) return;
+    toggleActualSize();
+}
+
+void StageController::splitDragged(double x) {
+    if (!compareShown()) return;
+    vm_->setCompareSplit(StageGeometry::splitForDrag(x, displayWidth()));
+}
+
+void StageController::callAtImagePoint(const char* method, double x, double y) {
+    // The view model takes the point as one value; a double pair is accepted as well.
+    const NormalizedPoint point = StageGeometry::normalizedPoint(QPointF(x, y), displaySize());
+    if (!QMetaObject::invokeMethod(vm_, method, Qt::DirectConnection, Q_ARG(NormalizedPoint, point)))
+        QMetaObject::invokeMethod(vm_, method, Qt::DirectConnection, Q_ARG(double, point.x), Q_ARG(double, point.y));
+}
+
+void StageController::markupDragged(double x, double y) {
+    if (markupLayerShown() && hasDisplayImage()) callAtImagePoint("handleMarkupDragChanged", x, y);
+}
+
+void StageController::markupFinished() { ViewModelCalls::call(vm_, "handleMarkupDragEnded"); }
+
+void StageController::eyedropperSampled(double x, double y) {
+    if (eyedropperLayerShown() && hasDisplayImage()) callAtImagePoint("sampleColorAt", x, y);
+}
+
+void StageController::cropDragStarted() {
+    if (!vm_->isCropMode()) return;
+    // One step for the whole drag, so the crop is undone on its own.
+    vm_->pushUndoSnapshot(vm_->currentSnapshot());
+}
+
+void StageController::cropMoved(double x, double y) {
+    if (!vm_->isCropMode()) return;
+    EditAdjustments adjustments = vm_->adjustments();
+    adjustments.cropRect = CropMath::moved(adjustments.cropRect, QPointF(x, y), displaySize());
+    vm_->setAdjustments(adjustments);
+}
+
+void StageController::cropResized(int handle, double x, double y) {
+    if (!vm_->isCropMode() || handle < 0 || handle >= int(CropMath::kAllHandles.size())) return;
+    EditAdjustments adjustments = vm_->adjustments();
+    adjustments.cropRect =
+        CropMath::resized(adjustments.cropRect, CropMath::CropHandleKind(handle), QPointF(x, y), displaySize());
+    vm_->setAdjustments(adjustments);
+}
+
+void StageController::previous() { vm_->navigatePrevious(); }
+void StageController::next() { vm_->navigateNext(); }
+void StageController::zoomIn() { ViewModelCalls::callWithDouble(vm_, "zoomIn", StageHud::kZoomButtonFactor); }
+void StageController::zoomOut() { ViewModelCalls::callWithDouble(vm_, "zoomOut", StageHud::kZoomButtonFactor); }
+void StageController::zoomFit() { ViewModelCalls::call(vm_, "zoomFit"); }
+void StageController::toggleActualSize() { ViewModelCalls::call(vm_, "toggleActualSize"); }
+void StageController::applyCrop() { ViewModelCalls::call(vm_, "toggleCropMode"); }
+
+void StageController::resetCrop() {
+    vm_->pushUndoSnapshot(vm_->currentSnapshot());
+    EditAdjustments adjustments = vm_->adjustments();
+    adjustments.cropRect = NormalizedCropRect::full;
+    vm_->setAdjustments(adjustments);
+    vm_->setSelectedAspectRatio(CropAspectRatio::free);
+    vm_->refreshPreview();
+}
+
+void StageController::stepFrame(int delta) { ViewModelCalls::callWithInt(vm_, "stepAnimationFrame", delta); }
+void StageController::playPause() {
+    ViewModelCalls::call(vm_, vm_->isPlayingAnimation() ? "stopAnimationPlayback" : "startAnimationPlayback");
+}
+void StageController::extractFrame() { ViewModelCalls::call(vm_, "extractCurrentFrameAsPNG"); }

@@ -1,0 +1,144 @@
+// The window program: the application, the one view model before the first window, the hand-over to a running
+// instance, the QML engine and the one window. Everything here only wires the pieces together.
+#include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
+#include "KestKit/Design/Emblems/KestEmblemRenderer.h"
+#include "KestKit/Design/KestBrandMarkItem.h"
+#include "KestKit/Design/KestDesignQmlModule.h"
+#include "LensmereApp/App/AppEventFilter.h"
+#include "LensmereApp/App/AppQmlModule.h"
+#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/App/SingleInstance.h"
+#include "LensmereApp/App/StageController.h"
+#include "LensmereApp/Presenters/Shell/LaunchArguments.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStyleFactory>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The window is dark whatever the desktop's appearance.
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(0x1c, 0x1d, 0x24), base(0x15, 0x16, 0x1c), text(0xec, 0xee, 0xf4), accent(0x5b, 0x6c, 0xf9);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x2a, 0x2c, 0x36));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8d, 0x99));
+    palette.setColor(QPalette::Light, QColor(0x3a, 0x3c, 0x48));
+    palette.setColor(QPalette::Midlight, QColor(0x30, 0x32, 0x3d));
+    palette.setColor(QPalette::Mid, QColor(0x26, 0x28, 0x31));
+    palette.setColor(QPalette::Dark, QColor(0x10, 0x11, 0x15));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6c, 0x6f, 0x7a));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6c, 0x6f, 0x7a));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6c, 0x6f, 0x7a));
+    return palette;
+}
+
+void wireEmblems() {
+    KestBrandMarkItem::setEmblemLookup([](const QString& member) -> KestEmblemSource {
+        const std::optional<KestAppIdentity> identity =
+            member.isEmpty() ? KestAppIdentity::current() : KestAppIdentity::fromRawValue(member);
+        if (!identity) return {};
+        const KestAppIdentity chosen = *identity;
+        return [chosen](int pixelSide, bool) {
+            return KestEmblemRenderer::image(chosen, KestEmblemTone::whiteGlass(), pixelSide);
+        };
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication::setApplicationName(QStringLiteral("Lensmere"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrolyn"));
+    QApplication::setApplicationVersion(QStringLiteral(LENSMERE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.kestrolyn.lensmere"));
+    QApplication app(argc, argv);
+
+    // Qt has taken its own options (and their values) out of argv by now; what is left is ours, as bytes.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
+    const LaunchArguments::Selection launch = LaunchArguments::pathsToOpen(
+        arguments, QDir::currentPath(), [](const QString& path) { return QFileInfo::exists(path); });
+
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (instance.start(launch.paths) == SingleInstance::Role::handedOver) return 0;
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(darkPalette());
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+
+    // The one view model, before the first window, so that paths arriving at launch find it.
+    auto panels = std::make_shared<WindowFilePanels>();
+    auto scheduler = std::make_shared<QtScheduler>();
+    // Declared before the view model, so it runs after the view model is gone: background work still running
+    // (thumbnails, reading ahead) stops at its next step, and must finish before the statics it uses are
+    // destroyed at exit.
+    const std::unique_ptr<void, std::function<void(void*)>> joinBackgroundWork(
+        scheduler.get(), [scheduler](void*) { scheduler->waitForDetached(); });
+    EditorSeams seams;
+    seams.scheduler = scheduler;
+    seams.filePanels = panels;
+    EditorViewModel viewModel(seams);
+    ShellController shell(&viewModel);
+    StageController stage(&viewModel);
+    AppEventFilter filter(&viewModel, &shell);
+    app.installEventFilter(&filter);
+
+    wireEmblems();
+    kestRegisterDesignQmlModule();
+    lensmereRegisterAppQmlModule();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(kestQmlImportPath());
+    engine.addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId), new KestEmblemImageProvider);
+    shell.setEngine(&engine);
+    engine.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&viewModel)},
+                                 {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)},
+                                 {QStringLiteral("stage"), QVariant::fromValue<QObject*>(&stage)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/MainWindow.qml")));
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    filter.setMainWindow(window);
+
+    // The open panel: files of any kind the decoders read; folders arrive by drop or on the command line.
+    QObject::connect(panels.get(), &WindowFilePanels::openPanelRequested, window, [window, panels] {
+        auto* dialog = new QFileDialog(nullptr, QString(), QDir::homePath());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        QObject::connect(dialog, &QFileDialog::finished, window, [dialog, panels](int result) {
+            panels->finishOpenPanel(result == QDialog::Accepted, dialog->selectedUrls());
+        });
+        dialog->open();
+    });
+    // A later launch: its paths open here and the window comes forward; without paths it only comes forward.
+    QObject::connect(&instance, &SingleInstance::pathsReceived, window, [window, &viewModel](const QStringList& paths) {
+        if (!paths.isEmpty()) viewModel.openURLs(paths);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+
+    if (!launch.paths.isEmpty()) viewModel.openURLs(launch.paths);
+    return app.exec();
+}

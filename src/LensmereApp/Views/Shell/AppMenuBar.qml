@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQml.Models
+
+// The in-window menu bar: the four blocks of the shell controller, with their keys shown beside each item.
+// The keys themselves are the workspace's shortcuts, so they act while the menus are closed.
+MenuBar {
+    id: bar
+    required property var shell
+    background: Item {}
+    delegate: MenuBarItem {
+        id: barItem
+        contentItem: Text {
+            text: barItem.text
+            color: "#eceef4"
+            font: barItem.font
+        }
+        background: Rectangle {
+            color: barItem.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            radius: 4
+        }
+    }
+
+    Instantiator {
+        model: bar.shell.menus
+        delegate: Menu {
+            id: menu
+            required property var modelData
+            title: modelData.title
+            Instantiator {
+                model: menu.modelData.items
+                delegate: MenuItem {
+                    id: entry
+                    required property var modelData
+                    readonly property bool isSeparator: modelData.separator
+                    objectName: isSeparator ? "" : "menuItem-" + modelData.command
+                    text: isSeparator ? "" : modelData.title
+                    enabled: !isSeparator && bar.shell.enabledCommands[modelData.command] === true
+                    height: isSeparator ? 9 : implicitHeight
+                    contentItem: Item {
+                        implicitWidth: label.implicitWidth + keys.implicitWidth + 40
+                        implicitHeight: entry.isSeparator ? 9 : label.implicitHeight
+                        Rectangle {
+                            visible: entry.isSeparator
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width; height: 1
+                            color: "#3a3c48"
+                        }
+                        Text {
+                            id: label
+                            visible: !entry.isSeparator
+                            text: entry.text
+                            color: entry.enabled ? "#eceef4" : "#6c6f7a"
+                            font: entry.font
+                        }
+                        Text {
+                            id: keys
+                            visible: !entry.isSeparator
+                            anchors.right: parent.right
+                            text: entry.isSeparator ? "" : entry.modelData.shortcutText
+                            color: "#8a8d99"
+                            font: entry.font
+                        }
+                    }
+                    background: Rectangle {
+                        visible: !entry.isSeparator && entry.highlighted
+                        color: "#5b6cf9"
+                        radius: 4
+                    }
+                    onTriggered: bar.shell.trigger(modelData.command)
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
+            }
+        }
+        onObjectAdded: (index, object) => bar.insertMenu(index, object)
+        onObjectRemoved: (index, object) => bar.removeMenu(object)
+    }
+}

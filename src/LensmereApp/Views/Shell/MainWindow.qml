@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+
+// The one frameless window. It is dark whatever the desktop says; its minimum size fits the screen it is on.
+ApplicationWindow {
+    id: window
+    required property var vm
+    required property var shell
+    required property var stage
+    property bool discardConfirmed: false
+    readonly property size minimumSize: shell.minimumSizeForWindow(window)
+
+    title: shell.windowTitle
+    width: 1280
+    height: 820
+    minimumWidth: minimumSize.width
+    minimumHeight: minimumSize.height
+    flags: Qt.Window | Qt.FramelessWindowHint
+    color: "#101118"
+    locale: Qt.locale(shell.localeName)
+    visible: true
+    // The fixed dark palette of every control in the window.
+    palette.window: "#1c1d24"
+    palette.windowText: "#eceef4"
+    palette.base: "#15161c"
+    palette.alternateBase: "#1c1d24"
+    palette.text: "#eceef4"
+    palette.button: "#2a2c36"
+    palette.buttonText: "#eceef4"
+    palette.brightText: "#ffffff"
+    palette.highlight: "#5b6cf9"
+    palette.highlightedText: "#ffffff"
+    palette.toolTipBase: "#15161c"
+    palette.toolTipText: "#eceef4"
+    palette.placeholderText: "#8a8d99"
+    palette.light: "#3a3c48"
+    palette.midlight: "#30323d"
+    palette.mid: "#26282f"
+    palette.dark: "#101115"
+    palette.shadow: "#000000"
+
+    // Closing over unsaved edits of this session asks once; Cancel keeps the window open.
+    onClosing: (close) => {
+        if (!discardConfirmed && shell.hasUnsavedSessionEdits()) {
+            close.accepted = false
+            discardDialog.open()
+        }
+    }
+
+    Workspace {
+        anchors.fill: parent
+        vm: window.vm
+        shell: window.shell
+        stage: window.stage
+    }
+
+    // The edges resize the frameless window through the window manager.
+    Repeater {
+        model: [
+            { edges: Qt.LeftEdge, x: 0, y: 0, w: 5, h: -1 },
+            { edges: Qt.RightEdge, x: -5, y: 0, w: 5, h: -1 },
+            { edges: Qt.TopEdge, x: 0, y: 0, w: -1, h: 5 },
+            { edges: Qt.BottomEdge, x: 0, y: -5, w: -1, h: 5 },
+            { edges: Qt.RightEdge | Qt.BottomEdge, x: -10, y: -10, w: 10, h: 10 }
+        ]
+        delegate: Item {
+            required property var modelData
+            x: modelData.x < 0 ? window.width + modelData.x : modelData.x
+            y: modelData.y < 0 ? window.height + modelData.y : modelData.y
+            width: modelData.w < 0 ? window.width : modelData.w
+            height: modelData.h < 0 ? window.height : modelData.h
+            DragHandler {
+                target: null
+                onActiveChanged: if (active) window.startSystemResize(parent.modelData.edges)
+            }
+        }
+    }
+
+    Dialog {
+        id: discardDialog
+        objectName: "discardDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: window.shell.texts.discardTitle
+        standardButtons: Dialog.Discard | Dialog.Cancel
+        onDiscarded: { window.discardConfirmed = true; window.close() }
+    }
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQml.Models
+import KestKit.Design
+
+// The window's content: the ground, the title bar (window buttons, menus, the toolbar's place), the welcome state
+// or the work area, the toast and the five sheets. Every choice comes from the shell controller.
+Item {
+    id: root
+    required property var vm
+    required property var shell
+    required property var stage
+
+    readonly property real titleBarHeight: 52
+
+    // The ground; the atmospheric background takes this place when it exists.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#141a33" }
+            GradientStop { position: 1; color: "#0d0f1a" }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The title bar: drag to move the window, double click as the desktop says.
+        Item {
+            id: titleBar
+            objectName: "titleBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.titleBarHeight
+
+            DragHandler {
+                target: null
+                onActiveChanged: if (active && Window.window) Window.window.startSystemMove()
+            }
+            TapHandler {
+                onDoubleTapped: root.shell.titlebarDoubleClicked(Window.window)
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                spacing: 14
+                WindowButtons { Layout.alignment: Qt.AlignVCenter }
+                AppMenuBar { shell: root.shell; Layout.alignment: Qt.AlignVCenter }
+                Item { objectName: "toolbarSlot"; Layout.fillWidth: true; Layout.fillHeight: true }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tokens.borderSubtle }
+
+        Welcome {
+            visible: !root.shell.showsWorkArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            shell: root.shell
+        }
+
+        RowLayout {
+            id: workArea
+            objectName: "workArea"
+            visible: root.shell.showsWorkArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+                CanvasStage {
+                    objectName: "stage"
+                    visible: root.shell.centreView === 0
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    vm: root.vm
+                    stage: root.stage
+                }
+                Item {
+                    objectName: "gridSlot"
+                    visible: root.shell.centreView === 1
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+                Item {
+                    objectName: "compareSlot"
+                    visible: root.shell.centreView === 2
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+                // The filmstrip's place along the bottom: a divider and its 76-pixel bar.
+                Rectangle {
+                    objectName: "filmstripArea"
+                    visible: root.shell.filmstripShown
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 77
+                    color: "#1b1d29"
+                    Rectangle { width: parent.width; height: 1; color: Tokens.borderSubtle }
+                    Item { objectName: "filmstripSlot"; y: 1; width: parent.width; height: 76 }
+                }
+            }
+            // The inspector column: a divider and the 320-pixel panel.
+            Rectangle {
+                objectName: "inspectorArea"
+                visible: root.shell.inspectorShown
+                Layout.fillHeight: true
+                Layout.preferredWidth: root.shell.inspectorWidth + 1
+                color: "#181a25"
+                Rectangle { width: 1; height: parent.height; color: Tokens.borderSubtle }
+                Item { objectName: "inspectorSlot"; x: 1; width: root.shell.inspectorWidth; height: parent.height }
+            }
+        }
+    }
+
+    // The toast: centred, 60 below the top; it has no handler, so clicks and drags reach what lies beneath.
+    Toast {
+        objectName: "toast"
+        visible: root.shell.toastShown
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.shell.toastTopSpace
+        width: Math.min(implicitWidth, root.width - 40)
+        message: root.shell.toastText
+        isError: root.shell.toastIsError
+    }
+
+    // The menu commands' keys, active while the menus are closed (a focused text field keeps its own).
+    Instantiator {
+        model: {
+            const keys = []
+            for (const menu of root.shell.menus)
+                for (const item of menu.items)
+                    if (item.shortcut) keys.push(item)
+            return keys
+        }
+        delegate: Shortcut {
+            required property var modelData
+            sequence: modelData.shortcut
+            enabled: root.shell.enabledCommands[modelData.command] === true
+            onActivated: root.shell.trigger(modelData.command)
+        }
+    }
+
+    // The five sheets: each open while its flag is true; closing one writes its flag back to false.
+    Repeater {
+        model: ["showExportSheet", "showBatchSheet", "showDuplicatesSheet", "showCreativeSheet", "showBatchRenameSheet"]
+        delegate: Item {
+            id: holder
+            required property string modelData
+            Popup {
+                id: sheet
+                objectName: holder.modelData
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: 560; height: 420
+                modal: true
+                visible: root.vm[holder.modelData] === true
+                onClosed: if (root.vm[holder.modelData]) root.vm[holder.modelData] = false
+                background: Rectangle { color: "#1c1d24"; radius: 14; border.color: Tokens.borderStrong }
+                Button {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    text: root.shell.texts.close
+                    onClicked: sheet.close()
+                }
+            }
+        }
+    }
+}

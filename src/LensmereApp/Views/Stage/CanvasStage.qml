@@ -1,0 +1,266 @@
+import QtQuick
+import Lensmere.App
+import QtQuick.Controls
+import KestKit.Design
+
+// The single-image stage: backdrop, the image area (checkerboard, picture or before/after split, crop overlay,
+// markup and eyedropper layers, face boxes), the chevrons, the top hint, the zoom and animation displays and
+// the busy panel. Sizes, layers and texts come from the stage controller; gestures go back to it in the
+// displayed image's own coordinates.
+Item {
+    id: stageView
+    required property var vm
+    required property var stage
+    clip: true
+
+    onWidthChanged: stage.container = Qt.size(width, height)
+    onHeightChanged: stage.container = Qt.size(width, height)
+    Component.onCompleted: stage.container = Qt.size(width, height)
+
+    Rectangle { anchors.fill: parent; color: stageView.stage.backdropColor }
+    CheckerboardItem { anchors.fill: parent; visible: stageView.stage.backdrop === 1; lightStyle: false }
+
+    Item {
+        id: imageArea
+        objectName: "imageArea"
+        visible: stageView.stage.hasDisplayImage
+        width: stageView.stage.displayWidth
+        height: stageView.stage.displayHeight
+        x: (stageView.width - width) / 2 + stageView.stage.panX
+        y: (stageView.height - height) / 2 + stageView.stage.panY
+
+        BakedShadow {
+            x: -margin; y: -margin + 8
+            width: imageArea.width + 2 * margin; height: imageArea.height + 2 * margin
+            cornerRadius: 0
+            blurRadius: 18
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+
+        // The stage's own gestures lie beneath every layer, so the layers' drags come first.
+        MouseArea {
+            id: panArea
+            anchors.fill: parent
+            property point start
+            property bool dragging: false
+            onPressed: (mouse) => { start = mapToItem(stageView, mouse.x, mouse.y); dragging = false }
+            onPositionChanged: (mouse) => {
+                const p = mapToItem(stageView, mouse.x, mouse.y)
+                const dx = p.x - start.x, dy = p.y - start.y
+                if (!dragging && Math.hypot(dx, dy) < 10) return
+                dragging = true
+                stageView.stage.panMoved(dx, dy)
+            }
+            onReleased: stageView.stage.panFinished()
+            onCanceled: stageView.stage.panFinished()
+            onDoubleClicked: stageView.stage.doubleClicked()
+        }
+        PinchHandler {
+            target: null
+            onActiveScaleChanged: if (active) stageView.stage.pinchChanged(activeScale)
+        }
+
+        CheckerboardItem { anchors.fill: parent; visible: stageView.stage.checkerUnderImage; lightStyle: true }
+        StageImageItem {
+            objectName: "stageImage"
+            anchors.fill: parent
+            visible: !stageView.stage.compareShown
+            image: stageView.vm.renderedDisplayImage
+        }
+        CompareSplit {
+            anchors.fill: parent
+            visible: stageView.stage.compareShown
+            vm: stageView.vm
+            stage: stageView.stage
+        }
+        CropOverlay {
+            anchors.fill: parent
+            visible: stageView.stage.cropShown
+            stage: stageView.stage
+        }
+        MouseArea {
+            objectName: "markupLayer"
+            anchors.fill: parent
+            visible: stageView.stage.markupLayerShown
+            onPressed: (mouse) => stageView.stage.markupDragged(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => stageView.stage.markupDragged(mouse.x, mouse.y)
+            onReleased: stageView.stage.markupFinished()
+        }
+        MouseArea {
+            objectName: "eyedropperLayer"
+            anchors.fill: parent
+            visible: stageView.stage.eyedropperLayerShown
+            onPressed: (mouse) => stageView.stage.eyedropperSampled(mouse.x, mouse.y)
+            onPositionChanged: (mouse) => stageView.stage.eyedropperSampled(mouse.x, mouse.y)
+        }
+        // Face boxes take no clicks.
+        Repeater {
+            model: stageView.stage.faceBoxes
+            delegate: Rectangle {
+                required property var modelData
+                required property int index
+                x: modelData.x; y: modelData.y; width: modelData.width; height: modelData.height
+                color: "transparent"
+                radius: 4
+                border.width: 2
+                border.color: stageView.stage.faceColor
+                Rectangle {
+                    visible: parent.index === 0
+                    y: -18
+                    width: faceLabel.implicitWidth + 10; height: faceLabel.implicitHeight + 4
+                    radius: height / 2
+                    color: Qt.rgba(stageView.stage.faceColor.r, stageView.stage.faceColor.g, stageView.stage.faceColor.b, 0.9)
+                    Text {
+                        id: faceLabel
+                        anchors.centerIn: parent
+                        text: stageView.stage.faceLabel
+                        color: "white"
+                        font.family: "DejaVu Sans Mono"
+                        font.pixelSize: 10
+                        font.bold: true
+                    }
+                }
+            }
+        }
+    }
+
+    // Previous and next at the middle of the left and right edges.
+    Repeater {
+        model: [{ symbol: "chevron.left", left: true }, { symbol: "chevron.right", left: false }]
+        delegate: Rectangle {
+            required property var modelData
+            objectName: modelData.left ? "previousChevron" : "nextChevron"
+            visible: stageView.stage.chevronsShown
+            width: 36; height: 36; radius: 18
+            color: Qt.rgba(0, 0, 0, 0.45)
+            x: modelData.left ? 16 : stageView.width - 16 - width
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                anchors.centerIn: parent
+                text: Tokens.symbol(parent.modelData.symbol)
+                font.family: Tokens.symbolFontFamily
+                font.pixelSize: 22
+                color: "white"
+            }
+            TapHandler { onTapped: parent.modelData.left ? stageView.stage.previous() : stageView.stage.next() }
+        }
+    }
+
+    // The top hint: the crop toolbar, else the eyedropper's instruction.
+    HudCapsule {
+        objectName: "cropToolbar"
+        visible: stageView.stage.topHint === 1
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 12
+        opacityOfBlack: 0.75; hPadding: 14; vPadding: 7; spacing: 10
+        HudGlyph { symbol: "crop" }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: stageView.stage.cropDimensionsText
+            color: "white"; font.pixelSize: Tokens.caption; font.bold: true
+        }
+        Button {
+            anchors.verticalCenter: parent.verticalCenter
+            text: stageView.stage.texts.applyCrop
+            highlighted: true
+            palette.highlight: "#2fa84f"
+            font.pixelSize: Tokens.caption2
+            padding: 4
+            onClicked: stageView.stage.applyCrop()
+        }
+        Button {
+            anchors.verticalCenter: parent.verticalCenter
+            text: stageView.stage.texts.resetCrop
+            font.pixelSize: Tokens.caption2
+            padding: 4
+            onClicked: stageView.stage.resetCrop()
+        }
+    }
+    HudCapsule {
+        objectName: "eyedropperHint"
+        visible: stageView.stage.topHint === 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 12
+        opacityOfBlack: 0.78; hPadding: 14; vPadding: 7; spacing: 8
+        HudGlyph { symbol: "eyedropper.halffull"; color: "yellow" }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: stageView.stage.eyedropperHintText
+            color: "white"; font.pixelSize: Tokens.caption; font.weight: Font.DemiBold
+        }
+    }
+
+    // The bottom row: zoom at the left, animation at the right.
+    HudCapsule {
+        objectName: "zoomHud"
+        visible: stageView.stage.zoomHudShown
+        x: 14
+        y: stageView.height - 14 - height
+        opacityOfBlack: 0.65; hPadding: 12; vPadding: 6; spacing: 8
+        HudGlyph { symbol: "minus"; onTapped: stageView.stage.zoomOut() }
+        Text {
+            objectName: "zoomReadout"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(42, implicitWidth)
+            horizontalAlignment: Text.AlignHCenter
+            text: stageView.stage.zoomReadout
+            color: "white"; font.pixelSize: Tokens.caption; font.weight: Font.DemiBold
+        }
+        HudGlyph { symbol: "plus"; onTapped: stageView.stage.zoomIn() }
+        Rectangle { width: 1; height: 12; color: Qt.rgba(1, 1, 1, 0.3); anchors.verticalCenter: parent.verticalCenter }
+        HudText { text: stageView.stage.texts.fit; onTapped: stageView.stage.zoomFit() }
+        HudText {
+            text: "1:1"
+            color: stageView.stage.actualSizeMode ? Tokens.accentViolet : "white"
+            font.weight: Font.DemiBold
+            onTapped: stageView.stage.toggleActualSize()
+        }
+    }
+    HudCapsule {
+        objectName: "animationHud"
+        visible: stageView.stage.animationHudShown
+        x: stageView.width - 14 - width
+        y: stageView.height - 14 - height
+        opacityOfBlack: 0.72; hPadding: 12; vPadding: 6; spacing: 8
+        HudGlyph { symbol: "backward.frame.fill"; onTapped: stageView.stage.stepFrame(-1) }
+        HudGlyph {
+            symbol: stageView.stage.playingAnimation ? "pause.fill" : "play.fill"
+            color: stageView.stage.playingAnimation ? "#30d158" : "white"
+            onTapped: stageView.stage.playPause()
+        }
+        HudGlyph { symbol: "forward.frame.fill"; onTapped: stageView.stage.stepFrame(1) }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(46, implicitWidth)
+            horizontalAlignment: Text.AlignHCenter
+            text: stageView.stage.frameCounter
+            color: "white"; font.pixelSize: Tokens.caption; font.weight: Font.DemiBold
+        }
+        Rectangle { width: 1; height: 12; color: Qt.rgba(1, 1, 1, 0.3); anchors.verticalCenter: parent.verticalCenter }
+        HudGlyph { symbol: "photo.badge.arrow.down"; onTapped: stageView.stage.extractFrame() }
+        HudText { text: "PNG"; font.weight: Font.DemiBold; onTapped: stageView.stage.extractFrame() }
+    }
+
+    // The busy panel only reports: no input, no cancel.
+    Rectangle {
+        objectName: "busyPanel"
+        visible: stageView.stage.busyShown
+        anchors.centerIn: parent
+        width: busyColumn.implicitWidth + 44
+        height: busyColumn.implicitHeight + 32
+        radius: 14
+        color: Qt.rgba(0, 0, 0, 0.8)
+        Column {
+            id: busyColumn
+            anchors.centerIn: parent
+            spacing: 10
+            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.parent.visible }
+            Text {
+                text: stageView.stage.texts.busy
+                color: "white"
+                font.pixelSize: Tokens.callout
+                font.weight: Font.Medium
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "LensmereApp/App/AppEventFilter.h"
+#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+class AppEventFilterTest : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        for (const char* name : {"a.png", "b.png", "c.png"}) writePhoto(QString::fromLatin1(name));
+        shell = std::make_unique<ShellController>(&vm(), [](const QUrl&) { return true; });
+        filter = std::make_unique<AppEventFilter>(&vm(), shell.get());
+        window.resize(400, 300);
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        filter->setMainWindow(&window);
+        qApp->installEventFilter(filter.get());
+    }
+    void TearDown() override { qApp->removeEventFilter(filter.get()); }
+
+    void openFolder() {
+        vm().openURLs({photo("a.png")});
+        settle();
+    }
+
+    QQuickWindow window;
+    std::unique_ptr<ShellController> shell;
+    std::unique_ptr<AppEventFilter> filter;
+};
+
+}  // namespace
+
+TEST_F(AppEventFilterTest, PlainKeysActOnTheImageAndModifiedOnesPassOn) {
+    openFolder();
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    QTest::keyClick(&window, Qt::Key_Right, Qt::ControlModifier);  // left to the menus
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ShiftModifier);  // Shift does not count
+    EXPECT_TRUE(vm().showClippingWarning());
+    vm().setIsEyedropperActive(true);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(vm().isEyedropperActive());
+}
+
+TEST_F(AppEventFilterTest, ATextFieldWithFocusKeepsEveryKey) {
+    openFolder();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nTextInput { width: 100; height: 20; focus: true }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    auto* field = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_TRUE(field) << component.errorString().toStdString();
+    field->setParentItem(window.contentItem());
+    field->forceActiveFocus();
+    ASSERT_EQ(QGuiApplication::focusObject(), field);
+    QTest::keyClick(&window, Qt::Key_Z);
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_FALSE(vm().showClippingWarning());
+    EXPECT_EQ(current(), QStringLiteral("a.png"));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("z"));
+}
+
+TEST_F(AppEventFilterTest, HeldArrowRepeatsWaitForTheLoadInFlight) {
+    openFolder();
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), false);
+    QCoreApplication::sendEvent(&window, &first);
+    ASSERT_TRUE(vm().isFullImagePending());
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&window, &repeat);  // dropped: b is still loading
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    settle();
+    QCoreApplication::sendEvent(&window, &repeat);
+    EXPECT_EQ(current(), QStringLiteral("c.png"));
+}
+
+TEST_F(AppEventFilterTest, ADropAnywhereOnTheWindowOpensItsFiles) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(photo("c.png")), QUrl(QStringLiteral("http://example.org/a.png"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("c.png"));
+    EXPECT_EQ(names(), (QStringList{"a.png", "b.png", "c.png"}));  // one file opens its folder
+}

@@ -1,0 +1,165 @@
+// The real program on a real X server: Xvfb, synthetic keys and clicks through xdotool, and screenshots taken
+// with ImageMagick's import, kept in the build folder (xvfb-*.png) for a person to look at.
+#include "support/TestImages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class ProgramUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is missing: scripts/setup installs it";
+        ASSERT_TRUE(scratch.isValid());
+        // A display number of our own: the first whose lock file is free.
+        for (int n = 60 + getpid() % 300; n < 400 && display.isEmpty(); ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!xvfb.waitForStarted()) continue;
+            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
+            // The server is ready once a client can talk to it.
+            bool ready = false;
+            for (int attempt = 0; attempt < 100 && !ready && xvfb.state() == QProcess::Running; ++attempt) {
+                ready = run({QStringLiteral("xdotool"), QStringLiteral("getmouselocation")});
+                if (!ready) QTest::qWait(50);
+            }
+            if (ready) display = QStringLiteral(":%1").arg(n);
+            else xvfb.kill(), xvfb.waitForFinished();
+        }
+        ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
+        for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(scratch.filePath(folder));
+        QFile::setPermissions(scratch.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath("data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), scratch.filePath("cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.filePath("runtime"));
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+        xvfb.kill();
+        xvfb.waitForFinished();
+    }
+
+    bool run(const QStringList& command, QByteArray* output = nullptr) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(command.first(), command.mid(1));
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return false;
+        }
+        if (output) *output = process.readAllStandardOutput();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QImage screenshot(const QString& name) {
+        const QString path = QDir::current().filePath(name);
+        EXPECT_TRUE(run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path}));
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Waits for the screen to show what `holds` expects (the program draws in its own time), keeping the last
+    // screenshot under `name`.
+    QImage waitForScreen(const QString& name, const std::function<bool(const QImage&)>& holds) {
+        QImage shot;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            shot = screenshot(name);
+            if (!shot.isNull() && holds(shot)) break;
+            QTest::qWait(100);
+        }
+        return shot;
+    }
+
+    QTemporaryDir scratch;
+    QProcess xvfb;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString display;
+};
+
+}  // namespace
+
+TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    const QColor colours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 70, 210)};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(TestImages::writeImage(QStringLiteral("%1/%2.png").arg(folder).arg(i),
+                                           TestImages::makeSolid(300, 200, colours[i])));
+
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LENSMERE_APP_PATH), {QStringLiteral("-x"), folder + "/0.png"});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray windowId;
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
+                    &windowId));
+    const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+
+    // The window sits at the origin of the bare server: 1280 × 820, the stage left, the inspector right and
+    // the filmstrip's bar along the bottom of the centre column.
+    const QPoint stageCentre(480, 400);
+    const QPoint inspector(1280 - 160, 400);
+    const QPoint filmstrip(480, 820 - 38);
+    QImage shot = waitForScreen(QStringLiteral("xvfb-1-opened.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[0], 8);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[0], 8)) << "the argument's image is on the stage";
+    EXPECT_TRUE(near(shot.pixelColor(inspector), QColor(0x18, 0x1a, 0x25), 6)) << "the inspector column";
+    EXPECT_TRUE(near(shot.pixelColor(filmstrip), QColor(0x1b, 0x1d, 0x29), 6)) << "the filmstrip bar";
+    EXPECT_TRUE(near(shot.pixelColor(4, 58), QColor(22, 23, 27), 6)) << "the stage's dark backdrop";
+
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Right")}));
+    shot = waitForScreen(QStringLiteral("xvfb-2-right-arrow.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[1], 8);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[1], 8)) << "the right arrow shows the next image";
+
+    // The next chevron sits 16 from the stage's right edge, at its middle.
+    const int stageRight = 1280 - 321;
+    const int stageMiddle = 53 + (820 - 53 - 77) / 2;
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(stageRight - 34),
+                     QString::number(stageMiddle), QStringLiteral("click"), QStringLiteral("1")}));
+    shot = waitForScreen(QStringLiteral("xvfb-3-chevron.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[2], 8);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[2], 8)) << "the chevron shows the next image";
+
+    // Ctrl+Right belongs to the menus, not to the image keys: nothing moves.
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+Right")}));
+    // A second launch hands its path over and exits; the running window shows it.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(LENSMERE_APP_PATH), {folder + "/0.png"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    shot = waitForScreen(QStringLiteral("xvfb-4-handed-over.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[0], 8);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[0], 8)) << "the second launch's file is shown";
+    EXPECT_EQ(program.state(), QProcess::Running);
+}

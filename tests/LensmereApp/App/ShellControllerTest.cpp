@@ -1,0 +1,151 @@
+#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/Presenters/Shell/MenuPresenter.h"
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+
+#include <QMimeData>
+#include <QUrlQuery>
+
+using MenuPresenter::MenuCommand;
+
+namespace {
+
+class ShellControllerTest : public EditorFixture {
+protected:
+    ShellController& shell() {
+        if (!controller)
+            controller = std::make_unique<ShellController>(&vm(), [this](const QUrl& url) {
+                opened << url;
+                return true;
+            });
+        return *controller;
+    }
+    void openTwo() {
+        writePhoto("a.png");
+        writePhoto("b.png");
+        vm().openURLs({photo("a.png")});
+        settle();
+    }
+    QList<QUrl> opened;
+    std::unique_ptr<ShellController> controller;
+};
+
+}  // namespace
+
+TEST_F(ShellControllerTest, WelcomeUntilAFolderOpensThenStageFilmstripAndInspector) {
+    ShellController& s = shell();
+    EXPECT_FALSE(s.showsWorkArea());
+    EXPECT_FALSE(s.filmstripShown());
+    EXPECT_FALSE(s.inspectorShown());
+    openTwo();
+    EXPECT_TRUE(s.showsWorkArea());
+    EXPECT_TRUE(s.filmstripShown());
+    EXPECT_TRUE(s.inspectorShown());
+    vm().setViewMode(EditorViewModel::WorkspaceViewMode::grid);
+    EXPECT_EQ(s.centreView(), 1);
+    EXPECT_FALSE(s.filmstripShown());
+    EXPECT_FALSE(s.inspectorShown());
+}
+
+TEST_F(ShellControllerTest, CommandsObeyTheirEnabledStateEvenFromAShortcut) {
+    ShellController& s = shell();
+    s.trigger(int(MenuCommand::batch));  // no folder: greyed out
+    EXPECT_FALSE(vm().showBatchSheet());
+    s.trigger(-3);
+    s.trigger(1000);
+    openTwo();
+    s.trigger(int(MenuCommand::batch));
+    EXPECT_TRUE(vm().showBatchSheet());
+    s.trigger(int(MenuCommand::next));
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+}
+
+TEST_F(ShellControllerTest, RotatingFourTimesComesBackWithFourUndoSteps) {
+    openTwo();
+    ShellController& s = shell();
+    s.trigger(int(MenuCommand::rotateRight));
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1);
+    s.trigger(int(MenuCommand::rotateLeft));
+    s.trigger(int(MenuCommand::rotateLeft));
+    EXPECT_EQ(vm().adjustments().quarterTurns, 3);
+    s.trigger(int(MenuCommand::rotateRight));
+    EXPECT_EQ(vm().adjustments().quarterTurns, 0);
+    EXPECT_EQ(vm().undoStack().size(), 4);
+}
+
+TEST_F(ShellControllerTest, FeedbackAndHomePageOpenInTheBrowser) {
+    ShellController& s = shell();
+    s.trigger(int(MenuCommand::feedback));
+    vm().setLanguage(*AppLanguage::fromRawValue(u"tr"));
+    s.trigger(int(MenuCommand::feedback));
+    s.trigger(int(MenuCommand::makerHomePage));
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].path(), QStringLiteral("/en/feedback"));
+    EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("app")), QStringLiteral("lensmere"));
+    EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("source")), QStringLiteral("desktop_app"));
+    EXPECT_EQ(opened[1].path(), QStringLiteral("/tr/geri-bildirim"));
+    EXPECT_EQ(opened[2], QUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite)));
+    // The locale follows the language at once.
+    EXPECT_EQ(s.localeName(), QStringLiteral("tr"));
+    EXPECT_EQ(QLocale().name().left(2), QStringLiteral("tr"));
+    vm().setLanguage(*AppLanguage::fromRawValue(u"en"));
+}
+
+TEST_F(ShellControllerTest, MenusShowEveryKeyButLeaveTheArrowsToTheKeyHandling) {
+    const QVariantList menus = shell().menus();
+    ASSERT_EQ(menus.size(), 4);
+    QHash<int, QVariantMap> byCommand;
+    int separators = 0;
+    for (const QVariant& menu : menus)
+        for (const QVariant& entry : menu.toMap().value(QStringLiteral("items")).toList()) {
+            const QVariantMap item = entry.toMap();
+            if (item.value(QStringLiteral("separator")).toBool()) ++separators;
+            else byCommand.insert(item.value(QStringLiteral("command")).toInt(), item);
+        }
+    EXPECT_GT(separators, 5);
+    EXPECT_EQ(byCommand[int(MenuCommand::moveToTrash)].value(QStringLiteral("shortcut")).toString(),
+              QStringLiteral("Ctrl+Del"));
+    EXPECT_TRUE(byCommand[int(MenuCommand::next)].value(QStringLiteral("shortcut")).toString().isEmpty());
+    EXPECT_FALSE(byCommand[int(MenuCommand::next)].value(QStringLiteral("shortcutText")).toString().isEmpty());
+}
+
+TEST_F(ShellControllerTest, ADropOpensItsLocalFilesInOneCallAndIgnoresTheRest) {
+    writePhoto("a.png");
+    writePhoto("b b.png");
+    writePhoto("c.png");
+    ShellController& s = shell();
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    EXPECT_TRUE(s.openDrop(text));
+    EXPECT_TRUE(vm().folderImages().isEmpty());
+
+    QMimeData list;
+    const QByteArray uris = "# a comment\r\nhttps://example.org/x.png\r\n" +
+                            QUrl::fromLocalFile(photo("b b.png")).toEncoded() + "\r\n" +
+                            QUrl::fromLocalFile(photo("c.png")).toEncoded() + "\r\n";
+    list.setData(QStringLiteral("text/uri-list"), uris);
+    EXPECT_TRUE(s.openDrop(list));
+    settle();
+    EXPECT_EQ(names(), (QStringList{"b b.png", "c.png"}));  // the selection, not the folder
+}
+
+TEST_F(ShellControllerTest, MinimumSizeFitsSmallScreensAndUnsavedEditsAreAsked) {
+    ShellController& s = shell();
+    EXPECT_EQ(s.minimumSizeFor(QRectF(0, 0, 1920, 1080)), QSizeF(1080, 680));
+    const QSizeF small = s.minimumSizeFor(QRectF(0, 0, 1024, 600));
+    EXPECT_LE(small.width(), 1024);
+    EXPECT_LE(small.height(), 600);
+    const QSizeF tiny = s.minimumSizeFor(QRectF(0, 0, 640, 400));
+    EXPECT_LE(tiny.width(), 640);
+    EXPECT_LE(tiny.height(), 400);
+
+    openTwo();
+    EXPECT_FALSE(s.hasUnsavedSessionEdits());
+    EditAdjustments edited = vm().adjustments();
+    edited.exposure = 0.5;
+    vm().setAdjustments(edited);
+    EXPECT_TRUE(s.hasUnsavedSessionEdits());
+    vm().navigateNext();  // kept for the session: still asked
+    settle();
+    EXPECT_TRUE(s.hasUnsavedSessionEdits());
+}

@@ -1,0 +1,121 @@
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/App/AppEventFilter.h"
+#include "LensmereApp/Views/ViewHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+
+namespace {
+
+class WorkspaceView : public EditorFixture {
+protected:
+    void openTwo() {
+        writePhoto("a.png", 300, 200);
+        writePhoto("b.png", 300, 200);
+        vm().openURLs({photo("a.png")});
+        settle();
+    }
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+TEST_F(WorkspaceView, WelcomeGivesWayToStageFilmstripAndInspector) {
+    writePhoto("a.png", 300, 200);
+    writePhoto("b.png", 300, 200);
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    ASSERT_TRUE(h.view->rootObject());
+    EXPECT_TRUE(ViewHarness::shown(h.item("welcome")));
+    EXPECT_FALSE(ViewHarness::shown(h.item("workArea")));
+    EXPECT_TRUE(h.item("toolbarSlot"));
+    h.view->grabWindow().save(QStringLiteral("workspace-welcome.png"));
+
+    vm().openURLs({photo("a.png")});
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ViewHarness::shown(h.item("welcome")));
+    ASSERT_TRUE(ViewHarness::shown(h.item("workArea")));
+    QQuickItem* inspector = h.item("inspectorArea");
+    QQuickItem* filmstrip = h.item("filmstripArea");
+    ASSERT_TRUE(ViewHarness::shown(inspector) && ViewHarness::shown(filmstrip));
+    EXPECT_EQ(inspector->width(), 321);  // the panel and its divider
+    EXPECT_EQ(filmstrip->height(), 77);
+    for (const char* slot : {"filmstripSlot", "inspectorSlot", "gridSlot", "compareSlot"})
+        EXPECT_TRUE(h.item(slot)) << slot;
+
+    const QImage frame = h.view->grabWindow();
+    frame.save(QStringLiteral("workspace-image.png"));
+    QQuickItem* image = h.item("imageArea");
+    ASSERT_TRUE(ViewHarness::shown(image));
+    const QPoint centre = h.centreOf(image);
+    const QImage& shownImage = vm().renderedDisplayImage();
+    const QColor expected = shownImage.pixelColor(shownImage.width() / 2, shownImage.height() / 2);
+    EXPECT_TRUE(near(frame.pixelColor(centre), expected, 12)) << "the stage shows the rendered image";
+    EXPECT_TRUE(near(frame.pixelColor(h.centreOf(inspector)), QColor(0x18, 0x1a, 0x25)));
+    EXPECT_TRUE(near(frame.pixelColor(h.centreOf(filmstrip)), QColor(0x1b, 0x1d, 0x29)));
+
+    // The inspector goes with its flag; the centre column takes the room.
+    vm().setShowInspector(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ViewHarness::shown(inspector));
+}
+
+TEST_F(WorkspaceView, AClosedSheetWritesItsFlagBackAndTheToastLetsClicksThrough) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+
+    vm().setShowBatchSheet(true);
+    QCoreApplication::processEvents();
+    QObject* sheet = h.object("showBatchSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    QMetaObject::invokeMethod(sheet, "close");
+    QTRY_VERIFY(!sheet->property("opened").toBool());
+    EXPECT_FALSE(vm().showBatchSheet());
+    vm().setShowBatchSheet(true);  // the same command opens it again
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    QMetaObject::invokeMethod(sheet, "close");
+    QTRY_VERIFY(!vm().showBatchSheet());
+
+    // A press on the toast reaches the stage beneath it: at zoom 1.02 a drag there pans the image.
+    vm().showToast(QStringLiteral("Saved"));
+    QCoreApplication::processEvents();
+    QQuickItem* toast = h.item("toast");
+    ASSERT_TRUE(ViewHarness::shown(toast));
+    vm().setZoomScale(1.5);
+    QCoreApplication::processEvents();
+    const QPoint start = h.centreOf(toast);
+    QTest::mousePress(h.view.get(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 5; ++step) QTest::mouseMove(h.view.get(), start + QPoint(0, 8 * step));
+    QTest::mouseRelease(h.view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
+    EXPECT_GT(vm().panOffset().height(), 20);
+}
+
+TEST_F(WorkspaceView, ImageKeysWaitWhileASheetIsOpen) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    AppEventFilter filter(&vm(), &h.shell);
+    filter.setMainWindow(h.view.get());
+    qApp->installEventFilter(&filter);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+
+    vm().setShowBatchSheet(true);
+    QCoreApplication::processEvents();
+    QTest::keyClick(h.view.get(), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("a.png")) << "the open sheet keeps the key";
+    vm().setShowBatchSheet(false);
+    QObject* sheet = h.object("showBatchSheet");
+    ASSERT_TRUE(sheet);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTest::keyClick(h.view.get(), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    qApp->removeEventFilter(&filter);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Loads one of the window's views into an offscreen Qt Quick window over a view model of the fixture, with the
+// shell and stage controllers, so a test can drive it and read the view model back.
+#include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
+#include "KestKit/Design/KestDesignQmlModule.h"
+#include "LensmereApp/App/AppQmlModule.h"
+#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/App/StageController.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct ViewHarness {
+    ViewHarness(EditorViewModel& vm, const QString& type, QSize size)
+        : shell(&vm, [](const QUrl&) { return true; }), stage(&vm) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        kestRegisterDesignQmlModule();
+        lensmereRegisterAppQmlModule();
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(kestQmlImportPath());
+        view->engine()->addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId),
+                                         new KestEmblemImageProvider);
+        QVariantMap properties{{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm)},
+                               {QStringLiteral("stage"), QVariant::fromValue<QObject*>(&stage)}};
+        // The stage alone takes no shell.
+        if (type != QLatin1String("CanvasStage"))
+            properties.insert(QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell));
+        view->setInitialProperties(properties);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(size);
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
+        for (const QQmlError& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
+        view->show();
+        view->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    // By object name, through the visual tree too (a repeater's items have no object parent to search).
+    QQuickItem* item(const char* name) const { return find(view->rootObject(), QString::fromLatin1(name)); }
+    static QQuickItem* find(QQuickItem* from, const QString& name) {
+        if (!from) return nullptr;
+        if (from->objectName() == name) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = find(child, name)) return found;
+        if (auto* named = from->findChild<QQuickItem*>(name)) return named;
+        return nullptr;
+    }
+    // The item's visible state as the scene shows it (an item inside a hidden parent is not shown).
+    static bool shown(const QQuickItem* item) { return item && item->isVisible(); }
+    // Any object by name (popups are objects, not items), searched below every item of the visual tree.
+    QObject* object(const char* name) const { return findObject(view->rootObject(), QString::fromLatin1(name)); }
+    static QObject* findObject(QQuickItem* from, const QString& name) {
+        if (!from) return nullptr;
+        if (QObject* found = from->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return found;
+        for (QQuickItem* child : from->childItems())
+            if (QObject* found = findObject(child, name)) return found;
+        return nullptr;
+    }
+    QPoint centreOf(const QQuickItem* item) const {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    ShellController shell;
+    StageController stage;
+    std::unique_ptr<QQuickView> view;
+};
