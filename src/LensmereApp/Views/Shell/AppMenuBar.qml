@@ -27,6 +27,15 @@ MenuBar {
             id: menu
             required property var modelData
             title: modelData.title
+            // As wide as its widest entry, so a long title never runs into its keys.
+            width: {
+                let widest = 200;
+                for (let i = 0; i < count; ++i) {
+                    const entry = itemAt(i);
+                    if (entry) widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding);
+                }
+                return widest;
+            }
             Instantiator {
                 model: menu.modelData.items
                 delegate: MenuItem {
