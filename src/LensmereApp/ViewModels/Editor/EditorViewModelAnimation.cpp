@@ -3,6 +3,7 @@
 // Frames are shown at preview size; the full-size frame is the source of every full-size render.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
+#include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
 
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
@@ -118,7 +119,8 @@ void EditorViewModel::extractCurrentFrameAsPNG() {
             const ImageExportOptions options(ImageExportFormat::png, 0.88, false, 1920, 1080, true, false,
                                              ExportColorProfile::preserve);
             try {
-                weak->exportService_->exportImage(image, options, destination, std::nullopt);
+                ExclusiveOutputFile::replaceAtomically(destination,
+                                                       weak->exportService_->encode(image, options, std::nullopt).bytes);
             } catch (const std::exception& error) {
                 weak->showToast(QString::fromUtf8(error.what()), true);
                 return;

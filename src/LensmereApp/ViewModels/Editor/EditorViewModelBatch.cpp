@@ -16,8 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QSet>
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -30,32 +29,22 @@ QString elapsedText(const QElapsedTimer& timer) {
     return QString::asprintf("%.1fs", double(timer.elapsed()) / 1000.0);
 }
 
-// One file of a batch run: where it comes from and the name planned for it.
+// One file of a batch run: where it comes from, its output's base name, and the number its name
+// starts from: the k-th source of one base name starts at "name-k", so outputs keep list order.
 struct BatchItem {
     QString source;
-    QString baseName;  // unique within the run
+    QString baseName;
+    int firstNumber = 1;
 };
 
-// Names unique within the run, in list order ("photo", "photo-2" …), compared exactly, so that two
-// sources with one base name never write one output.
-QList<BatchItem> planBatchNames(const QStringList& sources, const QString& extension) {
+QList<BatchItem> planBatchNames(const QStringList& sources) {
     QList<BatchItem> items;
-    QSet<QString> taken;
+    QHash<QString, int> seen;
     for (const QString& source : sources) {
         const QString base = QFileInfo(source).completeBaseName();
-        QString name = base;
-        for (int n = 2; taken.contains(ExclusiveOutputFile::numberedName(name, extension, 1)); ++n)
-            name = base + QLatin1Char('-') + QString::number(n);
-        taken.insert(ExclusiveOutputFile::numberedName(name, extension, 1));
-        items.append(BatchItem{source, name});
+        items.append(BatchItem{source, base, ++seen[base]});
     }
     return items;
-}
-
-void writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw KestError(QStringLiteral("Could not write “%1”: %2").arg(QFileInfo(path).fileName(), file.errorString()));
 }
 
 }  // namespace
@@ -102,7 +91,7 @@ void EditorViewModel::executeBatchExport(const QString& destinationFolder) {
     const bool strip = batchStripMetadata_;
     const bool stamp = batchApplyWatermark_ && adjustments_.watermark.enabled;
     const WatermarkSettings watermark = adjustments_.watermark;
-    const QList<BatchItem> items = planBatchNames(files, extension);
+    const QList<BatchItem> items = planBatchNames(files);
     const int total = int(items.size());
 
     setIsRunningBatch(true);
@@ -136,7 +125,7 @@ void EditorViewModel::executeBatchExport(const QString& destinationFolder) {
                 const QByteArray bytes = services->exporter.encode(image, options, metadata).bytes;
                 image = QImage();
                 // Never over an input or any other file: a taken name becomes "name-2" and so on.
-                ExclusiveOutputFile::writeNew(folder, item.baseName, extension, bytes);
+                ExclusiveOutputFile::writeNew(folder, item.baseName, extension, bytes, item.firstNumber);
                 return true;
             } catch (...) {
                 return false;
@@ -236,11 +225,13 @@ void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QString
                 ImageExportOptions options = CreativeOutputFiles::pngAsDrawn();
                 options.quality = kCreativeQuality;
                 if (extension == QLatin1String("jpg")) options.format = ImageExportFormat::jpeg;
-                services->exporter.exportImage(stitched, options, destination, std::nullopt);
+                ExclusiveOutputFile::replaceAtomically(destination,
+                                                      services->exporter.encode(stitched, options, std::nullopt).bytes);
                 detail = OutputTexts::stripDetail(stitched.width(), stitched.height());
             } else {
                 CreativeOutputFiles::refuseInputs({destination}, urls);
-                writeAtomically(destination, services->creative.buildMultiPagePDF(urls, kAlbumMaxEdge, progress));
+                ExclusiveOutputFile::replaceAtomically(destination,
+                                                      services->creative.buildMultiPagePDF(urls, kAlbumMaxEdge, progress));
                 detail = OutputTexts::albumDetail(count);
             }
         } catch (const std::exception& error) {

@@ -156,7 +156,7 @@ void EditorViewModel::saveInPlace() {
     const std::optional<ImageRawProperties> metadata = metadataService_->readRawProperties(*url);
     try {
         if (inPlace) {
-            exportService_->exportImage(*rendered, request, *url, metadata);
+            ExclusiveOutputFile::replaceAtomically(*url, exportService_->encode(*rendered, request, metadata).bytes);
             loadCurrentImage();
             preloadThumbnails();
         } else {
@@ -273,17 +273,18 @@ void EditorViewModel::performExportSavePanel() {
         const QString destination = *chosen;
         scheduler->post(weak.data(), [=] {
             if (!weak) return;
-            ImageExportResult result;
+            ImageExportEncoding result;
             try {
-                result = weak->exportService_->exportImage(image, options, destination, metadata);
+                result = weak->exportService_->encode(image, options, metadata);
+                ExclusiveOutputFile::replaceAtomically(destination, result.bytes);
             } catch (const std::exception& error) {
                 weak->showToast(QString::fromUtf8(error.what()), true);
                 return;
             }
             weak->setShowExportSheet(false);
             const QString name = QFileInfo(destination).fileName();
-            if (!result.budgetMet)
-                weak->showToast(OutputTexts::exportedOverBudget(name, result.byteCount), false);
+            if (!result.budgetMet())
+                weak->showToast(OutputTexts::exportedOverBudget(name, result.bytes.size()), false);
             else
                 weak->showToast(S::exportedSuccessfully() + QStringLiteral(": ") + name, false);
         });

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -35,6 +36,7 @@ protected:
             seams.trash = trash;
             seams.filePanels = panels;
             seams.fileManagerReveal = realSeams ? nullptr : std::make_shared<NoReveal>();
+            if (customizeSeams) customizeSeams(seams);
             if (realSeams) {
                 seams.imageLoading = nullptr;
                 seams.previewRendering = nullptr;
@@ -82,5 +84,7 @@ protected:
     std::shared_ptr<RecordingTrash> trash = std::make_shared<RecordingTrash>();
     std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
     bool realSeams = false;
+    // Lets a suite add the seams it needs before the view model is made.
+    std::function<void(EditorSeams&)> customizeSeams;
     std::unique_ptr<EditorViewModel> model;
 };
