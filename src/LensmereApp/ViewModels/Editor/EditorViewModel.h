@@ -57,6 +57,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -374,6 +375,13 @@ private:
     void playNextAnimationFrame(TaskHandle loop);
     QImage animationPreviewFrame(int index);
     void openCapturedFile(const QString& path);
+    // Text recognition and the barcode scan: `work` runs in the background on the rendered output
+    // (else the source) and returns what to apply on the main thread, which runs only while the
+    // same image is in view; the busy flag is cleared either way. False without an image.
+    using RecognitionCompletion = std::function<void(EditorViewModel&)>;
+    bool startRecognitionJob(const std::function<void()>& begin,
+                             std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
+    QSize renderedExportSize();
     // Made on first use; background jobs hold it, so it outlives the view model while they run.
     const std::shared_ptr<EditorOutputServices>& outputs();
     std::shared_ptr<EditorOutputServices> outputServices_;

@@ -227,14 +227,17 @@ void EditorViewModel::recomputeExportEstimate() {
     });
 }
 
+// The rendering's size for the aspect lock; empty without a rendering (the other side then stays).
+QSize EditorViewModel::renderedExportSize() {
+    if (!exportOptions_.lockAspectRatio) return QSize();
+    const std::optional<QImage> image = cachedFullResolutionOutput();
+    return image ? image->size() : QSize();
+}
+
 void EditorViewModel::updateExportWidth(int width) {
     ImageExportOptions options = exportOptions_;
-    QSize rendered;
-    if (options.lockAspectRatio) {
-        if (const std::optional<QImage> image = cachedFullResolutionOutput()) rendered = image->size();
-    }
     const QSize size = ExportSheetPresenter::sizeAfterTypedWidth(width, int(options.targetHeight),
-                                                                 options.lockAspectRatio, rendered);
+                                                                 options.lockAspectRatio, renderedExportSize());
     options.targetWidth = size.width();
     options.targetHeight = size.height();
     setExportOptions(options);
@@ -243,12 +246,8 @@ void EditorViewModel::updateExportWidth(int width) {
 
 void EditorViewModel::updateExportHeight(int height) {
     ImageExportOptions options = exportOptions_;
-    QSize rendered;
-    if (options.lockAspectRatio) {
-        if (const std::optional<QImage> image = cachedFullResolutionOutput()) rendered = image->size();
-    }
     const QSize size = ExportSheetPresenter::sizeAfterTypedHeight(height, int(options.targetWidth),
-                                                                  options.lockAspectRatio, rendered);
+                                                                  options.lockAspectRatio, renderedExportSize());
     options.targetWidth = size.width();
     options.targetHeight = size.height();
     setExportOptions(options);

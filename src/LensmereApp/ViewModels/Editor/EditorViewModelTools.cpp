@@ -107,46 +107,52 @@ void EditorViewModel::autoTrimTransparentBorders() {
 // ---------------------------------------------------------------------------------------------
 // Recognition
 
-void EditorViewModel::runOCRTextRecognition() {
+bool EditorViewModel::startRecognitionJob(
+    const std::function<void()>& begin,
+    std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work) {
     std::optional<QImage> picture = cachedFullResolutionOutput();
     if (!picture) picture = originalSourceCG_;
-    if (picture->isNull()) return;
+    if (picture->isNull()) return false;
     const QImage image = *picture;
     const ImageTicket ticket = currentTicket();
     setIsProcessingAI(true);
-    setOcrActionSummary(OutputTexts::recognizingText());
+    begin();
     std::shared_ptr<EditorOutputServices> services = outputs();
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     QPointer<EditorViewModel> weak(this);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
-        struct Outcome {
-            std::optional<OCRResult> result;
-            QString error;
-            QString elapsed;
-        };
-        Outcome outcome;
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            outcome.result = services->vision.recognizeText(image);
-        } catch (...) {
-            outcome.error = describe(std::current_exception());
-        }
-        outcome.elapsed = durationText(timer);
+        RecognitionCompletion completion = work(image, *services);
         scheduler->post(weak.data(), [=]() mutable {
             if (!weak) return;
-            deliverToCurrentImage(weak->currentTicket(), TicketedResult<Outcome>{ticket, outcome}, [&](Outcome o) {
-                if (!o.result) {
-                    weak->setOcrActionSummary(JobSummary::failure(o.error));
-                    weak->showToast(o.error, true);
-                    return;
-                }
-                weak->setExtractedOCRText(o.result->fullText);
-                weak->setExtractedOCRLineCount(o.result->lineCount);
-                weak->setOcrActionSummary(OutputTexts::textExtracted(o.result->lineCount, o.elapsed));
-            }, [&] { weak->setIsProcessingAI(false); });
+            deliverToCurrentImage(
+                weak->currentTicket(), TicketedResult<RecognitionCompletion>{ticket, std::move(completion)},
+                [&](RecognitionCompletion apply) { apply(*weak); }, [&] { weak->setIsProcessingAI(false); });
         });
     });
+    return true;
+}
+
+void EditorViewModel::runOCRTextRecognition() {
+    startRecognitionJob([this] { setOcrActionSummary(OutputTexts::recognizingText()); },
+                        [](const QImage& image, EditorOutputServices& services) -> RecognitionCompletion {
+                            QElapsedTimer timer;
+                            timer.start();
+                            try {
+                                const OCRResult result = services.vision.recognizeText(image);
+                                const QString elapsed = durationText(timer);
+                                return [result, elapsed](EditorViewModel& vm) {
+                                    vm.setExtractedOCRText(result.fullText);
+                                    vm.setExtractedOCRLineCount(result.lineCount);
+                                    vm.setOcrActionSummary(OutputTexts::textExtracted(result.lineCount, elapsed));
+                                };
+                            } catch (...) {
+                                const QString error = describe(std::current_exception());
+                                return [error](EditorViewModel& vm) {
+                                    vm.setOcrActionSummary(JobSummary::failure(error));
+                                    vm.showToast(error, true);
+                                };
+                            }
+                        });
 }
 
 void EditorViewModel::copyOCRText() {
@@ -156,49 +162,30 @@ void EditorViewModel::copyOCRText() {
 }
 
 void EditorViewModel::scanBarcodesInImage() {
-    std::optional<QImage> picture = cachedFullResolutionOutput();
-    if (!picture) picture = originalSourceCG_;
-    if (picture->isNull()) return;
-    const QImage image = *picture;
-    const ImageTicket ticket = currentTicket();
-    setIsProcessingAI(true);
-    setQrActionSummary(OutputTexts::scanningCodes());
-    std::shared_ptr<EditorOutputServices> services = outputs();
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
-    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
-        struct Outcome {
-            std::optional<QList<DetectedBarcode>> codes;
-            QString error;
-            QString elapsed;
-        };
-        Outcome outcome;
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            outcome.codes = services->barcodes.detectBarcodes(image);
-        } catch (...) {
-            outcome.error = describe(std::current_exception());
-        }
-        outcome.elapsed = durationText(timer);
-        scheduler->post(weak.data(), [=]() mutable {
-            if (!weak) return;
-            deliverToCurrentImage(weak->currentTicket(), TicketedResult<Outcome>{ticket, outcome}, [&](Outcome o) {
-                if (!o.codes) {
-                    weak->setQrActionSummary(JobSummary::failure(o.error));
-                    weak->showToast(o.error, true);
-                    return;
-                }
-                weak->setDetectedBarcodes(*o.codes);
-                if (!o.codes->isEmpty()) {
-                    weak->setQrActionSummary(OutputTexts::codesDetected(int(o.codes->size()), o.elapsed));
-                } else {
-                    weak->setQrActionSummary(OutputTexts::noCodesSummary(o.elapsed));
-                    weak->showToast(OutputTexts::noCodesToast(), false);
-                }
-            }, [&] { weak->setIsProcessingAI(false); });
-        });
-    });
+    startRecognitionJob([this] { setQrActionSummary(OutputTexts::scanningCodes()); },
+                        [](const QImage& image, EditorOutputServices& services) -> RecognitionCompletion {
+                            QElapsedTimer timer;
+                            timer.start();
+                            try {
+                                const QList<DetectedBarcode> codes = services.barcodes.detectBarcodes(image);
+                                const QString elapsed = durationText(timer);
+                                return [codes, elapsed](EditorViewModel& vm) {
+                                    vm.setDetectedBarcodes(codes);
+                                    if (!codes.isEmpty()) {
+                                        vm.setQrActionSummary(OutputTexts::codesDetected(int(codes.size()), elapsed));
+                                        return;
+                                    }
+                                    vm.setQrActionSummary(OutputTexts::noCodesSummary(elapsed));
+                                    vm.showToast(OutputTexts::noCodesToast(), false);
+                                };
+                            } catch (...) {
+                                const QString error = describe(std::current_exception());
+                                return [error](EditorViewModel& vm) {
+                                    vm.setQrActionSummary(JobSummary::failure(error));
+                                    vm.showToast(error, true);
+                                };
+                            }
+                        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,12 @@
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -108,7 +114,54 @@ bool runTool(const QString& program, const QStringList& arguments, QByteArray* o
 }
 }  // namespace
 
+void PortalResponse::response(uint responseCode, const QVariantMap& results) {
+    code = responseCode;
+    uri = results.value(QStringLiteral("uri")).toString();
+    answered = true;
+    Q_EMIT finished();
+}
+
+std::optional<bool> DesktopScreenCapture::captureThroughPortal(const QString& target) {
+    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QString token = QStringLiteral("lensmere") + QString::number(QRandomGenerator::system()->generate());
+    // A connection of this capture's own, used from this thread only.
+    const QString connectionName = QStringLiteral("lensmere-capture-") + token;
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+    const auto done = [&](std::optional<bool> outcome) {
+        QDBusConnection::disconnectFromBus(connectionName);
+        return outcome;
+    };
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value())
+        return done(std::nullopt);
+    // The request object's path is known before the call, so the answer cannot be missed.
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
+    PortalResponse answer;
+    QEventLoop loop;
+    QObject::connect(&answer, &PortalResponse::finished, &loop, &QEventLoop::quit);
+    if (!bus.connect(service, requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                     &answer, SLOT(response(uint, QVariantMap))))
+        return done(std::nullopt);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                                       QStringLiteral("Screenshot"));
+    QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), true}};
+    call << QString() << options;
+    const QDBusMessage reply = bus.call(call);
+    if (reply.type() == QDBusMessage::ErrorMessage) return done(std::nullopt);
+    if (!answer.answered) loop.exec();
+    // 0 is a capture, 1 the user's cancel; anything else is no capture either.
+    if (answer.code != 0) return done(false);
+    const QString saved = QUrl(answer.uri).toLocalFile();
+    if (saved.isEmpty()) return done(false);
+    QFile::remove(target);
+    return done(QFile::copy(saved, target) && QFileInfo(target).size() > 0);
+}
+
 bool DesktopScreenCapture::capture(const QString& target, bool* unavailable) {
+    if (unavailable) *unavailable = false;
+    if (const std::optional<bool> portal = captureThroughPortal(target)) return *portal;
     const QList<QStringList> commands = toolCommands(target);
     if (unavailable) *unavailable = commands.isEmpty();
     if (commands.isEmpty()) return false;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -93,6 +94,27 @@ public:
     bool capture(const QString& target, bool* unavailable) override;
     // The tool command lines tried after the portal, for the tools present on PATH, in order.
     static QList<QStringList> toolCommands(const QString& target);
+
+private:
+    // The portal's answer: none when no portal answers on the bus (the tools are tried then),
+    // else whether the user's capture was copied to `target`.
+    static std::optional<bool> captureThroughPortal(const QString& target);
+};
+
+// Receives the portal's Response signal for one request, on the thread that waits for it.
+class PortalResponse final : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    uint code = 2;
+    QString uri;
+    bool answered = false;
+
+public Q_SLOTS:
+    void response(uint responseCode, const QVariantMap& results);
+
+Q_SIGNALS:
+    void finished();
 };
 
 class PasteboardFiles {
