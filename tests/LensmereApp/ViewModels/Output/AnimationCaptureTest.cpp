@@ -102,11 +102,11 @@ void installTool(const QString& folder, const QString& name, bool writes) {
 }
 
 TEST_F(AnimationCapture, CaptureRunsTheFirstToolOnPathAndOpensItsFile) {
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch.filePath("runtime")));
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", QFile::encodeName(scratch.filePath("runtime")));
     QDir().mkpath(scratch.filePath("runtime"));
-    const QByteArray path = qgetenv("PATH");
+    const ScopedEnvironment path("PATH", qgetenv("PATH"));
     const QString source = writePhoto("grab.png", 30, 20);
-    qputenv("LENSMERE_FAKE_CAPTURE", QFile::encodeName(source));
+    const ScopedEnvironment fake("LENSMERE_FAKE_CAPTURE", QFile::encodeName(source));
     customizeSeams = [this, base = customizeSeams](EditorSeams& seams) {
         base(seams);
         seams.screenCapture = std::make_shared<DesktopScreenCapture>();
@@ -131,7 +131,6 @@ TEST_F(AnimationCapture, CaptureRunsTheFirstToolOnPathAndOpensItsFile) {
     vm().captureInteractiveScreenshot();
     vm().captureInteractiveScreenshot();  // twice within one second: two files
     settle();
-    qputenv("PATH", path);
     const QString captures = EditorViewModel::capturesFolderPath();
     EXPECT_EQ(QFileInfo(captures).path(), scratch.filePath("runtime"));
     EXPECT_EQ(QFileInfo(captures).permissions() & 0x0077, 0) << "captures are private";
@@ -144,7 +143,7 @@ TEST_F(AnimationCapture, CaptureRunsTheFirstToolOnPathAndOpensItsFile) {
 }
 
 TEST_F(AnimationCapture, PasteOpensFilesFirstThenImageDataAndRefusesText) {
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch.filePath("runtime")));
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", QFile::encodeName(scratch.filePath("runtime")));
     QDir().mkpath(scratch.filePath("runtime"));
     const QString a = writePhoto("a.png"), b = writePhoto("b.png");
 

@@ -4,6 +4,9 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QImageReader>
+#include <QRegularExpression>
+#include <QSettings>
+#include <clocale>
 
 namespace {
 
@@ -57,6 +60,25 @@ TEST_F(BatchOutputs, FiltersDecideWhoTakesPartAndNothingMatchingStartsNoRun) {
     EXPECT_FALSE(vm().isRunningBatch());
     EXPECT_EQ(vm().batchProgressText(), "kept");
     EXPECT_EQ(scheduler->detachedWaiting(), 0u);
+}
+
+// Turkish summaries, and numbers written the same under a German locale.
+TEST_F(BatchOutputs, SummaryInTurkishKeepsThePointUnderAnyLocale) {
+    open(writePhoto("t.jpg"));
+    QDir().mkpath(scratch.filePath("Çıktı"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Kestrolyn", "Lensmere");
+    settings.setValue(AppLanguage::defaultsKey, "tr");
+    settings.sync();
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is needed";
+    vm().executeBatchExport(scratch.filePath("Çıktı"));
+    settle();
+    std::setlocale(LC_ALL, saved.c_str());
+    settings.remove(AppLanguage::defaultsKey);
+    settings.sync();
+    const QString text = vm().batchLastResultText().value_or("");
+    EXPECT_TRUE(QRegularExpression("^✓ 1 / 1 görsel Çıktı klasörüne aktarıldı \\(\\d+\\.\\ds\\)$").match(text).hasMatch())
+        << text.toStdString();
 }
 
 TEST_F(BatchOutputs, ScalesDownToTheLongestEdgeButNeverEnlarges) {

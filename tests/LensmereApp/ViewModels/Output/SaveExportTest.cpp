@@ -178,3 +178,21 @@ TEST_F(SaveExport, PanelExportProposesTheNameAndClosesTheSheetOnlyOnSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit is no request to lose the capture facts: a save in place keeps the source's metadata.
+TEST_F(SaveExport, SaveInPlaceKeepsTheCameraFacts) {
+    const QString path = photo("camera.jpg");
+    ASSERT_TRUE(TestImages::writeJpegWithExif(path, TestImages::makeGradient(40, 30), "Kest X", true));
+    open(path);
+    const std::optional<QString> camera = vm().metadata().cameraModel;
+    ASSERT_TRUE(camera.has_value());
+    vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());
+    vm().saveInPlace();
+    settle();
+    EXPECT_EQ(vm().toastMessage().value_or(""), "Changes saved");
+    EXPECT_EQ(vm().metadata().cameraModel, camera);
+}
+
+}  // namespace
