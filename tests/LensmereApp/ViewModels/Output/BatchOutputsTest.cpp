@@ -120,6 +120,13 @@ TEST_F(BatchOutputs, NeverWritesOverAnInputAndSaysWhenAFileFailed) {
     EXPECT_EQ(entries(folder), (QStringList{"photo-2.jpg", "photo-3.jpg", "photo-4.jpg", "photo-5.jpg", "photo.jpg",
                                             "photo.png"}));
     EXPECT_EQ(digest(jpg), jpgBefore);
+
+    // A file where the folder should be: nothing written, and the summary says so.
+    vm().executeBatchExport(jpg);
+    settle();
+    EXPECT_TRUE(vm().batchLastResultText().value_or("").startsWith("⚠ Exported 0 / 3 images to photo.jpg ("));
+    EXPECT_EQ(digest(jpg), jpgBefore);
+    EXPECT_EQ(entries(folder).size(), 6);
 }
 
 TEST_F(BatchOutputs, CreativeOutputsWriteEveryPageAndRefuseAnInput) {
