@@ -27,7 +27,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 cat "$data"/*.jpg >/dev/null
 ms() { date +%s%N; }
-first=$(ls "$data"/*.jpg | head -1)
+photos=("$data"/*.jpg)
+first="${photos[0]}"
 
 echo "== $count files of 6000x4000, $cores cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "-- typing sizes and the estimate (target: one full render per edit state; estimate <= 1 s after the pause)"
