@@ -77,6 +77,10 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     if (!seams_.clipboard) seams_.clipboard = std::make_shared<SystemClipboard>();
     if (!seams_.filePanels) seams_.filePanels = std::make_shared<WindowFilePanels>();
     if (!seams_.workspaceOpener) seams_.workspaceOpener = std::make_shared<DesktopWorkspaceOpener>();
+    if (!seams_.savePanels) seams_.savePanels = std::make_shared<WindowSavePanels>();
+    if (!seams_.printer) seams_.printer = std::make_shared<DialogImagePrinter>();
+    if (!seams_.screenCapture) seams_.screenCapture = std::make_shared<DesktopScreenCapture>();
+    if (!seams_.pasteboardFiles) seams_.pasteboardFiles = std::make_shared<SystemPasteboardFiles>();
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
@@ -733,5 +737,3 @@ void EditorViewModel::stopSlideshow() {
 }
 
 void EditorViewModel::syncComparePanesFromCurrent() {}
-
-void EditorViewModel::loadAnimationIfPresent(const QString& url) { Q_UNUSED(url); }

@@ -19,6 +19,7 @@
 #include "LensmereApp/ViewModels/Scheduling/Scheduler.h"
 #include "LensmereApp/ViewModels/Seams/DesktopServices.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
+#include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 #include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
 
 #include "LensmereCore/Models/AnnotationItem.h"
@@ -39,6 +40,7 @@
 #include "LensmereCore/Models/RGBAColor.h"
 #include "LensmereCore/Models/SimilarImageGroup.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Metadata/ImageRawProperties.h"
 #include "LensmereCore/Services/Render/AnimatedImageService.h"
 #include "LensmereCore/Services/Render/ColorSamplerService.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
@@ -54,6 +56,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,7 +85,14 @@ struct EditorSeams {
     std::shared_ptr<ClipboardService> clipboard;
     std::shared_ptr<FilePanels> filePanels;
     std::shared_ptr<WorkspaceOpener> workspaceOpener;
+    // Saving, exporting, printing, capturing and pasting.
+    std::shared_ptr<SavePanels> savePanels = nullptr;
+    std::shared_ptr<ImagePrinter> printer = nullptr;
+    std::shared_ptr<ScreenCaptureTool> screenCapture = nullptr;
+    std::shared_ptr<PasteboardFiles> pasteboardFiles = nullptr;
 };
+
+struct EditorOutputServices;
 
 class EditorViewModel final : public QObject {
     Q_OBJECT
@@ -199,6 +210,58 @@ public:
     // True while the full-size decode of the image in view is still running.
     bool isFullImagePending() const { return fullImagePending_; }
 
+    // --- Save and export, batch and creative outputs, rename (EditorViewModelExport.cpp,
+    //     EditorViewModelBatch.cpp) ---
+    Q_INVOKABLE void saveInPlace();
+    Q_INVOKABLE void presentExportSheet();
+    Q_INVOKABLE void recomputeExportEstimate();
+    Q_INVOKABLE void updateExportWidth(int width);
+    Q_INVOKABLE void updateExportHeight(int height);
+    Q_INVOKABLE void performExportSavePanel();
+    Q_INVOKABLE void runBatchFolderExport();
+    Q_INVOKABLE void executeBatchExport(const QString& destinationFolder);
+    Q_INVOKABLE void runCreativeOutputExport();
+    Q_INVOKABLE void executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination);
+    Q_INVOKABLE void refreshBatchRenamePreview();
+    Q_INVOKABLE void executeBatchRenameNow();
+    Q_INVOKABLE void undoLastBatchRename();
+    // The full-size rendering of the current edit state, rendered once per state (keyed by the edit
+    // record, the sources and the masks); none as `renderFullResolutionOutput` gives none.
+    std::optional<QImage> cachedFullResolutionOutput();
+    // How many full-size renders the cache has let through (one per edit state).
+    int fullResolutionRenderCount() const { return fullRenderCount_; }
+
+    // --- Image tools and metadata (EditorViewModelTools.cpp) ---
+    Q_INVOKABLE void applyOrRecomputeBackgroundStudio();
+    Q_INVOKABLE void autoTrimTransparentBorders();
+    Q_INVOKABLE void runOCRTextRecognition();
+    Q_INVOKABLE void copyOCRText();
+    Q_INVOKABLE void startEyedropper(EyedropperPurpose purpose);
+    void sampleColorAt(const NormalizedPoint& point);
+    Q_INVOKABLE void sampleColorAt(double x, double y) { sampleColorAt(NormalizedPoint{x, y}); }
+    Q_INVOKABLE void copyStringToClipboard(const QString& text);
+    Q_INVOKABLE void stripExifMetadataNow();
+    Q_INVOKABLE void scanBarcodesInImage();
+    QList<ExifMetadataReport::Entry> filteredMetadataEntries() const;
+    Q_INVOKABLE void saveEditedMetadataToFile();
+    // Longest field text a metadata write accepts; longer texts are refused with a message.
+    static constexpr int kMaxMetadataFieldLength = 32 * 1024;
+
+    // --- Animation (EditorViewModelAnimation.cpp) ---
+    Q_INVOKABLE void startAnimationPlayback();
+    Q_INVOKABLE void stopAnimationPlayback();
+    Q_INVOKABLE void displayAnimationFrame(int index);
+    Q_INVOKABLE void stepAnimationFrame(int delta);
+    Q_INVOKABLE void extractCurrentFrameAsPNG();
+    const std::optional<AnimatedImageSequence>& animatedSequence() const { return animatedSequence_; }
+
+    // --- Print, capture, paste (EditorViewModelCapture.cpp) ---
+    Q_INVOKABLE void printCurrentImage();
+    Q_INVOKABLE void captureInteractiveScreenshot();
+    Q_INVOKABLE void pasteImageFromClipboard();
+    // "LensmereCaptures" in the user's runtime folder (else the temporary folder), mode 0700.
+    static QString capturesFolderPath();
+
     static ImageExportOptions initialExportOptions();
     static BatchRenameRule initialRenameRule();
     static constexpr int kPreviewMaxPixelSize = 1800;
@@ -239,7 +302,6 @@ private:
     ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
 
     // Later parts of the editor fill these in: playback, slideshow and the compare panes.
-    void stopAnimationPlayback();
     void stopSlideshow();
     void syncComparePanesFromCurrent();
     void loadAnimationIfPresent(const QString& url);
@@ -298,6 +360,36 @@ private:
     bool lastFullRenderFailed_ = false;
 
     QHash<QString, KeptEdits> keptEdits_;
+
+    // --- Output roads (save, export, batch, tools, metadata, rename, animation, capture) ---
+    struct FullRenderKey {
+        EditSnapshot snapshot;
+        qint64 sourceKey = 0;
+        qint64 maskKey = 0;
+        friend bool operator==(const FullRenderKey&, const FullRenderKey&) = default;
+    };
+    FullRenderKey fullRenderKey() const;
+    ImageExportOptions exportRequest() const;
+    std::optional<ImageRawProperties> exportSourceMetadata(bool strip) const;
+    void applyMetadataReport(const ExifMetadataReport& report);
+    void playNextAnimationFrame(TaskHandle loop);
+    QImage animationPreviewFrame(int index);
+    void openCapturedFile(const QString& path);
+    // Text recognition and the barcode scan: `work` runs in the background on the rendered output
+    // (else the source) and returns what to apply on the main thread, which runs only while the
+    // same image is in view; the busy flag is cleared either way. False without an image.
+    using RecognitionCompletion = std::function<void(EditorViewModel&)>;
+    bool startRecognitionJob(const std::function<void()>& begin,
+                             std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
+    QSize renderedExportSize();
+    // Made on first use; background jobs hold it, so it outlives the view model while they run.
+    const std::shared_ptr<EditorOutputServices>& outputs();
+    std::shared_ptr<EditorOutputServices> outputServices_;
+    std::optional<FullRenderKey> fullRenderCacheKey_;
+    QImage fullRenderCache_;
+    int fullRenderCount_ = 0;
+    std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
+    QList<QImage> animationPreviewFrames_;
 
     // Preview bases of the neighbours, decoded ahead; emptied whenever the folder list changes.
     struct ReadAhead {

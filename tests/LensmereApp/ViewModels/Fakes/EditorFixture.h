@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -37,6 +38,7 @@ protected:
             seams.fileManagerReveal = reveal;
             seams.clipboard = clipboard;
             seams.workspaceOpener = workspace;
+            if (customizeSeams) customizeSeams(seams);
             if (realSeams) {
                 seams.imageLoading = nullptr;
                 seams.previewRendering = nullptr;
@@ -83,5 +85,7 @@ protected:
     std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     bool realSeams = false;
+    // Lets a suite add the seams it needs before the view model is made.
+    std::function<void(EditorSeams&)> customizeSeams;
     std::unique_ptr<EditorViewModel> model;
 };

@@ -1,0 +1,333 @@
+// The one-shot image tools (background cut-out, trim, text recognition, barcodes, eyedropper,
+// copying, stripping metadata) and the metadata editor. Recognition-style jobs run in the
+// background with the ticket of the image they started on: a result for an image no longer in view
+// is dropped, and its busy flag is still cleared.
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
+#include "LensmereApp/ViewModels/Output/OutputTexts.h"
+
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+
+namespace {
+
+constexpr int kTrimMarginPixels = 10;
+
+QString durationText(const QElapsedTimer& timer) { return QString::asprintf("%.1fs", double(timer.elapsed()) / 1000.0); }
+
+QString describe(const std::exception_ptr& error) { return JobSummary::failure(error).mid(JobSummary::failureMark.size()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Background studio
+
+void EditorViewModel::applyOrRecomputeBackgroundStudio() {
+    const QImage full = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
+    if (full.isNull()) return;
+    const QImage preview = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : !previewBaseCG_.isNull() ? previewBaseCG_ : full;
+    const BackgroundStudioSettings settings = bgSettings_;
+    const ImageTicket ticket = currentTicket();
+    setIsProcessingAI(true);
+    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    QPointer<EditorViewModel> weak(this);
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        struct Masks {
+            QImage preview;
+            QImage full;
+            QString error;
+        };
+        Masks masks;
+        try {
+            masks.preview = rendering->generateSubjectMask(preview, settings);
+            masks.full = masks.preview;
+            if (preview.size() != full.size()) {
+                try {
+                    masks.full = rendering->generateSubjectMask(full, settings);
+                } catch (...) {
+                    // The preview mask serves both; the composite brings it to each source's size.
+                }
+            }
+        } catch (...) {
+            masks.error = describe(std::current_exception());
+        }
+        scheduler->post(weak.data(), [=]() mutable {
+            if (!weak) return;
+            deliverToCurrentImage(weak->currentTicket(), TicketedResult<Masks>{ticket, masks}, [&](Masks m) {
+                if (!m.error.isEmpty()) {
+                    weak->showToast(m.error, true);
+                    return;
+                }
+                weak->pushUndoSnapshot(weak->currentSnapshot());
+                weak->setSubjectMasks(m.full, m.preview);
+                BackgroundStudioSettings next = weak->bgSettings_;
+                next.enabled = true;
+                weak->setBgSettings(next);
+                if (next.fillStyle == BackgroundFillStyle::transparent) {
+                    ImageExportOptions options = weak->exportOptions_;
+                    options.format = ImageExportFormat::png;
+                    weak->setExportOptions(options);
+                }
+                weak->refreshPreview();
+                weak->showToast(S::bgRemoved(), false);
+            }, [&] { weak->setIsProcessingAI(false); });
+        });
+    });
+}
+
+// The rendered output cut to its visible pixels becomes the source; the edits are baked into it.
+void EditorViewModel::autoTrimTransparentBorders() {
+    const std::optional<QImage> rendered = cachedFullResolutionOutput();
+    if (!rendered) {
+        if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+        return;
+    }
+    const QImage trimmed = outputs()->vision.trimTransparentBorders(*rendered, kTrimMarginPixels);
+    const int width = std::min(trimmed.width(), kPreviewMaxPixelSize);
+    const int height = std::max<int>(
+        1, int(std::lround(double(trimmed.height()) * width / double(std::max(trimmed.width(), 1)))));
+    const QImage preview = seams_.previewRendering->resize(trimmed, width, height);
+    pushUndoSnapshot(currentSnapshot());
+    setTrimmedSources(trimmed, preview);
+    BackgroundStudioSettings settings = bgSettings_;
+    settings.enabled = false;
+    setBgSettings(settings);
+    setSubjectMasks(QImage(), QImage());
+    setAdjustments(EditAdjustments());
+    setAnnotations({});
+    refreshPreview();
+    showToast(QString::number(trimmed.width()) + QStringLiteral(" × ") + QString::number(trimmed.height()) +
+                  QStringLiteral(" px"),
+              false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recognition
+
+bool EditorViewModel::startRecognitionJob(
+    const std::function<void()>& begin,
+    std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work) {
+    std::optional<QImage> picture = cachedFullResolutionOutput();
+    if (!picture) picture = originalSourceCG_;
+    if (picture->isNull()) return false;
+    const QImage image = *picture;
+    const ImageTicket ticket = currentTicket();
+    setIsProcessingAI(true);
+    begin();
+    std::shared_ptr<EditorOutputServices> services = outputs();
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    QPointer<EditorViewModel> weak(this);
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        RecognitionCompletion completion = work(image, *services);
+        scheduler->post(weak.data(), [=]() mutable {
+            if (!weak) return;
+            deliverToCurrentImage(
+                weak->currentTicket(), TicketedResult<RecognitionCompletion>{ticket, std::move(completion)},
+                [&](RecognitionCompletion apply) { apply(*weak); }, [&] { weak->setIsProcessingAI(false); });
+        });
+    });
+    return true;
+}
+
+void EditorViewModel::runOCRTextRecognition() {
+    startRecognitionJob([this] { setOcrActionSummary(OutputTexts::recognizingText()); },
+                        [](const QImage& image, EditorOutputServices& services) -> RecognitionCompletion {
+                            QElapsedTimer timer;
+                            timer.start();
+                            try {
+                                const OCRResult result = services.vision.recognizeText(image);
+                                const QString elapsed = durationText(timer);
+                                return [result, elapsed](EditorViewModel& vm) {
+                                    vm.setExtractedOCRText(result.fullText);
+                                    vm.setExtractedOCRLineCount(result.lineCount);
+                                    vm.setOcrActionSummary(OutputTexts::textExtracted(result.lineCount, elapsed));
+                                };
+                            } catch (...) {
+                                const QString error = describe(std::current_exception());
+                                return [error](EditorViewModel& vm) {
+                                    vm.setOcrActionSummary(JobSummary::failure(error));
+                                    vm.showToast(error, true);
+                                };
+                            }
+                        });
+}
+
+void EditorViewModel::copyOCRText() {
+    if (extractedOCRText_.isEmpty()) return;
+    seams_.clipboard->setText(extractedOCRText_);
+    showToast(OutputTexts::textCopied(), false);
+}
+
+void EditorViewModel::scanBarcodesInImage() {
+    startRecognitionJob([this] { setQrActionSummary(OutputTexts::scanningCodes()); },
+                        [](const QImage& image, EditorOutputServices& services) -> RecognitionCompletion {
+                            QElapsedTimer timer;
+                            timer.start();
+                            try {
+                                const QList<DetectedBarcode> codes = services.barcodes.detectBarcodes(image);
+                                const QString elapsed = durationText(timer);
+                                return [codes, elapsed](EditorViewModel& vm) {
+                                    vm.setDetectedBarcodes(codes);
+                                    if (!codes.isEmpty()) {
+                                        vm.setQrActionSummary(OutputTexts::codesDetected(int(codes.size()), elapsed));
+                                        return;
+                                    }
+                                    vm.setQrActionSummary(OutputTexts::noCodesSummary(elapsed));
+                                    vm.showToast(OutputTexts::noCodesToast(), false);
+                                };
+                            } catch (...) {
+                                const QString error = describe(std::current_exception());
+                                return [error](EditorViewModel& vm) {
+                                    vm.setQrActionSummary(JobSummary::failure(error));
+                                    vm.showToast(error, true);
+                                };
+                            }
+                        });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Eyedropper and copying
+
+void EditorViewModel::startEyedropper(EyedropperPurpose purpose) {
+    if (isEyedropperActive_ && eyedropperPurpose_ == purpose) {
+        setIsEyedropperActive(false);
+        return;
+    }
+    setEyedropperPurpose(purpose);
+    setIsEyedropperActive(true);
+    setIsCropMode(false);
+    setIsCompareMode(false);
+}
+
+void EditorViewModel::sampleColorAt(const NormalizedPoint& point) {
+    const bool keyColour = eyedropperPurpose_ == EyedropperPurpose::pickBackgroundKeyColor;
+    const QImage image = keyColour ? (!previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_) : renderedDisplayImage_;
+    if (image.isNull()) return;
+    const std::optional<SampledColor> sample = colorSampler_->sampleColor(image, point.x, point.y);
+    if (!sample) return;
+    setSampledColor(sample);
+    if (keyColour) {
+        // The sampler gives straight (un-premultiplied) channels; the key is that colour, opaque.
+        BackgroundStudioSettings settings = bgSettings_;
+        settings.engine = BackgroundCutoutEngine::colorKeyMagic;
+        settings.colorKeyTarget = RGBAColor{sample->r / 255.0, sample->g / 255.0, sample->b / 255.0, 1.0};
+        setBgSettings(settings);
+        setIsEyedropperActive(false);
+        applyOrRecomputeBackgroundStudio();
+        return;
+    }
+    const QString hex = sample->hexString();
+    seams_.clipboard->setText(hex);
+    showToast(OutputTexts::copied(hex), false);
+}
+
+void EditorViewModel::copyStringToClipboard(const QString& text) {
+    seams_.clipboard->setText(text);
+    showToast(OutputTexts::copied(text), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metadata
+
+void EditorViewModel::applyMetadataReport(const ExifMetadataReport& report) {
+    setMetadata(report);
+    setEditableMetadata(report.editableSnapshot());
+    setMetadataKeywordsInput(report.keywords.join(QStringLiteral(", ")));
+}
+
+void EditorViewModel::stripExifMetadataNow() {
+    const std::optional<QString> url = currentURL();
+    if (!url) return;
+    const qint64 before = metadata_.sensitiveTagCount;
+    try {
+        metadataService_->stripMetadataInPlace(*url);
+    } catch (...) {
+        const QString description = describe(std::current_exception());
+        setExifStripSummary(JobSummary::failure(description));
+        showToast(description, true);
+        return;
+    }
+    applyMetadataReport(seams_.imageLoading->inspect(*url));
+    setDocumentInfo(seams_.imageLoading->readDocumentInfo(*url));
+    setExifStripSummary(OutputTexts::metadataCleaned(before));
+    showToast(S::exifStripped(), false);
+}
+
+QList<ExifMetadataReport::Entry> EditorViewModel::filteredMetadataEntries() const {
+    const QString query = exifSearchText_.trimmed().toLower();
+    if (query.isEmpty()) return metadata_.entries;
+    QList<ExifMetadataReport::Entry> found;
+    for (const ExifMetadataReport::Entry& entry : metadata_.entries)
+        if (entry.label().toLower().contains(query) || entry.value().toLower().contains(query) ||
+            entry.group().toLower().contains(query))
+            found << entry;
+    return found;
+}
+
+namespace {
+bool acceptableField(const QString& text) {
+    return !text.contains(QChar(0)) && text.size() <= EditorViewModel::kMaxMetadataFieldLength;
+}
+}  // namespace
+
+void EditorViewModel::saveEditedMetadataToFile() {
+    const std::optional<QString> url = currentURL();
+    if (!url) return;
+    EditableImageMetadata edited = editableMetadata_;
+    QStringList keywords;
+    for (const QString& piece : metadataKeywordsInput_.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString keyword = piece.trimmed();
+        if (!keyword.isEmpty()) keywords << keyword;
+    }
+    edited.keywords = keywords;
+    const int stars = photoRatings_.value(FolderBrowserService::standardizedPath(*url), 0);
+    if (stars >= 1) edited.rating = stars;
+    edited.dateShiftSeconds = metadataDateShiftHours_ * 3600.0;
+    // A NUL would cut the tag short in the file and a huge text is no caption: refuse, write nothing.
+    bool acceptable = std::isfinite(edited.dateShiftSeconds);
+    for (const QString& field : {edited.title, edited.caption, edited.author, edited.copyright})
+        acceptable = acceptable && acceptableField(field);
+    for (const QString& keyword : edited.keywords) acceptable = acceptable && acceptableField(keyword);
+    if (!acceptable) {
+        setMetadataActionSummary(JobSummary::failure(OutputTexts::metadataFieldRefused()));
+        showToast(OutputTexts::metadataFieldRefused(), true);
+        return;
+    }
+    setIsSavingMetadata(true);
+    setMetadataActionSummary(OutputTexts::writingMetadata());
+    const QString path = *url;
+    const ImageTicket ticket = currentTicket();
+    std::shared_ptr<EditorOutputServices> services = outputs();
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    QPointer<EditorViewModel> weak(this);
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        std::optional<ExifMetadataReport> report;
+        QString error;
+        try {
+            services->metadata.writeMetadata(edited, path);
+            report = services->metadata.inspect(path);
+        } catch (...) {
+            error = describe(std::current_exception());
+        }
+        scheduler->post(weak.data(), [=] {
+            if (!weak) return;
+            weak->setIsSavingMetadata(false);
+            const bool sameImage = weak->currentTicket() == ticket;
+            if (!report) {
+                if (sameImage) weak->setMetadataActionSummary(JobSummary::failure(error));
+                weak->showToast(error, true);
+                return;
+            }
+            // The user may have moved on: the outcome is shown, the new image's fields stay.
+            if (sameImage) {
+                weak->applyMetadataReport(*report);
+                weak->setMetadataDateShiftHours(0);
+                weak->setMetadataActionSummary(OutputTexts::metadataSaved(int(report->entries.size())));
+            }
+            weak->showToast(S::savedSuccessfully(), false);
+        });
+    });
+}
