@@ -96,6 +96,13 @@ void KestAtomicFile::fail(KestAtomicFileError::Stage stage, const QString& reaso
     throw KestAtomicFileError(stage, path_, reason);
 }
 
+void KestAtomicFile::failNameTaken(KestAtomicFileError::Stage stage) {
+    cancel();
+    KestAtomicFileError error(stage, path_, systemReason(EEXIST));
+    error.nameTaken_ = true;
+    throw error;
+}
+
 void KestAtomicFile::cancel() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -113,6 +120,7 @@ void KestAtomicFile::open() {
 
     struct stat status {};
     replaces_ = ::stat(encoded(target_).constData(), &status) == 0;
+    if (replaces_ && options_.neverReplace) failNameTaken(Stage::open);
     if (replaces_) {
         if (S_ISDIR(status.st_mode)) fail(Stage::open, systemReason(EISDIR));
         if (!S_ISREG(status.st_mode)) fail(Stage::open, QStringLiteral("Not a regular file"));
@@ -188,14 +196,23 @@ void KestAtomicFile::commit() {
                 return;
             }
             if (errno != EEXIST) fail(Stage::commit, systemReason(errno));
+            if (options_.neverReplace) failNameTaken(Stage::commit);
         }
         const QString hidden = KestPaths::folderOf(target_) + u'/' + options_.hiddenPrefix +
                                QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (!linkTo(encoded(hidden))) fail(Stage::commit, systemReason(errno));
         hiddenPath_ = hidden;
     }
-    if (::rename(encoded(hiddenPath_).constData(), targetName.constData()) != 0)
+    if (options_.neverReplace) {
+        // A hard link never replaces; the hidden name is then let go.
+        if (::link(encoded(hiddenPath_).constData(), targetName.constData()) != 0) {
+            if (errno == EEXIST) failNameTaken(Stage::commit);
+            fail(Stage::commit, systemReason(errno));
+        }
+        ::unlink(encoded(hiddenPath_).constData());
+    } else if (::rename(encoded(hiddenPath_).constData(), targetName.constData()) != 0) {
         fail(Stage::commit, systemReason(errno));
+    }
     hiddenPath_.clear();
     const int closed = ::close(fd_);
     fd_ = -1;

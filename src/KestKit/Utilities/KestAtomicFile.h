@@ -32,10 +32,14 @@ public:
     Stage stage() const { return stage_; }
     // The system's reason alone, without the path.
     const QString& reason() const { return reason_; }
+    // A write that may not replace found the name taken (see Options::neverReplace).
+    bool nameTaken() const { return nameTaken_; }
 
 private:
+    friend class KestAtomicFile;
     Stage stage_;
     QString reason_;
+    bool nameTaken_ = false;
 };
 
 class KestAtomicFile final {
@@ -45,6 +49,9 @@ public:
         bool createFolders = false;
         // The hidden name used where no unnamed file can be made, and swept from the folder.
         QString hiddenPrefix = QStringLiteral(".kest_write_");
+        // Only a new name is written: an existing file (or one that appears meanwhile) is an error
+        // whose `nameTaken()` is true, and stays as it was.
+        bool neverReplace = false;
     };
 
     explicit KestAtomicFile(QString path);
@@ -68,6 +75,7 @@ public:
 
 private:
     [[noreturn]] void fail(KestAtomicFileError::Stage stage, const QString& reason);
+    [[noreturn]] void failNameTaken(KestAtomicFileError::Stage stage);
 
     QString path_;   // as given, for the error text
     QString target_;  // symbolic links resolved

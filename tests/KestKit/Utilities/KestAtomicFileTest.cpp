@@ -122,6 +122,25 @@ TEST(KestAtomicFileTest, OnlyRegularFilesOrNewNamesAreWritten) {
     EXPECT_EQ(entries(dir.path()), QStringList({"folder.jpg", "pipe.jpg", "via-link.jpg"}));
 }
 
+TEST(KestAtomicFileTest, AWriteThatMayNotReplaceLeavesAnExistingFileAlone) {
+    QTemporaryDir folder;
+    const QString taken = folder.filePath(QStringLiteral("photo.png"));
+    writeFile(taken, "original");
+    KestAtomicFile::Options options;
+    options.neverReplace = true;
+    try {
+        KestAtomicFile::write(taken, "new", options);
+        FAIL() << "an existing file was replaced";
+    } catch (const KestAtomicFileError& error) {
+        EXPECT_TRUE(error.nameTaken());
+    }
+    EXPECT_EQ(readAll(taken), QByteArray("original"));
+    const QString fresh = folder.filePath(QStringLiteral("photo-2.png"));
+    KestAtomicFile::write(fresh, "new", options);
+    EXPECT_EQ(readAll(fresh), QByteArray("new"));
+    EXPECT_EQ(entries(folder.path()), (QStringList{"photo-2.png", "photo.png"}));
+}
+
 TEST(KestAtomicFileTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("kept.bin");

@@ -1,10 +1,11 @@
 #pragma once
-// Writing files so that a failure never costs what was there. A new file never replaces another: the bytes go to a hidden temporary file in the
-// destination folder, which is then moved to "name.ext", or "name-2.ext", "name-3.ext" … when that
-// name is taken, with a move that refuses an existing path. A failed write removes the temporary
-// file, so nothing is left behind and nothing that was there changes.
+// Writing files so that a failure never costs what was there, over the kit's one atomic write
+// (KestAtomicFile): a new file never replaces another — it takes "name.ext", or "name-2.ext",
+// "name-3.ext" … when that name is taken, linked into place only when complete — and a replaced
+// file is swapped in whole. A failed write leaves nothing behind and changes nothing that was there;
+// only a regular file or a new name is ever written.
 //
-// Threading: safe from any thread. Failure: throws KestError with the file system's reason.
+// Threading: safe from any thread. Failure: throws KestAtomicFileError with the file system's reason.
 #include <QByteArray>
 #include <QString>
 
@@ -16,9 +17,8 @@ QString numberedName(const QString& baseName, const QString& extension, int n);
 // returns the path written.
 QString writeNew(const QString& folder, const QString& baseName, const QString& extension, const QByteArray& bytes,
                  int firstNumber = 1);
-// Replaces (or creates) `path` with `bytes` in one rename: the bytes go to a hidden temporary file
-// beside it, every byte checked as written (a full disk ends a write part-way), and only a complete
-// file is renamed over the path, with the old file's permissions. A symbolic link is followed.
+// Replaces (or creates) `path` with `bytes` at once, keeping the old file's permissions; a symbolic
+// link is followed.
 void replaceAtomically(const QString& path, const QByteArray& bytes);
 // Makes the folder (and missing parents) with mode 0700 and tightens an existing one to 0700.
 bool makePrivateFolder(const QString& folder);
