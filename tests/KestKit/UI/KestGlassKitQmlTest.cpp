@@ -2,13 +2,8 @@
 // styles say, the flow layout places children through the QML module, and clicks reach their buttons.
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/UI/KestFlowLayout.h"
+#include "support/QmlScene.h"
 
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QSGRendererInterface>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,19 +35,11 @@ Rectangle {
 }  // namespace
 
 TEST(KestGlassKitQml, CardButtonsInputAndFlowLayoutOffscreen) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     kestRegisterDesignQmlModule();
-    QTemporaryDir dir;
-    QFile file(dir.filePath("Glass.qml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kGlassScene);
-    file.close();
-    QQuickView view;
-    view.engine()->addImportPath(kestQmlImportPath());
-    view.setSource(QUrl::fromLocalFile(file.fileName()));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
-    view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isExposed(); }, 5000));
+    QmlScene scene(kGlassScene, kestQmlImportPath());
+    ASSERT_TRUE(scene.ready()) << scene.error();
+    ASSERT_TRUE(scene.show());
+    QQuickView& view = scene.view;
     QQuickItem* root = view.rootObject();
     auto find = [&](const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); };
 

@@ -2,13 +2,8 @@
 // passing through).
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/UI/KestGroundBackground.h"
+#include "support/QmlScene.h"
 
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QSGRendererInterface>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace KestGroundMotion;
@@ -103,22 +98,13 @@ Item {
 }  // namespace
 
 TEST(KestGroundBackground, LaysOutPastTheToleranceStopsForEverySourceAndPassesClicks) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     kestRegisterDesignQmlModule();
-    QTemporaryDir dir;
-    QFile file(dir.filePath("Ground.qml"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kGroundScene);
-    file.close();
-    QQuickView view;
-    view.engine()->addImportPath(kestQmlImportPath());
-    view.setSource(QUrl::fromLocalFile(file.fileName()));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    QmlScene scene(kGroundScene, kestQmlImportPath());
+    ASSERT_TRUE(scene.ready()) << scene.error();
+    QQuickView& view = scene.view;
     auto* ground = view.rootObject()->findChild<KestGroundBackground*>(QStringLiteral("ground"));
     ASSERT_TRUE(ground);
-    ground->setReduceMotion(false);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isExposed(); }, 5000));
+    ASSERT_TRUE(scene.show());
     // The test desktop's own animation setting must not decide this test.
     ground->setReduceMotion(false);
     ground->updateAnimationPlayback();

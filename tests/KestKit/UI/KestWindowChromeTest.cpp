@@ -2,13 +2,8 @@
 // the drag area's double click, the header's paddings, and the desktop minimum size.
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/UI/KestWindowChrome.h"
+#include "support/QmlScene.h"
 
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QSGRendererInterface>
-#include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,17 +32,9 @@ Item {
 
 class WindowChrome : public ::testing::Test {
 protected:
+    WindowChrome() : scene((kestRegisterDesignQmlModule(), QByteArray(kChromeScene)), kestQmlImportPath()), view(scene.view) {}
     void SetUp() override {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        kestRegisterDesignQmlModule();
-        ASSERT_TRUE(dir.isValid());
-        QFile file(dir.filePath("Chrome.qml"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kChromeScene);
-        file.close();
-        view.engine()->addImportPath(kestQmlImportPath());
-        view.setSource(QUrl::fromLocalFile(file.fileName()));
-        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+        ASSERT_TRUE(scene.ready()) << scene.error();
         chrome = item<KestUnifiedTitlebarWindow>("chrome");
         chrome->setWindowButtons({item("close"), item("minimise"), item("maximise")});
     }
@@ -56,13 +43,12 @@ protected:
         return view.rootObject()->findChild<T*>(QString::fromLatin1(name));
     }
     void showAndSettle() {
-        view.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.isExposed(); }, 5000));
+        ASSERT_TRUE(scene.show());
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir dir;
-    QQuickView view;
+    QmlScene scene;
+    QQuickView& view;
     KestUnifiedTitlebarWindow* chrome = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 
 #include "KestKit/Design/KestDesignQmlModule.h"
+#include "support/QmlScene.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -70,7 +71,6 @@ class BrowserViews : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         lensmereRegisterBrowserQmlModule();
     }
 
@@ -81,19 +81,12 @@ protected:
     }
 
     QQuickItem* show() {
-        QFile file(scratch.filePath("Scene.qml"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kScene);
-        file.close();
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(kestQmlImportPath());
-        provider = installThumbnailProvider(view->engine());
-        view->setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm())}});
-        view->setSource(QUrl::fromLocalFile(file.fileName()));
-        EXPECT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
-        view->show();
-        for (int i = 0; i < 200 && !view->isExposed(); ++i) QCoreApplication::processEvents();
-        EXPECT_TRUE(view->isExposed());
+        scene = std::make_unique<QmlScene>(kScene, kestQmlImportPath(),
+                                           QVariantMap{{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm())}},
+                                           [&](QQmlEngine* engine) { provider = installThumbnailProvider(engine); });
+        view = &scene->view;
+        EXPECT_TRUE(scene->ready()) << scene->error();
+        EXPECT_TRUE(scene->show());
         QQuickItem* root = view->rootObject();
         root->findChild<BrowserBridge*>(QStringLiteral("filmstripBridge"))->setFileManagerReveal(reveal);
         return root;
@@ -107,7 +100,8 @@ protected:
     }
 
     std::shared_ptr<RecordingReveal> reveal = std::make_shared<RecordingReveal>();
-    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<QmlScene> scene;
+    QQuickView* view = nullptr;
     ThumbnailImageProvider* provider = nullptr;
 };
 
@@ -129,7 +123,7 @@ TEST_F(BrowserViews, StripBuildsOnlyVisibleCellsAndAClickSelectsWithoutLeavingTh
 
     QQuickItem* third = find(QStringLiteral("cell2"));
     ASSERT_TRUE(third);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(third));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(third));
     settle();
     EXPECT_EQ(vm().currentIndex(), 2);
     EXPECT_EQ(vm().viewMode(), EditorViewModel::WorkspaceViewMode::single);
@@ -142,10 +136,10 @@ TEST_F(BrowserViews, StripBuildsOnlyVisibleCellsAndAClickSelectsWithoutLeavingTh
     EXPECT_TRUE(eventually([&] { return std::abs(fortieth->mapToItem(strip, QPointF(26, 0)).x() - strip->width() / 2) < 1; }));
 
     // The buttons act on the image in view.
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("revealButton")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("revealButton")));
     EXPECT_EQ(reveal->revealed, QStringList{vm().folderImages()[40]});
     trash->failure = QStringLiteral("The Trash refused it");
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("trashButton")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("trashButton")));
     EXPECT_EQ(trash->requests.size(), 1);
     EXPECT_EQ(vm().folderImages().size(), 60);  // refused: nothing leaves the list, an error toast says why
     EXPECT_TRUE(vm().toastIsError());
@@ -166,7 +160,7 @@ TEST_F(BrowserViews, GridScrollsFiltersThroughTheViewModelAndOpensACard) {
     grid->setProperty("contentY", 1200);
     ASSERT_TRUE(eventually([&] { return find(QStringLiteral("card28")) != nullptr; }));
     QQuickItem* card = find(QStringLiteral("card28"));
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(card));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(card));
     settle();
     EXPECT_EQ(vm().currentIndex(), 28);
     EXPECT_EQ(vm().viewMode(), EditorViewModel::WorkspaceViewMode::single);
@@ -174,21 +168,21 @@ TEST_F(BrowserViews, GridScrollsFiltersThroughTheViewModelAndOpensACard) {
     // The filter bar writes the view model's state; which files pass is the view model's rule.
     auto* field = find("searchField");
     field->forceActiveFocus();
-    QTest::keyClick(view.get(), Qt::Key_0, {}, 0);
-    QTest::keyClick(view.get(), Qt::Key_7);
+    QTest::keyClick(view, Qt::Key_0, {}, 0);
+    QTest::keyClick(view, Qt::Key_7);
     EXPECT_EQ(vm().gridSearchText(), QStringLiteral("07"));
     EXPECT_TRUE(find("clearSearch")->isVisible());
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("clearSearch")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("clearSearch")));
     EXPECT_EQ(vm().gridSearchText(), QString());
 
     QQuickItem* red = find(QStringLiteral("colourDot1"));
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(red));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(red));
     EXPECT_EQ(vm().gridColorFilter(), PhotoColorLabel::red);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(red));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(red));
     EXPECT_EQ(vm().gridColorFilter(), PhotoColorLabel::none);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("ratingChip3")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("ratingChip3")));
     EXPECT_EQ(vm().gridMinRating(), 3);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("favoritesChip")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("favoritesChip")));
     EXPECT_TRUE(vm().showFavoritesOnly());
 
     vm().setShowFavoritesOnly(false);
@@ -202,8 +196,8 @@ TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
     show();
     EXPECT_FALSE(find("facts")->isVisible());
     EXPECT_EQ(find("strip")->property("count").toInt(), 0);
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("revealButton")));
-    QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(find("trashButton")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("revealButton")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("trashButton")));
     EXPECT_TRUE(reveal->revealed.isEmpty());
     EXPECT_TRUE(trash->requests.isEmpty());
     EXPECT_EQ(find("counter")->property("text").toString(), QStringLiteral("0 / 0"));
