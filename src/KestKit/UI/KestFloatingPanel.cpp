@@ -7,7 +7,14 @@
 #include <QScreen>
 #include <cmath>
 
+namespace {
+// A size that is not a finite, non-negative number counts as 0: no rule here may hand NaN to a window.
+double finiteLength(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
+QSizeF finiteSize(QSizeF size) { return {finiteLength(size.width()), finiteLength(size.height())}; }
+}  // namespace
+
 QPointF kestCentredPanelOrigin(const QRectF& available, QSizeF size) {
+    size = finiteSize(size);
     const double x = available.center().x() - size.width() / 2;
     // 40 above the centre, but the bottom edge stays 24 inside the available area.
     const double y = std::min(available.center().y() - size.height() / 2 - 40, available.bottom() - 24 - size.height());
@@ -175,7 +182,7 @@ bool KestDraggableFloatingPanel::event(QEvent* event) {
 
 KestFloatingPanelController::KestFloatingPanelController(QSizeF size, bool dismissOnResignKey,
                                                          std::function<void()> onDismiss, QObject* parent)
-    : QObject(parent), size_(size), dismissOnResignKey_(dismissOnResignKey), onDismiss_(std::move(onDismiss)) {
+    : QObject(parent), size_(finiteSize(size)), dismissOnResignKey_(dismissOnResignKey), onDismiss_(std::move(onDismiss)) {
     pointerLocation = [] { return QPointF(QCursor::pos()); };
 }
 

@@ -80,7 +80,7 @@ QSizeF kestApplyDesktopMinimumSize(QWindow* window, double preferredMinWidth, do
     const QSizeF visible = screen ? QSizeF(screen->availableGeometry().size()) : QSizeF(1440, 900);
     const QSizeF minimum = KestDesktopWindowSizing::resolveMinimumSize(preferredMinWidth, preferredMinHeight,
                                                                        visible.width(), visible.height());
-    if (!window) return minimum;
+    if (!window || !std::isfinite(minimum.width()) || !std::isfinite(minimum.height())) return minimum;
     const QSize whole(int(std::ceil(minimum.width())), int(std::ceil(minimum.height())));
     window->setMinimumSize(whole);
     if (expandCurrentFrameIfSmaller && (window->width() < whole.width() || window->height() < whole.height()))

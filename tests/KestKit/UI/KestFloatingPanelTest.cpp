@@ -12,6 +12,7 @@ TEST(KestFloatingPanel, CentredOriginSitsAboveTheCentreButKeepsClearOfTheBottom)
     EXPECT_EQ(kestCentredPanelOrigin(screen, {400, 900}), QPointF(600, 10));     // 90 above the bottom, kept
     EXPECT_EQ(kestCentredPanelOrigin(screen, {400, 1100}), QPointF(600, -124));  // pinned 24 above the bottom
     EXPECT_EQ(kestCentredPanelOrigin(QRectF(100, 50, 800, 600), {200, 100}), QPointF(400, 260));
+    EXPECT_EQ(kestCentredPanelOrigin(screen, {std::nan(""), -5}), QPointF(800, 460));  // bad sizes count as 0
 
     const QRectF frame(100, 100, 400, 300);
     EXPECT_FALSE(kestTearOffIsOutside(frame, {97, 200}));  // 3 beyond: still inside
@@ -59,6 +60,10 @@ TEST(KestFloatingPanel, ControllerShowsTogglesAndDismisses) {
     controller.toggle(true, std::nullopt, content);
     EXPECT_FALSE(controller.isVisible());
     EXPECT_EQ(dismissed, 2);
+
+    KestFloatingPanelController odd({std::nan(""), -1}, false, {});
+    odd.show(true, std::nullopt, content);
+    EXPECT_TRUE(odd.isVisible());  // placed and shown, with no NaN reaching the window
 
     controller.show(false, std::nullopt, content);
     QTest::keyClick(controller.panel(), Qt::Key_Escape);
