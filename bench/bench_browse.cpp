@@ -19,6 +19,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -206,10 +208,13 @@ int searchRun(const QString& folder) {
         bridge->setSearchText(run % 2 ? QStringLiteral("1") : QString());
         keystroke.push_back(double(t.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();
-        t.restart();
-        bridge->gridModel()->setIndices(run % 2 ? tenth : all);
-        model.push_back(double(t.nsecsElapsed()) / 1e6);
-        QCoreApplication::processEvents();
+        // The model's own part: every run changes the shown set (one in ten, then all again).
+        for (const QList<int>* next : {&tenth, &all}) {
+            t.restart();
+            bridge->gridModel()->setIndices(*next);
+            model.push_back(double(t.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents();
+        }
     }
     std::printf("files=%d view_model_filter=%s keystroke_median_ms=%.3f model_runs_update_median_ms=%.3f "
                 "(all <-> one in ten)\n",
@@ -236,12 +241,19 @@ int groundRun(double seconds) {
     int frames = 0;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { ++frames; });
     auto measure = [&](const char* name) {
+        // The frame that shows the rest picture after a stop belongs to the stop, not to the idle time.
+        QEventLoop settle;
+        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        settle.exec();
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         frames = 0;
         QElapsedTimer t;
         t.start();
-        pumpUntil([&] { return t.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 1000);
+        // An event loop that sleeps between events: a polling loop would be the CPU it measures.
+        QEventLoop idle;
+        QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
+        idle.exec();
         getrusage(RUSAGE_SELF, &after);
         auto cpu = [](const rusage& r) {
             return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;

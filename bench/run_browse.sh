@@ -24,6 +24,8 @@ if [ "${BENCH_RHI:-0}" = 1 ]; then export QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SO
 export QT_QPA_PLATFORM=xcb
 run() { xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_browse" "$@" 2>/dev/null; }
 echo "== browse, $count files, $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); backend ${QT_QUICK_BACKEND:-rhi-opengl}"
-run flick "$data"
-run search "$data"
-run ground "${BENCH_SECONDS:-5}"
+case "${BENCH_ONLY:-all}" in
+  all) run flick "$data"; run search "$data"; run ground "${BENCH_SECONDS:-5}" ;;
+  ground) run ground "${BENCH_SECONDS:-5}" ;;
+  *) run "$BENCH_ONLY" "$data" ;;
+esac

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRadialGradient>
+#include <QSGImageNode>
 #include <QSGOpacityNode>
+#include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QSGTransformNode>
 #include <algorithm>
@@ -403,16 +405,51 @@ void KestGroundBackground::connectDesktop() {
     }
 }
 
+QImage KestGroundBackground::composeSmall() const {
+    // The ground is soft everywhere, so an eighth of the resolution loses nothing once stretched back.
+    const QSize canvas(std::max(2, int(std::ceil(width() / kSoftwareScale))), std::max(2, int(std::ceil(height() / kSoftwareScale))));
+    QImage image(canvas, QImage::Format_RGBA8888_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(canvas)), baseImage_);
+    const QList<LobeGeometry> geometry = lobeGeometry();
+    const bool moving = tick_.isActive();
+    for (int i = 0; i < 4; ++i) {
+        painter.setOpacity(moving ? breathAt(lobes_[size_t(i)], i, clock_) : 1.0);
+        const QSizeF size = geometry[i].size / kSoftwareScale;
+        const QPointF centre = geometry[i].position / kSoftwareScale;
+        painter.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), lobeImages_[size_t(i)]);
+    }
+    return image;
+}
+
 QSGNode* KestGroundBackground::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     QQuickWindow* w = window();
     if (!w || width() <= 1 || height() <= 1) {
         delete old;
         return nullptr;
     }
-    // root → base texture, then per lobe: transform → opacity → texture.
-    QSGNode* root = old;
+    // The software renderer stretches every layer on the CPU each frame: it gets one small picture of the
+    // whole ground instead, composed from the same textures and stretched once.
+    if (w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        // An image node, since the software renderer smooths only those when they stretch.
+        auto* node = dynamic_cast<QSGImageNode*>(old);
+        if (!node) {
+            delete old;
+            node = w->createImageNode();
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Linear);
+        }
+        node->setTexture(w->createTextureFromImage(composeSmall()));
+        node->setRect(boundingRect());
+        node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
+        return node;
+    }
+    // root → base texture, then per lobe: transform → opacity → texture; the scene graph moves and stretches them.
+    QSGNode* root = dynamic_cast<QSGImageNode*>(old) ? nullptr : old;
+    if (!root) delete old;
     if (!root || texturesDirty_) {
-        delete root;
+        if (root) delete root;
         root = new QSGNode;
         auto* base = new QSGSimpleTextureNode;
         base->setOwnsTexture(true);

@@ -142,6 +142,8 @@ private Q_SLOTS:
     void onPowerProfileReply(const QDBusVariant& value);
 
 private:
+    static constexpr double kSoftwareScale = 8;
+    QImage composeSmall() const;
     void rebuildAppearance();
     void layoutLayers();
     void watchWindow(QQuickWindow* window);

@@ -266,6 +266,9 @@ Item {
                 objectName: "card" + folderIndex
                 width: grid.columnWidth
                 height: 166
+                // Each card is drawn once into its own layer and then only moved while the grid scrolls: the
+                // software renderer would otherwise paint every rounded shape again on every frame.
+                layer.enabled: true
 
                 Rectangle {
                     anchors.fill: parent
