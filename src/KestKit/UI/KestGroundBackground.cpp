@@ -11,10 +11,6 @@
 #include <QQuickWindow>
 #include <QRadialGradient>
 #include <QSGImageNode>
-#include <QSGOpacityNode>
-#include <QSGRendererInterface>
-#include <QSGSimpleTextureNode>
-#include <QSGTransformNode>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -276,7 +272,6 @@ void KestGroundBackground::rebuildAppearance() {
     baseImage_ = baseTexture(atmosphere, tones);
     for (size_t i = 0; i < lobes_.size(); ++i)
         lobeImages_[i] = lobeTexture(hexForRole(tones, lobes_[i].role), lobePeak(lobes_[i], intensity_));
-    texturesDirty_ = true;
     layoutLayers();
 }
 
@@ -429,62 +424,21 @@ QSGNode* KestGroundBackground::updatePaintNode(QSGNode* old, UpdatePaintNodeData
         delete old;
         return nullptr;
     }
-    // The software renderer stretches every layer on the CPU each frame: it gets one small picture of the
-    // whole ground instead, composed from the same textures and stretched once.
-    if (w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    // One small picture of the whole ground, composed from the pre-rendered textures and stretched once by
+    // the scene graph: stretching five full-window layers costs the software renderer and llvmpipe several
+    // times more each frame, for the same soft picture.
+    auto* node = dynamic_cast<QSGImageNode*>(old);
+    if (!node) {
+        delete old;
         // An image node, since the software renderer smooths only those when they stretch.
-        auto* node = dynamic_cast<QSGImageNode*>(old);
-        if (!node) {
-            delete old;
-            node = w->createImageNode();
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
-        }
-        node->setTexture(w->createTextureFromImage(composeSmall()));
-        node->setRect(boundingRect());
-        node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
-        return node;
+        node = w->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
     }
-    // root → base texture, then per lobe: transform → opacity → texture; the scene graph moves and stretches them.
-    QSGNode* root = dynamic_cast<QSGImageNode*>(old) ? nullptr : old;
-    if (!root) delete old;
-    if (!root || texturesDirty_) {
-        if (root) delete root;
-        root = new QSGNode;
-        auto* base = new QSGSimpleTextureNode;
-        base->setOwnsTexture(true);
-        base->setTexture(w->createTextureFromImage(baseImage_));
-        base->setFiltering(QSGTexture::Linear);
-        root->appendChildNode(base);
-        for (int i = 0; i < 4; ++i) {
-            auto* transform = new QSGTransformNode;
-            auto* opacity = new QSGOpacityNode;
-            auto* lobe = new QSGSimpleTextureNode;
-            lobe->setOwnsTexture(true);
-            lobe->setTexture(w->createTextureFromImage(lobeImages_[size_t(i)]));
-            lobe->setFiltering(QSGTexture::Linear);
-            opacity->appendChildNode(lobe);
-            transform->appendChildNode(opacity);
-            root->appendChildNode(transform);
-        }
-        texturesDirty_ = false;
-    }
-    static_cast<QSGSimpleTextureNode*>(root->firstChild())->setRect(boundingRect());
-    const QList<LobeGeometry> geometry = lobeGeometry();
-    const bool moving = tick_.isActive();
-    QSGNode* node = root->firstChild()->nextSibling();
-    for (int i = 0; i < 4 && node; ++i, node = node->nextSibling()) {
-        auto* transform = static_cast<QSGTransformNode*>(node);
-        QTransform matrix;
-        matrix.translate(geometry[i].position.x(), geometry[i].position.y());
-        transform->setMatrix(QMatrix4x4(matrix));
-        auto* opacity = static_cast<QSGOpacityNode*>(transform->firstChild());
-        opacity->setOpacity(moving ? breathAt(lobes_[size_t(i)], i, clock_) : 1.0);
-        auto* texture = static_cast<QSGSimpleTextureNode*>(opacity->firstChild());
-        const QSizeF size = geometry[i].size;
-        texture->setRect(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()));
-    }
-    return root;
+    node->setTexture(w->createTextureFromImage(composeSmall()));
+    node->setRect(boundingRect());
+    node->setSourceRect(QRectF(QPointF(0, 0), node->texture()->textureSize()));
+    return node;
 }
 
 void KestGroundBackground::onPowerProfileChanged(const QString& interfaceName, const QVariantMap& changed,

@@ -1,7 +1,8 @@
 #pragma once
 // The moving ground behind a window's content (QML `GroundBackground`): the atmosphere's base gradient and its
-// four soft lobes, each painted once as a small texture that the scene graph stretches, drifting along a slow
-// closed path, stretching and (the glow lobes) breathing. It takes no clicks.
+// four soft lobes, each painted once as a small texture, drifting along a slow closed path, stretching and (the
+// glow lobes) breathing. Each frame composes them into a picture an eighth of the item's size, which the scene
+// graph stretches. It takes no clicks.
 //
 // Motion stops, and no frame is drawn for it, while any stop source says so: motion `static`, reduced motion
 // (the desktop's enable-animations setting), power saving (power-profiles-daemon), a hidden application, a
@@ -157,7 +158,8 @@ private:
     double intensity_ = 1.0;
     bool showGrain_ = false;
     QSizeF focalShift_{0, 0};
-    int fps_ = 30;
+    // The lobes move a few points a frame at 20 frames a second; more buys nothing visible and costs CPU.
+    int fps_ = 20;
 
     bool reduceMotion_ = false;
     std::optional<bool> powerSaving_;
@@ -172,7 +174,6 @@ private:
     double clock_ = 0;
     QElapsedTimer frameClock_;
     QTimer tick_;
-    bool texturesDirty_ = true;
     QImage baseImage_;
     std::array<QImage, 4> lobeImages_;
     QPointer<QQuickWindow> watchedWindow_;
