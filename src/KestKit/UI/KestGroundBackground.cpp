@@ -129,12 +129,12 @@ double breathAt(const KestRegionalGlowLobe& lobe, int index, double seconds) {
 QImage baseTexture(KestBackgroundAtmosphere atmosphere, const KestAtmospherePalette& palette) {
     // The gradient lives in unit coordinates, so a small square stretched to the item is the same picture.
     constexpr int side = 64;
-    const KestBaseCanvasSpec spec = KestAtmosphereComposer::baseCanvas(atmosphere);
-    const std::array<double, 3> locations = spec.locations();
-    const std::array<QColor, 3> colours = spec.colors(palette);
+    const KestBaseCanvasSpec canvasRule = KestAtmosphereComposer::baseCanvas(atmosphere);
+    const std::array<double, 3> locations = canvasRule.locations();
+    const std::array<QColor, 3> colours = canvasRule.colors(palette);
     QImage image(side, side, QImage::Format_RGBA8888_Premultiplied);
     QPainter painter(&image);
-    QLinearGradient gradient(spec.startPoint * side, spec.endPoint * side);
+    QLinearGradient gradient(canvasRule.startPoint * side, canvasRule.endPoint * side);
     for (int i = 0; i < 3; ++i) gradient.setColorAt(locations[size_t(i)], colours[size_t(i)]);
     painter.fillRect(image.rect(), gradient);
     return image;
