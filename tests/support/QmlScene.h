@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 class QmlScene {
 public:
@@ -36,6 +37,15 @@ public:
     }
     QQuickItem* root() const { return view.rootObject(); }
 
+    // Items released with deleteLater (delegates, for example) die with their window, not in a later test's
+    // event loop after the window is gone.
+    ~QmlScene() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        owned.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QTemporaryDir folder;
-    QQuickView view;
+    std::unique_ptr<QQuickView> owned = std::make_unique<QQuickView>();
+    QQuickView& view = *owned;
 };

@@ -266,9 +266,10 @@ Item {
                 objectName: "card" + folderIndex
                 width: grid.columnWidth
                 height: 166
-                // Each card is drawn once into its own layer and then only moved while the grid scrolls: the
-                // software renderer would otherwise paint every rounded shape again on every frame.
-                layer.enabled: true
+                // With the software renderer each card is drawn once into its own layer and then only moved
+                // while the grid scrolls; it would otherwise paint every rounded shape again on every frame.
+                // A GPU renderer draws the shapes directly, cheaper than a render pass per card.
+                layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
 
                 Rectangle {
                     anchors.fill: parent
