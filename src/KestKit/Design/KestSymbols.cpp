@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 22> kSymbols{{
+constexpr std::array<SymbolRow, 31> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -34,6 +34,15 @@ constexpr std::array<SymbolRow, 22> kSymbols{{
     {"folder", 0xe2c7},                         // folder
     {"doc.on.clipboard", 0xe14f},               // content_paste
     {"camera.viewfinder", 0xe3b4},              // center_focus_strong
+    {"trash", 0xe872},                          // delete
+    {"photo", 0xe410},                          // photo
+    {"heart.fill", 0xe87d},                     // favorite
+    {"heart", 0xe87e},                          // favorite_border
+    {"magnifyingglass", 0xe8b6},                // search
+    {"xmark.circle.fill", 0xe5c9},              // cancel
+    {"folder.badge.gearshape", 0xe2c8},         // folder_open
+    {"circle.slash", 0xe14b},                   // block
+    {"star.fill", 0xe838},                      // star
 }};
 
 }  // namespace

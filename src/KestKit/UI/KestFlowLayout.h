@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 #include <limits>
 
 namespace KestFlowLayoutMath {
@@ -28,6 +29,7 @@ QList<QPointF> place(const QList<QSizeF>& idealSizes, const QRectF& bounds, doub
 
 class KestFlowLayout : public QQuickItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FlowLayout)
     Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     Q_PROPERTY(double lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
 

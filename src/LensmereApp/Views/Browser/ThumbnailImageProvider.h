@@ -1,0 +1,95 @@
+#pragma once
+// The thumbnails the filmstrip and the grid show, as `image://thumbs/<percent-encoded path>`.
+// Pictures come from the view model's thumbnails, which the browser bridge mirrors into the provider
+// with `offer`; a file the view model has no thumbnail for gets a bounded decode from the core. Each
+// request is scaled to fill its requested size (aspect kept, centre cropped) and may round its
+// corners ("?radius=7"), so the views need no clipping effect.
+//
+// Served pictures are cached by path, modification time, size in bytes of the file and the asked
+// geometry, in a cache bounded in bytes (least recently used goes first). A file that changes on disk
+// therefore never shows its old picture.
+//
+// Threading: requests run on the provider's own pool, never on the GUI thread; `offer`, `forget`
+// and the cache are safe from any thread (one mutex).
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+#include <list>
+#include <memory>
+
+class QQmlEngine;
+
+class ThumbnailCache {
+public:
+    struct Key {
+        QString path;
+        qint64 modifiedMs = 0;
+        qint64 fileSize = -1;
+        QSize size;
+        int radius = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    explicit ThumbnailCache(qint64 byteBound) : byteBound_(byteBound) {}
+
+    QImage find(const Key& key);
+    void insert(const Key& key, const QImage& image);
+    qint64 bytes() const;
+    qint64 byteBound() const { return byteBound_; }
+    int count() const;
+
+private:
+    struct Entry {
+        Key key;
+        QImage image;
+    };
+    mutable QMutex mutex_;
+    std::list<Entry> entries_;  // most recent first
+    qint64 bytes_ = 0;
+    qint64 byteBound_;
+};
+size_t qHash(const ThumbnailCache::Key& key, size_t seed = 0);
+
+class ThumbnailImageProvider final : public QQuickAsyncImageProvider {
+public:
+    static constexpr qint64 kDefaultByteBound = 192ll * 1024 * 1024;
+    static constexpr int kDecodePixelSize = 220;
+    static QString providerId() { return QStringLiteral("thumbs"); }
+    // The address of a file's thumbnail; `revision` makes a changed picture a new address (Qt Quick
+    // caches by address).
+    static QString sourceFor(const QString& path, qint64 revision, int cornerRadius);
+
+    explicit ThumbnailImageProvider(qint64 byteBound = kDefaultByteBound);
+    ~ThumbnailImageProvider() override;
+
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+
+    // The view model's picture of a file (shared, not copied).
+    void offer(const QString& path, const QImage& image);
+    void forget(const QString& path);
+    QImage offered(const QString& path) const;
+
+    ThumbnailCache& cache() { return *cache_; }
+    QThreadPool& pool() { return pool_; }
+    // How many requests had to decode the file themselves.
+    int decodeCount() const;
+
+    // Everything one request does, on the calling thread: stat, cache, offered picture or decode,
+    // scale and round. A null image when the file cannot be read.
+    QImage produce(const QString& id, const QSize& requestedSize);
+
+private:
+    std::shared_ptr<ThumbnailCache> cache_;
+    mutable QMutex offeredMutex_;
+    QHash<QString, QImage> offered_;
+    int decodes_ = 0;
+    QThreadPool pool_;
+};
+
+// Installs the provider on an engine (which owns it) and returns it.
+ThumbnailImageProvider* installThumbnailProvider(QQmlEngine* engine, qint64 byteBound = ThumbnailImageProvider::kDefaultByteBound);
+// The provider installed on the engine of `object`'s QML context, if any.
+ThumbnailImageProvider* thumbnailProviderFor(const QObject* object);
