@@ -1,6 +1,7 @@
 // The window program: the application, the one view model before the first window, the hand-over to a running
 // instance, the QML engine and the one window. Everything here only wires the pieces together.
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
+#include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 #include "KestKit/Design/Emblems/KestEmblemRenderer.h"
 #include "KestKit/Design/KestBrandMarkItem.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     QQmlApplicationEngine engine;
     engine.addImportPath(kestQmlImportPath());
     engine.addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId), new KestEmblemImageProvider);
+    installThumbnailProvider(&engine);
     shell.setEngine(&engine);
     engine.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&viewModel)},
                                  {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)},

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQml.Models
 import KestKit.Design
+import Lensmere.Browser
 
 // The window's content: the ground, the title bar (window buttons, menus, the toolbar's place), the welcome state
 // or the work area, the toast and the five sheets. Every choice comes from the shell controller.
@@ -14,13 +15,14 @@ Item {
 
     readonly property real titleBarHeight: 52
 
-    // The ground; the atmospheric background takes this place when it exists.
-    Rectangle {
+    // The moving ground of the product palette; it takes no clicks.
+    GroundBackground {
+        objectName: "ground"
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#141a33" }
-            GradientStop { position: 1; color: "#0d0f1a" }
-        }
+        palette: "deepIndigo"
+        atmosphere: "automatic"
+        motion: "oceanDrift"
+        intensity: 1
     }
 
     ColumnLayout {
@@ -79,11 +81,14 @@ Item {
                     vm: root.vm
                     stage: root.stage
                 }
-                Item {
+                Loader {
                     objectName: "gridSlot"
-                    visible: root.shell.centreView === 1
+                    // Made only while the grid shows, so thousands of cards cost nothing in the other modes.
+                    active: root.shell.centreView === 1
+                    visible: active
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    sourceComponent: GridGallery { vm: root.vm }
                 }
                 Item {
                     objectName: "compareSlot"
@@ -99,7 +104,15 @@ Item {
                     Layout.preferredHeight: 77
                     color: "#1b1d29"
                     Rectangle { width: parent.width; height: 1; color: Tokens.borderSubtle }
-                    Item { objectName: "filmstripSlot"; y: 1; width: parent.width; height: 76 }
+                    Loader {
+                        objectName: "filmstripSlot"
+                        y: 1
+                        width: parent.width
+                        height: 76
+                        active: root.shell.filmstripShown
+                        // The bar draws its own divider; it sits over the area's.
+                        sourceComponent: FilmstripBar { vm: root.vm; y: -1; height: 77 }
+                    }
                 }
             }
             // The inspector column: a divider and the 320-pixel panel.

@@ -82,7 +82,8 @@ Item {
                 readonly property real cellStep: 52 + spacing
                 function centredContentX(folderIndex) {
                     const row = bridge.stripModel.rowOfFolderIndex(folderIndex)
-                    if (row < 0) return contentX
+                    // Before the strip has its width there is nothing to centre in.
+                    if (row < 0 || width <= 0) return contentX
                     const target = row * cellStep + 26 - width / 2
                     const high = Math.max(-leftMargin, contentWidth + rightMargin - width)
                     return Math.min(Math.max(target, -leftMargin), high)
