@@ -66,13 +66,14 @@ QString shortestDecimal(double value) {
     return text;
 }
 
-QString embedAddress(double latitude, double longitude) {
-    return QString::fromLatin1(kEmbedEndpoint) + QStringLiteral("?q=") + coordinatePair(latitude, longitude) +
+QString embedAddress(double latitude, double longitude, const QString& endpoint) {
+    return endpoint + QStringLiteral("?q=") + coordinatePair(latitude, longitude) +
            QStringLiteral("&z=%1&output=embed").arg(kZoom);
 }
 
-QString pageText(double latitude, double longitude) {
-    return QString::fromLatin1(kPageHead) + embedAddress(latitude, longitude) + QString::fromLatin1(kPageTail);
+QString pageText(double latitude, double longitude, const QString& endpoint) {
+    return QString::fromLatin1(kPageHead) + embedAddress(latitude, longitude, endpoint) +
+           QString::fromLatin1(kPageTail);
 }
 
 QUrl pageBaseUrl() { return QUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite)); }

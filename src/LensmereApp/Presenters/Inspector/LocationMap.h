@@ -33,9 +33,10 @@ inline constexpr const char* kMessageName = "mapLoaded";
 inline constexpr int kZoom = 15;
 
 // kEmbedEndpoint + "?q=<lat>,<lon>&z=15&output=embed", the coordinates in shortestDecimal form.
-QString embedAddress(double latitude, double longitude);
+// Another endpoint may be given (the tests' loopback server); the endpoint is written as it stands.
+QString embedAddress(double latitude, double longitude, const QString& endpoint = QString::fromLatin1(kEmbedEndpoint));
 // The page the web view shows: the fixed head, the embed address and the fixed tail.
-QString pageText(double latitude, double longitude);
+QString pageText(double latitude, double longitude, const QString& endpoint = QString::fromLatin1(kEmbedEndpoint));
 // The page's base address: the maker's web-site root.
 QUrl pageBaseUrl();
 // kMapsPage with the single query item q=<lat>,<lon>.
