@@ -4,6 +4,7 @@
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJSEngine>
@@ -157,6 +158,8 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
     StubMapServer stub(true);
     LoadedMap map(stub.origin(), 41.0082, 28.9784);
     ASSERT_TRUE(map.controller && map.web);
+    // The web view paints nothing of its own: the page's dark colour shows as soon as it paints.
+    EXPECT_EQ(map.web->property("backgroundColor").value<QColor>().alpha(), 0);
     EXPECT_TRUE(map.controller->overlayVisible());
     EXPECT_EQ(map.controller->lastCoordKey(), QStringLiteral("41.00820,28.97840"));
 
