@@ -1,0 +1,220 @@
+// The location map's web view, loaded for real under a virtual X server, against a stub of the map service on
+// 127.0.0.1: the embed page pulls a script and a tile from the stub, and the overlay must go only when the page
+// reports "mapLoaded" through the web channel. A stub that accepts the request and never answers keeps it.
+#include "LensmereApp/Views/Map/LocationMapSetup.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#if LENSMERE_MAP
+#include "LensmereApp/Views/Map/LocationMapController.h"
+#endif
+
+namespace {
+
+// Serves the embed page, its script and one tile; or, when `answers` is false, reads requests and never answers.
+class StubMapServer : public QObject {
+    Q_OBJECT
+public:
+    explicit StubMapServer(bool answers) : answers_(answers) {
+        QImage tile(4, 4, QImage::Format_RGB32);
+        tile.fill(QColor(40, 120, 200));
+        QBuffer buffer(&tilePng_);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                held_.push_back(socket);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            }
+        });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    QStringList paths;
+
+Q_SIGNALS:
+    void requested(const QString& path);
+
+private:
+    void serve(QTcpSocket* socket) {
+        const QByteArray head = socket->readAll();
+        const QList<QByteArray> words = head.split(' ');
+        if (words.size() < 2) return;
+        const QString target = QString::fromLatin1(words[1]);
+        const QString path = target.section(QLatin1Char('?'), 0, 0);
+        paths << target;
+        Q_EMIT requested(path);
+        if (!answers_) return;
+        QByteArray body, type;
+        if (path == QLatin1String("/maps")) {
+            type = "text/html";
+            body = "<!doctype html><html><body style=\"margin:0\"><script src=\"/map.js\"></script>"
+                   "<img src=\"/tile.png\" width=\"256\" height=\"256\"></body></html>";
+        } else if (path == QLatin1String("/map.js")) {
+            type = "text/javascript";
+            body = "document.documentElement.setAttribute('data-stub', 'ran');";
+        } else if (path == QLatin1String("/tile.png")) {
+            type = "image/png";
+            body = tilePng_;
+        } else {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    bool answers_;
+    QTcpServer server_;
+    QByteArray tilePng_;
+    QList<QTcpSocket*> held_;
+};
+
+// Receives the result of a script run in the page.
+class ScriptProbe : public QObject {
+    Q_OBJECT
+public:
+    QVariant result;
+    Q_INVOKABLE void receive(const QVariant& value) {
+        result = value;
+        Q_EMIT received();
+    }
+Q_SIGNALS:
+    void received();
+};
+
+#if LENSMERE_MAP
+struct LoadedMap {
+    QQmlApplicationEngine engine;
+    std::unique_ptr<QObject> window;
+    QObject* view = nullptr;
+    LocationMapController* controller = nullptr;
+    QObject* web = nullptr;
+    QList<QUrl> opened;
+
+    LoadedMap(const QString& origin, double latitude, double longitude) {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(
+                              "import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map\n"
+                              "Window { width: 292; height: 175; visible: true\n"
+                              "  LocationMapView { objectName: \"map\"; anchors.fill: parent\n"
+                              "    embedEndpoint: \"%1/maps\"; pageBaseUrl: \"%1/\"\n"
+                              "    latitude: %2; longitude: %3 } }\n")
+                              .arg(origin)
+                              .arg(latitude, 0, 'g', 17)
+                              .arg(longitude, 0, 'g', 17)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/test/MapHost.qml")));
+        window.reset(component.create());
+        if (!window) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        view = window->findChild<QObject*>(QStringLiteral("map"));
+        controller = view ? view->findChild<LocationMapController*>(QStringLiteral("locationMapController")) : nullptr;
+        web = view ? view->findChild<QObject*>(QStringLiteral("locationMapWeb")) : nullptr;
+        if (controller) controller->setOpener([this](const QUrl& url) { opened << url; });
+    }
+
+    QVariant runScript(const QString& script) {
+        ScriptProbe probe;
+        QJSValue callback = engine.newQObject(&probe).property(QStringLiteral("receive"));
+        QSignalSpy received(&probe, &ScriptProbe::received);
+        QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
+        if (!received.wait(20000)) ADD_FAILURE() << "the page never ran " << script.toStdString();
+        return probe.result;
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, QObject* sender, const char* signal) {
+    QSignalSpy spy(sender, signal);
+    for (int i = 0; i < 60 && !done(); ++i) spy.wait(1000);
+    return done();
+}
+#endif
+
+TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
+#if !LENSMERE_MAP
+    GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
+#else
+    StubMapServer stub(true);
+    LoadedMap map(stub.origin(), 41.0082, 28.9784);
+    ASSERT_TRUE(map.controller && map.web);
+    // The web view paints nothing of its own: the page's dark colour shows as soon as it paints.
+    EXPECT_EQ(map.web->property("backgroundColor").value<QColor>().alpha(), 0);
+    EXPECT_TRUE(map.controller->overlayVisible());
+    EXPECT_EQ(map.controller->lastCoordKey(), QStringLiteral("41.00820,28.97840"));
+
+    ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
+                        SIGNAL(overlayVisibleChanged())))
+        << "no mapLoaded; the stub saw: " << stub.paths.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/maps?q=41.0082,28.9784&z=15&output=embed")))
+        << stub.paths.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/map.js")));
+    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/tile.png")));
+    EXPECT_FALSE(map.window->findChild<QQuickItem*>(QStringLiteral("locationMapOverlay"))->isVisible());
+
+    // A sixth-decimal move reloads nothing; a real move shows the overlay again and loads the new page.
+    map.view->setProperty("latitude", 41.008201);
+    EXPECT_FALSE(map.controller->overlayVisible());
+    QSignalSpy second(&stub, &StubMapServer::requested);
+    map.view->setProperty("latitude", -33.8688);
+    EXPECT_TRUE(map.controller->overlayVisible());
+    ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
+                        SIGNAL(overlayVisibleChanged())));
+    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/maps?q=-33.8688,28.9784&z=15&output=embed")));
+
+    // New windows the page asks for: web addresses go to the browser, nothing else; the view stays on the map.
+    map.runScript(QStringLiteral("window.open('https://example.org/place'); window.open('file:///etc/passwd');"
+                                 "window.open('javascript:void(0)'); 1"));
+    EXPECT_EQ(map.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/place"))});
+    EXPECT_EQ(map.runScript(QStringLiteral("document.querySelector('iframe') !== null")).toBool(), true);
+#endif
+}
+
+TEST(LocationMapView, APageThatNeverAnswersKeepsTheOverlay) {
+#if !LENSMERE_MAP
+    GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
+#else
+    StubMapServer silent(false);
+    QSignalSpy requested(&silent, &StubMapServer::requested);
+    LoadedMap map(silent.origin(), 41.0082, 28.9784);
+    ASSERT_TRUE(map.controller && map.web);
+    ASSERT_TRUE(requested.count() > 0 || requested.wait(30000)) << "the embed page was never requested";
+    // The page is alive and its message handler is in place, yet nothing reported a load.
+    EXPECT_EQ(map.runScript(QStringLiteral("typeof window.webkit.messageHandlers.mapLoaded.postMessage")).toString(),
+              QStringLiteral("function"));
+    EXPECT_TRUE(map.controller->overlayVisible());
+    EXPECT_TRUE(map.window->findChild<QQuickItem*>(QStringLiteral("locationMapOverlay"))->isVisible());
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareLocationMapBeforeApplication();
+    QGuiApplication app(argc, argv);
+    registerLocationMapQmlModule();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+#include "LocationMapViewTest.moc"
