@@ -129,6 +129,10 @@ void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& prev
 }
 
 void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
+    // A control that records without having changed anything must neither fill the history nor
+    // throw redo away.
+    if (!undoStack_.isEmpty() && undoStack_.constLast() == snapshot) return;
+    if (undoStack_.size() >= kUndoLimit) undoStack_.remove(0, undoStack_.size() - kUndoLimit + 1);
     undoStack_.append(snapshot);
     redoStack_.clear();
     setCanUndo(!undoStack_.isEmpty());
@@ -155,6 +159,7 @@ void EditorViewModel::setFolder(const QStringList& images) {
         readAhead_.clear();
         readAheadInFlight_.clear();
         folderSet_ = QSet<QString>(images.begin(), images.end());
+        followCompareFilesToNewList(folderImages_, images);
     }
     setFolderImages(images);
 }
@@ -726,7 +731,5 @@ void EditorViewModel::stopSlideshow() {
     slideshowTask_ = TaskHandle();
     if (isSlideshowRunning_) setIsSlideshowRunning(false);
 }
-
-void EditorViewModel::syncComparePanesFromCurrent() {}
 
 void EditorViewModel::loadAnimationIfPresent(const QString& url) { Q_UNUSED(url); }
