@@ -2,27 +2,12 @@
 // with its progress, and trashing from a group (the image in view stays in view).
 #include "LensmereApp/ViewModels/Fakes/CommandFixture.h"
 
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
 
-// Vertical stripes: sharp, and far from a flat picture by hash.
-QImage stripes(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int x = 0; x < width; x += 10) painter.fillRect(x, 0, 5, height, (x / 10) % 2 ? Qt::black : Qt::white);
-    return image;
-}
-// Noise of its own seed: every seed hashes far from every other.
-QImage noise(int width, int height, quint32 seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
-    return image;
-}
+QImage stripes(int width, int height) { return stripesPicture(width, height); }
+QImage noise(int width, int height, quint32 seed) { return noisePicture(width, height, seed); }
 QImage flat(int width, int height) { return TestImages::makeSolid(width, height, QColor(120, 120, 120)); }
 
 class FocusDuplicates : public CommandFixture {

@@ -4,7 +4,25 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereCore/Services/Culling/FaceRectangleDetector.h"
 
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QRectF>
+
+// Vertical stripes: sharp, and far from a flat picture by hash.
+inline QImage stripesPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int x = 0; x < width; x += 10) painter.fillRect(x, 0, 5, height, (x / 10) % 2 ? Qt::black : Qt::white);
+    return image;
+}
+// Noise of its own seed: every seed hashes far from every other.
+inline QImage noisePicture(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
 
 class RecordingClipboard final : public ClipboardService {
 public:
