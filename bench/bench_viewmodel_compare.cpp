@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -91,24 +92,41 @@ struct Editor {
     }
 };
 
-// Runs the event loop until `done`, ticking the main thread every millisecond: the longest gap
-// between two ticks is how long the main thread was blocked.
-double pumpMeasuringGaps(const std::function<bool()>& done) {
+qint64 threadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Runs the event loop until `done`, ticking the main thread every millisecond. The longest gap
+// between two ticks is how long the main thread could not answer; the most processor time the main
+// thread itself used between two ticks tells its own work apart from waiting for a core on a busy
+// machine.
+struct Gaps {
+    double longestWallMs = 0;
+    double longestBusyMs = 0;
+};
+Gaps pumpMeasuringGaps(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
+    qint64 lastCpu = threadCpuNanoseconds();
     qint64 longest = 0;
+    qint64 busiest = 0;
     QTimer tick;
     tick.setInterval(1);
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNanoseconds();
         longest = std::max(longest, now - last);
+        busiest = std::max(busiest, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
     tick.start();
     while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return double(longest) / 1e6;
+    return Gaps{double(longest) / 1e6, double(busiest) / 1e6};
 }
 
 int focusRun(const QString& folder) {
@@ -117,9 +135,10 @@ int focusRun(const QString& folder) {
     QElapsedTimer t;
     t.start();
     editor.vm->scanFolderFocusScores();
-    const double gap = pumpMeasuringGaps([&] { return !editor.vm->isScanningFocus(); });
-    std::printf("focus files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f workers=%d summary=%s\n",
-                int(editor.vm->folderImages().size()), msSince(t), gap,
+    const Gaps gap = pumpMeasuringGaps([&] { return !editor.vm->isScanningFocus(); });
+    std::printf("focus files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f main_thread_busy_ms=%.2f workers=%d "
+                "summary=%s\n",
+                int(editor.vm->folderImages().size()), msSince(t), gap.longestWallMs, gap.longestBusyMs,
                 editor.scheduler->concurrency(TaskPriority::utility),
                 qPrintable(editor.vm->focusStatusText().value_or(QString())));
     return 0;
@@ -131,9 +150,11 @@ int duplicatesRun(const QString& folder) {
     QElapsedTimer t;
     t.start();
     editor.vm->runDuplicateScan();
-    const double gap = pumpMeasuringGaps([&] { return !editor.vm->isScanningDuplicates(); });
-    std::printf("duplicates files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f groups=%d summary=%s\n",
-                int(editor.vm->folderImages().size()), msSince(t), gap, int(editor.vm->duplicateGroups().size()),
+    const Gaps gap = pumpMeasuringGaps([&] { return !editor.vm->isScanningDuplicates(); });
+    std::printf("duplicates files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f main_thread_busy_ms=%.2f groups=%d "
+                "summary=%s\n",
+                int(editor.vm->folderImages().size()), msSince(t), gap.longestWallMs, gap.longestBusyMs,
+                int(editor.vm->duplicateGroups().size()),
                 qPrintable(editor.vm->duplicateResultSummary().value_or(QString())));
     return 0;
 }

@@ -47,19 +47,21 @@ echo "== $count files of 4000x3000, $cores cores; load $(cut -d' ' -f1-3 /proc/l
 echo "-- folder focus scan (target <= 1.2x vipsthumbnail -s 720; main-thread gap <= 16 ms), medians of $runs"
 ours=$(for _ in $(seq "$runs"); do "$bench" focus "$data" 2>/dev/null | tee -a "$out/focus.log" | field wall_ms; done | median)
 gap=$(field longest_main_thread_gap_ms <"$out/focus.log" | sort -n | tail -1)
+busy=$(field main_thread_busy_ms <"$out/focus.log" | sort -n | tail -1)
 tail -1 "$out/focus.log"
 f720=$(floor 720)
-echo "focus scan $ours ms; vipsthumbnail -s 720 $f720 ms; ratio $(echo "scale=2; $ours/$f720" | bc); worst main-thread gap $gap ms"
+echo "focus scan $ours ms; vipsthumbnail -s 720 $f720 ms; ratio $(echo "scale=2; $ours/$f720" | bc); worst main-thread gap $gap ms (its own work at most $busy ms)"
 
 echo "-- duplicate scan (targets <= 1.2x vipsthumbnail -s 160, <= 1.1x lensmere-cli duplicates; gap <= 16 ms)"
 ours=$(for _ in $(seq "$runs"); do "$bench" duplicates "$data" 2>/dev/null | tee -a "$out/dup.log" | field wall_ms; done | median)
 gap=$(field longest_main_thread_gap_ms <"$out/dup.log" | sort -n | tail -1)
+busy=$(field main_thread_busy_ms <"$out/dup.log" | sort -n | tail -1)
 tail -1 "$out/dup.log"
 f160=$(floor 160)
 tcli=$(for _ in $(seq "$runs"); do t0=$(ms); "$cli" duplicates "$data" --json >/dev/null 2>&1; t1=$(ms)
          echo $(( (t1 - t0) / 1000000 )); done | median)
 echo "duplicate scan $ours ms; vipsthumbnail -s 160 $f160 ms (ratio $(echo "scale=2; $ours/$f160" | bc));" \
-     "lensmere-cli duplicates $tcli ms (ratio $(echo "scale=2; $ours/$tcli" | bc)); worst main-thread gap $gap ms"
+     "lensmere-cli duplicates $tcli ms (ratio $(echo "scale=2; $ours/$tcli" | bc)); worst main-thread gap $gap ms (its own work at most $busy ms)"
 
 echo "-- grid filter per keystroke (target median <= 1 ms)"
 "$bench" filter "$data" 2>/dev/null

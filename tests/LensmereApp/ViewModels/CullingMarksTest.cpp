@@ -5,6 +5,7 @@
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 
 #include <QDir>
+#include <functional>
 
 namespace {
 
@@ -57,6 +58,29 @@ TEST_F(CullingMarks, LabelsToggleAndFavouritesCount) {
     m.toggleCurrentFavorite();
     EXPECT_EQ(m.toastMessage(), "Removed from Favorites");
     EXPECT_EQ(m.favoriteCountInFolder(), 1);
+}
+
+TEST_F(CullingMarks, ToastsSpeakTheInterfaceLanguage) {
+    EditorViewModel& m = openFolder(1);
+    AppLanguage::setCurrent(AppLanguage::tr);
+    struct Step {
+        std::function<void()> act;
+        const char* toast;
+    };
+    const Step steps[] = {
+        {[&] { m.setRating(3); }, "3 ★ puan verildi"},
+        {[&] { m.setRating(3); }, "Yıldız puanı kaldırıldı"},
+        {[&] { m.setColorLabel(PhotoColorLabel::none); }, "Renk etiketi kaldırıldı"},
+        {[&] { m.toggleCurrentFavorite(); }, "Favorilere eklendi ♥"},
+        {[&] { m.toggleCurrentFavorite(); }, "Favorilerden çıkarıldı"},
+        {[&] { m.copyCurrentEdits(); }, "Düzenleme ayarları kopyalandı (Ctrl+Alt+V ile yapıştırın)"},
+        {[&] { m.toggleWindowPinnedOnTop(); }, "Pencere en üstte sabitlendi"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(m.toastMessage(), QString::fromUtf8(s.toast));
+    }
+    AppLanguage::setFollowSystem();
 }
 
 TEST_F(CullingMarks, WithoutAnImageNothingIsMarked) {
