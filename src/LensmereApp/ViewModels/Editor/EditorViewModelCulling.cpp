@@ -198,9 +198,10 @@ void EditorViewModel::scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun
                 if (!weak) return;
                 const QString total = QString::number(n);
                 if (score) {
-                    FocusScoreMap scores = weak->folderFocusScores_;
-                    scores.insert(url, *score);
-                    weak->setFolderFocusScores(scores);
+                    // In place: a copy of the whole map per file would make the scan quadratic on
+                    // the main thread.
+                    weak->folderFocusScores_.insert(url, *score);
+                    Q_EMIT weak->folderFocusScoresChanged();
                     const QString at = QString::number(done);
                     if (!run->summarized)
                         weak->setFocusStatusText(S::t("Scoring " + at + " / " + total + "…",
