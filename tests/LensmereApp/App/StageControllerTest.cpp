@@ -109,7 +109,9 @@ TEST_F(StageControllerTest, ACropDragIsOneUndoStepAndEditsTheStoredRectangle) {
     s.resetCrop();
     EXPECT_EQ(vm().adjustments().cropRect, NormalizedCropRect::full);
     EXPECT_EQ(vm().selectedAspectRatio(), CropAspectRatio::free);
-    EXPECT_EQ(vm().undoStack().size(), 3);
+    // The move left the rectangle where it was, so the reset's snapshot equals the newest one and is
+    // not recorded twice.
+    EXPECT_EQ(vm().undoStack().size(), 2);
     EXPECT_TRUE(vm().isCropMode());
 }
 

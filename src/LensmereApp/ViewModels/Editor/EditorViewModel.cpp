@@ -134,6 +134,10 @@ void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& prev
 }
 
 void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
+    // A control that records without having changed anything must neither fill the history nor
+    // throw redo away.
+    if (!undoStack_.isEmpty() && undoStack_.constLast() == snapshot) return;
+    if (undoStack_.size() >= kUndoLimit) undoStack_.remove(0, undoStack_.size() - kUndoLimit + 1);
     undoStack_.append(snapshot);
     redoStack_.clear();
     setCanUndo(!undoStack_.isEmpty());
@@ -160,6 +164,7 @@ void EditorViewModel::setFolder(const QStringList& images) {
         readAhead_.clear();
         readAheadInFlight_.clear();
         folderSet_ = QSet<QString>(images.begin(), images.end());
+        followCompareFilesToNewList(folderImages_, images);
     }
     setFolderImages(images);
 }
@@ -736,4 +741,3 @@ void EditorViewModel::stopSlideshow() {
     if (isSlideshowRunning_) setIsSlideshowRunning(false);
 }
 
-void EditorViewModel::syncComparePanesFromCurrent() {}

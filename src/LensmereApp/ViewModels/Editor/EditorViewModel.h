@@ -26,6 +26,7 @@
 #include "LensmereCore/Models/BatchRenameOutcome.h"
 #include "LensmereCore/Models/BatchRenamePlanItem.h"
 #include "LensmereCore/Models/BatchRenameRule.h"
+#include "LensmereCore/Models/CropAspectRatio.h"
 #include "LensmereCore/Models/CustomEditPreset.h"
 #include "LensmereCore/Models/DetectedBarcode.h"
 #include "LensmereCore/Models/EditAdjustments.h"
@@ -36,6 +37,7 @@
 #include "LensmereCore/Models/ImageExportOptions.h"
 #include "LensmereCore/Models/ImageHistogram.h"
 #include "LensmereCore/Models/ImageStripOptions.h"
+#include "LensmereCore/Models/NormalizedPoint.h"
 #include "LensmereCore/Models/PhotoColorLabel.h"
 #include "LensmereCore/Models/RGBAColor.h"
 #include "LensmereCore/Models/SimilarImageGroup.h"
@@ -74,6 +76,7 @@ class CreativeOutputsService;
 class FavoritesAndPresetsStore;
 class ImageExportService;
 class ColorSamplerService;
+class FaceRectangleDetector;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -90,6 +93,8 @@ struct EditorSeams {
     std::shared_ptr<ImagePrinter> printer = nullptr;
     std::shared_ptr<ScreenCaptureTool> screenCapture = nullptr;
     std::shared_ptr<PasteboardFiles> pasteboardFiles = nullptr;
+    // The faces of the focus check; empty: the program's cascade.
+    std::shared_ptr<const FaceRectangleDetector> faceDetector = nullptr;
 };
 
 struct EditorOutputServices;
@@ -261,6 +266,83 @@ public:
     Q_INVOKABLE void pasteImageFromClipboard();
     // "LensmereCaptures" in the user's runtime folder (else the temporary folder), mode 0700.
     static QString capturesFolderPath();
+    // ===== Edit history, edit commands, markup, culling marks, view modes, compare, focus and
+    // duplicates (EditorViewModelEditing.cpp, EditorViewModelMarkup.cpp, EditorViewModelCulling.cpp,
+    // EditorViewModelCompare.cpp) =====
+    // The derived read-outs (crop size text, favourite state and count, the grid's filtered
+    // indices) are invokable rather than properties: the published list stays the stored state.
+    // --- Edit history and edit commands ---
+    // Records the edit state before a change; an equal newest snapshot records nothing (and keeps
+    // redo), and the oldest falls off past `kUndoLimit`.
+    void pushUndoSnapshot();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void resetAllEdits();
+    Q_INVOKABLE void toggleCropMode();
+    void applyAspectRatio(CropAspectRatio aspectRatio);
+    Q_INVOKABLE QString croppedPixelDimensionsText() const;
+    Q_INVOKABLE void zoomFit();
+    Q_INVOKABLE void toggleActualSize();
+    Q_INVOKABLE void zoomIn(double factor);
+    Q_INVOKABLE void zoomOut(double factor);
+    Q_INVOKABLE void copyCurrentEdits();
+    Q_INVOKABLE void pasteCopiedEdits();
+    Q_INVOKABLE void saveCurrentAsCustomPreset();
+    void applyCustomPreset(const CustomEditPreset& preset);
+    Q_INVOKABLE void promptLoadCubeLUT();
+    Q_INVOKABLE void copyCurrentImageToClipboard();
+    static constexpr int kUndoLimit = 40;
+
+    // --- Markup editing ---
+    void handleMarkupDragChanged(NormalizedPoint point);
+    Q_INVOKABLE void handleMarkupDragEnded();
+    Q_INVOKABLE void removeLastAnnotation();
+    Q_INVOKABLE void clearAllAnnotations();
+    Q_INVOKABLE void deleteSelectedAnnotation();
+    bool isMovingAnnotation() const { return movingAnnotationStartPoint_.has_value(); }
+
+    // --- Culling marks and favourites (by standardized path) ---
+    int rating(const QString& url) const;
+    // No URL: the image in view. Persisted at once; a failed write keeps the change in memory and
+    // the toast tells the error.
+    void setRating(int value, const std::optional<QString>& url = std::nullopt);
+    PhotoColorLabel colorLabel(const QString& url) const;
+    void setColorLabel(PhotoColorLabel label, const std::optional<QString>& url = std::nullopt);
+    Q_INVOKABLE void toggleCurrentFavorite();
+    Q_INVOKABLE bool isCurrentFavorite() const;
+    Q_INVOKABLE int favoriteCountInFolder() const;
+
+    // --- View modes, slideshow and compare ---
+    Q_INVOKABLE void toggleGridView();
+    Q_INVOKABLE void toggleSideBySideCompare();
+    Q_INVOKABLE void toggleSlideshow();
+    Q_INVOKABLE void stopSlideshow();
+    Q_INVOKABLE void loadSecondaryCompareImage();
+    Q_INVOKABLE void stepSecondaryCompare(int delta);
+    Q_INVOKABLE void syncComparePanesFromCurrent();
+    Q_INVOKABLE void preloadComparePaneImages();
+    Q_INVOKABLE void refreshDiffCompareIfNeeded();
+    // Switches the layout and prepares it (the property's own setter only stores it).
+    void chooseCompareLayout(CompareLayoutMode layout);
+    Q_INVOKABLE void stepComparePane(int slot, int delta);
+    Q_INVOKABLE void toggleBlinkAuto();
+    Q_INVOKABLE void stopBlinkCompare();
+    // Every window of the program above the others, or not (the window manager decides the effect).
+    Q_INVOKABLE void toggleWindowPinnedOnTop();
+    Q_INVOKABLE QList<int> filteredGridIndices() const;
+    static constexpr int kSecondaryComparePixelSize = 1800;
+    static constexpr int kComparePanePixelSize = 1600;
+    static constexpr int kBlinkMilliseconds = 700;
+    static constexpr double kMinimumSlideshowSeconds = 0.5;
+
+    // --- Focus and duplicates ---
+    Q_INVOKABLE void analyzeCurrentImageFocus();
+    Q_INVOKABLE void scanFolderFocusScores();
+    Q_INVOKABLE void runDuplicateScan();
+    void trashURLFromDuplicateGroup(const QString& url);
+    static constexpr int kFocusScanPixelSize = 720;
+    static constexpr int kSharpScoreMinimum = 52;
+    // ===== end of the editing, compare and culling block =====
 
     static ImageExportOptions initialExportOptions();
     static BatchRenameRule initialRenameRule();
@@ -301,9 +383,7 @@ private:
     QImage displayPicture(const QImage& picture) const;
     ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
 
-    // Later parts of the editor fill these in: playback, slideshow and the compare panes.
-    void stopSlideshow();
-    void syncComparePanesFromCurrent();
+    // Probes the file in view for animation frames (EditorViewModelAnimation.cpp).
     void loadAnimationIfPresent(const QString& url);
 
     // Services, in their fixed order; never replaced.
@@ -402,4 +482,43 @@ private:
     QSet<QString> folderSet_;
     QHash<QString, FileStamp> thumbnailStamps_;
     std::shared_ptr<ThumbnailRun> thumbnailRun_;
+
+    // ===== Private state of the editing, compare and culling block =====
+    struct FocusScanRun;
+    void scheduleSlideshowStep();
+    void advanceSlideshow();
+    void scheduleBlinkStep();
+    void loadComparePaneImage(int index);
+    // Keeps the compare state on its files when the folder list is replaced or reordered.
+    void followCompareFilesToNewList(const QStringList& previous, const QStringList& next);
+    void beginAnnotation(NormalizedPoint point);
+    void updateAnnotation(NormalizedPoint point);
+    void endAnnotation();
+    AnnotationItem newAnnotation(NormalizedPoint point) const;
+    void commitAnnotation(const AnnotationItem& item);
+    void restoreSnapshot(const EditSnapshot& snapshot);
+    void applyCubeLUTFile(const QString& path);
+    // The store's failed write as an error toast, else `message`.
+    void toastAfterLibraryChange(const QString& message);
+    void scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>& run);
+    std::shared_ptr<const FocusAndSimilarityService> cullingService();
+    std::shared_ptr<const ImageRenderEngine> differenceEngine();
+
+    bool moveSnapshotPending_ = false;
+    std::shared_ptr<const FocusAndSimilarityService> cullingService_;
+    std::shared_ptr<const ImageRenderEngine> differenceEngine_;
+    // The file whose picture `secondaryCompareImage` holds (standardized).
+    QString secondaryComparePath_;
+    // Files whose pane decode is running (standardized).
+    QSet<QString> paneDecodesInFlight_;
+    // The newest difference request; an older result is dropped.
+    quint64 diffRequest_ = 0;
+    TaskHandle diffTask_;
+    // The files the difference image was made of.
+    QString diffPathA_;
+    QString diffPathB_;
+    // The grid filter's keys and file names, for the folder list they were made from.
+    mutable QStringList folderKeysFor_;
+    mutable QStringList folderKeys_;
+    mutable QStringList folderNames_;
 };

@@ -1,0 +1,235 @@
+// The edit history and the commands that change the edit state of the image in view as a whole:
+// undo and redo, reset, crop mode and ratio presets, the stage's zoom, copying and pasting edits,
+// presets, importing a lookup table and copying the rendered picture.
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+#include "LensmereApp/Presenters/Stage/StageGeometry.h"
+#include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
+#include "LensmereCore/Services/Render/CubeLUTService.h"
+#include "LensmereCore/Services/Strings/AppStrings.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+// A crop preset covers this fraction of the image along its limiting side.
+constexpr double kPresetCropCover = 0.9;
+// Zooming out to within this of the fitted size lands on it exactly.
+constexpr double kZoomSnapDistance = 0.06;
+
+// Half away from zero, for the pixel counts of the crop text.
+qint64 roundedAwayFromZero(double value) {
+    if (!std::isfinite(value)) return 0;
+    return qint64(value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5));
+}
+
+// A zoom factor the controls may use: finite and above zero.
+bool usableFactor(double factor) { return std::isfinite(factor) && factor > 0; }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+void EditorViewModel::pushUndoSnapshot() { pushUndoSnapshot(currentSnapshot()); }
+
+void EditorViewModel::restoreSnapshot(const EditSnapshot& snapshot) {
+    setAdjustments(snapshot.adjustments);
+    setAnnotations(snapshot.annotations);
+    setBgSettings(snapshot.bgSettings);
+    setSelectedAnnotationID(std::nullopt);
+    setCanUndo(!undoStack_.isEmpty());
+    setCanRedo(!redoStack_.isEmpty());
+    refreshPreview();
+}
+
+void EditorViewModel::undo() {
+    if (undoStack_.isEmpty()) return;
+    const EditSnapshot previous = undoStack_.takeLast();
+    redoStack_.append(currentSnapshot());
+    restoreSnapshot(previous);
+}
+
+void EditorViewModel::redo() {
+    if (redoStack_.isEmpty()) return;
+    const EditSnapshot next = redoStack_.takeLast();
+    undoStack_.append(currentSnapshot());
+    restoreSnapshot(next);
+}
+
+void EditorViewModel::resetAllEdits() {
+    if (!hasUnsavedEdits()) return;
+    pushUndoSnapshot();
+    setAdjustments(EditAdjustments());
+    setBgSettings(BackgroundStudioSettings());
+    setAnnotations({});
+    setDraftAnnotation(std::nullopt);
+    setSelectedAnnotationID(std::nullopt);
+    trimmedSourceCG_ = QImage();
+    trimmedPreviewCG_ = QImage();
+    setIsCropMode(false);
+    setNextStepNumber(1);
+    refreshPreview();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crop
+
+void EditorViewModel::toggleCropMode() {
+    setIsCropMode(!isCropMode_);
+    if (isCropMode_) {
+        setIsEyedropperActive(false);
+        setIsCompareMode(false);
+        setSelectedTab(InspectorTab::adjust);
+    }
+    refreshPreview();
+}
+
+void EditorViewModel::applyAspectRatio(CropAspectRatio aspectRatio) {
+    setSelectedAspectRatio(aspectRatio);
+    if (aspectRatio == CropAspectRatio::free) return;
+    const QSizeF source = activeSourceDimensions();
+    const double sourceWidth = source.width();
+    const double sourceHeight = source.height();
+    const double target = aspectRatio == CropAspectRatio::original ? sourceWidth / std::max(sourceHeight, 1.0)
+                                                                   : ratio(aspectRatio).value_or(1.0);
+    const double imageAspect = sourceHeight >= 1 ? sourceWidth / sourceHeight : sourceWidth;
+    double width = kPresetCropCover;
+    double height = kPresetCropCover;
+    if (target > imageAspect)
+        height = kPresetCropCover * imageAspect / target;
+    else
+        width = kPresetCropCover * target / imageAspect;
+    pushUndoSnapshot();
+    EditAdjustments next = adjustments_;
+    // The limiting constructor centres nothing itself: the origin is computed first, then the sides
+    // are held to what remains of the image.
+    next.cropRect = NormalizedCropRect((1 - width) / 2, (1 - height) / 2, width, height);
+    setAdjustments(next);
+}
+
+QString EditorViewModel::croppedPixelDimensionsText() const {
+    const QSizeF source = activeSourceDimensions();
+    const NormalizedCropRect& crop = adjustments_.cropRect;
+    return QString::number(roundedAwayFromZero(source.width() * crop.width)) + QStringLiteral(" × ") +
+           QString::number(roundedAwayFromZero(source.height() * crop.height)) + QStringLiteral(" px");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom
+
+void EditorViewModel::zoomFit() {
+    setIsActualSizeMode(false);
+    setZoomScale(1.0);
+    setPanOffset(QSizeF(0, 0));
+}
+
+void EditorViewModel::toggleActualSize() {
+    setIsActualSizeMode(!isActualSizeMode_);
+    setPanOffset(QSizeF(0, 0));
+    setZoomScale(1.0);
+}
+
+void EditorViewModel::zoomIn(double factor) {
+    if (!usableFactor(factor)) return;
+    setIsActualSizeMode(false);
+    setZoomScale(std::clamp(zoomScale_ * factor, StageGeometry::kMinimumZoom, StageGeometry::kMaximumZoom));
+}
+
+void EditorViewModel::zoomOut(double factor) {
+    if (!usableFactor(factor)) return;
+    setIsActualSizeMode(false);
+    setZoomScale(std::clamp(zoomScale_ / factor, StageGeometry::kMinimumZoom, StageGeometry::kMaximumZoom));
+    if (std::abs(zoomScale_ - 1) < kZoomSnapDistance) {
+        setZoomScale(1.0);
+        setPanOffset(QSizeF(0, 0));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copy and paste of edits, presets
+
+void EditorViewModel::copyCurrentEdits() {
+    EditAdjustments copied = adjustments_;
+    copied.cropRect = NormalizedCropRect::full;
+    setCopiedAdjustments(copied);
+    showToast(S::t(QStringLiteral("Edit adjustments copied (paste with Ctrl+Alt+V)"),
+                   QStringLiteral("Düzenleme ayarları kopyalandı (Ctrl+Alt+V ile yapıştırın)")));
+}
+
+void EditorViewModel::pasteCopiedEdits() {
+    if (!copiedAdjustments_) {
+        showToast(S::t(QStringLiteral("Copy adjustments from a photo first."),
+                       QStringLiteral("Önce başka bir fotoğraftan ayarları kopyalayın.")),
+                  true);
+        return;
+    }
+    pushUndoSnapshot();
+    EditAdjustments next = *copiedAdjustments_;
+    next.cropRect = adjustments_.cropRect;
+    setAdjustments(next);
+    refreshPreview();
+    showToast(S::t(QStringLiteral("Adjustments pasted"), QStringLiteral("Düzenleme ayarları uygulandı")));
+}
+
+void EditorViewModel::saveCurrentAsCustomPreset() {
+    QString name = newPresetName_.trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Preset ") + QString::number(customPresets_.size() + 1);
+    libraryStore_->savePreset(name, adjustments_);
+    setCustomPresets(libraryStore_->customPresets());
+    setNewPresetName(QString());
+    toastAfterLibraryChange(name + QLatin1Char(' ') + S::t(QStringLiteral("saved"), QStringLiteral("kaydedildi")));
+}
+
+void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) {
+    pushUndoSnapshot();
+    EditAdjustments next = preset.adjustments;
+    next.cropRect = adjustments_.cropRect;
+    next.quarterTurns = adjustments_.quarterTurns;
+    setAdjustments(next);
+    refreshPreview();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup table, clipboard
+
+void EditorViewModel::promptLoadCubeLUT() {
+    QPointer<EditorViewModel> weak(this);
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    seams_.filePanels->chooseFilesOrFolders([weak, scheduler](std::optional<QStringList> chosen) {
+        if (!chosen || chosen->isEmpty() || !weak) return;
+        const QString path = chosen->first();
+        scheduler->post(weak.data(), [weak, path] {
+            if (weak) weak->applyCubeLUTFile(path);
+        });
+    });
+}
+
+void EditorViewModel::applyCubeLUTFile(const QString& path) {
+    ParsedCubeLUT table;
+    try {
+        // A service of its own: a rejected file must not touch the render engine's cache.
+        const CubeLUTService service;
+        table = service.loadCubeLUT(path);
+    } catch (const KestError& error) {
+        showToast(error.description(), true);
+        return;
+    } catch (const std::exception& error) {
+        showToast(QString::fromUtf8(error.what()), true);
+        return;
+    }
+    pushUndoSnapshot();
+    EditAdjustments next = adjustments_;
+    next.customLUTPath = QFileInfo(path).absoluteFilePath();
+    next.customLUTIntensity = 1;
+    setAdjustments(next);
+    refreshPreview();
+    const QString tail = table.title + QStringLiteral(" (") + QString::number(table.dimension) + QStringLiteral("³)");
+    showToast(S::t(QStringLiteral("Applied 3D LUT: ") + tail, QStringLiteral("3D LUT uygulandı: ") + tail));
+}
+
+void EditorViewModel::copyCurrentImageToClipboard() {
+    const std::optional<QImage> rendered = renderFullResolutionOutput();
+    if (!rendered || rendered->isNull()) return;
+    seams_.clipboard->setImage(*rendered);
+    showToast(S::copiedToClipboard());
+}
