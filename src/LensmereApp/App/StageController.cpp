@@ -89,17 +89,7 @@ bool StageController::faceBoxesShown() const {
 
 int StageController::topHint() const { return int(StageHud::topHint(vm_->isCropMode(), vm_->isEyedropperActive())); }
 
-QString StageController::cropDimensionsText() const {
-    // The view model's own text when it offers one; otherwise the same rule from the source size.
-    const QVariant offered = vm_->property("croppedPixelDimensionsText");
-    if (offered.isValid()) return offered.toString();
-    const QSizeF source = vm_->activeSourceDimensions();
-    const NormalizedCropRect crop = vm_->adjustments().cropRect.clamped();
-    const auto side = [](double length, double fraction) { return qMax<qint64>(1, qRound64(length * fraction)); };
-    return QStringLiteral("%1 × %2 px")
-        .arg(side(source.width(), crop.width))
-        .arg(side(source.height(), crop.height));
-}
+QString StageController::cropDimensionsText() const { return vm_->croppedPixelDimensionsText(); }
 
 QString StageController::eyedropperHintText() const {
     if (vm_->eyedropperPurpose() == EditorViewModel::EyedropperPurpose::pickBackgroundKeyColor)

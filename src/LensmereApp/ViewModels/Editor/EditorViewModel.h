@@ -295,6 +295,7 @@ public:
 
     // --- Markup editing ---
     void handleMarkupDragChanged(NormalizedPoint point);
+    Q_INVOKABLE void handleMarkupDragChanged(double x, double y) { handleMarkupDragChanged(NormalizedPoint{x, y}); }
     Q_INVOKABLE void handleMarkupDragEnded();
     Q_INVOKABLE void removeLastAnnotation();
     Q_INVOKABLE void clearAllAnnotations();
