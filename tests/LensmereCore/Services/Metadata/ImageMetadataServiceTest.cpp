@@ -722,7 +722,7 @@ TEST(ImageMetadataServiceStrip, JpegLosesItsMetadataButNotItsPixelsOrProfile) {
     const qsizetype scanStart = bytes.indexOf(scan);
     ASSERT_GT(scanStart, 0);
     bytes.insert(scanStart, segment('\xE1', secondExif) + segment('\xFE', "a comment"));
-    bytes.append(QByteArray("\xFF\xD8\xFF\xE1\0\x10" "Exif\0\0secret\xFF\xD9", 22));
+    bytes.append(QByteArray("\xFF\xD8\xFF\xE1\0\x10" "Exif\0\0secret\xFF\xD9", 20));
     ASSERT_TRUE(TestImages::writeBytes(path, bytes));
 
     ImageMetadataService().stripMetadataInPlace(path);

@@ -272,6 +272,11 @@ TEST(GrabCutSubjectDetector, FindsAStandOutSubjectAndNothingInAFlatImage) {
 }
 
 TEST(TesseractTextRecognizer, ReadsAPageAndNothingFromABlankOne) {
+    // As every program that reads text must, the test ends the pooled engines before it returns:
+    // under the leak checker an engine shutDown misses shows up as lost memory.
+    struct EndsRecognition {
+        ~EndsRecognition() { TesseractTextRecognizer::shutDown(); }
+    } endsRecognition;
     const QImage page = RecognitionImages::makeTextPage({"Lensmere reads this page", "Second line 2026"}, 40);
     const VisionAIService service;
     const OCRResult result = service.recognizeText(page);
