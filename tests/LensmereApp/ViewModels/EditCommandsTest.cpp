@@ -123,7 +123,8 @@ TEST_F(EditCommands, ResetIsOneStepAndNothingOnAnUneditedImage) {
     EXPECT_TRUE(m.trimmedSourceCG().isNull());
     m.undo();
     EXPECT_EQ(m.currentSnapshot(), edited);
-    EXPECT_TRUE(m.trimmedSourceCG().isNull());  // the dropped trim is not part of the history
+    // The reset is undone whole, the trim it dropped included.
+    EXPECT_EQ(m.trimmedSourceCG().cacheKey(), trimmed.cacheKey());
 }
 
 TEST_F(EditCommands, CropModeLeavesTheOtherModesAndRendersWithoutTheCrop) {

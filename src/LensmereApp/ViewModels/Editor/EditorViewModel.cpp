@@ -402,10 +402,16 @@ void EditorViewModel::publishThumbnails(const std::shared_ptr<ThumbnailRun>& run
 
 void EditorViewModel::keepEditsOfLeavingImage(const QString& nextPath) {
     if (loadedPath_.isEmpty() || loadedPath_ == nextPath) return;
-    if (hasUnsavedEdits())
-        keptEdits_.insert(loadedPath_, KeptEdits{currentSnapshot(), stampOf(loadedPath_)});
-    else
+    if (hasUnsavedEdits()) {
+        // Kept for the session without the trimmed pictures: they are large, and the edits are what
+        // the user would lose.
+        EditSnapshot kept = currentSnapshot();
+        kept.trimmedSource = QImage();
+        kept.trimmedPreview = QImage();
+        keptEdits_.insert(loadedPath_, KeptEdits{kept, stampOf(loadedPath_)});
+    } else {
         keptEdits_.remove(loadedPath_);
+    }
 }
 
 void EditorViewModel::restoreKeptEdits(const QString& path) {

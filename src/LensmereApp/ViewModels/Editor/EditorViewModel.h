@@ -208,7 +208,9 @@ public:
     bool hasKeptEdits(const QString& path) const;
 
     // The state as one snapshot (what the undo stacks hold).
-    EditSnapshot currentSnapshot() const { return EditSnapshot{adjustments_, annotations_, bgSettings_}; }
+    EditSnapshot currentSnapshot() const {
+        return EditSnapshot{adjustments_, annotations_, bgSettings_, trimmedSourceCG_, trimmedPreviewCG_};
+    }
 
     // Files whose preview base is held ahead of navigation (standardized paths).
     QStringList readAheadPaths() const { return readAhead_.keys(); }

@@ -33,6 +33,12 @@ bool usableFactor(double factor) { return std::isfinite(factor) && factor > 0; }
 void EditorViewModel::pushUndoSnapshot() { pushUndoSnapshot(currentSnapshot()); }
 
 void EditorViewModel::restoreSnapshot(const EditSnapshot& snapshot) {
+    // Leaving or re-entering a trim: the masks were made for the other picture and are made again
+    // when needed.
+    const bool sourcesChange = snapshot.trimmedSource.cacheKey() != trimmedSourceCG_.cacheKey() ||
+                               snapshot.trimmedSource.isNull() != trimmedSourceCG_.isNull();
+    setTrimmedSources(snapshot.trimmedSource, snapshot.trimmedPreview);
+    if (sourcesChange) setSubjectMasks(QImage(), QImage());
     setAdjustments(snapshot.adjustments);
     setAnnotations(snapshot.annotations);
     setBgSettings(snapshot.bgSettings);

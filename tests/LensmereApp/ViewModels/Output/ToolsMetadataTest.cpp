@@ -92,6 +92,18 @@ TEST_F(ToolsMetadata, TrimBakesTheEditsAndMakesAnEighteenHundredPreview) {
     EXPECT_EQ(vm().adjustments(), EditAdjustments());
     EXPECT_TRUE(vm().annotations().isEmpty());
     EXPECT_EQ(vm().undoStack().size(), 1);
+
+    // Undo brings back the untrimmed picture with the edits it had; redo trims again, without
+    // applying the edits a second time over the baked picture.
+    const qint64 trimmedKey = vm().trimmedSourceCG().cacheKey();
+    vm().undo();
+    EXPECT_TRUE(vm().trimmedSourceCG().isNull());
+    EXPECT_TRUE(vm().adjustments().flipHorizontal);
+    EXPECT_EQ(vm().annotations().size(), 1);
+    vm().redo();
+    EXPECT_EQ(vm().trimmedSourceCG().cacheKey(), trimmedKey);
+    EXPECT_EQ(vm().adjustments(), EditAdjustments());
+    EXPECT_TRUE(vm().annotations().isEmpty());
 }
 
 TEST_F(ToolsMetadata, RecognitionNamesNoHardwareAndReportsItsOutcome) {
