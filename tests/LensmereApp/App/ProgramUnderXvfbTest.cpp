@@ -149,6 +149,36 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     });
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[2], 8)) << "the chevron shows the next image";
 
+    // The filmstrip shows every file's thumbnail: the green second file is somewhere along the bar.
+    const auto anyPixelNear = [](const QImage& image, const QRect& area, const QColor& colour) {
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                if (near(image.pixelColor(x, y), colour, 10)) return true;
+        return false;
+    };
+    const QRect stripRow(230, 820 - 70, 700, 60);
+    shot = waitForScreen(QStringLiteral("xvfb-3b-filmstrip.png"),
+                         [&](const QImage& image) { return anyPixelNear(image, stripRow, colours[1]); });
+    EXPECT_TRUE(anyPixelNear(shot, stripRow, colours[1])) << "the filmstrip shows the thumbnails";
+
+    // G shows the grid: cards with the files' thumbnails in place of the stage, scrolled with the wheel, and G
+    // again brings the stage back.
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("g")}));
+    const QRect cards(0, 100, 900, 400);
+    shot = waitForScreen(QStringLiteral("xvfb-3c-grid.png"), [&](const QImage& image) {
+        return !near(image.pixelColor(stageCentre), colours[2], 8) && anyPixelNear(image, cards, colours[1]);
+    });
+    EXPECT_TRUE(anyPixelNear(shot, cards, colours[1])) << "the grid shows the cards";
+    EXPECT_FALSE(near(shot.pixelColor(stageCentre), colours[2], 8)) << "the grid takes the stage's place";
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("480"),
+                     QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("5")}));
+    screenshot(QStringLiteral("xvfb-3d-grid-scrolled.png"));
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("g")}));
+    shot = waitForScreen(QStringLiteral("xvfb-3e-stage-again.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[2], 8);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[2], 8)) << "G again shows the stage";
+
     // Ctrl+Right belongs to the menus, not to the image keys: nothing moves.
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+Right")}));
     // A second launch hands its path over and exits; the running window shows it.
