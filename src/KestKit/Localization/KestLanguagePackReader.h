@@ -22,7 +22,7 @@
 #include <optional>
 
 // The folders packs are searched in, other than the ones a caller registers. Default values come
-// from `standard()`: the user's data folder (D2) and the program's shipped packs.
+// from `standard()`: the user's data folder and the program's shipped packs.
 struct KestLanguagePackFolders {
     QString applicationSupport;  // ~/.local/share: holds "Kestrolyn/Localizations[/Custom]"
     QString installedPacks;      // <program>/../share/lensmere/Localizations; "" without a program

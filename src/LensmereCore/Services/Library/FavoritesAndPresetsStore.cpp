@@ -67,7 +67,7 @@ void FavoritesAndPresetsStore::ensureFolder() const {
     const QDir dir(directory_);
     if (dir.exists()) return;
     QDir().mkpath(QFileInfo(directory_).absolutePath());
-    // Private to the user (D2); a failure shows up as a failed save.
+    // Private to the user (mode 0700); a failure shows up as a failed save.
     QDir().mkdir(directory_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

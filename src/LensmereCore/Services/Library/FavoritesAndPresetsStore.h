@@ -1,7 +1,7 @@
 #pragma once
 // The user's culling marks and saved looks across launches: favourite files (in marking order),
 // star ratings 1 to 5, colour labels, and up to 24 custom presets (newest first), all in one file,
-// "library_state.json", in the folder given or else "Lensmere" in the user's data folder (D2).
+// "library_state.json", in the folder given or else "Lensmere" in the user's data folder.
 //
 // Files are keyed by their cleaned absolute path ("." and ".." resolved, symbolic links kept): a
 // file reached by another path, moved or renamed is another entry.

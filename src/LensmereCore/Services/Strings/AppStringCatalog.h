@@ -26,7 +26,7 @@ class AppStringCatalog {
 public:
     static AppStringCatalog& shared();
 
-    // `folders` none: the standard folders (D2), computed when a language is first loaded.
+    // `folders` none: the standard folders, computed when a language is first loaded.
     explicit AppStringCatalog(std::optional<KestLanguagePackFolders> folders = std::nullopt);
     AppStringCatalog(const AppStringCatalog&) = delete;
     AppStringCatalog& operator=(const AppStringCatalog&) = delete;
