@@ -90,11 +90,14 @@ Item {
                     Layout.fillHeight: true
                     sourceComponent: GridGallery { vm: root.vm }
                 }
-                Item {
+                Loader {
                     objectName: "compareSlot"
-                    visible: root.shell.centreView === 2
+                    // Made only while the compare view shows, so its panes hold no pictures in the other modes.
+                    active: root.shell.centreView === 2
+                    visible: active
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    sourceComponent: CompareView { vm: root.vm }
                 }
                 // The filmstrip's place along the bottom: a divider and its 76-pixel bar.
                 Rectangle {

@@ -1,0 +1,99 @@
+#pragma once
+// The side-by-side compare view's side of the view model for QML: the picker's titles, the gain, the zoom text, the
+// two-up panes, the four-up slots, the difference image and the blink bar, each computed by the compare presenter
+// from the view model's state, and the view's buttons and drags turned into view-model writes and calls.
+//
+// QML makes one per compare view and hands it the view model. Panes are maps: hasFile, index, name, image,
+// hasFocus, focusText, focusGreen and stars (five booleans); a four-up slot has `present` as well. The one piece of
+// gesture state, the pan offset at the start of a drag, is kept here and cleared at the end of every drag.
+// Main thread only.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class EditorViewModel;
+
+class CompareController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
+    Q_PROPERTY(int layout READ layout NOTIFY changed)  // 0 two-up, 1 four-up, 2 pixel diff, 3 blink
+    Q_PROPERTY(QStringList layoutTitles READ layoutTitles NOTIFY changed)
+    Q_PROPERTY(double gain READ gain NOTIFY changed)
+    Q_PROPERTY(QString gainText READ gainText NOTIFY changed)
+    Q_PROPERTY(double zoom READ zoom NOTIFY changed)
+    Q_PROPERTY(double panX READ panX NOTIFY changed)
+    Q_PROPERTY(double panY READ panY NOTIFY changed)
+    Q_PROPERTY(bool panAllowed READ panAllowed NOTIFY changed)
+    Q_PROPERTY(QString zoomReadout READ zoomReadout NOTIFY changed)
+    Q_PROPERTY(QVariantList twoUpPanes READ twoUpPanes NOTIFY changed)
+    Q_PROPERTY(QVariantList fourUpSlots READ fourUpSlots NOTIFY changed)
+    Q_PROPERTY(QImage diffImage READ diffImage NOTIFY changed)
+    Q_PROPERTY(QVariantMap blink READ blink NOTIFY changed)  // showingB, badge, name, image
+    Q_PROPERTY(QString autoBlinkTitle READ autoBlinkTitle NOTIFY changed)
+    Q_PROPERTY(bool autoBlinkRunning READ autoBlinkRunning NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // What a viewport without a picture shows: nothing over its fill.
+    Q_PROPERTY(QImage noImage READ noImage CONSTANT)
+
+public:
+    explicit CompareController(QObject* parent = nullptr);
+
+    QObject* viewModel() const;
+    void setViewModel(QObject* viewModel);
+
+    int layout() const;
+    QStringList layoutTitles() const;
+    double gain() const;
+    QString gainText() const;
+    double zoom() const;
+    double panX() const;
+    double panY() const;
+    bool panAllowed() const;
+    QString zoomReadout() const;
+    QVariantList twoUpPanes() const;
+    QVariantList fourUpSlots() const;
+    QImage diffImage() const;
+    QVariantMap blink() const;
+    QString autoBlinkTitle() const;
+    bool autoBlinkRunning() const;
+    QVariantMap texts() const;
+    QImage noImage() const { return {}; }
+
+    // The image's frame in a viewport of this size under the shared zoom and pan.
+    Q_INVOKABLE QRectF imageFrame(double viewportWidth, double viewportHeight, QSize imageSize) const;
+
+    Q_INVOKABLE void chooseLayout(int layout);
+    Q_INVOKABLE void setGain(double gain);
+    Q_INVOKABLE void swapBlink();
+    Q_INVOKABLE void toggleAutoBlink();
+    Q_INVOKABLE void zoomIn();
+    Q_INVOKABLE void zoomOut();
+    Q_INVOKABLE void zoomFit();
+    Q_INVOKABLE void panMoved(double translationX, double translationY);
+    Q_INVOKABLE void panFinished();
+    // Star k of the pane showing folder index `index`; the view model clears the rating when k is the current one.
+    Q_INVOKABLE void rate(int index, int stars);
+    // The arrows: pane A walks the folder, pane B steps B, a four-up slot steps itself.
+    Q_INVOKABLE void stepA(int delta);
+    Q_INVOKABLE void stepB(int delta);
+    Q_INVOKABLE void stepSlot(int slot, int delta);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QVariantMap pane(int index, const QImage& image) const;
+    QStringList fileNames() const;
+
+    QPointer<EditorViewModel> vm_;
+    std::optional<QSizeF> panStartOffset_;
+};

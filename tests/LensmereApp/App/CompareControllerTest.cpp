@@ -1,0 +1,141 @@
+#include "LensmereApp/App/CompareController.h"
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Layout = EditorViewModel::CompareLayoutMode;
+
+class CompareControllerTest : public EditorFixture {
+protected:
+    // Three photos in side by side: A is a.png, B b.png, the four-up list holds three.
+    CompareController& compare() {
+        if (!controller) {
+            writePhoto("a.png", 300, 200);
+            writePhoto("b.png", 200, 300);
+            writePhoto("c.png", 100, 100);
+            vm().openURLs({photo("a.png")});
+            settle();
+            vm().toggleSideBySideCompare();
+            settle();
+            controller = std::make_unique<CompareController>();
+            controller->setViewModel(&vm());
+        }
+        return *controller;
+    }
+    QVariantMap pane(int i) { return compare().twoUpPanes().at(i).toMap(); }
+    std::unique_ptr<CompareController> controller;
+};
+
+QList<bool> stars(const QVariantMap& pane) {
+    QList<bool> filled;
+    for (const QVariant& star : pane.value(QStringLiteral("stars")).toList()) filled << star.toBool();
+    return filled;
+}
+
+}  // namespace
+
+TEST_F(CompareControllerTest, PanesShowTheirFilesFocusBadgesAndStarsAndAStarTogglesTheRating) {
+    CompareController& c = compare();
+    ASSERT_EQ(vm().folderImages().size(), 3);
+    EXPECT_EQ(pane(0).value("name").toString(), "a.png");
+    EXPECT_EQ(pane(1).value("name").toString(), "b.png");
+    EXPECT_FALSE(pane(0).value("image").value<QImage>().isNull());
+    EXPECT_FALSE(pane(1).value("image").value<QImage>().isNull());
+    EXPECT_FALSE(pane(1).value("hasFocus").toBool());
+
+    const QString b = vm().folderImages().at(1);
+    vm().setFolderFocusScores({{b, 51}});
+    EXPECT_EQ(pane(1).value("focusText").toString(), "F51");
+    EXPECT_FALSE(pane(1).value("focusGreen").toBool());
+    vm().setFolderFocusScores({{b, 52}});
+    EXPECT_TRUE(pane(1).value("focusGreen").toBool());
+
+    c.rate(1, 3);
+    EXPECT_EQ(vm().rating(b), 3);
+    EXPECT_EQ(stars(pane(1)), (QList<bool>{true, true, true, false, false}));
+    EXPECT_EQ(vm().rating(vm().folderImages().at(0)), 0) << "the star rates its own pane's file, not A";
+    c.rate(1, 3);  // the same star again clears it
+    EXPECT_EQ(vm().rating(b), 0);
+    for (auto [index, value] : {std::pair{-1, 3}, {3, 3}, {1, 0}, {1, 6}}) {
+        c.rate(index, value);
+        EXPECT_EQ(vm().rating(b), 0) << index << ' ' << value;
+    }
+
+    // B outside the list: an em dash, no stars, no file.
+    vm().setCompareSecondaryIndex(7);
+    EXPECT_EQ(pane(1).value("name").toString(), QStringLiteral("—"));
+    EXPECT_FALSE(pane(1).value("hasFile").toBool());
+}
+
+TEST_F(CompareControllerTest, FourUpSlotsBeyondTheListAreEmptyAndSlotZeroIsTheEditedImage) {
+    CompareController& c = compare();
+    c.chooseLayout(int(Layout::fourUp));
+    settle();
+    EXPECT_EQ(vm().compareLayout(), Layout::fourUp);
+    const QVariantList slots = c.fourUpSlots();
+    ASSERT_EQ(slots.size(), 4);
+    for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(slots.at(slot).toMap().value("present").toBool()) << slot;
+    EXPECT_FALSE(slots.at(3).toMap().value("present").toBool());
+    EXPECT_EQ(slots.at(0).toMap().value("image").value<QImage>(), vm().renderedDisplayImage());
+    EXPECT_EQ(slots.at(2).toMap().value("name").toString(), "c.png");
+    EXPECT_FALSE(slots.at(2).toMap().value("image").value<QImage>().isNull()) << "the pane decode landed";
+
+    c.stepSlot(2, 1);
+    settle();
+    EXPECT_EQ(c.fourUpSlots().at(2).toMap().value("name").toString(), "a.png");
+    c.chooseLayout(9);  // not a layout
+    EXPECT_EQ(vm().compareLayout(), Layout::fourUp);
+}
+
+TEST_F(CompareControllerTest, DragsPanOnlyAboveTheThresholdFromTheirStartOffset) {
+    CompareController& c = compare();
+    vm().setZoomScale(1.01);
+    c.panMoved(40, 10);
+    c.panFinished();
+    EXPECT_EQ(vm().panOffset(), QSizeF(0, 0));
+
+    vm().setZoomScale(1.02);
+    EXPECT_TRUE(c.panAllowed());
+    c.panMoved(40, 10);
+    c.panMoved(50, 20);
+    c.panFinished();
+    c.panMoved(-5, 5);
+    c.panMoved(std::numeric_limits<double>::quiet_NaN(), 1);  // ignored, the drag goes on
+    c.panFinished();
+    EXPECT_EQ(vm().panOffset(), QSizeF(45, 25));
+
+    // Every pane frames its image from the same zoom and pan.
+    const QRectF frame = c.imageFrame(420, 320, QSize(400, 300));
+    EXPECT_NEAR(frame.width(), 400 * 1.02, 1e-9);
+    EXPECT_NEAR(frame.center().x(), 210 + 45, 1e-9);
+    EXPECT_TRUE(c.imageFrame(420, 320, QSize()).isEmpty());
+    EXPECT_EQ(c.zoomReadout(), "102%");
+}
+
+TEST_F(CompareControllerTest, GainIsHeldToItsRangeAndBlinkShowsTheSideItNames) {
+    CompareController& c = compare();
+    c.chooseLayout(int(Layout::pixelDiff));
+    for (auto [asked, held, text] : {std::tuple{42.0, 10.0, "10.0×"}, {0.2, 1.0, "1.0×"}, {3.26, 3.26, "3.3×"},
+                                     {std::nan(""), 1.0, "1.0×"}}) {
+        c.setGain(asked);
+        EXPECT_EQ(vm().diffGain(), held) << asked;
+        EXPECT_EQ(c.gainText(), QString::fromUtf8(text)) << asked;
+    }
+    settle();
+    EXPECT_FALSE(c.diffImage().isNull()) << "a gain change makes a difference image";
+
+    c.chooseLayout(int(Layout::blink));
+    EXPECT_EQ(c.blink().value("badge").toString(), "A");
+    EXPECT_EQ(c.blink().value("name").toString(), "a.png");
+    c.swapBlink();
+    EXPECT_EQ(c.blink().value("badge").toString(), "B");
+    EXPECT_EQ(c.blink().value("name").toString(), "b.png");
+    EXPECT_EQ(c.blink().value("image").value<QImage>(), vm().secondaryCompareImage());
+    c.toggleAutoBlink();
+    EXPECT_EQ(c.autoBlinkTitle(), "Stop Auto");
+    c.chooseLayout(int(Layout::twoUp));
+    EXPECT_FALSE(vm().isBlinkAutoRunning()) << "another layout stops the loop";
+}
