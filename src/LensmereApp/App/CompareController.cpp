@@ -33,12 +33,15 @@ void CompareController::setViewModel(QObject* viewModel) {
              {&VM::compareLayoutChanged, &VM::currentIndexChanged, &VM::renderedDisplayImageChanged,
               &VM::compareSecondaryIndexChanged, &VM::secondaryCompareImageChanged, &VM::comparePaneIndicesChanged,
               &VM::comparePaneImagesChanged, &VM::diffCompareImageChanged, &VM::diffGainChanged,
-              &VM::isBlinkShowingSecondaryChanged, &VM::isBlinkAutoRunningChanged, &VM::zoomScaleChanged,
-              &VM::panOffsetChanged, &VM::folderImagesChanged, &VM::folderFocusScoresChanged,
+              &VM::isBlinkShowingSecondaryChanged, &VM::isBlinkAutoRunningChanged, &VM::folderImagesChanged, &VM::folderFocusScoresChanged,
               &VM::photoRatingsChanged, &VM::languageChanged})
             connect(vm_, signal, this, relay);
+        const auto relayViewport = [this] { Q_EMIT viewportChanged(); };
+        connect(vm_, &VM::zoomScaleChanged, this, relayViewport);
+        connect(vm_, &VM::panOffsetChanged, this, relayViewport);
     }
     Q_EMIT changed();
+    Q_EMIT viewportChanged();
 }
 
 int CompareController::layout() const { return vm_ ? int(vm_->compareLayout()) : 0; }

@@ -29,11 +29,11 @@ class CompareController : public QObject {
     Q_PROPERTY(QStringList layoutTitles READ layoutTitles NOTIFY changed)
     Q_PROPERTY(double gain READ gain NOTIFY changed)
     Q_PROPERTY(QString gainText READ gainText NOTIFY changed)
-    Q_PROPERTY(double zoom READ zoom NOTIFY changed)
-    Q_PROPERTY(double panX READ panX NOTIFY changed)
-    Q_PROPERTY(double panY READ panY NOTIFY changed)
-    Q_PROPERTY(bool panAllowed READ panAllowed NOTIFY changed)
-    Q_PROPERTY(QString zoomReadout READ zoomReadout NOTIFY changed)
+    Q_PROPERTY(double zoom READ zoom NOTIFY viewportChanged)
+    Q_PROPERTY(double panX READ panX NOTIFY viewportChanged)
+    Q_PROPERTY(double panY READ panY NOTIFY viewportChanged)
+    Q_PROPERTY(bool panAllowed READ panAllowed NOTIFY viewportChanged)
+    Q_PROPERTY(QString zoomReadout READ zoomReadout NOTIFY viewportChanged)
     Q_PROPERTY(QVariantList twoUpPanes READ twoUpPanes NOTIFY changed)
     Q_PROPERTY(QVariantList fourUpSlots READ fourUpSlots NOTIFY changed)
     Q_PROPERTY(QImage diffImage READ diffImage NOTIFY changed)
@@ -89,6 +89,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The shared zoom and pan alone: a pan drag moves the frames without rebuilding the panes.
+    void viewportChanged();
 
 private:
     QVariantMap pane(int index, const QImage& image) const;

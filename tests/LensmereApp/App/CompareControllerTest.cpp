@@ -1,6 +1,7 @@
 #include "LensmereApp/App/CompareController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
+#include <QSignalSpy>
 #include <cmath>
 #include <limits>
 
@@ -99,6 +100,8 @@ TEST_F(CompareControllerTest, DragsPanOnlyAboveTheThresholdFromTheirStartOffset)
 
     vm().setZoomScale(1.02);
     EXPECT_TRUE(c.panAllowed());
+    QSignalSpy panes(&c, &CompareController::changed);
+    QSignalSpy viewport(&c, &CompareController::viewportChanged);
     c.panMoved(40, 10);
     c.panMoved(50, 20);
     c.panFinished();
@@ -106,6 +109,8 @@ TEST_F(CompareControllerTest, DragsPanOnlyAboveTheThresholdFromTheirStartOffset)
     c.panMoved(std::numeric_limits<double>::quiet_NaN(), 1);  // ignored, the drag goes on
     c.panFinished();
     EXPECT_EQ(vm().panOffset(), QSizeF(45, 25));
+    EXPECT_EQ(viewport.count(), 3);
+    EXPECT_EQ(panes.count(), 0) << "a drag leaves the panes as they are";
 
     // Every pane frames its image from the same zoom and pan.
     const QRectF frame = c.imageFrame(420, 320, QSize(400, 300));

@@ -30,6 +30,7 @@ Item {
         Rectangle { anchors.fill: parent; color: root.viewportFill }
         StageImageItem {
             id: picture
+            objectName: "picture"
             image: viewport.showsDiff ? ctl.diffImage : (viewport.image ? viewport.image : ctl.noImage)
             visible: imageSize.width > 0
             readonly property rect frame: {

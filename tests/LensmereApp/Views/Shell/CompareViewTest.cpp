@@ -1,4 +1,5 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/App/StageImageItem.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
 #include <QCoreApplication>
@@ -72,8 +73,16 @@ TEST_F(CompareView, SideBySideSwitchesLayoutsBlinksRatesAndPansTogether) {
     click(h, h.item("zoomInButton"));
     EXPECT_DOUBLE_EQ(vm().zoomScale(), 1.25);
     EXPECT_EQ(text(h.item("zoomText")), "125%");
+    auto* picture = qobject_cast<StageImageItem*>(ViewHarness::find(paneA, QStringLiteral("picture")));
+    ASSERT_TRUE(picture);
+    laidOut(h);
+    const int uploads = picture->textureUploads();
+    const double left = picture->x();
     drag(h, paneViewport, QPoint(60, 30));
+    laidOut(h);
     EXPECT_GT(vm().panOffset().width(), 20);
+    EXPECT_GT(picture->x(), left + 20);
+    EXPECT_EQ(picture->textureUploads(), uploads) << "panning moves the picture without a new texture";
     click(h, h.item("zoomFitButton"));
 
     click(h, h.item("layout1"));
