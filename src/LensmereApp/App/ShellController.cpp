@@ -146,6 +146,13 @@ void ShellController::rotateQuarterTurn(EditorViewModel& vm, bool clockwise) {
     vm.refreshPreview();
 }
 
+void ShellController::openBatchRenamer(EditorViewModel& vm) {
+    // The last run's summary goes first, so the sheet never opens on an old result.
+    vm.setRenameResultSummary(std::nullopt);
+    ViewModelCalls::call(&vm, "refreshBatchRenamePreview");
+    vm.setShowBatchRenameSheet(true);
+}
+
 void ShellController::trigger(int command) {
     if (command < 0 || command > int(MenuCommand::makerHomePage)) return;
     const auto which = MenuCommand(command);
@@ -161,9 +168,7 @@ void ShellController::trigger(int command) {
     case MenuCommand::batch: vm->setShowBatchSheet(true); return;
     case MenuCommand::creative: vm->setShowCreativeSheet(true); return;
     case MenuCommand::batchRename:
-        vm->setRenameResultSummary(std::nullopt);
-        ViewModelCalls::call(vm, "refreshBatchRenamePreview");
-        vm->setShowBatchRenameSheet(true);
+        openBatchRenamer(*vm);
         return;
     case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
     case MenuCommand::print: ViewModelCalls::call(vm, "printCurrentImage"); return;

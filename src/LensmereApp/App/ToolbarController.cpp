@@ -80,6 +80,13 @@ ToolbarController::ToolbarController(EditorViewModel* viewModel, ShellController
           &VM::showFilmstripChanged, &VM::showInspectorChanged, &VM::languageChanged,
           &VM::isFollowingSystemLanguageChanged, &VM::slideshowIntervalSecondsChanged, &VM::slideshowShuffleChanged})
         connect(vm_, signal, this, &ToolbarController::changed);
+    itemCount_ = int(items().size());
+    connect(this, &ToolbarController::changed, this, [this] {
+        const int count = int(toolbarItems(toolbarState(*vm_), vm_->language()).size());
+        if (count == itemCount_) return;
+        itemCount_ = count;
+        Q_EMIT itemCountChanged();
+    });
 }
 
 QVariantList ToolbarController::items() const {
@@ -195,9 +202,7 @@ void ToolbarController::chooseProTool(int command, double speedSeconds) {
     case ProToolsCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
     case ProToolsCommand::creative: vm->setShowCreativeSheet(true); return;
     case ProToolsCommand::batchRename:
-        vm->setRenameResultSummary(std::nullopt);
-        ViewModelCalls::call(vm, "refreshBatchRenamePreview");
-        vm->setShowBatchRenameSheet(true);
+        ShellController::openBatchRenamer(*vm);
         return;
     case ProToolsCommand::batch: vm->setShowBatchSheet(true); return;
     case ProToolsCommand::slideshowSpeed:

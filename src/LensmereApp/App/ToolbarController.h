@@ -15,6 +15,8 @@ class ToolbarController final : public QObject {
     // [{kind, command, symbol, text, highlighted, prominent, colour, enabled, minimumLength}]; kind and colour
     // are names ("icon", "label", "divider", …; "accent", "green", "red", "orange").
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    // Changes only with the form, so a view that makes one control per item keeps them while states change.
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
     Q_PROPERTY(bool fullForm READ fullForm NOTIFY changed)
     Q_PROPERTY(double brandSize READ brandSize NOTIFY changed)
     // [{command, text, symbol, enabled, separatorBefore, inSpeedSubmenu, speedSeconds}]
@@ -30,6 +32,7 @@ public:
     ToolbarController(EditorViewModel* viewModel, ShellController* shell, QObject* parent = nullptr);
 
     QVariantList items() const;
+    int itemCount() const { return itemCount_; }
     bool fullForm() const;
     double brandSize() const;
     QVariantList proToolsEntries() const;
@@ -48,8 +51,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void itemCountChanged();
 
 private:
     EditorViewModel* vm_;
     ShellController* shell_;
+    int itemCount_ = 0;
 };

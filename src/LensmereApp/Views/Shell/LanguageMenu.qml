@@ -3,14 +3,14 @@ import QtQuick.Controls
 
 // The language menu: the system entry, a divider, then every language; the check mark on the chosen entry.
 Menu {
-    id: menu
+    id: languages
     objectName: "languageMenu"
     required property var toolbar
 
     Instantiator {
         model: {
             const out = []
-            const entries = menu.toolbar.languageEntries
+            const entries = languages.toolbar.languageEntries
             for (let i = 0; i < entries.length; ++i) {
                 out.push({index: i, label: entries[i].label, checked: entries[i].checked, separator: false})
                 if (entries[i].separatorAfter) out.push({index: -1, separator: true})
@@ -26,7 +26,7 @@ Menu {
             text: isSeparator ? "" : modelData.label
             checkable: !isSeparator
             checked: !isSeparator && modelData.checked
-            onTriggered: menu.toolbar.chooseLanguage(modelData.index)
+            onTriggered: languages.toolbar.chooseLanguage(modelData.index)
         }
     }
 }

@@ -5,12 +5,12 @@ import KestKit.Design
 // The pro tools menu: the five tools (the batch processor only with two images or more), a divider, the
 // slideshow speed submenu with the shuffle switch, and print. Entries come from the toolbar controller.
 Menu {
-    id: menu
+    id: proTools
     objectName: "proToolsMenu"
     required property var toolbar
 
     function entry(command) {
-        for (const e of menu.toolbar.proToolsEntries)
+        for (const e of proTools.toolbar.proToolsEntries)
             if (e.command === command && !e.inSpeedSubmenu) return e
         return null
     }
@@ -18,7 +18,7 @@ Menu {
     component ToolItem: MenuItem {
         id: item
         required property int command
-        readonly property var data: menu.entry(command)
+        readonly property var data: proTools.entry(command)
         objectName: "proTool-" + command
         visible: data !== null
         height: visible ? implicitHeight : 0
@@ -41,7 +41,7 @@ Menu {
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
-        onTriggered: menu.toolbar.chooseProTool(command)
+        onTriggered: proTools.toolbar.chooseProTool(command)
     }
 
     ToolItem { command: 0 }
@@ -53,11 +53,11 @@ Menu {
     Menu {
         id: speeds
         objectName: "slideshowSpeedMenu"
-        title: menu.toolbar.speedMenuTitle
+        title: proTools.toolbar.speedMenuTitle
         Instantiator {
             model: {
                 const out = []
-                for (const e of menu.toolbar.proToolsEntries) {
+                for (const e of proTools.toolbar.proToolsEntries) {
                     if (!e.inSpeedSubmenu) continue
                     if (e.separatorBefore) out.push({separator: true})
                     out.push(e)
@@ -71,7 +71,7 @@ Menu {
                 enabled: !isSeparator
                 height: isSeparator ? 9 : implicitHeight
                 text: isSeparator ? "" : modelData.text
-                onTriggered: menu.toolbar.chooseProTool(modelData.command, modelData.speedSeconds)
+                onTriggered: proTools.toolbar.chooseProTool(modelData.command, modelData.speedSeconds)
             }
         }
     }

@@ -26,8 +26,9 @@ RowLayout {
     }
 
     Repeater {
-        // By count, so a change of state rebinds the buttons instead of making them anew.
-        model: bar.toolbar.items.length
+        // By count, which changes only with the form, so a change of state rebinds the buttons instead of
+        // making them anew (a click never lands on a button being replaced).
+        model: bar.toolbar.itemCount
         delegate: Loader {
             id: slot
             required property int index

@@ -1,3 +1,4 @@
+#include "LensmereApp/App/ToolbarController.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/Views/ViewHarness.h"
@@ -19,7 +20,12 @@ protected:
     static QByteArray name(ToolbarCommand command) { return "toolbarItem-" + QByteArray::number(int(command)); }
     void click(ViewHarness& h, QQuickItem* item) {
         QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(item));
+        flush();
+    }
+    // Menu entries are remade with their lists; the old ones must be gone before a search by name.
+    static void flush() {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -56,6 +62,30 @@ TEST_F(StudioToolbarView, TheRowDrawsTheItemsAndItsClicksReachTheViewModel) {
     QObject* menu = h.object("proToolsMenu");
     ASSERT_TRUE(menu);
     QTRY_VERIFY(menu->property("opened").toBool());
+    // The speed submenu is filled from the controller; choosing an entry sets the interval.
+    flush();
+    QObject* speed = menu->findChild<QObject*>(QStringLiteral("speedEntry-5-8"));
+    ASSERT_TRUE(speed);
+    QMetaObject::invokeMethod(speed, "triggered");
+    EXPECT_EQ(vm().slideshowIntervalSeconds(), 8.0);
     QMetaObject::invokeMethod(menu, "close");
     QTRY_VERIFY(!menu->property("opened").toBool());
+
+    click(h, language);
+    QObject* languages = h.object("languageMenu");
+    ASSERT_TRUE(languages);
+    QTRY_VERIFY(languages->property("opened").toBool());
+    flush();
+    const QVariantList entries = h.shell.toolbar()->languageEntries();
+    int turkish = -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].toMap().value("code") == QStringLiteral("tr") && i > 0) turkish = i;
+    QObject* entry = languages->findChild<QObject*>(QStringLiteral("languageEntry-%1").arg(turkish));
+    ASSERT_TRUE(entry);
+    QMetaObject::invokeMethod(entry, "triggered");
+    EXPECT_EQ(vm().language(), AppLanguage::tr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.item("languageButton"), language);
+    EXPECT_EQ(h.item("languageButton")->property("title").toString(), QStringLiteral("TR"));
+    AppLanguage::setFollowSystem();
 }
