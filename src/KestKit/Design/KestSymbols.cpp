@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 31> kSymbols{{
+constexpr std::array<SymbolRow, 54> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -43,6 +43,29 @@ constexpr std::array<SymbolRow, 31> kSymbols{{
     {"folder.badge.gearshape", 0xe2c8},         // folder_open
     {"circle.slash", 0xe14b},                   // block
     {"star.fill", 0xe838},                      // star
+    {"folder.badge.plus", 0xe2cc},              // create_new_folder
+    {"rotate.right", 0xe41a},                   // rotate_right
+    {"square.grid.2x2", 0xe9b0},                // grid_view
+    {"rectangle.split.2x1", 0xe949},            // vertical_split
+    {"square.lefthalf.filled", 0xe3b9},         // compare
+    {"arrow.uturn.backward", 0xe166},           // undo
+    {"arrow.uturn.forward", 0xe15a},            // redo
+    {"pin", 0xf10d},                            // push_pin
+    {"pin.fill", 0xf10d},                       // push_pin
+    {"doc.on.doc", 0xe14d},                     // content_copy
+    {"square.and.arrow.down", 0xe161},          // save
+    {"square.and.arrow.up", 0xe6b8},            // ios_share
+    {"rectangle.bottomthird.inset.filled", 0xe06c}, // call_to_action
+    {"sidebar.right", 0xf114},                  // view_sidebar
+    {"bubble.left.and.exclamationmark.bubble.right", 0xe87f}, // feedback
+    {"globe", 0xe894},                          // language
+    {"wand.and.stars.inverse", 0xe663},         // auto_fix_high
+    {"scope", 0xe1b3},                          // gps_fixed
+    {"square.on.square.intersection.dashed", 0xe3e0}, // filter_none
+    {"rectangle.grid.3x2", 0xe8f0},             // view_module
+    {"textformat.abc.dottedunderline", 0xe165}, // text_format
+    {"square.stack.3d.up", 0xe53b},             // layers
+    {"printer", 0xe8ad},                        // print
 }};
 
 }  // namespace

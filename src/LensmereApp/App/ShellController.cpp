@@ -3,6 +3,7 @@
 #include "KestKit/UI/KestUnifiedTitlebar.h"
 #include "LensmereApp/App/DesktopPreferences.h"
 #include "LensmereApp/App/FocusState.h"
+#include "LensmereApp/App/ToolbarController.h"
 #include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/WorkspacePresenter.h"
@@ -54,6 +55,7 @@ ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink
                         &VM::annotationsChanged, &VM::bgSettingsChanged, &VM::documentInfoChanged})
         connect(vm_, signal, this, enabled);
     connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
+    toolbar_ = new ToolbarController(vm_, this, this);
 }
 
 void ShellController::setEngine(QQmlEngine* engine) {
@@ -136,12 +138,19 @@ QVariantMap ShellController::texts() const {
 QString ShellController::windowTitle() const { return QStringLiteral("Lensmere — by Kestrolyn"); }
 QString ShellController::localeName() const { return vm_->language().rawValue(); }
 
-void ShellController::rotate(bool clockwise) {
-    vm_->pushUndoSnapshot(vm_->currentSnapshot());
-    EditAdjustments adjustments = vm_->adjustments();
+void ShellController::rotateQuarterTurn(EditorViewModel& vm, bool clockwise) {
+    vm.pushUndoSnapshot(vm.currentSnapshot());
+    EditAdjustments adjustments = vm.adjustments();
     adjustments.quarterTurns = MenuPresenter::rotatedQuarterTurns(int(adjustments.quarterTurns), clockwise);
-    vm_->setAdjustments(adjustments);
-    vm_->refreshPreview();
+    vm.setAdjustments(adjustments);
+    vm.refreshPreview();
+}
+
+void ShellController::openBatchRenamer(EditorViewModel& vm) {
+    // The last run's summary goes first, so the sheet never opens on an old result.
+    vm.setRenameResultSummary(std::nullopt);
+    ViewModelCalls::call(&vm, "refreshBatchRenamePreview");
+    vm.setShowBatchRenameSheet(true);
 }
 
 void ShellController::trigger(int command) {
@@ -159,9 +168,7 @@ void ShellController::trigger(int command) {
     case MenuCommand::batch: vm->setShowBatchSheet(true); return;
     case MenuCommand::creative: vm->setShowCreativeSheet(true); return;
     case MenuCommand::batchRename:
-        vm->setRenameResultSummary(std::nullopt);
-        ViewModelCalls::call(vm, "refreshBatchRenamePreview");
-        vm->setShowBatchRenameSheet(true);
+        openBatchRenamer(*vm);
         return;
     case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
     case MenuCommand::print: ViewModelCalls::call(vm, "printCurrentImage"); return;
@@ -196,8 +203,8 @@ void ShellController::trigger(int command) {
     case MenuCommand::actualSize: ViewModelCalls::call(vm, "toggleActualSize"); return;
     case MenuCommand::zoomIn: ViewModelCalls::callWithDouble(vm, "zoomIn", 1.25); return;
     case MenuCommand::zoomOut: ViewModelCalls::callWithDouble(vm, "zoomOut", 1.25); return;
-    case MenuCommand::rotateRight: rotate(true); return;
-    case MenuCommand::rotateLeft: rotate(false); return;
+    case MenuCommand::rotateRight: rotateQuarterTurn(*vm, true); return;
+    case MenuCommand::rotateLeft: rotateQuarterTurn(*vm, false); return;
     case MenuCommand::feedback: {
         const QUrl url = MenuPresenter::feedbackUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite),
                                                     vm->language().rawValue(), QCoreApplication::applicationVersion(),

@@ -8,6 +8,8 @@
 // Rules come from the shell presenters; operations that later parts of the view model offer are called by name.
 // Links open through the function given (the desktop's browser in the program, a recorder in tests).
 // Main thread only.
+#include "LensmereApp/App/ToolbarController.h"
+
 #include <QObject>
 #include <QRectF>
 #include <QSizeF>
@@ -44,6 +46,7 @@ class ShellController final : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY menusChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle CONSTANT)
     Q_PROPERTY(QString localeName READ localeName NOTIFY menusChanged)
+    Q_PROPERTY(ToolbarController* toolbar READ toolbar CONSTANT)
 
 public:
     using LinkOpener = std::function<bool(const QUrl&)>;
@@ -89,6 +92,14 @@ public:
     // else is ignored. The drop counts as accepted in every case.
     bool openDrop(const QMimeData& mime);
 
+    // The toolbar row, its pro tools menu and its language menu.
+    ToolbarController* toolbar() const { return toolbar_; }
+
+    // A quarter turn as one undo step, for the menu and the toolbar alike.
+    static void rotateQuarterTurn(EditorViewModel& vm, bool clockwise);
+    // The batch renamer's sheet, with a fresh preview and no summary of an earlier run.
+    static void openBatchRenamer(EditorViewModel& vm);
+
 Q_SIGNALS:
     void workspaceChanged();
     void toastChanged();
@@ -97,9 +108,9 @@ Q_SIGNALS:
 
 private:
     void followLanguage();
-    void rotate(bool clockwise);
 
     EditorViewModel* vm_;
     LinkOpener openLink_;
     QQmlEngine* engine_ = nullptr;
+    ToolbarController* toolbar_ = nullptr;
 };

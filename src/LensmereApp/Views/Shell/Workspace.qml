@@ -49,7 +49,13 @@ Item {
                 spacing: 14
                 WindowButtons { Layout.alignment: Qt.AlignVCenter }
                 AppMenuBar { shell: root.shell; Layout.alignment: Qt.AlignVCenter }
-                Item { objectName: "toolbarSlot"; Layout.fillWidth: true; Layout.fillHeight: true }
+                StudioToolbar {
+                    objectName: "toolbarSlot"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.rightMargin: 12
+                    toolbar: root.shell.toolbar
+                }
             }
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tokens.borderSubtle }

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+
+// The language menu: the system entry, a divider, then every language; the check mark on the chosen entry.
+Menu {
+    id: languages
+    objectName: "languageMenu"
+    required property var toolbar
+
+    Instantiator {
+        model: {
+            const out = []
+            const entries = languages.toolbar.languageEntries
+            for (let i = 0; i < entries.length; ++i) {
+                out.push({index: i, label: entries[i].label, checked: entries[i].checked, separator: false})
+                if (entries[i].separatorAfter) out.push({index: -1, separator: true})
+            }
+            return out
+        }
+        delegate: MenuItem {
+            required property var modelData
+            readonly property bool isSeparator: modelData.separator
+            objectName: isSeparator ? "" : "languageEntry-" + modelData.index
+            enabled: !isSeparator
+            height: isSeparator ? 9 : implicitHeight
+            text: isSeparator ? "" : modelData.label
+            checkable: !isSeparator
+            checked: !isSeparator && modelData.checked
+            onTriggered: languages.toolbar.chooseLanguage(modelData.index)
+        }
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import KestKit.Design
+
+// The pro tools menu: the five tools (the batch processor only with two images or more), a divider, the
+// slideshow speed submenu with the shuffle switch, and print. Entries come from the toolbar controller.
+Menu {
+    id: proTools
+    objectName: "proToolsMenu"
+    required property var toolbar
+
+    function entry(command) {
+        for (const e of proTools.toolbar.proToolsEntries)
+            if (e.command === command && !e.inSpeedSubmenu) return e
+        return null
+    }
+
+    component ToolItem: MenuItem {
+        id: item
+        required property int command
+        readonly property var data: proTools.entry(command)
+        objectName: "proTool-" + command
+        visible: data !== null
+        height: visible ? implicitHeight : 0
+        enabled: data !== null && data.enabled
+        text: data ? data.text : ""
+        icon.source: ""
+        contentItem: Row {
+            spacing: 8
+            opacity: item.enabled ? 1 : 0.38
+            Text {
+                text: item.data ? Tokens.symbol(item.data.symbol) : ""
+                font.family: Tokens.symbolFontFamily
+                font.pixelSize: 14
+                color: Tokens.textPrimary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: item.text
+                color: Tokens.textPrimary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        onTriggered: proTools.toolbar.chooseProTool(command)
+    }
+
+    ToolItem { command: 0 }
+    ToolItem { command: 1 }
+    ToolItem { command: 2 }
+    ToolItem { command: 3 }
+    ToolItem { command: 4 }
+    MenuSeparator {}
+    Menu {
+        id: speeds
+        objectName: "slideshowSpeedMenu"
+        title: proTools.toolbar.speedMenuTitle
+        Instantiator {
+            model: {
+                const out = []
+                for (const e of proTools.toolbar.proToolsEntries) {
+                    if (!e.inSpeedSubmenu) continue
+                    if (e.separatorBefore) out.push({separator: true})
+                    out.push(e)
+                }
+                return out
+            }
+            delegate: MenuItem {
+                required property var modelData
+                readonly property bool isSeparator: modelData.separator === true
+                objectName: isSeparator ? "" : "speedEntry-" + modelData.command + "-" + modelData.speedSeconds
+                enabled: !isSeparator
+                height: isSeparator ? 9 : implicitHeight
+                text: isSeparator ? "" : modelData.text
+                onTriggered: proTools.toolbar.chooseProTool(modelData.command, modelData.speedSeconds)
+            }
+        }
+    }
+    ToolItem { command: 7 }
+}

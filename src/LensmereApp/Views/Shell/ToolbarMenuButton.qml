@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import KestKit.Design
+
+// A toolbar button in the label look that opens its menu below itself.
+AbstractButton {
+    id: button
+    property string symbol
+    property string title
+    property string tooltip
+    property Menu menu
+
+    implicitHeight: 28
+    implicitWidth: row.implicitWidth + 18
+    focusPolicy: Qt.NoFocus
+    ToolTip.visible: hovered && tooltip !== ""
+    ToolTip.text: tooltip
+    ToolTip.delay: 600
+    background: Rectangle {
+        radius: 7
+        color: Qt.rgba(1, 1, 1, 0.07)
+        border.width: 0.75
+        border.color: Qt.rgba(1, 1, 1, 0.11)
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 4
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Tokens.symbol(button.symbol)
+                font.family: Tokens.symbolFontFamily
+                font.pixelSize: 14
+                color: Tokens.textPrimary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.title
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Tokens.textPrimary
+                maximumLineCount: 1
+            }
+        }
+    }
+    onClicked: if (menu) menu.popup(button, 0, button.height + 4)
+}

@@ -1,0 +1,196 @@
+#include "KestKit/Design/KestSymbols.h"
+#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/App/ToolbarController.h"
+#include "LensmereApp/App/ViewModelCalls.h"
+#include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+
+#include <QSignalSpy>
+#include <limits>
+
+using ToolbarPresenter::ProToolsCommand;
+using ToolbarPresenter::ToolbarCommand;
+
+namespace {
+
+class ToolbarControllerTest : public EditorFixture {
+protected:
+    ToolbarController& toolbar() {
+        if (!shell)
+            shell = std::make_unique<ShellController>(&vm(), [this](const QUrl& url) {
+                opened << url;
+                return true;
+            });
+        return *shell->toolbar();
+    }
+    void openTwo() {
+        writePhoto("a.png");
+        writePhoto("b.png");
+        vm().openURLs({photo("a.png")});
+        settle();
+    }
+    QVariantMap item(ToolbarCommand command) {
+        for (const QVariant& entry : toolbar().items())
+            if (entry.toMap().value(QStringLiteral("command")).toInt() == int(command)) return entry.toMap();
+        return {};
+    }
+    void activate(ToolbarCommand command) { toolbar().activate(int(command)); }
+    void choose(ProToolsCommand command, double speed = 0) { toolbar().chooseProTool(int(command), speed); }
+
+    QList<QUrl> opened;
+    std::unique_ptr<ShellController> shell;
+};
+
+}  // namespace
+
+TEST_F(ToolbarControllerTest, TheRowFollowsTheViewModelAndAbsentOrGreyedItemsDoNothing) {
+    ToolbarController& t = toolbar();
+    EXPECT_FALSE(t.fullForm());
+    EXPECT_EQ(t.brandSize(), ToolbarPresenter::kBrandSizeEmpty);
+    activate(ToolbarCommand::rotateRight);  // not in the empty row
+    activate(ToolbarCommand::toggleInspector);
+    EXPECT_FALSE(vm().canUndo());
+    EXPECT_TRUE(vm().showInspector());
+    t.activate(-1);
+    t.activate(9999);
+
+    QSignalSpy changed(&t, &ToolbarController::changed);
+    openTwo();
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_TRUE(t.fullForm());
+    EXPECT_EQ(t.items().size(), 27);
+    EXPECT_EQ(item(ToolbarCommand::compare).value("enabled"), false);  // nothing edited yet
+    activate(ToolbarCommand::compare);
+    EXPECT_FALSE(vm().isCompareMode());
+}
+
+TEST_F(ToolbarControllerTest, RotateIsOneUndoStepAndCompareTurnsCropAndEyedropperOff) {
+    openTwo();
+    activate(ToolbarCommand::rotateRight);
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1);
+    EXPECT_TRUE(vm().canUndo());
+    EXPECT_EQ(item(ToolbarCommand::undo).value("enabled"), true);
+    ViewModelCalls::call(&vm(), "undo");
+    EXPECT_EQ(vm().adjustments().quarterTurns, 0);
+    EXPECT_FALSE(vm().canUndo());
+
+    activate(ToolbarCommand::rotateRight);
+    ASSERT_TRUE(vm().hasUnsavedEdits());
+    vm().setIsCropMode(true);
+    vm().setIsEyedropperActive(true);
+    activate(ToolbarCommand::compare);
+    EXPECT_TRUE(vm().isCompareMode());
+    EXPECT_FALSE(vm().isCropMode());
+    EXPECT_FALSE(vm().isEyedropperActive());
+    EXPECT_EQ(item(ToolbarCommand::compare).value("highlighted"), true);
+    vm().setIsCropMode(true);
+    activate(ToolbarCommand::compare);  // turning it off leaves crop alone
+    EXPECT_FALSE(vm().isCompareMode());
+    EXPECT_TRUE(vm().isCropMode());
+}
+
+TEST_F(ToolbarControllerTest, FavouriteTogglesWithItsToastAndTheHeart) {
+    openTwo();
+    activate(ToolbarCommand::favorite);
+    EXPECT_TRUE(vm().isCurrentFavorite());
+    EXPECT_EQ(vm().toastMessage(), QStringLiteral("Added to Favorites ♥"));
+    EXPECT_EQ(item(ToolbarCommand::favorite).value("symbol"), QStringLiteral("heart.fill"));
+    EXPECT_EQ(item(ToolbarCommand::favorite).value("colour"), QStringLiteral("red"));
+    activate(ToolbarCommand::favorite);
+    EXPECT_FALSE(vm().isCurrentFavorite());
+    EXPECT_EQ(vm().toastMessage(), QStringLiteral("Removed from Favorites"));
+    EXPECT_EQ(item(ToolbarCommand::favorite).value("symbol"), QStringLiteral("heart"));
+}
+
+TEST_F(ToolbarControllerTest, PanelsPinAndLinksGoWhereTheyShould) {
+    openTwo();
+    activate(ToolbarCommand::toggleFilmstrip);
+    activate(ToolbarCommand::toggleInspector);
+    EXPECT_FALSE(vm().showFilmstrip());
+    EXPECT_FALSE(vm().showInspector());
+    EXPECT_EQ(item(ToolbarCommand::toggleInspector).value("highlighted"), false);
+    activate(ToolbarCommand::pin);
+    EXPECT_TRUE(vm().isWindowPinnedOnTop());
+    EXPECT_EQ(item(ToolbarCommand::pin).value("symbol"), QStringLiteral("pin.fill"));
+    activate(ToolbarCommand::feedback);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toString().startsWith(QStringLiteral("https://kestrolyn.com/")));
+}
+
+TEST_F(ToolbarControllerTest, ProToolsObeyTheImageCountAndTheSpeedList) {
+    ToolbarController& t = toolbar();
+    choose(ProToolsCommand::duplicates);
+    choose(ProToolsCommand::batch);  // absent without a folder
+    EXPECT_FALSE(vm().showDuplicatesSheet());
+    EXPECT_FALSE(vm().showBatchSheet());
+    // Without an image the analysis has nothing to do, but the inspector still opens on its tab.
+    vm().setShowInspector(false);
+    choose(ProToolsCommand::analyzeFocus);
+    EXPECT_TRUE(vm().showInspector());
+    EXPECT_EQ(vm().selectedTab(), EditorViewModel::InspectorTab::aiColor);
+
+    openTwo();
+    choose(ProToolsCommand::duplicates);
+    choose(ProToolsCommand::batch);
+    EXPECT_TRUE(vm().showDuplicatesSheet());
+    EXPECT_TRUE(vm().showBatchSheet());
+    vm().setRenameResultSummary(QStringLiteral("3 renamed"));
+    choose(ProToolsCommand::batchRename);
+    EXPECT_EQ(vm().renameResultSummary(), std::nullopt);
+    EXPECT_TRUE(vm().showBatchRenameSheet());
+
+    for (double speed : {8.0, 2.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity()})
+        choose(ProToolsCommand::slideshowSpeed, speed);
+    EXPECT_EQ(vm().slideshowIntervalSeconds(), 8.0);  // only the menu's own speed was taken
+    bool marked = false;
+    for (const QVariant& entry : t.proToolsEntries())
+        if (entry.toMap().value("text") == QStringLiteral("8.0s ✓")) marked = true;
+    EXPECT_TRUE(marked);
+    choose(ProToolsCommand::shuffle);
+    EXPECT_TRUE(vm().slideshowShuffle());
+    EXPECT_FALSE(vm().isSlideshowRunning());
+}
+
+TEST_F(ToolbarControllerTest, ChoosingALanguageStoresThePreferenceFirst) {
+    ToolbarController& t = toolbar();
+    const QVariantList entries = t.languageEntries();
+    ASSERT_EQ(entries.size(), 1 + AppLanguage::caseCount);
+    int turkish = -1;
+    for (int i = 1; i < entries.size(); ++i)
+        if (entries[i].toMap().value("code") == QStringLiteral("tr")) turkish = i;
+    ASSERT_GT(turkish, 0);
+
+    std::optional<AppLanguage> storedWhenChanged;
+    QObject::connect(&vm(), &EditorViewModel::languageChanged, [&] { storedWhenChanged = AppLanguage::current(); });
+    t.chooseLanguage(turkish);
+    EXPECT_EQ(vm().language(), AppLanguage::tr);
+    EXPECT_EQ(storedWhenChanged, AppLanguage::tr);
+    EXPECT_FALSE(AppLanguage::isFollowingSystem());
+    EXPECT_EQ(t.languageCode(), QStringLiteral("TR"));
+    EXPECT_TRUE(t.languageEntries()[turkish].toMap().value("checked").toBool());
+    EXPECT_FALSE(t.languageEntries()[0].toMap().value("checked").toBool());
+
+    t.chooseLanguage(-1);
+    t.chooseLanguage(int(entries.size()));
+    EXPECT_EQ(vm().language(), AppLanguage::tr);
+
+    t.chooseLanguage(0);
+    EXPECT_TRUE(AppLanguage::isFollowingSystem());
+    EXPECT_EQ(vm().language(), AppLanguage::systemResolved());
+    EXPECT_TRUE(t.languageEntries()[0].toMap().value("checked").toBool());
+}
+
+// A symbol name missing from the icon table would draw as an empty button.
+TEST_F(ToolbarControllerTest, EverySymbolTheRowAndItsMenusUseHasAGlyph) {
+    ToolbarController& t = toolbar();
+    openTwo();
+    vm().setIsSlideshowRunning(true);  // pause.fill
+    QStringList used{QStringLiteral("globe"), QStringLiteral("wand.and.stars.inverse"), QStringLiteral("play.fill"),
+                     QStringLiteral("heart.fill"), QStringLiteral("pin.fill")};
+    for (const QVariant& entry : t.items() + t.proToolsEntries()) used << entry.toMap().value("symbol").toString();
+    for (const QString& name : used)
+        if (!name.isEmpty()) {
+            EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
+        }
+}
