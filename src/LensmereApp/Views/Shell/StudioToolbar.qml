@@ -15,6 +15,9 @@ RowLayout {
     readonly property real buttonHeight: 28
     readonly property real buttonRadius: 7
     readonly property real disabledOpacity: 0.38
+    // The window's own menu bar shares this row: where the row would not hold every item with its title, the
+    // label buttons show their symbol alone and their title as a tooltip.
+    property bool compact: false
 
     function colourFor(name) {
         switch (name) {
@@ -128,6 +131,7 @@ RowLayout {
                                 color: button.prominent ? "white" : Tokens.textPrimary
                             }
                             Text {
+                                visible: !bar.compact
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: slot.modelData.text
                                 font.pixelSize: 12
@@ -138,6 +142,9 @@ RowLayout {
                             }
                         }
                     }
+                    ToolTip.visible: bar.compact && hovered
+                    ToolTip.text: slot.modelData.text
+                    ToolTip.delay: 600
                     onClicked: bar.toolbar.activate(slot.modelData.command)
                 }
             }

@@ -55,6 +55,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     Layout.rightMargin: 12
                     toolbar: root.shell.toolbar
+                    compact: root.width < 1560
                 }
             }
         }
