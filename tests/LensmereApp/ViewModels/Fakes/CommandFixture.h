@@ -44,25 +44,17 @@ public:
 
 class CommandFixture : public EditorFixture {
 protected:
+    // The part-1 fixture's view model, with the recording clipboard and the fixed faces; with real seams
+    // the folder listing and decoding stay the fake's.
     EditorViewModel& editor() {
         if (!model) {
-            EditorSeams seams;
-            seams.scheduler = scheduler;
-            seams.imageLoading = loading;
-            seams.previewRendering = rendering;
-            seams.trash = trash;
-            seams.filePanels = panels;
-            seams.fileManagerReveal = reveal;
-            seams.workspaceOpener = workspace;
-            seams.clipboard = clipboard;
-            seams.faceDetector = faces;
-            if (realSeams) {
-                seams.previewRendering = nullptr;
-                seams.trash = nullptr;
-            }
-            model = std::make_unique<EditorViewModel>(seams);
+            customizeSeams = [this](EditorSeams& seams) {
+                seams.clipboard = clipboard;
+                seams.faceDetector = faces;
+                if (realSeams) seams.imageLoading = loading;
+            };
         }
-        return *model;
+        return vm();
     }
 
     // A folder of `count` gradient images named 0.png, 1.png, …, opened at the first and settled.

@@ -38,12 +38,12 @@ protected:
             seams.fileManagerReveal = reveal;
             seams.clipboard = clipboard;
             seams.workspaceOpener = workspace;
-            if (customizeSeams) customizeSeams(seams);
             if (realSeams) {
                 seams.imageLoading = nullptr;
                 seams.previewRendering = nullptr;
                 seams.trash = nullptr;
             }
+            if (customizeSeams) customizeSeams(seams);
             model = std::make_unique<EditorViewModel>(seams);
         }
         return *model;
