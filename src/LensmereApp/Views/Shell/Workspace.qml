@@ -133,7 +133,20 @@ Item {
                 Layout.preferredWidth: root.shell.inspectorWidth + 1
                 color: "#181a25"
                 Rectangle { width: 1; height: parent.height; color: Tokens.borderSubtle }
-                Item { objectName: "inspectorSlot"; x: 1; width: root.shell.inspectorWidth; height: parent.height }
+                Loader {
+                    objectName: "inspectorSlot"
+                    x: 1
+                    width: root.shell.inspectorWidth
+                    height: parent.height
+                    // Made only while the column shows, so a hidden inspector binds nothing.
+                    active: root.shell.inspectorShown
+                    sourceComponent: InspectorPanel {
+                        vm: root.vm
+                        shell: root.shell
+                        panelWidth: root.shell.inspectorWidth
+                        contentWidth: root.shell.inspectorWidth - 28
+                    }
+                }
             }
         }
     }
@@ -167,28 +180,9 @@ Item {
     }
 
     // The five sheets: each open while its flag is true; closing one writes its flag back to false.
-    Repeater {
-        model: ["showExportSheet", "showBatchSheet", "showDuplicatesSheet", "showCreativeSheet", "showBatchRenameSheet"]
-        delegate: Item {
-            id: holder
-            required property string modelData
-            Popup {
-                id: sheet
-                objectName: holder.modelData
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                width: 560; height: 420
-                modal: true
-                visible: root.vm[holder.modelData] === true
-                onClosed: if (root.vm[holder.modelData]) root.vm[holder.modelData] = false
-                background: Rectangle { color: "#1c1d24"; radius: 14; border.color: Tokens.borderStrong }
-                Button {
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    text: root.shell.texts.close
-                    onClicked: sheet.close()
-                }
-            }
-        }
-    }
+    ExportSheet { vm: root.vm; shell: root.shell }
+    BatchExportSheet { vm: root.vm; shell: root.shell }
+    DuplicatesSheet { vm: root.vm; shell: root.shell }
+    CreativeSheet { vm: root.vm; shell: root.shell }
+    BatchRenameSheet { vm: root.vm; shell: root.shell }
 }
