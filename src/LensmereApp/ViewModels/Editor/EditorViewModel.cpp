@@ -134,6 +134,7 @@ void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& prev
 }
 
 void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
+    ++callCounts_.undoPushes;
     // A control that records without having changed anything must neither fill the history nor
     // throw redo away.
     if (!undoStack_.isEmpty() && undoStack_.constLast() == snapshot) return;
@@ -641,6 +642,7 @@ QImage EditorViewModel::previewMaskForSource(const QImage& source) {
 }
 
 void EditorViewModel::refreshPreview() {
+    ++callCounts_.previewRefreshes;
     const QImage source = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_
                           : !previewBaseCG_.isNull()  ? previewBaseCG_
                                                       : originalSourceCG_;
@@ -668,6 +670,7 @@ void EditorViewModel::refreshPreview() {
 }
 
 void EditorViewModel::refreshAnnotationsOnly() {
+    ++callCounts_.annotationRefreshes;
     if (cachedAdjustedPreviewCG_.isNull()) {
         refreshPreview();
         return;

@@ -237,6 +237,15 @@ public:
     std::optional<QImage> cachedFullResolutionOutput();
     // How many full-size renders the cache has let through (one per edit state).
     int fullResolutionRenderCount() const { return fullRenderCount_; }
+    // How often the controls called into the history and the preview chain, so tests can tell what a control
+    // does and what it leaves alone. Undo pushes count every request, recorded or not.
+    struct CallCounts {
+        int undoPushes = 0;
+        int previewRefreshes = 0;
+        int annotationRefreshes = 0;
+    };
+    const CallCounts& callCounts() const { return callCounts_; }
+    void resetCallCounts() { callCounts_ = {}; }
 
     // --- Image tools and metadata (EditorViewModelTools.cpp) ---
     Q_INVOKABLE void applyOrRecomputeBackgroundStudio();
@@ -471,6 +480,7 @@ private:
     std::optional<FullRenderKey> fullRenderCacheKey_;
     QImage fullRenderCache_;
     int fullRenderCount_ = 0;
+    CallCounts callCounts_;
     std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
     QList<QImage> animationPreviewFrames_;
 
