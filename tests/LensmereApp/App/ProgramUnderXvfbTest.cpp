@@ -1,105 +1,11 @@
-// The real program on a real X server: Xvfb, synthetic keys and clicks through xdotool, and screenshots taken
-// with ImageMagick's import, kept in the build folder (xvfb-*.png) for a person to look at.
+// The whole program under Xvfb: opening, keys, clicks, the filmstrip, the grid and the single-window hand-over.
+#include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-namespace {
-
-bool near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-class ProgramUnderXvfb : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
-            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                << tool << " is missing: scripts/setup installs it";
-        ASSERT_TRUE(scratch.isValid());
-        // A display number of our own: the first whose lock file is free.
-        for (int n = 60 + getpid() % 300; n < 400 && display.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1440x900x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!xvfb.waitForStarted()) continue;
-            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
-            // The server is ready once a client can talk to it.
-            bool ready = false;
-            for (int attempt = 0; attempt < 100 && !ready && xvfb.state() == QProcess::Running; ++attempt) {
-                ready = run({QStringLiteral("xdotool"), QStringLiteral("getmouselocation")});
-                if (!ready) QTest::qWait(50);
-            }
-            if (ready) display = QStringLiteral(":%1").arg(n);
-            else xvfb.kill(), xvfb.waitForFinished();
-        }
-        ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
-        for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(scratch.filePath(folder));
-        QFile::setPermissions(scratch.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath("data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), scratch.filePath("cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.filePath("runtime"));
-    }
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-        }
-        xvfb.kill();
-        xvfb.waitForFinished();
-    }
-
-    bool run(const QStringList& command, QByteArray* output = nullptr) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(command.first(), command.mid(1));
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished();
-            return false;
-        }
-        if (output) *output = process.readAllStandardOutput();
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    QImage screenshot(const QString& name) {
-        const QString path = QDir::current().filePath(name);
-        EXPECT_TRUE(run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path}));
-        return QImage(path).convertToFormat(QImage::Format_RGB32);
-    }
-
-    // Waits for the screen to show what `holds` expects (the program draws in its own time), keeping the last
-    // screenshot under `name`.
-    QImage waitForScreen(const QString& name, const std::function<bool(const QImage&)>& holds) {
-        QImage shot;
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            shot = screenshot(name);
-            if (!shot.isNull() && holds(shot)) break;
-            QTest::qWait(100);
-        }
-        return shot;
-    }
-
-    QTemporaryDir scratch;
-    QProcess xvfb;
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString display;
-};
-
-}  // namespace
 
 TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     const QString folder = scratch.filePath("photos");
