@@ -264,3 +264,35 @@ TEST_F(ViewModesCompare, PinningFlipsTheFlagWithItsToast) {
 }
 
 }  // namespace
+
+namespace {
+// B's picture and the panes decode as detached work, never while the caller waits, and one file is decoded once.
+TEST_F(ViewModesCompare, BDecodesInTheBackgroundOnceAndReusesAPanePicture) {
+    EditorViewModel& m = openFolder(5);
+    loading->decodes.clear();
+    m.toggleSideBySideCompare();
+    m.chooseCompareLayout(EditorViewModel::CompareLayoutMode::fourUp);
+    EXPECT_TRUE(loading->decodes.isEmpty()) << loading->decodes.join(' ').toStdString();
+    EXPECT_TRUE(m.secondaryCompareImage().isNull());
+    EXPECT_EQ(m.secondaryCompareName(), "1.png");
+    settle();
+    EXPECT_FALSE(m.secondaryCompareImage().isNull());
+    EXPECT_EQ(loading->decodes.filter(QStringLiteral("1.png")).size(), 1) << loading->decodes.join(' ').toStdString();
+    EXPECT_EQ(m.comparePaneImages().value(1).cacheKey(), m.secondaryCompareImage().cacheKey());
+
+    // Stepping B onto a slot already decoded shows that picture at once.
+    loading->decodes.clear();
+    m.stepSecondaryCompare(1);
+    EXPECT_EQ(m.secondaryCompareImage().cacheKey(), m.comparePaneImages().value(2).cacheKey());
+    // Onto a file not decoded yet: no other file's picture stays under the new name meanwhile.
+    m.stepSecondaryCompare(2);
+    EXPECT_EQ(m.secondaryCompareName(), "4.png");
+    EXPECT_TRUE(m.secondaryCompareImage().isNull());
+    // A later step overtakes it: the older decode fills its pane but is never shown as B.
+    m.stepSecondaryCompare(-1);
+    settle();
+    EXPECT_EQ(m.secondaryCompareName(), "3.png");
+    EXPECT_EQ(m.secondaryCompareImage().cacheKey(), m.comparePaneImages().value(3).cacheKey());
+    EXPECT_TRUE(m.comparePaneImages().contains(4));
+}
+}  // namespace

@@ -502,6 +502,8 @@ private:
     void advanceSlideshow();
     void scheduleBlinkStep();
     void loadComparePaneImage(int index);
+    // A compare decode landed: it fills its file's pane, and B when B still shows that file.
+    void takeComparePicture(const QString& url, const QImage& decoded, bool newestB);
     // Keeps the compare state on its files when the folder list is replaced or reordered.
     void followCompareFilesToNewList(const QStringList& previous, const QStringList& next);
     void beginAnnotation(NormalizedPoint point);
@@ -524,6 +526,8 @@ private:
     QString secondaryComparePath_;
     // Files whose pane decode is running (standardized).
     QSet<QString> paneDecodesInFlight_;
+    // The newest decode of B; an older one still lands in the pane cache, but never as B.
+    quint64 secondaryRequest_ = 0;
     // The newest difference request; an older result is dropped.
     quint64 diffRequest_ = 0;
     TaskHandle diffTask_;

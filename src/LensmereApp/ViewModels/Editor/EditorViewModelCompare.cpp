@@ -88,20 +88,50 @@ void EditorViewModel::loadSecondaryCompareImage() {
     if (compareSecondaryIndex_ < 0 || compareSecondaryIndex_ >= folderImages_.size()) return;
     const QString url = folderImages_.at(compareSecondaryIndex_);
     setSecondaryCompareName(fileNameOf(url));
-    const QImage decoded = seams_.imageLoading->loadOrientedImage(url, kSecondaryComparePixelSize);
-    if (decoded.isNull()) {
-        // The name now is this file's: another file's picture must not stay under it.
-        if (!secondaryComparePath_.isEmpty() && secondaryComparePath_ != url) {
-            secondaryComparePath_.clear();
-            setSecondaryCompareImage(QImage());
-        }
+    if (secondaryComparePath_ == url && !secondaryCompareImage_.isNull()) return;
+    const quint64 request = ++secondaryRequest_;
+    // A picture a pane already holds shows at once and spares the decode; switching B through the
+    // four panes then decodes nothing.
+    if (const QImage cached = comparePaneImages_.value(compareSecondaryIndex_); !cached.isNull()) {
+        secondaryComparePath_ = url;
+        setSecondaryCompareImage(cached);
         return;
     }
-    secondaryComparePath_ = url;
-    setSecondaryCompareImage(decoded);
+    // The name now is this file's: another file's picture must not stay under it while B decodes.
+    if (!secondaryComparePath_.isEmpty() && secondaryComparePath_ != url) {
+        secondaryComparePath_.clear();
+        setSecondaryCompareImage(QImage());
+    }
+    // One decode per file: a pane decode already running brings B its picture, and this one serves
+    // B's pane, so the pane preload does not decode the file again.
+    if (paneDecodesInFlight_.contains(url)) return;
+    paneDecodesInFlight_.insert(url);
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    QPointer<EditorViewModel> weak(this);
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        const QImage decoded = loading->loadOrientedImage(url, kSecondaryComparePixelSize);
+        scheduler->post(weak.data(), [=] {
+            if (!weak) return;
+            weak->paneDecodesInFlight_.remove(url);
+            weak->takeComparePicture(url, decoded, request == weak->secondaryRequest_);
+        });
+    });
+}
+
+void EditorViewModel::takeComparePicture(const QString& url, const QImage& decoded, bool newestB) {
+    const qsizetype at = folderImages_.indexOf(url);
+    // The file may have moved in the list (or left it) while it was decoded.
+    if (decoded.isNull() || at < 0) return;
     PaneImageMap panes = comparePaneImages_;
-    panes.insert(compareSecondaryIndex_, decoded);
+    panes.insert(int(at), decoded);
     setComparePaneImages(panes);
+    // B takes the picture when it still shows this file, whichever decode brought it.
+    const bool isB = compareSecondaryIndex_ == int(at);
+    if (isB && (newestB || secondaryComparePath_ != url || secondaryCompareImage_.isNull())) {
+        secondaryComparePath_ = url;
+        setSecondaryCompareImage(decoded);
+    }
 }
 
 void EditorViewModel::stepSecondaryCompare(int delta) {
@@ -149,13 +179,7 @@ void EditorViewModel::loadComparePaneImage(int index) {
         scheduler->post(weak.data(), [=] {
             if (!weak) return;
             weak->paneDecodesInFlight_.remove(url);
-            if (decoded.isNull()) return;
-            // The file may have moved in the list (or left it) while it was decoded.
-            const qsizetype at = weak->folderImages_.indexOf(url);
-            if (at < 0) return;
-            PaneImageMap panes = weak->comparePaneImages_;
-            panes.insert(int(at), decoded);
-            weak->setComparePaneImages(panes);
+            weak->takeComparePicture(url, decoded, false);
         });
     });
 }
