@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 54> kSymbols{{
+constexpr std::array<SymbolRow, 59> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -66,6 +66,11 @@ constexpr std::array<SymbolRow, 54> kSymbols{{
     {"textformat.abc.dottedunderline", 0xe165}, // text_format
     {"square.stack.3d.up", 0xe53b},             // layers
     {"printer", 0xe8ad},                        // print
+    {"star", 0xe83a},                           // star_border
+    {"minus.magnifyingglass", 0xe900},          // zoom_out
+    {"plus.magnifyingglass", 0xe8ff},           // zoom_in
+    {"arrow.left.arrow.right", 0xe8d4},         // swap_horiz
+    {"square.on.square.dashed", 0xe3e0},        // filter_none
 }};
 
 }  // namespace

@@ -143,6 +143,12 @@ QVariantMap CompareController::texts() const {
                   QStringLiteral("Güçlendirilmiş Piksel Farkı (Siyah = Birebir Aynı)"), l)}};
 }
 
+QVariantMap CompareController::symbols() const {
+    QVariantMap out;
+    for (const auto& [role, name] : CP::symbolNames(autoBlinkRunning())) out.insert(role, name);
+    return out;
+}
+
 QRectF CompareController::imageFrame(double viewportWidth, double viewportHeight, QSize imageSize) const {
     if (imageSize.isEmpty()) return {};
     return CP::viewportImageFrame(QSizeF(viewportWidth, viewportHeight), QSizeF(imageSize), zoom(),

@@ -41,6 +41,8 @@ class CompareController : public QObject {
     Q_PROPERTY(QString autoBlinkTitle READ autoBlinkTitle NOTIFY changed)
     Q_PROPERTY(bool autoBlinkRunning READ autoBlinkRunning NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Symbol-table names by role (previous, next, star, starFilled, zoomOut, zoomIn, swap, autoBlink, diffCaption).
+    Q_PROPERTY(QVariantMap symbols READ symbols NOTIFY changed)
     // What a viewport without a picture shows: nothing over its fill.
     Q_PROPERTY(QImage noImage READ noImage CONSTANT)
 
@@ -66,6 +68,7 @@ public:
     QString autoBlinkTitle() const;
     bool autoBlinkRunning() const;
     QVariantMap texts() const;
+    QVariantMap symbols() const;
     QImage noImage() const { return {}; }
 
     // The image's frame in a viewport of this size under the shared zoom and pan.

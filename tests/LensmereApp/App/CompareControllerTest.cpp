@@ -1,5 +1,6 @@
 #include "LensmereApp/App/CompareController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "KestKit/Design/KestSymbols.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -143,4 +144,17 @@ TEST_F(CompareControllerTest, GainIsHeldToItsRangeAndBlinkShowsTheSideItNames) {
     EXPECT_EQ(c.autoBlinkTitle(), "Stop Auto");
     c.chooseLayout(int(Layout::twoUp));
     EXPECT_FALSE(vm().isBlinkAutoRunning()) << "another layout stops the loop";
+}
+
+// A name missing from the icon table would draw as an empty button.
+TEST_F(CompareControllerTest, EveryIconOfTheViewIsInTheSymbolTable) {
+    CompareController& c = compare();
+    for (bool running : {false, true}) {
+        if (c.autoBlinkRunning() != running) c.toggleAutoBlink();
+        const QVariantMap symbols = c.symbols();
+        EXPECT_EQ(symbols.size(), 9);
+        for (auto it = symbols.cbegin(); it != symbols.cend(); ++it)
+            EXPECT_TRUE(kestSymbolCodePoint(it.value().toString())) << it.key().toStdString();
+    }
+    EXPECT_EQ(c.symbols().value("autoBlink").toString(), "pause.fill");
 }

@@ -67,4 +67,16 @@ QString autoBlinkTitle(bool running, AppLanguage l) {
                    : S::t(QStringLiteral("Auto Blink"), QStringLiteral("Oto Kırp"), l);
 }
 
+QList<std::pair<QString, QString>> symbolNames(bool autoBlinkRunning) {
+    return {{QStringLiteral("previous"), QStringLiteral("chevron.left")},
+            {QStringLiteral("next"), QStringLiteral("chevron.right")},
+            {QStringLiteral("star"), QStringLiteral("star")},
+            {QStringLiteral("starFilled"), QStringLiteral("star.fill")},
+            {QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass")},
+            {QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass")},
+            {QStringLiteral("swap"), QStringLiteral("arrow.left.arrow.right")},
+            {QStringLiteral("autoBlink"), autoBlinkRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")},
+            {QStringLiteral("diffCaption"), QStringLiteral("square.on.square.dashed")}};
+}
+
 }  // namespace ComparePresenter

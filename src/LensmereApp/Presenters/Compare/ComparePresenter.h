@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace ComparePresenter {
 
@@ -61,5 +62,9 @@ struct BlinkBar {
 BlinkBar blinkBar(bool showingSecondary, int currentIndex, int secondaryIndex, const QStringList& folderFileNames);
 // "Auto Blink" while stopped, "Stop Auto" while running.
 QString autoBlinkTitle(bool running, AppLanguage language);
+
+// The view's icons by role (names of the symbol table): previous, next, star, starFilled, zoomOut, zoomIn, swap,
+// autoBlink (play while stopped, pause while running) and diffCaption.
+QList<std::pair<QString, QString>> symbolNames(bool autoBlinkRunning);
 
 }  // namespace ComparePresenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import KestKit.Design
 import Lensmere.App
 
 // The side-by-side compare view: the header (layout picker, gain or blink buttons, zoom), then the chosen layout on
@@ -11,8 +12,51 @@ Item {
     required property var vm
 
     readonly property color viewportFill: Qt.rgba(0.085, 0.09, 0.105, 1)
-    readonly property color barFill: "#1f2130"
-    readonly property color secondaryText: "#9a9db0"
+    // Bars sit on the dark layout area, so the translucent surface reads as a raised strip.
+    readonly property color barFill: Tokens.surface2
+    // The stars' yellow has no design token; the warning token is the badge's orange.
+    readonly property color starYellow: "#ffd60a"
+    readonly property color accent: palette.highlight
+
+    // A bordered button, with an icon, a title or both; `prominent` fills it with the accent colour.
+    component HeaderButton: AbstractButton {
+        id: hb
+        property string symbol
+        property bool prominent: false
+        property int textSize: Tokens.caption2
+        implicitHeight: 22
+        implicitWidth: Math.max(implicitHeight, hbRow.implicitWidth + 12)
+        focusPolicy: Qt.NoFocus
+        background: Rectangle {
+            radius: 5
+            color: hb.prominent ? root.accent : (hb.down ? Tokens.surface3 : Tokens.surface2)
+            border.width: hb.prominent ? 0 : 0.75
+            border.color: Tokens.borderSubtle
+        }
+        contentItem: Item {
+            Row {
+                id: hbRow
+                anchors.centerIn: parent
+                spacing: 4
+                Text {
+                    visible: hb.symbol !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Tokens.symbol(hb.symbol)
+                    font.family: Tokens.symbolFontFamily
+                    font.pixelSize: hb.textSize + 3
+                    color: hb.prominent ? "white" : Tokens.textPrimary
+                }
+                Text {
+                    visible: hb.text !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: hb.text
+                    font.pixelSize: hb.textSize
+                    font.weight: Font.Medium
+                    color: hb.prominent ? "white" : Tokens.textPrimary
+                }
+            }
+        }
+    }
 
     CompareController {
         id: ctl
@@ -64,19 +108,19 @@ Item {
                 anchors.leftMargin: 10
                 anchors.rightMargin: 10
                 spacing: 6
-                Button { objectName: "paneLeft"; text: "‹"; implicitWidth: 26; implicitHeight: 22; onClicked: pane.previous() }
+                HeaderButton { objectName: "paneLeft"; symbol: ctl.symbols.previous; onClicked: pane.previous() }
                 Label {
                     objectName: "paneName"
                     text: pane.info.name || ""
-                    font.pixelSize: 11
+                    font.pixelSize: Tokens.caption
                     font.weight: Font.DemiBold
                     elide: Text.ElideMiddle
                     Layout.maximumWidth: pane.width * 0.5
-                    color: "white"
+                    color: Tokens.textPrimary
                 }
                 Rectangle {
                     visible: pane.info.hasFocus === true
-                    color: pane.info.focusGreen ? "#34c759" : "#ff9500"
+                    color: pane.info.focusGreen ? Tokens.success : Tokens.warning
                     radius: height / 2
                     implicitWidth: badge.implicitWidth + 10
                     implicitHeight: badge.implicitHeight + 3
@@ -101,9 +145,10 @@ Item {
                             required property int index
                             objectName: "star" + (index + 1)
                             readonly property bool filled: pane.info.stars ? pane.info.stars[index] === true : false
-                            text: filled ? "★" : "☆"
-                            color: filled ? "#ffcc00" : root.secondaryText
-                            font.pixelSize: 12
+                            text: Tokens.symbol(filled ? ctl.symbols.starFilled : ctl.symbols.star)
+                            font.family: Tokens.symbolFontFamily
+                            color: filled ? root.starYellow : Tokens.textSecondary
+                            font.pixelSize: 13
                             MouseArea {
                                 anchors.fill: parent
                                 onClicked: ctl.rate(pane.info.index, index + 1)
@@ -111,7 +156,7 @@ Item {
                         }
                     }
                 }
-                Button { objectName: "paneRight"; text: "›"; implicitWidth: 26; implicitHeight: 22; onClicked: pane.next() }
+                HeaderButton { objectName: "paneRight"; symbol: ctl.symbols.next; onClicked: pane.next() }
             }
         }
         Viewport {
@@ -138,26 +183,54 @@ Item {
                 anchors.topMargin: 7
                 anchors.bottomMargin: 7
                 spacing: 10
-                Row {
+                // The segmented picker: the chosen layout's segment is filled with the accent colour.
+                Rectangle {
+                    objectName: "layoutPicker"
                     Layout.preferredWidth: 340
-                    Repeater {
-                        model: ctl.layoutTitles
-                        Button {
-                            required property int index
-                            required property string modelData
-                            objectName: "layout" + index
-                            width: 85
-                            text: modelData
-                            checkable: true
-                            checked: ctl.layout === index
-                            onClicked: ctl.chooseLayout(index)
+                    Layout.preferredHeight: 24
+                    radius: 7
+                    color: Tokens.surface1
+                    border.width: 0.75
+                    border.color: Tokens.borderSubtle
+                    Row {
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        Repeater {
+                            model: ctl.layoutTitles
+                            AbstractButton {
+                                id: segment
+                                required property int index
+                                required property string modelData
+                                objectName: "layout" + index
+                                width: (340 - 4) / 4
+                                height: parent.height
+                                focusPolicy: Qt.NoFocus
+                                checkable: true
+                                checked: ctl.layout === index
+                                onClicked: ctl.chooseLayout(index)
+                                background: Rectangle {
+                                    objectName: "segmentFill"
+                                    radius: 5
+                                    color: segment.checked ? root.accent
+                                         : segment.hovered ? Tokens.surface2 : "transparent"
+                                }
+                                contentItem: Text {
+                                    text: segment.modelData
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    elide: Text.ElideRight
+                                    font.pixelSize: Tokens.caption
+                                    font.weight: segment.checked ? Font.DemiBold : Font.Medium
+                                    color: segment.checked ? "white" : Tokens.textSecondary
+                                }
+                            }
                         }
                     }
                 }
                 RowLayout {
                     visible: ctl.layout === 2
                     spacing: 6
-                    Label { text: ctl.texts.gain; color: root.secondaryText; font.pixelSize: 11 }
+                    Label { text: ctl.texts.gain; color: Tokens.textSecondary; font.pixelSize: Tokens.caption }
                     Slider {
                         objectName: "gainSlider"
                         Layout.preferredWidth: 90
@@ -167,40 +240,46 @@ Item {
                         value: ctl.gain
                         onMoved: ctl.setGain(value)
                     }
-                    Label { objectName: "gainText"; text: ctl.gainText; color: "white"; font.pixelSize: 10; font.family: "monospace" }
+                    Label { objectName: "gainText"; text: ctl.gainText; color: Tokens.textPrimary; font.pixelSize: Tokens.caption2; font.family: "monospace" }
                 }
-                Button {
+                HeaderButton {
                     objectName: "swapButton"
                     visible: ctl.layout === 3
+                    symbol: ctl.symbols.swap
                     text: ctl.texts.swap
+                    textSize: Tokens.caption
+                    implicitHeight: 24
                     onClicked: ctl.swapBlink()
                 }
-                Button {
+                HeaderButton {
                     objectName: "autoBlinkButton"
                     visible: ctl.layout === 3
-                    text: (ctl.autoBlinkRunning ? "⏸ " : "▶ ") + ctl.autoBlinkTitle
-                    highlighted: true
+                    symbol: ctl.symbols.autoBlink
+                    text: ctl.autoBlinkTitle
+                    textSize: Tokens.caption
+                    implicitHeight: 24
+                    prominent: true
                     onClicked: ctl.toggleAutoBlink()
                 }
                 Item { Layout.fillWidth: true }
                 RowLayout {
                     spacing: 4
-                    Button { objectName: "zoomOutButton"; text: "−"; implicitWidth: 28; onClicked: ctl.zoomOut() }
+                    HeaderButton { objectName: "zoomOutButton"; symbol: ctl.symbols.zoomOut; onClicked: ctl.zoomOut() }
                     Label {
                         objectName: "zoomText"
                         Layout.preferredWidth: 42
                         horizontalAlignment: Text.AlignHCenter
                         text: ctl.zoomReadout
-                        color: "white"
-                        font.pixelSize: 10
+                        color: Tokens.textPrimary
+                        font.pixelSize: Tokens.caption2
                         font.family: "monospace"
                     }
-                    Button { objectName: "zoomInButton"; text: "+"; implicitWidth: 28; onClicked: ctl.zoomIn() }
-                    Button { objectName: "zoomFitButton"; text: ctl.texts.fit; onClicked: ctl.zoomFit() }
+                    HeaderButton { objectName: "zoomInButton"; symbol: ctl.symbols.zoomIn; onClicked: ctl.zoomIn() }
+                    HeaderButton { objectName: "zoomFitButton"; text: ctl.texts.fit; onClicked: ctl.zoomFit() }
                 }
             }
         }
-        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: "#2c2f40" }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tokens.borderSubtle }
 
         // The layout area, on black.
         Rectangle {
@@ -231,16 +310,27 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 30
                         color: root.barFill
-                        Label {
+                        Row {
                             anchors.verticalCenter: parent.verticalCenter
                             x: 10
                             width: parent.width - 20
-                            elide: Text.ElideRight
-                            text: "<font color='#ff9500'>⧉</font> " + ctl.texts.diffCaption
-                            textFormat: Text.StyledText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: "white"
+                            spacing: 6
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: Tokens.symbol(ctl.symbols.diffCaption)
+                                font.family: Tokens.symbolFontFamily
+                                font.pixelSize: Tokens.caption + 3
+                                color: Tokens.warning
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 24
+                                elide: Text.ElideRight
+                                text: ctl.texts.diffCaption
+                                font.pixelSize: Tokens.caption
+                                font.weight: Font.DemiBold
+                                color: Tokens.textPrimary
+                            }
                         }
                     }
                     Viewport {
@@ -303,7 +393,7 @@ Item {
                         anchors.leftMargin: 12
                         anchors.rightMargin: 12
                         Rectangle {
-                            color: ctl.blink.showingB ? "#af52de" : palette.highlight
+                            color: ctl.blink.showingB ? Tokens.accentViolet : root.accent
                             radius: height / 2
                             implicitWidth: blinkBadge.implicitWidth + 16
                             implicitHeight: blinkBadge.implicitHeight + 4
@@ -312,7 +402,7 @@ Item {
                                 objectName: "blinkBadge"
                                 anchors.centerIn: parent
                                 text: ctl.blink.badge || ""
-                                font.pixelSize: 11
+                                font.pixelSize: Tokens.caption
                                 font.bold: true
                                 color: "white"
                             }
@@ -320,13 +410,13 @@ Item {
                         Label {
                             objectName: "blinkName"
                             text: ctl.blink.name || ""
-                            font.pixelSize: 11
+                            font.pixelSize: Tokens.caption
                             font.weight: Font.DemiBold
-                            color: "white"
+                            color: Tokens.textPrimary
                         }
                         Item { Layout.fillWidth: true }
-                        Button { objectName: "prevBButton"; text: ctl.texts.prevB; onClicked: ctl.stepB(-1) }
-                        Button { objectName: "nextBButton"; text: ctl.texts.nextB; onClicked: ctl.stepB(1) }
+                        HeaderButton { objectName: "prevBButton"; text: ctl.texts.prevB; onClicked: ctl.stepB(-1) }
+                        HeaderButton { objectName: "nextBButton"; text: ctl.texts.nextB; onClicked: ctl.stepB(1) }
                     }
                 }
                 Viewport {

@@ -1,6 +1,7 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/App/StageImageItem.h"
 #include "LensmereApp/Views/ViewHarness.h"
+#include "KestKit/Design/KestSymbols.h"
 
 #include <QCoreApplication>
 
@@ -58,8 +59,8 @@ TEST_F(CompareView, SideBySideSwitchesLayoutsBlinksRatesAndPansTogether) {
     click(h, ViewHarness::find(paneB, QStringLiteral("star3")));
     const QString b = vm().folderImages().at(1);
     EXPECT_EQ(vm().rating(b), 3);
-    EXPECT_EQ(text(ViewHarness::find(paneB, QStringLiteral("star3"))), QStringLiteral("★"));
-    EXPECT_EQ(text(ViewHarness::find(paneB, QStringLiteral("star4"))), QStringLiteral("☆"));
+    EXPECT_EQ(text(ViewHarness::find(paneB, QStringLiteral("star3"))), kestSymbolGlyph(u"star.fill"));
+    EXPECT_EQ(text(ViewHarness::find(paneB, QStringLiteral("star4"))), kestSymbolGlyph(u"star"));
     EXPECT_EQ(vm().rating(vm().folderImages().at(0)), 0);
 
     // The arrows of pane B step B.
@@ -87,6 +88,13 @@ TEST_F(CompareView, SideBySideSwitchesLayoutsBlinksRatesAndPansTogether) {
 
     click(h, h.item("layout1"));
     EXPECT_EQ(vm().compareLayout(), Layout::fourUp);
+    // Only the chosen segment of the picker is filled.
+    const auto segmentFill = [&](const char* name) {
+        auto* background = h.item(name)->property("background").value<QQuickItem*>();
+        return background ? background->property("color").value<QColor>() : QColor();
+    };
+    EXPECT_GT(segmentFill("layout1").alphaF(), 0.9);
+    for (const char* other : {"layout0", "layout2", "layout3"}) EXPECT_NE(segmentFill(other), segmentFill("layout1"));
     ASSERT_TRUE(ViewHarness::shown(h.item("fourUpLayout")));
     EXPECT_FALSE(ViewHarness::shown(h.item("twoUpLayout")));
     QQuickItem* slot3 = h.item("slot3");
