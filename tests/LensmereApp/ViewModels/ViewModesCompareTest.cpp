@@ -3,6 +3,9 @@
 #include "LensmereApp/ViewModels/Fakes/CommandFixture.h"
 
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Render/ImageRenderEngine.h"
+
+#include "support/TestImages.h"
 
 #include <QFile>
 #include <limits>
@@ -294,5 +297,33 @@ TEST_F(ViewModesCompare, BDecodesInTheBackgroundOnceAndReusesAPanePicture) {
     EXPECT_EQ(m.secondaryCompareName(), "3.png");
     EXPECT_EQ(m.secondaryCompareImage().cacheKey(), m.comparePaneImages().value(3).cacheKey());
     EXPECT_TRUE(m.comparePaneImages().contains(4));
+}
+
+// A drag of the gain slider: one difference runs at a time, the newest waiting request runs next and those it
+// overtook never start.
+TEST_F(ViewModesCompare, GainChangesMadeWhileADifferenceRunsCollapseIntoTheNewest) {
+    // A and B differ a little, so each gain gives a difference of its own.
+    ASSERT_TRUE(TestImages::writeImage(photo("0.png"), TestImages::makeSolid(40, 30, QColor(100, 100, 100))));
+    ASSERT_TRUE(TestImages::writeImage(photo("1.png"), TestImages::makeSolid(40, 30, QColor(110, 104, 100))));
+    EditorViewModel& m = editor();
+    m.openURLs({photo("0.png")});
+    settle();
+    m.toggleSideBySideCompare();
+    settle();
+    m.chooseCompareLayout(EditorViewModel::CompareLayoutMode::pixelDiff);
+    settle();
+    const QImage atStart = m.diffCompareImage();
+    ASSERT_FALSE(atStart.isNull());
+    for (double gain : {2.0, 5.0, 7.0, 9.0}) {
+        m.setDiffGain(gain);
+        m.refreshDiffCompareIfNeeded();
+    }
+    EXPECT_EQ(scheduler->detachedWaiting(), 1u) << "the first runs; the others wait as one";
+    settle();
+    const QImage b = m.comparePaneImages().value(m.compareSecondaryIndex());
+    for (double gain : {1.0, 2.0, 9.0})
+        EXPECT_EQ(m.diffCompareImage() == *ImageRenderEngine().computeDifferenceMap(m.previewBaseCG(), b, gain),
+                  gain == 9.0)
+            << "the newest gain's difference is the one left, gain " << gain;
 }
 }  // namespace

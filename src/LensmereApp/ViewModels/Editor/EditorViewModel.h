@@ -504,6 +504,7 @@ private:
     void loadComparePaneImage(int index);
     // A compare decode landed: it fills its file's pane, and B when B still shows that file.
     void takeComparePicture(const QString& url, const QImage& decoded, bool newestB);
+    void startPendingDiff();
     // Keeps the compare state on its files when the folder list is replaced or reordered.
     void followCompareFilesToNewList(const QStringList& previous, const QStringList& next);
     void beginAnnotation(NormalizedPoint point);
@@ -531,6 +532,11 @@ private:
     // The newest difference request; an older result is dropped.
     quint64 diffRequest_ = 0;
     TaskHandle diffTask_;
+    // The running difference job, and the newest request waiting for it to finish; the workers read the
+    // newest request number to skip work that was overtaken.
+    bool diffRunning_ = false;
+    std::function<TaskHandle()> diffPending_;
+    std::shared_ptr<std::atomic<quint64>> diffNewest_ = std::make_shared<std::atomic<quint64>>(0);
     // The files the difference image was made of.
     QString diffPathA_;
     QString diffPathB_;

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QWindow>
+#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -201,26 +202,48 @@ void EditorViewModel::refreshDiffCompareIfNeeded() {
     const QImage cachedB = comparePaneImages_.value(compareSecondaryIndex_);
     const double gain = diffGain_;
     const quint64 request = ++diffRequest_;
+    diffNewest_->store(request);
     const ImageTicket ticket = currentTicket();
     const QString pathA = loadedPath_;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     std::shared_ptr<const ImageRenderEngine> engine = differenceEngine();
+    std::shared_ptr<std::atomic<quint64>> newest = diffNewest_;
     QPointer<EditorViewModel> weak(this);
-    // A request not yet started when a newer one comes is skipped altogether.
-    diffTask_.cancel();
-    diffTask_ = scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle& handle) {
-        const QImage imageB = !cachedB.isNull() ? cachedB : loading->loadOrientedImage(urlB, kComparePanePixelSize);
-        if (imageB.isNull() || handle.isCancelled()) return;
-        const std::optional<QImage> difference = engine->computeDifferenceMap(imageA, imageB, gain);
-        if (!difference || handle.isCancelled()) return;
-        scheduler->post(weak.data(), [=] {
-            if (!weak || weak->diffRequest_ != request || !(weak->currentTicket() == ticket)) return;
-            weak->diffPathA_ = pathA;
-            weak->diffPathB_ = urlB;
-            weak->setDiffCompareImage(*difference);
+    // One difference at a time: a drag of the gain slider asks faster than a difference is made, and
+    // running the requests side by side would only share the cores and delay the newest. The newest
+    // waiting request runs next; those it overtook never start.
+    diffPending_ = [=] {
+        return scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle& handle) {
+            std::optional<QImage> difference;
+            if (newest->load() == request && !handle.isCancelled()) {
+                const QImage imageB =
+                    !cachedB.isNull() ? cachedB : loading->loadOrientedImage(urlB, kComparePanePixelSize);
+                // Overtaken while B decoded: the newer request is waiting for this one to finish.
+                if (!imageB.isNull() && newest->load() == request)
+                    difference = engine->computeDifferenceMap(imageA, imageB, gain);
+            }
+            scheduler->post(weak.data(), [=] {
+                if (!weak) return;
+                weak->diffRunning_ = false;
+                if (difference && weak->diffRequest_ == request && weak->currentTicket() == ticket) {
+                    weak->diffPathA_ = pathA;
+                    weak->diffPathB_ = urlB;
+                    weak->setDiffCompareImage(*difference);
+                }
+                weak->startPendingDiff();
+            });
         });
-    });
+    };
+    startPendingDiff();
+}
+
+void EditorViewModel::startPendingDiff() {
+    if (diffRunning_ || !diffPending_) return;
+    const std::function<TaskHandle()> start = std::move(diffPending_);
+    diffPending_ = nullptr;
+    diffRunning_ = true;
+    diffTask_ = start();
 }
 
 void EditorViewModel::chooseCompareLayout(CompareLayoutMode layout) {
