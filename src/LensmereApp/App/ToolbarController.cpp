@@ -81,7 +81,12 @@ ToolbarController::ToolbarController(EditorViewModel* viewModel, ShellController
           &VM::isFollowingSystemLanguageChanged, &VM::slideshowIntervalSecondsChanged, &VM::slideshowShuffleChanged})
         connect(vm_, signal, this, &ToolbarController::changed);
     itemCount_ = int(items().size());
+    fullForm_ = fullForm();
     connect(this, &ToolbarController::changed, this, [this] {
+        // The row's length follows the form alone, so the row is built again only when the form flips.
+        const bool full = fullForm();
+        if (full == fullForm_) return;
+        fullForm_ = full;
         const int count = int(toolbarItems(toolbarState(*vm_), vm_->language()).size());
         if (count == itemCount_) return;
         itemCount_ = count;

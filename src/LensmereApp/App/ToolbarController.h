@@ -57,4 +57,5 @@ private:
     EditorViewModel* vm_;
     ShellController* shell_;
     int itemCount_ = 0;
+    bool fullForm_ = false;
 };

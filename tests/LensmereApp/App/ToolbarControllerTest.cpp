@@ -194,3 +194,23 @@ TEST_F(ToolbarControllerTest, EverySymbolTheRowAndItsMenusUseHasAGlyph) {
             EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
         }
 }
+
+// The view makes one control per item by count: the count changes (and says so) only when the form flips.
+TEST_F(ToolbarControllerTest, TheItemCountFollowsTheFormAlone) {
+    ToolbarController& t = toolbar();
+    const int empty = t.itemCount();
+    EXPECT_EQ(empty, t.items().size());
+    QSignalSpy counted(&t, &ToolbarController::itemCountChanged);
+    openTwo();
+    EXPECT_EQ(t.itemCount(), 27);
+    EXPECT_EQ(counted.size(), 1);
+    vm().setIsCropMode(true);
+    vm().setShowInspector(false);
+    EXPECT_EQ(counted.size(), 1);
+    // The image and the folder list gone: back to the empty row.
+    vm().setFolderImages({});
+    vm().setRenderedDisplayImage(QImage());
+    ASSERT_FALSE(vm().hasImage());
+    EXPECT_EQ(t.itemCount(), empty);
+    EXPECT_EQ(counted.size(), 2);
+}
