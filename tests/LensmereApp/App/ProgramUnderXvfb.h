@@ -93,6 +93,24 @@ protected:
         return shot;
     }
 
+    // Starts the program with these arguments and waits for its window; its X window id, empty when none came.
+    QString startProgram(const QStringList& arguments) {
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(LENSMERE_APP_PATH), arguments);
+        if (!program.waitForStarted()) return {};
+        QByteArray windowId;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
+                  QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
+                 &windowId))
+            return {};
+        return QString::fromLatin1(windowId.split('\n').first().trimmed());
+    }
+    bool clickAt(QPoint at) {
+        return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
     QTemporaryDir scratch;
     QProcess xvfb;
     QProcess program;

@@ -99,3 +99,50 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[0], 8)) << "the second launch's file is shown";
     EXPECT_EQ(program.state(), QProcess::Running);
 }
+
+// The studio toolbar and the 4-Up compare view as a person sees them: the toolbar's button enters side by side,
+// the picker's segment chooses 4-Up, and the four panes show the current file and the three after it.
+TEST_F(ProgramUnderXvfb, TheToolbarEntersSideBySideAndFourUpShowsFourFiles) {
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    const QColor colours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 70, 210), QColor(220, 200, 40),
+                              QColor(160, 60, 200)};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(TestImages::writeImage(QStringLiteral("%1/%2.png").arg(folder).arg(i),
+                                           TestImages::makeSolid(300, 200, colours[i])));
+    ASSERT_FALSE(startProgram({QStringLiteral("-x"), folder + "/0.png"}).isEmpty());
+
+    // The window is 1280 wide at the origin; the row is 52 high. The panel toggles stand highlighted (filled with
+    // the accent colour) near the trailing end, the favourite button plain in the middle.
+    const QColor accent(91, 108, 249);
+    const QPoint stageCentre(480, 400);
+    const QPoint inspectorToggle(1162, 25), favourite(770, 25), sideBySide(526, 25), sideBySideFill(514, 16);
+    QImage shot = waitForScreen(QStringLiteral("xvfb-toolbar-full.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[0], 8);
+    });
+    shot.copy(0, 0, 1280, 52).save(QStringLiteral("xvfb-toolbar.png"));
+    EXPECT_TRUE(near(shot.pixelColor(inspectorToggle), accent, 12)) << "the inspector toggle is highlighted";
+    EXPECT_LT(shot.pixelColor(favourite).blue(), 120) << "the favourite button is plain";
+    const int plainBlue = shot.pixelColor(sideBySideFill).blue();
+
+    ASSERT_TRUE(clickAt(sideBySide));
+    const QPoint fourUpSegment(115, 66), twoUpSegment(30, 66);
+    shot = waitForScreen(QStringLiteral("xvfb-compare-2up.png"), [&](const QImage& image) {
+        return near(image.pixelColor(QPoint(960, 470)), colours[1], 8);
+    });
+    EXPECT_TRUE(near(shot.pixelColor(QPoint(960, 470)), colours[1], 8)) << "two-up shows B, the next file";
+    EXPECT_GT(shot.pixelColor(sideBySideFill).blue(), plainBlue + 15) << "the side-by-side button is highlighted";
+
+    ASSERT_TRUE(clickAt(QPoint(139, 73)));
+    const QPoint paneCentres[] = {{320, 300}, {960, 300}, {320, 660}, {960, 660}};
+    shot = waitForScreen(QStringLiteral("xvfb-compare-4up.png"), [&](const QImage& image) {
+        for (int slot = 0; slot < 4; ++slot)
+            if (!near(image.pixelColor(paneCentres[slot]), colours[slot], 8)) return false;
+        return true;
+    });
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_TRUE(near(shot.pixelColor(paneCentres[slot]), colours[slot], 8)) << "slot " << slot;
+    EXPECT_TRUE(near(shot.pixelColor(fourUpSegment), accent, 12)) << "the chosen segment is filled";
+    EXPECT_FALSE(near(shot.pixelColor(twoUpSegment), accent, 40)) << "the other segments are not";
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
