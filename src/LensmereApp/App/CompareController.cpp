@@ -81,6 +81,7 @@ QVariantMap CompareController::pane(int index, const QImage& image) const {
     for (bool filled : header.filledStars) stars << filled;
     return {{QStringLiteral("hasFile"), header.hasFile},
             {QStringLiteral("index"), index},
+            {QStringLiteral("url"), url},
             {QStringLiteral("name"), header.name},
             {QStringLiteral("image"), image},
             {QStringLiteral("hasFocus"), header.focusScore.has_value()},
@@ -190,9 +191,9 @@ void CompareController::panMoved(double translationX, double translationY) {
 
 void CompareController::panFinished() { panStartOffset_.reset(); }
 
-void CompareController::rate(int index, int stars) {
-    if (!vm_ || index < 0 || index >= vm_->folderImages().size() || stars < 1 || stars > 5) return;
-    vm_->setRating(stars, vm_->folderImages().at(index));
+void CompareController::rate(const QString& url, int stars) {
+    if (!vm_ || url.isEmpty() || !vm_->folderImages().contains(url) || stars < 1 || stars > 5) return;
+    vm_->setRating(stars, url);
 }
 
 void CompareController::stepA(int delta) {

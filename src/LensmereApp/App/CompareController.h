@@ -3,7 +3,7 @@
 // two-up panes, the four-up slots, the difference image and the blink bar, each computed by the compare presenter
 // from the view model's state, and the view's buttons and drags turned into view-model writes and calls.
 //
-// QML makes one per compare view and hands it the view model. Panes are maps: hasFile, index, name, image,
+// QML makes one per compare view and hands it the view model. Panes are maps: hasFile, index, url, name, image,
 // hasFocus, focusText, focusGreen and stars (five booleans); a four-up slot has `present` as well. The one piece of
 // gesture state, the pan offset at the start of a drag, is kept here and cleared at the end of every drag.
 // Main thread only.
@@ -83,8 +83,9 @@ public:
     Q_INVOKABLE void zoomFit();
     Q_INVOKABLE void panMoved(double translationX, double translationY);
     Q_INVOKABLE void panFinished();
-    // Star k of the pane showing folder index `index`; the view model clears the rating when k is the current one.
-    Q_INVOKABLE void rate(int index, int stars);
+    // Star k of the pane showing the file `url` (the pane's `url`); the view model clears the rating when k is the
+    // current one. A file no longer in the folder list is left alone: the pane was drawn before it went.
+    Q_INVOKABLE void rate(const QString& url, int stars);
     // The arrows: pane A walks the folder, pane B steps B, a four-up slot steps itself.
     Q_INVOKABLE void stepA(int delta);
     Q_INVOKABLE void stepB(int delta);

@@ -151,7 +151,7 @@ Item {
                             font.pixelSize: 13
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: ctl.rate(pane.info.index, index + 1)
+                                onClicked: ctl.rate(pane.info.url || "", index + 1)
                             }
                         }
                     }
