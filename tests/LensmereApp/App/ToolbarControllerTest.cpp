@@ -5,7 +5,11 @@
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
+#include "KestKit/Localization/KestLanguage.h"
+
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <limits>
 
 using ToolbarPresenter::ProToolsCommand;
@@ -213,4 +217,31 @@ TEST_F(ToolbarControllerTest, TheItemCountFollowsTheFormAlone) {
     ASSERT_FALSE(vm().hasImage());
     EXPECT_EQ(t.itemCount(), empty);
     EXPECT_EQ(counted.size(), 2);
+}
+
+// A preference edited by hand: blank, empty and "system" with stray blanks follow the system (only the system
+// entry checked); an unknown code is a choice that falls back to the system's language, checked in the list.
+TEST(ToolbarLanguagePreference, AHandEditedPreferenceGivesASoundMenu) {
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const AppLanguage system = AppLanguage::systemResolved();
+    for (const auto& [stored, following] : {std::pair{QStringLiteral("system "), true}, {QString(), true},
+                                            {QStringLiteral(" System\t"), true}, {QStringLiteral("xx-unknown"), false}}) {
+        {
+            QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"),
+                               QStringLiteral("Lensmere"));
+            settings.setValue(QLatin1String(KestLanguage::defaultsKey), stored);
+        }
+        EditorViewModel vm(EditorSeams{});
+        ToolbarController toolbar(&vm, nullptr);
+        EXPECT_EQ(vm.isFollowingSystemLanguage(), following) << stored.toStdString();
+        EXPECT_EQ(vm.language(), system) << stored.toStdString();
+        EXPECT_FALSE(toolbar.languageCode().isEmpty());
+        int checked = 0;
+        const QVariantList entries = toolbar.languageEntries();
+        for (const QVariant& entry : entries) checked += entry.toMap().value("checked").toBool();
+        EXPECT_EQ(checked, 1) << stored.toStdString();
+        EXPECT_EQ(entries.first().toMap().value("checked").toBool(), following) << stored.toStdString();
+    }
+    AppLanguage::setFollowSystem();
 }
