@@ -116,6 +116,15 @@ struct Editor {
         vm->openURLs({folder});
         settle();
     }
+    // Side by side through the view's controller in this layout, waited for until `ready`.
+    void enterCompare(CompareController& view, EditorViewModel::CompareLayoutMode layout,
+                      const std::function<bool()>& ready) {
+        view.setViewModel(vm.get());
+        vm->toggleSideBySideCompare();
+        view.chooseLayout(int(layout));
+        pumpUntil(ready);
+        settle();
+    }
     // Runs the event loop until `done` (or a minute passed); false on the time-out.
     static bool pumpUntil(const std::function<bool()>& done) {
         QElapsedTimer t;
@@ -206,11 +215,8 @@ int diffGainRun(const QString& folder) {
     editor.open(folder);
     EditorViewModel& vm = *editor.vm;
     CompareController view;
-    view.setViewModel(&vm);
-    vm.toggleSideBySideCompare();
-    view.chooseLayout(int(EditorViewModel::CompareLayoutMode::pixelDiff));
-    Editor::pumpUntil([&] { return !vm.diffCompareImage().isNull(); });
-    editor.settle();
+    editor.enterCompare(view, EditorViewModel::CompareLayoutMode::pixelDiff,
+                        [&] { return !vm.diffCompareImage().isNull(); });
     const bool bCached = vm.comparePaneImages().contains(vm.compareSecondaryIndex());
     const QImage a = vm.previewBaseCG();
     const QImage b = vm.comparePaneImages().value(vm.compareSecondaryIndex());
@@ -269,11 +275,8 @@ int blinkRun(const QString& folder) {
     editor.open(folder);
     EditorViewModel& vm = *editor.vm;
     CompareController view;
-    view.setViewModel(&vm);
-    vm.toggleSideBySideCompare();
-    view.chooseLayout(int(EditorViewModel::CompareLayoutMode::blink));
-    Editor::pumpUntil([&] { return !vm.secondaryCompareImage().isNull(); });
-    editor.settle();
+    editor.enterCompare(view, EditorViewModel::CompareLayoutMode::blink,
+                        [&] { return !vm.secondaryCompareImage().isNull(); });
     const int before = editor.loading->decodes.load();
     std::vector<double> perFlip;
     for (int i = 0; i < 200; ++i) {

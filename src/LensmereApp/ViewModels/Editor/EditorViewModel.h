@@ -505,6 +505,8 @@ private:
     // A compare decode landed: it fills its file's pane, and B when B still shows that file.
     void takeComparePicture(const QString& url, const QImage& decoded, bool newestB);
     void startPendingDiff();
+    // Decodes a compare picture in the background; `secondaryRequest` is B's request it serves, 0 for a pane.
+    void startCompareDecode(const QString& url, int pixelSize, quint64 secondaryRequest);
     // Keeps the compare state on its files when the folder list is replaced or reordered.
     void followCompareFilesToNewList(const QStringList& previous, const QStringList& next);
     void beginAnnotation(NormalizedPoint point);

@@ -103,19 +103,24 @@ void EditorViewModel::loadSecondaryCompareImage() {
         secondaryComparePath_.clear();
         setSecondaryCompareImage(QImage());
     }
-    // One decode per file: a pane decode already running brings B its picture, and this one serves
-    // B's pane, so the pane preload does not decode the file again.
+    startCompareDecode(url, kSecondaryComparePixelSize, request);
+}
+
+void EditorViewModel::startCompareDecode(const QString& url, int pixelSize, quint64 secondaryRequest) {
+    // One decode per file at a time: its result serves every request made meanwhile, so a pane decode
+    // already running brings B its picture and B's decode fills B's pane.
     if (paneDecodesInFlight_.contains(url)) return;
     paneDecodesInFlight_.insert(url);
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     QPointer<EditorViewModel> weak(this);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
-        const QImage decoded = loading->loadOrientedImage(url, kSecondaryComparePixelSize);
+        const QImage decoded = loading->loadOrientedImage(url, pixelSize);
         scheduler->post(weak.data(), [=] {
             if (!weak) return;
             weak->paneDecodesInFlight_.remove(url);
-            weak->takeComparePicture(url, decoded, request == weak->secondaryRequest_);
+            const bool newestB = secondaryRequest != 0 && secondaryRequest == weak->secondaryRequest_;
+            weak->takeComparePicture(url, decoded, newestB);
         });
     });
 }
@@ -168,21 +173,7 @@ void EditorViewModel::preloadComparePaneImages() {
 
 void EditorViewModel::loadComparePaneImage(int index) {
     if (index < 0 || index >= folderImages_.size() || comparePaneImages_.contains(index)) return;
-    const QString url = folderImages_.at(index);
-    // One decode per file at a time: its result serves every request made meanwhile.
-    if (paneDecodesInFlight_.contains(url)) return;
-    paneDecodesInFlight_.insert(url);
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
-    QPointer<EditorViewModel> weak(this);
-    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
-        const QImage decoded = loading->loadOrientedImage(url, kComparePanePixelSize);
-        scheduler->post(weak.data(), [=] {
-            if (!weak) return;
-            weak->paneDecodesInFlight_.remove(url);
-            weak->takeComparePicture(url, decoded, false);
-        });
-    });
+    startCompareDecode(folderImages_.at(index), kComparePanePixelSize, 0);
 }
 
 std::shared_ptr<const ImageRenderEngine> EditorViewModel::differenceEngine() {
