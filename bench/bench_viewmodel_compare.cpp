@@ -61,9 +61,7 @@ public:
     mutable std::atomic<int> decodes{0};
 
 private:
-    FolderBrowserService browser_;
-    ImageMetadataService metadata_;
-    ServiceImageLoading real_{browser_, metadata_};
+    ServiceImageLoading real_;
 };
 
 struct Editor {
