@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 54> kSymbols{{
+constexpr std::array<SymbolRow, 75> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -66,6 +66,27 @@ constexpr std::array<SymbolRow, 54> kSymbols{{
     {"textformat.abc.dottedunderline", 0xe165}, // text_format
     {"square.stack.3d.up", 0xe53b},             // layers
     {"printer", 0xe8ad},                        // print
+    {"pencil.tip.crop.circle",        0xe3c9}, // edit
+    {"cursorarrow",                   0xe569}, // near_me
+    {"arrow.up.right",                0xf1e1}, // north_east
+    {"line.diagonal",                 0xf108}, // horizontal_rule
+    {"rectangle",                     0xe3c6}, // crop_square
+    {"rectangle.fill",                0xeb36}, // square
+    {"circle",                        0xe836}, // radio_button_unchecked
+    {"highlighter",                   0xe25f}, // highlight
+    {"sun.max.fill",                  0xe430}, // wb_sunny
+    {"magnifyingglass.circle.fill",   0xe8ff}, // zoom_in
+    {"bandage.fill",                  0xe3f3}, // healing
+    {"scribble.variable",             0xe155}, // gesture
+    {"textformat",                    0xe262}, // text_fields
+    {"1.circle.fill",                 0xe400}, // looks_one
+    {"drop.halffull",                 0xe3a5}, // blur_on
+    {"squareshape.split.3x3",         0xe3ec}, // grid_on
+    {"xmark.bin",                     0xe16c}, // delete_sweep
+    {"sparkles.rectangle.stack",      0xe660}, // auto_awesome_mosaic
+    {"signature",                     0xea3e}, // history_edu
+    {"person.and.background.dotted",  0xe416}, // portrait
+    {"wand.and.rays",                 0xe664}, // auto_fix_normal
 }};
 
 }  // namespace
