@@ -49,7 +49,9 @@ QString BackgroundStudioController::fillControl() const {
     return QStringLiteral("none");
 }
 
-QVariantList BackgroundStudioController::fillSwatches() const { return swatchList(settings().customFillColor); }
+int BackgroundStudioController::fillSwatchIndex() const {
+    return InspectorTabParts::selectedSwatchIndex(settings().customFillColor);
+}
 
 QVariantMap BackgroundStudioController::texts() const {
     const AppLanguage l = languageOf(vm());

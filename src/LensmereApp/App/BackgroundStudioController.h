@@ -32,7 +32,7 @@ class BackgroundStudioController : public TabControllerBase {
     Q_PROPERTY(QVariantList fillChips READ fillChips NOTIFY changed)
     // "none", "bokehSlider", "customSwatches" or "trimButton".
     Q_PROPERTY(QString fillControl READ fillControl NOTIFY changed)
-    Q_PROPERTY(QVariantList fillSwatches READ fillSwatches NOTIFY changed)
+    Q_PROPERTY(int fillSwatchIndex READ fillSwatchIndex NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -49,7 +49,7 @@ public:
     bool showsNewBackground() const;
     QVariantList fillChips() const;
     QString fillControl() const;
-    QVariantList fillSwatches() const;
+    int fillSwatchIndex() const;
     QVariantMap texts() const;
 
     Q_INVOKABLE void chooseEngine(int index);

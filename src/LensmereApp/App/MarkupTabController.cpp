@@ -44,8 +44,9 @@ QString MarkupTabController::stepperLabel() const {
     return MP::stepperLabel(vm() ? vm()->nextStepNumber() : MP::kMinimumStep, languageOf(vm()));
 }
 QString MarkupTabController::textInput() const { return vm() ? vm()->markupTextInput() : QString(); }
-QVariantList MarkupTabController::swatches() const {
-    return vm() ? swatchList(vm()->markupColor()) : QVariantList();
+
+int MarkupTabController::swatchIndex() const {
+    return vm() ? InspectorTabParts::selectedSwatchIndex(vm()->markupColor()) : -1;
 }
 
 QVariantList MarkupTabController::itemActions() const {

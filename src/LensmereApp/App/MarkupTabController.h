@@ -21,7 +21,7 @@ class MarkupTabController : public TabControllerBase {
     Q_PROPERTY(bool showsStepper READ showsStepper NOTIFY changed)
     Q_PROPERTY(QString stepperLabel READ stepperLabel NOTIFY changed)
     Q_PROPERTY(QString textInput READ textInput NOTIFY changed)
-    Q_PROPERTY(QVariantList swatches READ swatches NOTIFY changed)
+    Q_PROPERTY(int swatchIndex READ swatchIndex NOTIFY changed)
     // [{action, title, symbol, accent, prominent, enabled}]; empty without items.
     Q_PROPERTY(QVariantList itemActions READ itemActions NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
@@ -35,7 +35,7 @@ public:
     bool showsStepper() const;
     QString stepperLabel() const;
     QString textInput() const;
-    QVariantList swatches() const;
+    int swatchIndex() const;
     QVariantList itemActions() const;
     QVariantMap texts() const;
 

@@ -39,7 +39,10 @@ QString StudioTabController::watermarkText() const { return adjustments().waterm
 QVariantList StudioTabController::positionChips() const {
     return chipList(SP::positionChips(adjustments().watermark.position, languageOf(vm())));
 }
-QVariantList StudioTabController::swatches() const { return swatchList(adjustments().watermark.color); }
+
+int StudioTabController::swatchIndex() const {
+    return InspectorTabParts::selectedSwatchIndex(adjustments().watermark.color);
+}
 
 QVariantMap StudioTabController::texts() const {
     const AppLanguage l = languageOf(vm());

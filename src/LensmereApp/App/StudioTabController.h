@@ -24,7 +24,7 @@ class StudioTabController : public TabControllerBase {
     Q_PROPERTY(bool watermarkEnabled READ watermarkEnabled NOTIFY changed)
     Q_PROPERTY(QString watermarkText READ watermarkText NOTIFY changed)
     Q_PROPERTY(QVariantList positionChips READ positionChips NOTIFY changed)
-    Q_PROPERTY(QVariantList swatches READ swatches NOTIFY changed)
+    Q_PROPERTY(int swatchIndex READ swatchIndex NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
 public:
@@ -37,7 +37,7 @@ public:
     bool watermarkEnabled() const;
     QString watermarkText() const;
     QVariantList positionChips() const;
-    QVariantList swatches() const;
+    int swatchIndex() const;
     QVariantMap texts() const;
 
     // Recorded writes.

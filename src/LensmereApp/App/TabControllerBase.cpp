@@ -66,16 +66,6 @@ void TabControllerBase::resetSlider(const QString& key) {
     writeSlider(key, s->defaultValue);
 }
 
-QVariantList TabControllerBase::swatchList(const RGBAColor& selected) {
-    QVariantList list;
-    for (const InspectorTabParts::Swatch& swatch : InspectorTabParts::paletteSwatches(selected)) {
-        QColor shown = swatch.color.cgColor();
-        shown.setAlphaF(1);  // the swatch draws red, green and blue only
-        list << QVariantMap{{QStringLiteral("color"), shown}, {QStringLiteral("selected"), swatch.selected}};
-    }
-    return list;
-}
-
 QVariantMap TabControllerBase::pillMap(const InspectorTabParts::Pill& pill) {
     return {{QStringLiteral("title"), pill.title},
             {QStringLiteral("symbol"), pill.symbol},

@@ -38,8 +38,6 @@ public:
     Q_INVOKABLE void setSlider(const QString& key, double value);
     Q_INVOKABLE void resetSlider(const QString& key);
 
-    // {color, selected} maps for the palette row.
-    static QVariantList swatchList(const RGBAColor& selected);
     static QVariantMap pillMap(const InspectorTabParts::Pill& pill);
     static QVariantList chipList(const QList<InspectorTabParts::Chip>& chips);
 

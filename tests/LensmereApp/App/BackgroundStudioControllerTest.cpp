@@ -88,7 +88,7 @@ TEST_F(BackgroundStudioControllerTest, FillParametersRenderAtOnceWithoutAStep) {
     EXPECT_EQ(vm().bgSettings().blurRadius, 40);
     EXPECT_EQ(vm().bgSettings().customFillColor, RGBAColor::purple);
     EXPECT_EQ(c.fillControl(), "customSwatches");
-    EXPECT_TRUE(c.fillSwatches().at(5).toMap().value("selected").toBool());
+    EXPECT_EQ(c.fillSwatchIndex(), 5);
 
     c.chooseFill(1);
     vm().resetCallCounts();

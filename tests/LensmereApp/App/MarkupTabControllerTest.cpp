@@ -47,7 +47,7 @@ TEST_F(MarkupTabControllerTest, AToolButtonTurnsTheModesOffAndRedrawsOnlyTheAnno
     MarkupTabController& c = tab();
     EXPECT_TRUE(c.tools().at(1).toMap().value("selected").toBool()) << "Arrow at start";
     EXPECT_EQ(c.optionRows(), "swatchesAndStroke");
-    EXPECT_TRUE(c.swatches().at(0).toMap().value("selected").toBool()) << "red at start";
+    EXPECT_EQ(c.swatchIndex(), 0) << "red at start";
     EXPECT_EQ(c.sliders().value("stroke").toMap().value("valueText").toString(), "5.00");
 
     vm().setIsCropMode(true);

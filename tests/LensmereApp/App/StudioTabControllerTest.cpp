@@ -106,6 +106,7 @@ TEST_F(StudioTabControllerTest, SlidersTextAndColourRenderWithoutAStep) {
     EXPECT_EQ(a.watermark.fontSize, 40);
     EXPECT_EQ(a.watermark.text, QString());
     EXPECT_EQ(a.watermark.color, RGBAColor::green);
+    EXPECT_EQ(c.swatchIndex(), 3);
 
     // An undo after typing goes back to the last recorded step, the text included.
     c.setWatermarkText("typed");

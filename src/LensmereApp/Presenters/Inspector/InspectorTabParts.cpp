@@ -14,11 +14,10 @@ QString accentName(PillAccent accent) {
     return QStringLiteral("accent");
 }
 
-QList<Swatch> paletteSwatches(const RGBAColor& selected) {
-    QList<Swatch> swatches;
-    for (const RGBAColor& colour : RGBAColor::palette)
-        swatches.append({colour, InspectorRowKit::swatchIsSelected(colour, selected)});
-    return swatches;
+int selectedSwatchIndex(const RGBAColor& selected) {
+    for (size_t i = 0; i < RGBAColor::palette.size(); ++i)
+        if (InspectorRowKit::swatchIsSelected(RGBAColor::palette[i], selected)) return int(i);
+    return -1;
 }
 
 }  // namespace InspectorTabParts

@@ -39,11 +39,7 @@ struct Pill {
 // "accent", "secondary", "red", "purple": the names the views take.
 QString accentName(PillAccent accent);
 
-struct Swatch {
-    RGBAColor color;
-    bool selected = false;
-};
-// The eight palette swatches; ringed only where all four components equal `selected`.
-QList<Swatch> paletteSwatches(const RGBAColor& selected);
+// The ringed swatch's palette position: the entry equal to `selected` in all four components, else -1.
+int selectedSwatchIndex(const RGBAColor& selected);
 
 }  // namespace InspectorTabParts

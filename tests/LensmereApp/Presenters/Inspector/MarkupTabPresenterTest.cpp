@@ -75,3 +75,12 @@ TEST(MarkupTabPresenterTest, ItemActionsFollowTheListAndTheSelection) {
     for (const ItemActionPill& p : selected) EXPECT_TRUE(kestSymbolCodePoint(p.pill.symbol).has_value());
     EXPECT_TRUE(kestSymbolCodePoint(unselected[0].pill.symbol).has_value());
 }
+
+TEST(MarkupTabPresenterTest, ASwatchIsRingedOnlyWhenAllFourComponentsMatch) {
+    using InspectorTabParts::selectedSwatchIndex;
+    RGBAColor halfBlue = RGBAColor::blue;
+    halfBlue.a = 0.5;
+    const std::pair<RGBAColor, int> table[] = {
+        {RGBAColor::red, 0}, {RGBAColor::black, 7}, {halfBlue, -1}, {{0.96, 0.24, 0.2800001, 1}, -1}};
+    for (auto [colour, index] : table) EXPECT_EQ(selectedSwatchIndex(colour), index) << colour.r << ' ' << colour.a;
+}
