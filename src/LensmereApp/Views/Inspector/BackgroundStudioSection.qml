@@ -83,6 +83,7 @@ ColumnLayout {
             }
             TabSliderRow { controller: studio; key: "colorKeyTolerance" }
             Switch {
+                leftPadding: 0
                 objectName: "contiguousToggle"
                 text: studio.texts.contiguous
                 font.pixelSize: Tokens.caption

@@ -17,6 +17,7 @@ ColumnLayout {
 
     InspectorSectionHeader { title: studio.texts.beautifyTitle; symbol: "sparkles.rectangle.stack" }
     Switch {
+        leftPadding: 0
         objectName: "frameToggle"
         text: studio.texts.enableBeautify
         font.pixelSize: Tokens.callout
@@ -77,6 +78,7 @@ ColumnLayout {
         }
     }
     Switch {
+        leftPadding: 0
         objectName: "windowBarToggle"
         visible: studio.frameEnabled
         text: studio.texts.windowBar
@@ -97,6 +99,7 @@ ColumnLayout {
 
     InspectorSectionHeader { title: studio.texts.watermarkTitle; symbol: "signature" }
     Switch {
+        leftPadding: 0
         objectName: "watermarkToggle"
         text: studio.texts.enableWatermark
         font.pixelSize: Tokens.callout

@@ -30,6 +30,14 @@ TEST_F(StudioTabView, TogglesRecordAStepAndTypingRendersEveryKeystrokeWithoutOne
     EXPECT_EQ(vm().adjustments().watermark.text, "abc");
     expectCounts(0, 3, 3, "three keystrokes");
 
+    // Ctrl+Z while the field has focus is the field's own: the image's history stays as it was.
+    const int undoDepth = int(vm().undoStack().size());
+    QTest::keyClick(harness->view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(vm().undoStack().size()), undoDepth);
+    EXPECT_TRUE(vm().adjustments().watermark.enabled);
+    EXPECT_EQ(vm().adjustments().watermark.text, field->property("text").toString());
+
     vm().resetCallCounts();
     click("positionChip-4");
     EXPECT_EQ(vm().adjustments().watermark.position, WatermarkPosition::center);
