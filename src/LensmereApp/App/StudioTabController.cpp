@@ -114,8 +114,9 @@ QList<InspectorTabParts::SliderSpec> StudioTabController::sliderSpecs() const {
 }
 
 namespace {
-// The field a slider key names.
-double* sliderField(EditAdjustments& a, const QString& key) {
+// The field a slider key names (const or not, after `Adjustments`).
+template <typename Adjustments>
+auto sliderField(Adjustments& a, const QString& key) -> decltype(&a.beautify.padding) {
     if (key == QLatin1String("padding")) return &a.beautify.padding;
     if (key == QLatin1String("cornerRadius")) return &a.beautify.cornerRadius;
     if (key == QLatin1String("shadowIntensity")) return &a.beautify.shadowIntensity;
@@ -126,8 +127,7 @@ double* sliderField(EditAdjustments& a, const QString& key) {
 }  // namespace
 
 double StudioTabController::sliderValue(const QString& key) const {
-    EditAdjustments a = adjustments();
-    const double* field = sliderField(a, key);
+    const double* field = sliderField(adjustments(), key);
     return field ? *field : 0;
 }
 

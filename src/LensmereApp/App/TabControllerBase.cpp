@@ -59,13 +59,6 @@ void TabControllerBase::setSlider(const QString& key, double value) {
     writeSlider(key, s->clamped(value));
 }
 
-void TabControllerBase::resetSlider(const QString& key) {
-    const auto s = spec(key);
-    if (!vm_ || !s) return;
-    vm_->pushUndoSnapshot();
-    writeSlider(key, s->defaultValue);
-}
-
 QVariantMap TabControllerBase::pillMap(const InspectorTabParts::Pill& pill) {
     return {{QStringLiteral("title"), pill.title},
             {QStringLiteral("symbol"), pill.symbol},

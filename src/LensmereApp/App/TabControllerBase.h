@@ -2,9 +2,9 @@
 // What the Markup, Studio and background studio controllers share: the view model they serve, one `changed`
 // signal relayed from the view-model properties a tab reads, and the slider rows. A slider row is a map
 // {key, label, value, minimum, maximum, defaultValue, unit, valueText, accent}; the row calls
-// `beginSliderDrag` when a drag starts (one undo step per drag), `setSlider` for every value it passes and
-// `resetSlider` for a tap on its value text (an undo step, then the default). What a slider write does after the
-// field is written (refresh or not) is each tab's `writeSlider`.
+// `beginSliderDrag` when a drag starts and before the reset of a tap on its value text (one undo step each), and
+// `setSlider` for every value it passes and for the default of a reset. What a slider write does after the field
+// is written (refresh or not) is each tab's `writeSlider`.
 // Main thread only.
 #include "LensmereApp/Presenters/Inspector/InspectorTabParts.h"
 
@@ -36,7 +36,6 @@ public:
     Q_INVOKABLE void beginSliderDrag();
     // Unknown keys and values that are not numbers write nothing; others are held to the row's range.
     Q_INVOKABLE void setSlider(const QString& key, double value);
-    Q_INVOKABLE void resetSlider(const QString& key);
 
     static QVariantMap pillMap(const InspectorTabParts::Pill& pill);
     static QVariantList chipList(const QList<InspectorTabParts::Chip>& chips);

@@ -116,7 +116,8 @@ TEST_F(MarkupTabControllerTest, BrushSizeAndStrokeAreOneWidthAndTheRowsRecordThe
 
     vm().resetCallCounts();
     c.beginSliderDrag();
-    c.resetSlider("stroke");
+    c.beginSliderDrag();  // a tap on the value text, as the row sends it
+    c.setSlider("stroke", 5);
     EXPECT_EQ(vm().markupStrokeWidth(), 5);
     expectCounts(vm().callCounts(), 2, 0, 0, "drag start and reset tap");
 

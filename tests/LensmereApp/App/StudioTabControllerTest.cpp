@@ -124,7 +124,8 @@ TEST_F(StudioTabControllerTest, ADragIsOneStepAResetIsOneStepAndBadValuesWriteNo
     EXPECT_EQ(vm().callCounts().previewRefreshes, 3);
 
     vm().resetCallCounts();
-    c.resetSlider("padding");
+    c.beginSliderDrag();  // a tap on the value text, as the row sends it
+    c.setSlider("padding", 0.08);
     EXPECT_EQ(vm().adjustments().beautify.padding, 0.08);
     EXPECT_EQ(vm().callCounts().undoPushes, 1);
     EXPECT_EQ(vm().callCounts().previewRefreshes, 1);
