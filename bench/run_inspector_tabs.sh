@@ -21,4 +21,4 @@ fi
 echo "== one 6000x4000 JPEG, $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 LENSMERE_BENCH_FOLDER="$data" "$build/bench/bench_inspector_tabs" --benchmark_repetitions="$runs" \
   --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true 2>/dev/null |
-  awk '/_median/ {printf "%-34s %8s ms  %s\n", $1, $2, $NF}'
+  awk '/_median/ {c = $NF ~ /=/ ? $NF : ""; printf "%-44s %8s ms  %s\n", $1, $2, c}'
