@@ -113,7 +113,7 @@ void BackgroundStudioController::trim() {
     if (vm()) vm()->autoTrimTransparentBorders();
 }
 
-QList<InspectorTabParts::SliderSpec> BackgroundStudioController::sliderSpecs() const {
+QList<InspectorTabParts::SliderSetup> BackgroundStudioController::sliderSetups() const {
     const AppLanguage l = languageOf(vm());
     return {BP::toleranceSlider(l), BP::edgeFeatherSlider(l), BP::bokehSlider(l)};
 }

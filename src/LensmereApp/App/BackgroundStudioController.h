@@ -64,7 +64,7 @@ public:
     Q_INVOKABLE void trim();
 
 protected:
-    QList<InspectorTabParts::SliderSpec> sliderSpecs() const override;
+    QList<InspectorTabParts::SliderSetup> sliderSetups() const override;
     double sliderValue(const QString& key) const override;
     void writeSlider(const QString& key, double value) override;
 

@@ -102,7 +102,7 @@ void MarkupTabController::runItemAction(int action) {
     }
 }
 
-QList<InspectorTabParts::SliderSpec> MarkupTabController::sliderSpecs() const {
+QList<InspectorTabParts::SliderSetup> MarkupTabController::sliderSetups() const {
     const AppLanguage l = languageOf(vm());
     return {MP::strokeSlider(l), MP::brushSizeSlider(l), MP::redactStrengthSlider(l)};
 }

@@ -107,7 +107,7 @@ void StudioTabController::pickWatermarkColor(int index) {
     writeLive([c = RGBAColor::palette[size_t(index)]](EditAdjustments& a) { a.watermark.color = c; });
 }
 
-QList<InspectorTabParts::SliderSpec> StudioTabController::sliderSpecs() const {
+QList<InspectorTabParts::SliderSetup> StudioTabController::sliderSetups() const {
     const AppLanguage l = languageOf(vm());
     return {SP::paddingSlider(l), SP::cornerRadiusSlider(l), SP::shadowSlider(l), SP::opacitySlider(l),
             SP::fontSizeSlider(l)};

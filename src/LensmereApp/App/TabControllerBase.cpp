@@ -23,8 +23,8 @@ void TabControllerBase::setViewModel(QObject* viewModel) {
     Q_EMIT changed();
 }
 
-std::optional<InspectorTabParts::SliderSpec> TabControllerBase::spec(const QString& key) const {
-    for (const InspectorTabParts::SliderSpec& s : sliderSpecs())
+std::optional<InspectorTabParts::SliderSetup> TabControllerBase::setup(const QString& key) const {
+    for (const InspectorTabParts::SliderSetup& s : sliderSetups())
         if (s.key == key) return s;
     return std::nullopt;
 }
@@ -32,7 +32,7 @@ std::optional<InspectorTabParts::SliderSpec> TabControllerBase::spec(const QStri
 QVariantMap TabControllerBase::sliders() const {
     QVariantMap rows;
     if (!vm_) return rows;
-    for (const InspectorTabParts::SliderSpec& s : sliderSpecs()) {
+    for (const InspectorTabParts::SliderSetup& s : sliderSetups()) {
         const double value = sliderValue(s.key);
         rows.insert(s.key, QVariantMap{{QStringLiteral("key"), s.key},
                                        {QStringLiteral("label"), s.label},
@@ -54,7 +54,7 @@ void TabControllerBase::beginSliderDrag() {
 }
 
 void TabControllerBase::setSlider(const QString& key, double value) {
-    const auto s = spec(key);
+    const auto s = setup(key);
     if (!vm_ || !s || !s->accepts(value)) return;
     writeSlider(key, s->clamped(value));
 }

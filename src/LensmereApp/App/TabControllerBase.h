@@ -45,13 +45,13 @@ Q_SIGNALS:
 
 protected:
     // The rows this tab shows now (hidden rows may be left out).
-    virtual QList<InspectorTabParts::SliderSpec> sliderSpecs() const = 0;
+    virtual QList<InspectorTabParts::SliderSetup> sliderSetups() const = 0;
     virtual double sliderValue(const QString& key) const = 0;
     // Writes a value already held to the row's range.
     virtual void writeSlider(const QString& key, double value) = 0;
 
 private:
-    std::optional<InspectorTabParts::SliderSpec> spec(const QString& key) const;
+    std::optional<InspectorTabParts::SliderSetup> setup(const QString& key) const;
 
     QList<Signal> watched_;
     QPointer<EditorViewModel> vm_;

@@ -49,13 +49,13 @@ QColor keySwatchColor(const RGBAColor& target) {
     return QColor::fromRgbF(unit(target.r), unit(target.g), unit(target.b), 1.f);
 }
 
-SliderSpec toleranceSlider(AppLanguage l) {
+SliderSetup toleranceSlider(AppLanguage l) {
     return {QStringLiteral("colorKeyTolerance"), S::colorTolerance(l), 0.03, 0.6, 0.22, {}};
 }
-SliderSpec edgeFeatherSlider(AppLanguage l) {
+SliderSetup edgeFeatherSlider(AppLanguage l) {
     return {QStringLiteral("edgeFeather"), S::edgeFeather(l), 0, 4, 1, QStringLiteral("px")};
 }
-SliderSpec bokehSlider(AppLanguage l) {
+SliderSetup bokehSlider(AppLanguage l) {
     return {QStringLiteral("blurRadius"), S::bokehBlur(l), 5, 55, 22, QStringLiteral("px")};
 }
 

@@ -16,7 +16,7 @@ namespace BackgroundStudioPresenter {
 
 using InspectorTabParts::Chip;
 using InspectorTabParts::Pill;
-using InspectorTabParts::SliderSpec;
+using InspectorTabParts::SliderSetup;
 
 inline constexpr int kFillColumns = 2;
 
@@ -41,8 +41,8 @@ FillControl fillControl(BackgroundFillStyle style);
 // The key colour's red, green and blue at full opacity: its alpha is never shown.
 QColor keySwatchColor(const RGBAColor& target);
 
-SliderSpec toleranceSlider(AppLanguage language);
-SliderSpec edgeFeatherSlider(AppLanguage language);
-SliderSpec bokehSlider(AppLanguage language);
+SliderSetup toleranceSlider(AppLanguage language);
+SliderSetup edgeFeatherSlider(AppLanguage language);
+SliderSetup bokehSlider(AppLanguage language);
 
 }  // namespace BackgroundStudioPresenter

@@ -11,7 +11,7 @@
 namespace InspectorTabParts {
 
 // A slider row's label, range, default and unit. `key` names the row to its controller.
-struct SliderSpec {
+struct SliderSetup {
     QString key;
     QString label;
     double minimum = 0;

@@ -26,12 +26,12 @@ OptionRows optionRows(AnnotationTool tool) {
     }
 }
 
-SliderSpec strokeSlider(AppLanguage l) { return {QStringLiteral("stroke"), S::strokeWidth(l), 2, 16, 5, {}}; }
-SliderSpec brushSizeSlider(AppLanguage l) {
+SliderSetup strokeSlider(AppLanguage l) { return {QStringLiteral("stroke"), S::strokeWidth(l), 2, 16, 5, {}}; }
+SliderSetup brushSizeSlider(AppLanguage l) {
     return {QStringLiteral("brushSize"), S::t(QStringLiteral("Brush Size"), QStringLiteral("Fırça Boyutu"), l), 2, 16,
             5, {}};
 }
-SliderSpec redactStrengthSlider(AppLanguage l) {
+SliderSetup redactStrengthSlider(AppLanguage l) {
     return {QStringLiteral("redactStrength"), S::redactStrength(l), 0.25, 1, 0.72, {}};
 }
 

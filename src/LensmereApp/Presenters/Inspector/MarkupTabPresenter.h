@@ -14,7 +14,7 @@
 namespace MarkupTabPresenter {
 
 using InspectorTabParts::Pill;
-using InspectorTabParts::SliderSpec;
+using InspectorTabParts::SliderSetup;
 
 inline constexpr int kToolColumns = 3;
 
@@ -36,9 +36,9 @@ inline bool showsLabelText(AnnotationTool tool) { return tool == AnnotationTool:
 inline bool showsStepStepper(AnnotationTool tool) { return tool == AnnotationTool::stepNumber; }
 
 // The slider rows: stroke and brush size write the same width.
-SliderSpec strokeSlider(AppLanguage language);
-SliderSpec brushSizeSlider(AppLanguage language);
-SliderSpec redactStrengthSlider(AppLanguage language);
+SliderSetup strokeSlider(AppLanguage language);
+SliderSetup brushSizeSlider(AppLanguage language);
+SliderSetup redactStrengthSlider(AppLanguage language);
 
 inline constexpr int kMinimumStep = 1;
 inline constexpr int kMaximumStep = 99;

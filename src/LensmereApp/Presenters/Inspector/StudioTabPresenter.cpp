@@ -40,15 +40,15 @@ QList<Chip> positionChips(WatermarkPosition selected, AppLanguage l) {
     return chips;
 }
 
-SliderSpec paddingSlider(AppLanguage l) { return {QStringLiteral("padding"), S::paddingLabel(l), 0.02, 0.22, 0.08, {}}; }
-SliderSpec cornerRadiusSlider(AppLanguage l) {
+SliderSetup paddingSlider(AppLanguage l) { return {QStringLiteral("padding"), S::paddingLabel(l), 0.02, 0.22, 0.08, {}}; }
+SliderSetup cornerRadiusSlider(AppLanguage l) {
     return {QStringLiteral("cornerRadius"), S::cornerRadiusLabel(l), 0, 48, 22, QStringLiteral("px")};
 }
-SliderSpec shadowSlider(AppLanguage l) {
+SliderSetup shadowSlider(AppLanguage l) {
     return {QStringLiteral("shadowIntensity"), S::shadowLabel(l), 0, 1, 0.55, {}};
 }
-SliderSpec opacitySlider(AppLanguage l) { return {QStringLiteral("opacity"), S::opacityLabel(l), 0.08, 1, 0.45, {}}; }
-SliderSpec fontSizeSlider(AppLanguage l) {
+SliderSetup opacitySlider(AppLanguage l) { return {QStringLiteral("opacity"), S::opacityLabel(l), 0.08, 1, 0.45, {}}; }
+SliderSetup fontSizeSlider(AppLanguage l) {
     return {QStringLiteral("fontSize"), S::fontSizeLabel(l), 14, 72, 28, QStringLiteral("pt")};
 }
 

@@ -15,7 +15,7 @@
 namespace StudioTabPresenter {
 
 using InspectorTabParts::Chip;
-using InspectorTabParts::SliderSpec;
+using InspectorTabParts::SliderSetup;
 
 inline constexpr int kWallpaperColumns = 3;
 inline constexpr int kPositionColumns = 2;
@@ -42,10 +42,10 @@ QList<Chip> ratioChips(BeautifyAspectRatio selected);
 QList<Chip> positionChips(WatermarkPosition selected, AppLanguage language);
 
 // The frame's three rows and the watermark's two; `key` is also the field's name.
-SliderSpec paddingSlider(AppLanguage language);
-SliderSpec cornerRadiusSlider(AppLanguage language);
-SliderSpec shadowSlider(AppLanguage language);
-SliderSpec opacitySlider(AppLanguage language);
-SliderSpec fontSizeSlider(AppLanguage language);
+SliderSetup paddingSlider(AppLanguage language);
+SliderSetup cornerRadiusSlider(AppLanguage language);
+SliderSetup shadowSlider(AppLanguage language);
+SliderSetup opacitySlider(AppLanguage language);
+SliderSetup fontSizeSlider(AppLanguage language);
 
 }  // namespace StudioTabPresenter

@@ -10,15 +10,15 @@ InspectorSliderRow {
     id: row
     required property var controller
     required property string key
-    readonly property var spec: controller.sliders[key]
+    readonly property var setup: controller.sliders[key]
     objectName: "slider-" + key
     Layout.fillWidth: true
-    label: spec ? spec.label : ""
-    value: spec ? spec.value : 0
-    from: spec ? spec.minimum : 0
-    to: spec ? spec.maximum : 1
-    defaultValue: spec ? spec.defaultValue : 0
-    unit: spec ? spec.unit : ""
+    label: setup ? setup.label : ""
+    value: setup ? setup.value : 0
+    from: setup ? setup.minimum : 0
+    to: setup ? setup.maximum : 1
+    defaultValue: setup ? setup.defaultValue : 0
+    unit: setup ? setup.unit : ""
     onEditBegan: controller.beginSliderDrag()
     onValueEdited: (edited) => controller.setSlider(key, edited)
 }

@@ -40,7 +40,7 @@ TEST(MarkupTabPresenterTest, OptionRowsFollowTheTool) {
 }
 
 TEST(MarkupTabPresenterTest, SliderRowsAndTheStepperStayInTheirRanges) {
-    const SliderSpec stroke = strokeSlider(AppLanguage::en);
+    const SliderSetup stroke = strokeSlider(AppLanguage::en);
     EXPECT_EQ(stroke.label, QStringLiteral("Stroke"));
     EXPECT_EQ(brushSizeSlider(AppLanguage::tr).label, QStringLiteral("Fırça Boyutu"));
     EXPECT_EQ(stroke.clamped(40), 16);

@@ -53,22 +53,22 @@ TEST(StudioTabPresenterTest, ChipsInCaseOrderAndThePositionsFillTwoColumns) {
 }
 
 TEST(StudioTabPresenterTest, SliderRowsReadWithTheirUnits) {
-    const SliderSpec radius = cornerRadiusSlider(AppLanguage::en);
+    const SliderSetup radius = cornerRadiusSlider(AppLanguage::en);
     EXPECT_EQ(InspectorRowKit::sliderValueText(radius.clamped(1e9), radius.unit, radius.defaultValue),
               QStringLiteral("48.00px"));
     EXPECT_EQ(InspectorRowKit::sliderValueText(radius.clamped(-5), radius.unit, radius.defaultValue),
               QStringLiteral("0.00px"));
-    const SliderSpec font = fontSizeSlider(AppLanguage::en);
+    const SliderSetup font = fontSizeSlider(AppLanguage::en);
     EXPECT_EQ(InspectorRowKit::sliderValueText(font.defaultValue, font.unit, font.defaultValue),
               QStringLiteral("28.00pt"));
-    const std::tuple<SliderSpec, double, double, double> table[] = {
+    const std::tuple<SliderSetup, double, double, double> table[] = {
         {paddingSlider(AppLanguage::en), 0.02, 0.22, 0.08},
         {shadowSlider(AppLanguage::en), 0, 1, 0.55},
         {opacitySlider(AppLanguage::en), 0.08, 1, 0.45},
         {font, 14, 72, 28}};
-    for (const auto& [spec, lo, hi, def] : table) {
-        EXPECT_DOUBLE_EQ(spec.minimum, lo) << spec.key.toStdString();
-        EXPECT_DOUBLE_EQ(spec.maximum, hi) << spec.key.toStdString();
-        EXPECT_DOUBLE_EQ(spec.defaultValue, def) << spec.key.toStdString();
+    for (const auto& [setup, lo, hi, def] : table) {
+        EXPECT_DOUBLE_EQ(setup.minimum, lo) << setup.key.toStdString();
+        EXPECT_DOUBLE_EQ(setup.maximum, hi) << setup.key.toStdString();
+        EXPECT_DOUBLE_EQ(setup.defaultValue, def) << setup.key.toStdString();
     }
 }
