@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 59> kSymbols{{
+constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -71,7 +71,43 @@ constexpr std::array<SymbolRow, 59> kSymbols{{
     {"plus.magnifyingglass", 0xe8ff},           // zoom_in
     {"arrow.left.arrow.right", 0xe8d4},         // swap_horiz
     {"square.on.square.dashed", 0xe3e0},        // filter_none
-}};
+    {"slider.horizontal.3", 0xe429},            // tune
+    {"pencil.tip", 0xe746},                     // draw
+    {"macwindow", 0xe069},                      // web_asset
+    {"info.circle", 0xe88f},                    // info_outline
+    {"chart.bar.xaxis", 0xe26b},                // bar_chart
+    {"crop.rotate", 0xe437},                    // crop_rotate
+    {"rotate.left", 0xe419},                    // rotate_left
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", 0xe3e8}, // flip
+    {"arrow.up.and.down.righttriangle.up.righttriangle.down", 0xe8d5}, // swap_vert
+    {"arrow.counterclockwise", 0xe042},         // replay
+    {"camera.filters", 0xe43b},                 // photo_filter
+    {"wand.and.stars", 0xe664},                 // auto_fix_normal
+    {"star.square.on.square", 0xe431},          // collections_bookmark
+    {"cube.transparent", 0xe9fe},               // view_in_ar
+    {"cube.fill", 0xe84d},                      // 3d_rotation
+    {"pencil.tip.crop.circle",        0xe3c9}, // edit
+    {"cursorarrow",                   0xe569}, // near_me
+    {"arrow.up.right",                0xf1e1}, // north_east
+    {"line.diagonal",                 0xf108}, // horizontal_rule
+    {"rectangle",                     0xe3c6}, // crop_square
+    {"rectangle.fill",                0xeb36}, // square
+    {"circle",                        0xe836}, // radio_button_unchecked
+    {"highlighter",                   0xe25f}, // highlight
+    {"sun.max.fill",                  0xe430}, // wb_sunny
+    {"magnifyingglass.circle.fill",   0xe8ff}, // zoom_in
+    {"bandage.fill",                  0xe3f3}, // healing
+    {"scribble.variable",             0xe155}, // gesture
+    {"textformat",                    0xe262}, // text_fields
+    {"1.circle.fill",                 0xe400}, // looks_one
+    {"drop.halffull",                 0xe3a5}, // blur_on
+    {"squareshape.split.3x3",         0xe3ec}, // grid_on
+    {"xmark.bin",                     0xe16c}, // delete_sweep
+    {"sparkles.rectangle.stack",      0xe660}, // auto_awesome_mosaic
+    {"signature",                     0xea3e}, // history_edu
+    {"person.and.background.dotted",  0xe416}, // portrait
+    {"wand.and.rays",                 0xe664}, // auto_fix_normal
+});
 
 }  // namespace
 

@@ -62,11 +62,12 @@ protected:
         xvfb.waitForFinished();
     }
 
-    bool run(const QStringList& command, QByteArray* output = nullptr) {
+    // Generous: on a loaded machine the first window can take long to come up.
+    bool run(const QStringList& command, QByteArray* output = nullptr, int timeoutMs = 60000) {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(command.first(), command.mid(1));
-        if (!process.waitForFinished(20000)) {
+        if (!process.waitForFinished(timeoutMs)) {
             process.kill();
             process.waitForFinished();
             return false;

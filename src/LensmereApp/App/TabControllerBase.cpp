@@ -1,0 +1,75 @@
+#include "LensmereApp/App/TabControllerBase.h"
+
+#include "LensmereApp/Presenters/Inspector/InspectorRowKit.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+TabControllerBase::TabControllerBase(QList<Signal> watched, QObject* parent)
+    : QObject(parent), watched_(std::move(watched)) {
+    watched_.append(&EditorViewModel::languageChanged);
+}
+
+QObject* TabControllerBase::viewModel() const { return vm_.data(); }
+EditorViewModel* TabControllerBase::vm() const { return vm_.data(); }
+
+void TabControllerBase::setViewModel(QObject* viewModel) {
+    auto* model = qobject_cast<EditorViewModel*>(viewModel);
+    if (model == vm_) return;
+    if (vm_) disconnect(vm_, nullptr, this, nullptr);
+    vm_ = model;
+    if (vm_) {
+        const auto relay = [this] { Q_EMIT changed(); };
+        for (Signal signal : watched_) connect(vm_, signal, this, relay);
+    }
+    Q_EMIT changed();
+}
+
+std::optional<InspectorTabParts::SliderSetup> TabControllerBase::setup(const QString& key) const {
+    for (const InspectorTabParts::SliderSetup& s : sliderSetups())
+        if (s.key == key) return s;
+    return std::nullopt;
+}
+
+QVariantMap TabControllerBase::sliders() const {
+    QVariantMap rows;
+    if (!vm_) return rows;
+    for (const InspectorTabParts::SliderSetup& s : sliderSetups()) {
+        const double value = sliderValue(s.key);
+        rows.insert(s.key, QVariantMap{{QStringLiteral("key"), s.key},
+                                       {QStringLiteral("label"), s.label},
+                                       {QStringLiteral("value"), value},
+                                       {QStringLiteral("minimum"), s.minimum},
+                                       {QStringLiteral("maximum"), s.maximum},
+                                       {QStringLiteral("defaultValue"), s.defaultValue},
+                                       {QStringLiteral("unit"), s.unit},
+                                       {QStringLiteral("valueText"),
+                                        InspectorRowKit::sliderValueText(value, s.unit, s.defaultValue)},
+                                       {QStringLiteral("accent"),
+                                        InspectorRowKit::sliderValueIsAccent(value, s.defaultValue)}});
+    }
+    return rows;
+}
+
+void TabControllerBase::beginSliderDrag() {
+    if (vm_) vm_->pushUndoSnapshot();
+}
+
+void TabControllerBase::setSlider(const QString& key, double value) {
+    const auto s = setup(key);
+    if (!vm_ || !s || !s->accepts(value)) return;
+    writeSlider(key, s->clamped(value));
+}
+
+QVariantMap TabControllerBase::pillMap(const InspectorTabParts::Pill& pill) {
+    return {{QStringLiteral("title"), pill.title},
+            {QStringLiteral("symbol"), pill.symbol},
+            {QStringLiteral("accent"), InspectorTabParts::accentName(pill.accent)},
+            {QStringLiteral("prominent"), pill.prominent},
+            {QStringLiteral("enabled"), pill.enabled}};
+}
+
+QVariantList TabControllerBase::chipList(const QList<InspectorTabParts::Chip>& chips) {
+    QVariantList list;
+    for (const InspectorTabParts::Chip& chip : chips)
+        list << QVariantMap{{QStringLiteral("title"), chip.title}, {QStringLiteral("selected"), chip.selected}};
+    return list;
+}

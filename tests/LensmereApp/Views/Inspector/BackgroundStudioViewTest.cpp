@@ -1,0 +1,48 @@
+#include "TabViewFixture.h"
+
+namespace {
+class BackgroundStudioView : public TabViewFixture {};
+}  // namespace
+
+TEST_F(BackgroundStudioView, EngineChipsRenderNothingAndComputeOpensTheFillPanel) {
+    show(EditorViewModel::InspectorTab::aiColor);
+    EXPECT_TRUE(shown("slider-edgeFeather"));
+    EXPECT_FALSE(shown("colorKeyPanel"));
+    EXPECT_FALSE(shown("restoreBackground"));
+    EXPECT_FALSE(shown("newBackgroundPanel"));
+
+    click("engineChip-2");
+    EXPECT_EQ(vm().bgSettings().engine, BackgroundCutoutEngine::colorKeyMagic);
+    expectCounts(0, 0, 0, "engine chip");
+    EXPECT_TRUE(shown("colorKeyPanel"));
+    EXPECT_FALSE(shown("slider-edgeFeather"));
+
+    click("computeBackground");
+    settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(vm().bgSettings().enabled);
+    EXPECT_TRUE(shown("restoreBackground"));
+    ASSERT_TRUE(shown("newBackgroundPanel"));
+    EXPECT_TRUE(shown("trimTransparent"));
+
+    vm().resetCallCounts();
+    click("fillChip-1");
+    EXPECT_EQ(vm().bgSettings().fillStyle, BackgroundFillStyle::portraitBlur);
+    expectCounts(0, 1, 1, "fill chip");
+    EXPECT_TRUE(shown("slider-blurRadius"));
+
+    // A recognition job holds the compute pill: a click does nothing.
+    vm().setIsProcessingAI(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(item("computeBackground")->isEnabled());
+    vm().resetCallCounts();
+    click("computeBackground");
+    settle();
+    expectCounts(0, 0, 0, "disabled compute");
+
+    vm().setIsProcessingAI(false);
+    vm().resetCallCounts();
+    click("restoreBackground");
+    EXPECT_FALSE(vm().bgSettings().enabled);
+    expectCounts(1, 1, 1, "restore");
+}
