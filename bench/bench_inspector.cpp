@@ -4,7 +4,8 @@
 // edit, interleaved run by run so load spreads evenly.
 //   bench_inspector sliders <photo> [runs]   per slider: median ms of ours and of the engine, and their ratio
 //                                            (tone and colour sliders, the table's strength over a 33³ table,
-//                                            then clarity, sharpness, noise reduction, vignette and grain)
+//                                            then clarity, sharpness, noise reduction, vignette and grain), and
+//                                            the view model's refreshPreview alone on the same edit
 //   bench_inspector drag <photo> [ticks]     a 30-value drag's undo steps, and the resident size over `ticks`
 //                                            values of one long drag (after 100 values, at the end, and the peak)
 #include "LensmereApp/App/AdjustTabController.h"
@@ -122,7 +123,7 @@ int slidersRun(const QString& photo, int runs) {
         e.vm->setAdjustments(start);
         e.vm->refreshPreview();
         e.tab.beginSliderEdit(key);
-        std::vector<double> ours, alone;
+        std::vector<double> ours, alone, chain;
         const int picturesBefore = e.pictures;
         for (int i = 0; i < runs + 2; ++i) {  // the first two warm the caches and are not counted
             const double v = (i % 2) ? s.high : s.low;
@@ -132,18 +133,23 @@ int slidersRun(const QString& photo, int runs) {
                 const QImage out = engine.render(base, same, true);
                 if (out.isNull()) ++failures;
             });
+            // The view model's chain alone on the same edit: what the tab adds is the rest.
+            const double chainMs = timeMs([&] { e.vm->refreshPreview(); });
             if (i >= 2) {
                 ours.push_back(oursMs);
                 alone.push_back(aloneMs);
+                chain.push_back(chainMs);
             }
         }
-        if (e.pictures - picturesBefore != runs + 2) {
-            std::fprintf(stderr, "%s: %d values gave %d pictures\n", s.key, runs + 2, e.pictures - picturesBefore);
+        if (e.pictures - picturesBefore != 2 * (runs + 2)) {
+            std::fprintf(stderr, "%s: %d values gave %d pictures\n", s.key, runs + 2,
+                         e.pictures - picturesBefore - (runs + 2));
             ++failures;
         }
-        const double o = median(ours), a = median(alone);
-        std::printf("%-20s %-6s ours %7.2f ms  engine %7.2f ms  ratio %.2f  (target %s %d ms, ratio <= 1.15)\n",
-                    s.key, s.detail ? "detail" : "tone", o, a, a > 0 ? o / a : 0.0, "<=", s.detail ? 40 : 16);
+        const double o = median(ours), a = median(alone), c = median(chain);
+        std::printf("%-20s %-6s ours %7.2f ms  engine %7.2f ms  ratio %.2f  refreshPreview alone %7.2f ms  "
+                    "(target <= %d ms, ratio <= 1.15)\n",
+                    s.key, s.detail ? "detail" : "tone", o, a, a > 0 ? o / a : 0.0, c, s.detail ? 40 : 16);
     }
     return failures ? 1 : 0;
 }

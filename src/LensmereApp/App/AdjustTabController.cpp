@@ -53,8 +53,12 @@ void AdjustTabController::setViewModel(QObject* viewModel) {
                             &VM::bgSettingsChanged, &VM::languageChanged, &VM::currentIndexChanged,
                             &VM::folderImagesChanged})
             connect(vm_, signal, this, relay);
+        connect(vm_, &VM::languageChanged, this, &AdjustTabController::textsChanged);
+        connect(vm_, &VM::adjustmentsChanged, this, &AdjustTabController::valuesChanged);
     }
     Q_EMIT changed();
+    Q_EMIT textsChanged();
+    Q_EMIT valuesChanged();
 }
 
 namespace {

@@ -25,9 +25,9 @@ class AdjustTabController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(bool clippingOn READ clippingOn NOTIFY changed)
-    Q_PROPERTY(QVariantList transformButtons READ transformButtons NOTIFY changed)  // text, symbol
+    Q_PROPERTY(QVariantList transformButtons READ transformButtons NOTIFY textsChanged)  // text, symbol
     Q_PROPERTY(bool cropMode READ cropMode NOTIFY changed)
     Q_PROPERTY(QVariantMap cropPill READ cropPill NOTIFY changed)
     Q_PROPERTY(bool resetCropVisible READ resetCropVisible NOTIFY changed)
@@ -45,10 +45,10 @@ class AdjustTabController : public QObject {
     Q_PROPERTY(QString presetName READ presetName WRITE setPresetName NOTIFY changed)
     Q_PROPERTY(bool resetAllVisible READ resetAllVisible NOTIFY changed)
     // Slider rows: key, label, from, to, defaultValue, unit. Their values are in `values`, by key.
-    Q_PROPERTY(QVariantList sliders READ sliders NOTIFY changed)
-    Q_PROPERTY(QVariantMap straightenRow READ straightenRow NOTIFY changed)
-    Q_PROPERTY(QVariantMap lutStrengthRow READ lutStrengthRow NOTIFY changed)
-    Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
+    Q_PROPERTY(QVariantList sliders READ sliders NOTIFY textsChanged)
+    Q_PROPERTY(QVariantMap straightenRow READ straightenRow NOTIFY textsChanged)
+    Q_PROPERTY(QVariantMap lutStrengthRow READ lutStrengthRow NOTIFY textsChanged)
+    Q_PROPERTY(QVariantMap values READ values NOTIFY valuesChanged)
     Q_PROPERTY(QVariantMap loadLutPill READ loadLutPill NOTIFY changed)
     Q_PROPERTY(bool lutLoaded READ lutLoaded NOTIFY changed)
     Q_PROPERTY(QString lutFileName READ lutFileName NOTIFY changed)
@@ -116,7 +116,11 @@ public:
     Q_INVOKABLE void setInvert(bool on);
 
 Q_SIGNALS:
+    // The rows' states; the texts and slider rows follow the language alone, the slider values the edit alone,
+    // so a slider tick re-reads no caption.
     void changed();
+    void textsChanged();
+    void valuesChanged();
 
 private:
     // One undo step, one write of the changed record, one refresh.

@@ -30,6 +30,9 @@ Column {
     }
     InspectorPill { objectName: "pill"; width: 292; text: "Paste"; disabled: true; onClicked: parent.pillClicks++ }
     InspectorSwatchRow { objectName: "swatches"; width: 292; selectedIndex: 3; onPicked: (i) => parent.picks = parent.picks.concat([i]) }
+    QtObject { id: fakeVm; property string copied; function copyStringToClipboard(text) { copied = text } }
+    property alias copied: fakeVm.copied
+    InspectorCopyableRow { objectName: "copyable"; vm: fakeVm; text: "#FF8800" }
     InspectorInfoRow { objectName: "info"; width: 292; label: "File"; value: "a-very-long-file-name-that-must-wrap-inside-the-value-column-of-the-row.jpeg" }
 }
 )";
@@ -103,7 +106,7 @@ TEST_F(InspectorRowKitView, ASliderDragBeginsOneEditAndReportsEveryValueAndTheRe
     EXPECT_DOUBLE_EQ(edits().last().toDouble(), 1.0);
 }
 
-TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksAndSwatchesReportTheirPosition) {
+TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksSwatchesReportTheirPositionAndACopyableRowCopies) {
     QQuickItem* pill = item("pill");
     EXPECT_DOUBLE_EQ(pill->opacity(), 0.45);
     EXPECT_EQ(pill->height(), 30);
@@ -114,6 +117,9 @@ TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksAndSwatchesReportTheirPosi
     ASSERT_TRUE(swatch);
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(swatch));
     EXPECT_EQ(root->property("picks").toList(), (QVariantList{5}));
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(item("copyable")));
+    EXPECT_EQ(root->property("copied").toString(), QStringLiteral("#FF8800"));
 
     QQuickItem* label = item("infoLabel");
     QQuickItem* value = item("infoValue");
