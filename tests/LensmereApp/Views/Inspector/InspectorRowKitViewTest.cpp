@@ -28,6 +28,7 @@ Column {
         onEditBegan: parent.began++
         onValueEdited: (v) => { parent.edits = parent.edits.concat([v]); value = v }
     }
+    InspectorChip { objectName: "chip"; width: 70; text: "Koyu Dramatik Sinematik" }
     InspectorPill { objectName: "pill"; width: 292; text: "Paste"; disabled: true; onClicked: parent.pillClicks++ }
     InspectorSwatchRow { objectName: "swatches"; width: 292; selectedIndex: 3; onPicked: (i) => parent.picks = parent.picks.concat([i]) }
     QtObject { id: fakeVm; property string copied; function copyStringToClipboard(text) { copied = text } }
@@ -117,6 +118,12 @@ TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksSwatchesReportTheirPositio
     ASSERT_TRUE(swatch);
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(swatch));
     EXPECT_EQ(root->property("picks").toList(), (QVariantList{5}));
+
+    // A long chip title shrinks to 80 % and is then cut on one line.
+    auto* chipText = item("chip")->property("contentItem").value<QQuickItem*>();
+    EXPECT_TRUE(chipText->property("truncated").toBool());
+    EXPECT_EQ(chipText->property("lineCount").toInt(), 1);
+    EXPECT_EQ(chipText->property("fontInfo").toMap().value("pixelSize").toInt(), 8);
 
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(item("copyable")));
     EXPECT_EQ(root->property("copied").toString(), QStringLiteral("#FF8800"));
