@@ -8,6 +8,7 @@
 #include <QSGRendererInterface>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -105,6 +106,20 @@ TEST_F(InspectorRowKitView, ASliderDragBeginsOneEditAndReportsEveryValueAndTheRe
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(item("sliderValue")));
     EXPECT_EQ(root->property("began").toInt(), 3);
     EXPECT_DOUBLE_EQ(edits().last().toDouble(), 1.0);
+
+    // Values from outside: an out-of-range one shows as stored, one that is no number as its default; neither is
+    // written back by the row.
+    const qsizetype written = edits().size();
+    QQuickItem* row = item("row");
+    row->setProperty("value", 5.0);
+    EXPECT_EQ(valueText(), QStringLiteral("5.00"));
+    row->setProperty("value", std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(valueText(), QStringLiteral("1.00"));
+    row->setProperty("value", -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(valueText(), QStringLiteral("1.00"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits().size(), written);
+    EXPECT_EQ(root->property("began").toInt(), 3);
 }
 
 TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksSwatchesReportTheirPositionAndACopyableRowCopies) {
