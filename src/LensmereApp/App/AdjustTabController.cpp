@@ -34,7 +34,7 @@ QVariantMap rowMap(const AP::SliderRow& row) {
 
 }  // namespace
 
-AdjustTabController::AdjustTabController(QObject* parent) : QObject(parent) {}
+AdjustTabController::AdjustTabController(QObject* parent) : QObject(parent) { updateValues(); }
 
 QObject* AdjustTabController::viewModel() const { return vm_.data(); }
 
@@ -43,9 +43,13 @@ void AdjustTabController::setViewModel(QObject* viewModel) {
     if (vm == vm_) return;
     if (vm_) disconnect(vm_, nullptr, this, nullptr);
     vm_ = vm;
+    for (auto& list : lists_) list.reset();
     if (vm_) {
         // Everything the tab draws follows these; one signal is enough for QML to re-read its bindings.
-        const auto relay = [this] { Q_EMIT changed(); };
+        const auto relay = [this] {
+            for (auto& list : lists_) list.reset();
+            Q_EMIT changed();
+        };
         using VM = EditorViewModel;
         for (auto signal : {&VM::adjustmentsChanged, &VM::showClippingWarningChanged, &VM::isCropModeChanged,
                             &VM::selectedAspectRatioChanged, &VM::copiedAdjustmentsChanged, &VM::customPresetsChanged,
@@ -54,11 +58,11 @@ void AdjustTabController::setViewModel(QObject* viewModel) {
                             &VM::folderImagesChanged})
             connect(vm_, signal, this, relay);
         connect(vm_, &VM::languageChanged, this, &AdjustTabController::textsChanged);
-        connect(vm_, &VM::adjustmentsChanged, this, &AdjustTabController::valuesChanged);
+        connect(vm_, &VM::adjustmentsChanged, this, &AdjustTabController::updateValues);
     }
     Q_EMIT changed();
     Q_EMIT textsChanged();
-    Q_EMIT valuesChanged();
+    updateValues();
 }
 
 namespace {
@@ -86,11 +90,20 @@ QVariantMap AdjustTabController::texts() const {
 
 bool AdjustTabController::clippingOn() const { return vm_ && vm_->showClippingWarning(); }
 
+template <class Make>
+QVariantList AdjustTabController::cachedList(List which, Make make) const {
+    std::optional<QVariantList>& slot = lists_[int(which)];
+    if (!slot) slot = make();
+    return *slot;
+}
+
 QVariantList AdjustTabController::transformButtons() const {
-    QVariantList out;
-    for (const AP::TransformButton& button : AP::transformButtons(languageOf(vm_)))
-        out << QVariantMap{{QStringLiteral("text"), button.title}, {QStringLiteral("symbol"), button.symbol}};
-    return out;
+    return cachedList(List::transformButtons, [this] {
+        QVariantList out;
+        for (const AP::TransformButton& button : AP::transformButtons(languageOf(vm_)))
+            out << QVariantMap{{QStringLiteral("text"), button.title}, {QStringLiteral("symbol"), button.symbol}};
+        return out;
+    });
 }
 
 bool AdjustTabController::cropMode() const { return vm_ && vm_->isCropMode(); }
@@ -101,13 +114,18 @@ double AdjustTabController::resetCropWidth() const { return AP::kResetCropWidth;
 QString AdjustTabController::dimensionsText() const { return vm_ ? vm_->croppedPixelDimensionsText() : QString(); }
 
 QVariantList AdjustTabController::ratioChips() const {
-    return chipList(AP::ratioChips(vm_ ? vm_->selectedAspectRatio() : CropAspectRatio::free));
+    return cachedList(List::ratioChips, [this] {
+        return chipList(AP::ratioChips(vm_ ? vm_->selectedAspectRatio() : CropAspectRatio::free));
+    });
 }
 int AdjustTabController::ratioColumns() const { return AP::kRatioColumns; }
 bool AdjustTabController::autoEnhanced() const { return vm_ && vm_->adjustments().autoEnhanced; }
 
 QVariantList AdjustTabController::filterChips() const {
-    return chipList(AP::filterChips(vm_ ? vm_->adjustments().filterPreset : PhotoFilterPreset::original, languageOf(vm_)));
+    return cachedList(List::filterChips, [this] {
+        return chipList(
+            AP::filterChips(vm_ ? vm_->adjustments().filterPreset : PhotoFilterPreset::original, languageOf(vm_)));
+    });
 }
 int AdjustTabController::filterColumns() const { return AP::kFilterColumns; }
 QVariantMap AdjustTabController::copyPill() const { return pillMap(AP::copyEditsPill(vm_ && vm_->hasImage(), languageOf(vm_))); }
@@ -116,12 +134,14 @@ QVariantMap AdjustTabController::pastePill() const {
 }
 
 QVariantList AdjustTabController::presets() const {
-    QVariantList out;
-    if (!vm_) return out;
-    for (const CustomEditPreset& preset : vm_->customPresets())
-        out << QVariantMap{{QStringLiteral("id"), preset.id.toString(QUuid::WithoutBraces)},
-                           {QStringLiteral("title"), AP::presetCellTitle(preset)}};
-    return out;
+    return cachedList(List::presets, [this] {
+        QVariantList out;
+        if (!vm_) return out;
+        for (const CustomEditPreset& preset : vm_->customPresets())
+            out << QVariantMap{{QStringLiteral("id"), preset.id.toString(QUuid::WithoutBraces)},
+                               {QStringLiteral("title"), AP::presetCellTitle(preset)}};
+        return out;
+    });
 }
 
 QString AdjustTabController::presetName() const { return vm_ ? vm_->newPresetName() : QString(); }
@@ -134,20 +154,23 @@ void AdjustTabController::setPresetName(const QString& name) {
 bool AdjustTabController::resetAllVisible() const { return vm_ && AP::resetAllLinkVisible(vm_->hasUnsavedEdits()); }
 
 QVariantList AdjustTabController::sliders() const {
-    QVariantList out;
-    for (const AP::SliderRow& row : AP::adjustmentSliderRows(languageOf(vm_))) out << rowMap(row);
-    return out;
+    return cachedList(List::sliders, [this] {
+        QVariantList out;
+        for (const AP::SliderRow& row : AP::adjustmentSliderRows(languageOf(vm_))) out << rowMap(row);
+        return out;
+    });
 }
 QVariantMap AdjustTabController::straightenRow() const { return rowMap(AP::straightenRow(languageOf(vm_))); }
 QVariantMap AdjustTabController::lutStrengthRow() const { return rowMap(AP::lutStrengthRow(languageOf(vm_))); }
 
-QVariantMap AdjustTabController::values() const {
-    QVariantMap out;
+QVariantMap AdjustTabController::values() const { return values_; }
+
+void AdjustTabController::updateValues() {
+    // Every slider of the tab reads this map on each tick; it is made once per change of the edit.
     const EditAdjustments edit = vm_ ? vm_->adjustments() : EditAdjustments();
-    QList<AP::SliderRow> rows = AP::adjustmentSliderRows(AppLanguage());
-    rows << AP::straightenRow(AppLanguage()) << AP::lutStrengthRow(AppLanguage());
-    for (const AP::SliderRow& row : rows) out.insert(row.key, AP::sliderValue(edit, row.key).value_or(0));
-    return out;
+    values_.clear();
+    for (const QString& key : AP::sliderKeys()) values_.insert(key, AP::sliderValue(edit, key).value_or(0));
+    Q_EMIT valuesChanged();
 }
 
 QVariantMap AdjustTabController::loadLutPill() const { return pillMap(AP::loadLUTPill(languageOf(vm_))); }

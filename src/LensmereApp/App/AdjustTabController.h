@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class EditorViewModel;
 
@@ -127,5 +128,14 @@ private:
     template <class Change>
     void recordedEdit(Change change);
 
+    void updateValues();
+    // The lists that every chip, cell and slider of a grid reads by index: made once per change, not once per
+    // delegate.
+    enum class List { transformButtons, ratioChips, filterChips, presets, sliders, count };
+    template <class Make>
+    QVariantList cachedList(List which, Make make) const;
+
     QPointer<EditorViewModel> vm_;
+    QVariantMap values_;
+    mutable std::optional<QVariantList> lists_[int(List::count)];
 };

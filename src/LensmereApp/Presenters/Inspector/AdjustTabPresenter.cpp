@@ -112,15 +112,19 @@ SliderRow rowOf(const SliderKey& row, AppLanguage l) {
             QString::fromUtf8(p->unit.data(), qsizetype(p->unit.size()))};
 }
 
-bool isTabSlider(const QString& key) {
-    for (const SliderKey& row : kToneRows)
-        if (key == QLatin1String(row.key)) return true;
-    for (const SliderKey& row : kOtherRows)
-        if (key == QLatin1String(row.key)) return true;
-    return false;
-}
+bool isTabSlider(const QString& key) { return sliderKeys().contains(key); }
 
 }  // namespace
+
+const QStringList& sliderKeys() {
+    static const QStringList keys = [] {
+        QStringList out;
+        for (const SliderKey& row : kToneRows) out << QString::fromLatin1(row.key);
+        for (const SliderKey& row : kOtherRows) out << QString::fromLatin1(row.key);
+        return out;
+    }();
+    return keys;
+}
 
 QList<SliderRow> adjustmentSliderRows(AppLanguage l) {
     QList<SliderRow> rows;

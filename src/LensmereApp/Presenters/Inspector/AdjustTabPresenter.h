@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace AdjustTabPresenter {
@@ -85,6 +86,8 @@ struct SliderRow {
 QList<SliderRow> adjustmentSliderRows(AppLanguage language);
 SliderRow straightenRow(AppLanguage language);
 SliderRow lutStrengthRow(AppLanguage language);
+// The keys of every slider of the tab: the fifteen in screen order, then straightenDegrees and customLUTIntensity.
+const QStringList& sliderKeys();
 // The row of any slider of the tab by key (the fifteen, straightenDegrees, customLUTIntensity), or none.
 std::optional<SliderRow> sliderRow(const QString& key, AppLanguage language);
 // The stored value of a slider's field; none for a key that is not a slider of the tab.
