@@ -28,7 +28,8 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     // The window sits at the origin of the bare server: 1280 × 820, the stage left, the inspector right and
     // the filmstrip's bar along the bottom of the centre column.
     const QPoint stageCentre(480, 400);
-    const QPoint inspector(1280 - 160, 400);
+    // Inside the inspector's 14-pixel side padding, which its tab content never covers.
+    const QPoint inspector(1280 - 320 + 7, 400);
     const QPoint filmstrip(480, 820 - 38);
     QImage shot = waitForScreen(QStringLiteral("xvfb-1-opened.png"), [&](const QImage& image) {
         return near(image.pixelColor(stageCentre), colours[0], 8);

@@ -4,12 +4,16 @@
 // (undo step, preview refresh) belongs to the view model's operations.
 // Pure functions; safe from any thread.
 #include "LensmereCore/Models/CropAspectRatio.h"
+#include "LensmereCore/Models/CustomEditPreset.h"
+#include "LensmereCore/Models/EditAdjustments.h"
 #include "LensmereCore/Models/NormalizedCropRect.h"
 #include "LensmereCore/Models/PhotoFilterPreset.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace AdjustTabPresenter {
 
@@ -17,7 +21,9 @@ namespace AdjustTabPresenter {
 bool resetCropVisible(const NormalizedCropRect& crop);
 inline constexpr double kResetCropWidth = 96;
 
-enum class PillAccent { accent, green, secondary, red };
+enum class PillAccent { accent, green, secondary, red, indigo };
+// The accent as the row kit's pill names it.
+QString accentName(PillAccent accent);
 struct Pill {
     QString title;
     QString symbol;
@@ -56,5 +62,46 @@ QList<Chip> filterChips(PhotoFilterPreset selected, AppLanguage language);
 inline bool resetAllLinkVisible(bool hasUnsavedEdits) { return hasUnsavedEdits; }
 inline bool presetGridVisible(int presetCount) { return presetCount > 0; }
 QString presetNamePlaceholder(AppLanguage language);
+
+// The rotate and flip row: each pushes one undo step, changes its one field, then refreshes.
+enum class TransformAction { rotateLeft, rotateRight, flipHorizontal, flipVertical };
+struct TransformButton {
+    TransformAction action;
+    QString title;
+    QString symbol;
+};
+QList<TransformButton> transformButtons(AppLanguage language);
+void applyTransform(EditAdjustments& edit, TransformAction action);
+
+// One slider row: the field it edits (the edit record's key), its caption, range, default and unit.
+struct SliderRow {
+    QString key;
+    QString label;
+    double minimum = 0;
+    double maximum = 1;
+    double defaultValue = 0;
+    QString unit;
+};
+// The fifteen tone, colour and detail rows in screen order (exposure … grain).
+QList<SliderRow> adjustmentSliderRows(AppLanguage language);
+SliderRow straightenRow(AppLanguage language);
+SliderRow lutStrengthRow(AppLanguage language);
+// The keys of every slider of the tab: the fifteen in screen order, then straightenDegrees and customLUTIntensity.
+const QStringList& sliderKeys();
+// The row of any slider of the tab by key (the fifteen, straightenDegrees, customLUTIntensity), or none.
+std::optional<SliderRow> sliderRow(const QString& key, AppLanguage language);
+// The stored value of a slider's field; none for a key that is not a slider of the tab.
+std::optional<double> sliderValue(const EditAdjustments& edit, const QString& key);
+// Writes a slider's value into its field: a value that is not a finite number is refused (false, nothing
+// written), one outside the row's range is held to it. False for a key that is not a slider of the tab.
+bool writeSliderValue(EditAdjustments& edit, const QString& key, double value);
+
+// The lookup-table block: loaded while a path is stored; the file name alone, never its folders.
+bool lutLoaded(const EditAdjustments& edit);
+QString lutFileName(const EditAdjustments& edit);
+Pill loadLUTPill(AppLanguage language);
+
+// A custom preset's cell title: one line (line breaks and tabs read as spaces); the cell elides the rest.
+QString presetCellTitle(const CustomEditPreset& preset);
 
 }  // namespace AdjustTabPresenter

@@ -246,6 +246,8 @@ public:
     };
     const CallCounts& callCounts() const { return callCounts_; }
     void resetCallCounts() { callCounts_ = {}; }
+    // The library store, for the controls that talk to it directly (deleting a custom preset).
+    FavoritesAndPresetsStore& libraryStore() const { return *libraryStore_; }
 
     // --- Image tools and metadata (EditorViewModelTools.cpp) ---
     Q_INVOKABLE void applyOrRecomputeBackgroundStudio();

@@ -8,6 +8,7 @@
 #include <QSGRendererInterface>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -28,8 +29,12 @@ Column {
         onEditBegan: parent.began++
         onValueEdited: (v) => { parent.edits = parent.edits.concat([v]); value = v }
     }
+    InspectorChip { objectName: "chip"; width: 70; text: "Koyu Dramatik Sinematik" }
     InspectorPill { objectName: "pill"; width: 292; text: "Paste"; disabled: true; onClicked: parent.pillClicks++ }
     InspectorSwatchRow { objectName: "swatches"; width: 292; selectedIndex: 3; onPicked: (i) => parent.picks = parent.picks.concat([i]) }
+    QtObject { id: fakeVm; property string copied; function copyStringToClipboard(text) { copied = text } }
+    property alias copied: fakeVm.copied
+    InspectorCopyableRow { objectName: "copyable"; vm: fakeVm; text: "#FF8800" }
     InspectorInfoRow { objectName: "info"; width: 292; label: "File"; value: "a-very-long-file-name-that-must-wrap-inside-the-value-column-of-the-row.jpeg" }
 }
 )";
@@ -101,9 +106,23 @@ TEST_F(InspectorRowKitView, ASliderDragBeginsOneEditAndReportsEveryValueAndTheRe
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(item("sliderValue")));
     EXPECT_EQ(root->property("began").toInt(), 3);
     EXPECT_DOUBLE_EQ(edits().last().toDouble(), 1.0);
+
+    // Values from outside: an out-of-range one shows as stored, one that is no number as its default; neither is
+    // written back by the row.
+    const qsizetype written = edits().size();
+    QQuickItem* row = item("row");
+    row->setProperty("value", 5.0);
+    EXPECT_EQ(valueText(), QStringLiteral("5.00"));
+    row->setProperty("value", std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(valueText(), QStringLiteral("1.00"));
+    row->setProperty("value", -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(valueText(), QStringLiteral("1.00"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits().size(), written);
+    EXPECT_EQ(root->property("began").toInt(), 3);
 }
 
-TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksAndSwatchesReportTheirPosition) {
+TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksSwatchesReportTheirPositionAndACopyableRowCopies) {
     QQuickItem* pill = item("pill");
     EXPECT_DOUBLE_EQ(pill->opacity(), 0.45);
     EXPECT_EQ(pill->height(), 30);
@@ -114,6 +133,15 @@ TEST_F(InspectorRowKitView, ADisabledPillIgnoresClicksAndSwatchesReportTheirPosi
     ASSERT_TRUE(swatch);
     QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(swatch));
     EXPECT_EQ(root->property("picks").toList(), (QVariantList{5}));
+
+    // A long chip title shrinks to 80 % and is then cut on one line.
+    auto* chipText = item("chip")->property("contentItem").value<QQuickItem*>();
+    EXPECT_TRUE(chipText->property("truncated").toBool());
+    EXPECT_EQ(chipText->property("lineCount").toInt(), 1);
+    EXPECT_EQ(chipText->property("fontInfo").toMap().value("pixelSize").toInt(), 8);
+
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre(item("copyable")));
+    EXPECT_EQ(root->property("copied").toString(), QStringLiteral("#FF8800"));
 
     QQuickItem* label = item("infoLabel");
     QQuickItem* value = item("infoValue");

@@ -1,0 +1,49 @@
+// The inspector in the real program under Xvfb: a drag on a slider re-renders the stage as it goes, and one undo
+// takes the whole drag back.
+#include "LensmereApp/App/ProgramUnderXvfb.h"
+#include "support/TestImages.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST_F(ProgramUnderXvfb, ASliderDragBrightensTheStageAndOneUndoTakesItBack) {
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    const QColor grey(110, 110, 110);
+    ASSERT_TRUE(TestImages::writeImage(folder + "/grey.png", TestImages::makeSolid(300, 200, grey)));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LENSMERE_APP_PATH), {folder + "/grey.png"});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray windowId;
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
+                    &windowId));
+    const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+
+    // The window sits at the origin, 1280 × 820; the exposure slider's handle rests at the middle of its track,
+    // the first slider under the "Light, Color & Detail" header.
+    const QPoint stageCentre(480, 400);
+    const QPoint handle(1120, 754);
+    QImage shot = waitForScreen(QStringLiteral("xvfb-inspector-1-opened.png"),
+                                [&](const QImage& image) { return near(image.pixelColor(stageCentre), grey, 8); });
+    ASSERT_TRUE(near(shot.pixelColor(stageCentre), grey, 8)) << "the photo is on the stage";
+
+    QStringList drag{QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(handle.x()),
+                     QString::number(handle.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int dx = 15; dx <= 90; dx += 15)
+        drag << QStringLiteral("mousemove") << QString::number(handle.x() + dx) << QString::number(handle.y());
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    ASSERT_TRUE(run(drag));
+    shot = waitForScreen(QStringLiteral("xvfb-inspector-2-dragged.png"),
+                         [&](const QImage& image) { return image.pixelColor(stageCentre).red() > grey.red() + 40; });
+    EXPECT_GT(shot.pixelColor(stageCentre).red(), grey.red() + 40) << "the drag brightened the stage";
+
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+    shot = waitForScreen(QStringLiteral("xvfb-inspector-3-undone.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(stageCentre), grey, 8); });
+    EXPECT_TRUE(near(shot.pixelColor(stageCentre), grey, 8)) << "one undo takes the whole drag back";
+}
