@@ -195,13 +195,22 @@ SheetFrame {
                                 Button {
                                     objectName: "viewButton"
                                     text: sheet.texts.view
+                                    // Mini buttons: the rows stay compact.
                                     font.pixelSize: Tokens.caption2
+                                    topPadding: 2
+                                    bottomPadding: 2
+                                    leftPadding: 8
+                                    rightPadding: 8
                                     onClicked: c.view(fileRow.url)
                                 }
                                 Button {
                                     objectName: "trashButton"
                                     font.family: Tokens.symbolFontFamily
-                                    font.pixelSize: 14
+                                    font.pixelSize: 13
+                                    topPadding: 2
+                                    bottomPadding: 2
+                                    leftPadding: 6
+                                    rightPadding: 6
                                     text: Tokens.symbol("trash")
                                     palette.buttonText: Tokens.danger
                                     ToolTip.visible: hovered
