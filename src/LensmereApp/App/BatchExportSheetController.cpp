@@ -8,28 +8,26 @@ namespace BSP = BatchSheetsPresenter;
 namespace ESP = ExportSheetPresenter;
 using VM = EditorViewModel;
 
-namespace {
-
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
-
-}  // namespace
-
 BatchExportSheetController::BatchExportSheetController(QObject* parent)
     : SheetController({&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::batchFormatChanged,
                        &VM::batchQualityChanged, &VM::batchResizeEnabledChanged, &VM::batchMaxEdgeChanged,
                        &VM::batchStripMetadataChanged, &VM::batchApplyWatermarkChanged,
                        &VM::batchFavoritesOnlyChanged, &VM::batchMinRatingChanged, &VM::batchColorFilterChanged,
-                       &VM::isRunningBatchChanged, &VM::batchProgressTextChanged, &VM::batchLastResultTextChanged},
+                       &VM::isRunningBatchChanged, &VM::batchLastResultTextChanged},
                       parent) {}
+
+void BatchExportSheetController::attached(EditorViewModel& vm) {
+    connect(&vm, &VM::batchProgressTextChanged, this, &BatchExportSheetController::progressChanged);
+    Q_EMIT progressChanged();
+}
 
 int BatchExportSheetController::folderCount() const { return vm() ? int(vm()->folderImages().size()) : 0; }
 int BatchExportSheetController::favouriteCount() const { return vm() ? vm()->favoriteCountInFolder() : 0; }
 
-QVariantMap BatchExportSheetController::texts() const { return BSP::batchTexts(languageOf(vm())); }
+QVariantMap BatchExportSheetController::texts() const { return BSP::batchTexts(language()); }
 QString BatchExportSheetController::capsuleText() const {
-    return BSP::imagesCapsule(folderCount(), languageOf(vm()));
+    return BSP::imagesCapsule(folderCount(), language());
 }
-QStringList BatchExportSheetController::formatNames() const { return ESP::formatNames(writableFormats()); }
 int BatchExportSheetController::formatIndex() const {
     return vm() ? ESP::formatIndex(writableFormats(), vm()->batchFormat()) : -1;
 }
@@ -42,15 +40,15 @@ int BatchExportSheetController::maxEdge() const { return vm() ? vm()->batchMaxEd
 bool BatchExportSheetController::stripMetadata() const { return vm() && vm()->batchStripMetadata(); }
 bool BatchExportSheetController::applyWatermark() const { return vm() && vm()->batchApplyWatermark(); }
 QString BatchExportSheetController::favouritesText() const {
-    return BSP::favouritesToggleText(favouriteCount(), languageOf(vm()));
+    return BSP::favouritesToggleText(favouriteCount(), language());
 }
 bool BatchExportSheetController::favouritesEnabled() const { return BSP::favouritesToggleEnabled(favouriteCount()); }
 bool BatchExportSheetController::favouritesOnly() const { return vm() && vm()->batchFavoritesOnly(); }
 QStringList BatchExportSheetController::ratingChoices() const {
-    return BSP::minimumRatingChoices(languageOf(vm()));
+    return BSP::minimumRatingChoices(language());
 }
 int BatchExportSheetController::minRating() const { return vm() ? vm()->batchMinRating() : 0; }
-QStringList BatchExportSheetController::colorChoices() const { return BSP::colorFilterChoices(languageOf(vm())); }
+QStringList BatchExportSheetController::colorChoices() const { return BSP::colorFilterChoices(language()); }
 int BatchExportSheetController::colorIndex() const {
     return vm() ? int(BSP::colorFilters().indexOf(vm()->batchColorFilter())) : 0;
 }

@@ -14,7 +14,6 @@ class BatchExportSheetController : public SheetController {
     QML_ELEMENT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(QString capsuleText READ capsuleText NOTIFY changed)
-    Q_PROPERTY(QStringList formatNames READ formatNames NOTIFY changed)
     Q_PROPERTY(int formatIndex READ formatIndex NOTIFY changed)
     Q_PROPERTY(bool qualityVisible READ qualityVisible NOTIFY changed)
     Q_PROPERTY(double quality READ quality NOTIFY changed)
@@ -32,7 +31,8 @@ class BatchExportSheetController : public SheetController {
     Q_PROPERTY(QStringList colorChoices READ colorChoices NOTIFY changed)
     Q_PROPERTY(int colorIndex READ colorIndex NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    // Its own signal: a run's progress, one line per image, redraws that line alone.
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(QString outcomeText READ outcomeText NOTIFY changed)
     Q_PROPERTY(QString outcomeTint READ outcomeTint NOTIFY changed)
     Q_PROPERTY(bool closeEnabled READ closeEnabled NOTIFY changed)
@@ -43,7 +43,6 @@ public:
 
     QVariantMap texts() const;
     QString capsuleText() const;
-    QStringList formatNames() const;
     int formatIndex() const;
     bool qualityVisible() const;
     double quality() const;
@@ -79,6 +78,12 @@ public:
     Q_INVOKABLE void chooseColor(int index);
     Q_INVOKABLE void close();
     Q_INVOKABLE void exportToFolder();
+
+Q_SIGNALS:
+    void progressChanged();
+
+protected:
+    void attached(EditorViewModel& vm) override;
 
 private:
     int folderCount() const;

@@ -6,10 +6,6 @@
 namespace BSP = BatchSheetsPresenter;
 using VM = EditorViewModel;
 
-namespace {
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
-}  // namespace
-
 DuplicatesSheetController::DuplicatesSheetController(QObject* parent)
     : SheetController({&VM::folderImagesChanged, &VM::duplicateThresholdChanged, &VM::isScanningDuplicatesChanged,
                        &VM::duplicateProgressTextChanged, &VM::duplicateResultSummaryChanged},
@@ -28,15 +24,15 @@ void DuplicatesSheetController::attached(EditorViewModel& vm) {
     Q_EMIT thumbnailsChanged();
 }
 
-QVariantMap DuplicatesSheetController::texts() const { return BSP::duplicateTexts(languageOf(vm())); }
+QVariantMap DuplicatesSheetController::texts() const { return BSP::duplicateTexts(language()); }
 QString DuplicatesSheetController::capsuleText() const {
-    return BSP::imagesCapsule(vm() ? int(vm()->folderImages().size()) : 0, languageOf(vm()));
+    return BSP::imagesCapsule(vm() ? int(vm()->folderImages().size()) : 0, language());
 }
 int DuplicatesSheetController::threshold() const { return vm() ? BSP::clampedThreshold(vm()->duplicateThreshold()) : 0; }
 int DuplicatesSheetController::thresholdMinimum() const { return BSP::kMinimumThreshold; }
 int DuplicatesSheetController::thresholdMaximum() const { return BSP::kMaximumThreshold; }
 QString DuplicatesSheetController::thresholdCaption() const {
-    return BSP::thresholdCaption(threshold(), languageOf(vm()));
+    return BSP::thresholdCaption(threshold(), language());
 }
 bool DuplicatesSheetController::scanning() const { return vm() && vm()->isScanningDuplicates(); }
 bool DuplicatesSheetController::scanEnabled() const {

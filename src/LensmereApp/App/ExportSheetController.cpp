@@ -11,14 +11,13 @@ ExportSheetController::ExportSheetController(QObject* parent)
                        &VM::estimatedExportSizeTextChanged},
                       parent) {}
 
-QVariantMap ExportSheetController::texts() const { return ESP::texts(vm() ? vm()->language() : AppLanguage()); }
+QVariantMap ExportSheetController::texts() const { return ESP::texts(language()); }
 
 QString ExportSheetController::capsuleText() const {
     if (!vm()) return {};
     return ESP::estimateCapsule(vm()->estimatedExportSizeText(), vm()->language());
 }
 
-QStringList ExportSheetController::formatNames() const { return ESP::formatNames(writableFormats()); }
 
 int ExportSheetController::formatIndex() const {
     return vm() ? ESP::formatIndex(writableFormats(), vm()->exportOptions().format) : -1;

@@ -16,7 +16,6 @@ class ExportSheetController : public SheetController {
     QML_ELEMENT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(QString capsuleText READ capsuleText NOTIFY changed)
-    Q_PROPERTY(QStringList formatNames READ formatNames NOTIFY changed)
     Q_PROPERTY(int formatIndex READ formatIndex NOTIFY changed)
     Q_PROPERTY(QStringList profileNames READ profileNames CONSTANT)
     Q_PROPERTY(int profileIndex READ profileIndex NOTIFY changed)
@@ -45,7 +44,6 @@ public:
 
     QVariantMap texts() const;
     QString capsuleText() const;
-    QStringList formatNames() const;
     int formatIndex() const;
     QStringList profileNames() const;
     int profileIndex() const;

@@ -1,5 +1,6 @@
 #include "LensmereApp/App/SheetController.h"
 
+#include "LensmereApp/Presenters/Sheets/ExportSheetPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 
@@ -11,6 +12,8 @@ SheetController::SheetController(std::initializer_list<Signal> relayed, QObject*
 
 QObject* SheetController::viewModel() const { return vm_.data(); }
 EditorViewModel* SheetController::vm() const { return vm_.data(); }
+AppLanguage SheetController::language() const { return vm_ ? vm_->language() : AppLanguage(); }
+QStringList SheetController::formatNames() const { return ExportSheetPresenter::formatNames(writableFormats()); }
 
 void SheetController::setViewModel(QObject* viewModel) {
     auto* vm = qobject_cast<EditorViewModel*>(viewModel);

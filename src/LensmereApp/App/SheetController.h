@@ -3,9 +3,11 @@
 // one of the view-model properties a sheet reads announces a change, so QML re-reads the sheet's bindings.
 // Subclasses name those properties' signals. Main thread only.
 #include "LensmereCore/Models/ImageExportFormat.h"
+#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <initializer_list>
 #include <vector>
 
@@ -14,12 +16,15 @@ class EditorViewModel;
 class SheetController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
+    // The format pickers' entries: what this machine writes, by display name.
+    Q_PROPERTY(QStringList formatNames READ formatNames CONSTANT)
 
 public:
     using Signal = void (EditorViewModel::*)();
 
     QObject* viewModel() const;
     void setViewModel(QObject* viewModel);
+    QStringList formatNames() const;
 
 Q_SIGNALS:
     void changed();
@@ -27,6 +32,8 @@ Q_SIGNALS:
 protected:
     SheetController(std::initializer_list<Signal> relayed, QObject* parent);
     EditorViewModel* vm() const;
+    // The interface language, English without a view model.
+    AppLanguage language() const;
     // The formats this machine's encoder writes, PDF always; asked once, since the answer does not change while
     // the program runs.
     static const std::vector<ImageExportFormat>& writableFormats();

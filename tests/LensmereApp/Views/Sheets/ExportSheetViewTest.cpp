@@ -71,3 +71,27 @@ TEST_F(ExportSheetView, ALanguageSwitchWithTheSheetOpenRedrawsItsTexts) {
     EXPECT_TRUE(sheet->property("countText").toString().startsWith(QStringLiteral("Tahmini Boyut: ")));
     EXPECT_TRUE(vm().showExportSheet());
 }
+
+TEST_F(ExportSheetView, CtrlZInAFieldUndoesTheTypingNotTheImageEdit) {
+    open(writePhoto("a.jpg", 40, 30));
+    harness();
+    vm().pushUndoSnapshot(vm().currentSnapshot());
+    EditAdjustments edit = vm().adjustments();
+    edit.exposure = 0.5;
+    vm().setAdjustments(edit);
+    ASSERT_TRUE(vm().canUndo());
+    vm().presentExportSheet();
+    QObject* sheet = openedSheet("showExportSheet");
+    ASSERT_TRUE(sheet);
+    click(inSheet(sheet, "resizeToggle"));
+    QQuickItem* width = inSheet(sheet, "widthField");
+    click(width);
+    QTest::keyClick(harness().view.get(), Qt::Key_End);
+    QTest::keyClick(harness().view.get(), '7');
+    EXPECT_EQ(textOf(width), QStringLiteral("407"));
+    QTest::keyClick(harness().view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textOf(width), QStringLiteral("40"));
+    EXPECT_DOUBLE_EQ(vm().adjustments().exposure, 0.5) << "the image's Undo waits while a field has focus";
+    EXPECT_TRUE(vm().canUndo());
+}

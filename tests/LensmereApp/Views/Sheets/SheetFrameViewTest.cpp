@@ -1,23 +1,16 @@
-#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
-#include "LensmereApp/Views/ViewHarness.h"
+#include "LensmereApp/Views/Sheets/SheetViewFixture.h"
 
-#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QSignalSpy>
 
 namespace {
 
-class SheetFrameView : public EditorFixture {
+class SheetFrameView : public SheetViewFixture {
 protected:
     void openTwo() {
         writePhoto("a.png", 300, 200);
-        writePhoto("b.png", 300, 200);
-        vm().openURLs({photo("a.png")});
-        settle();
-    }
-    static void key(ViewHarness& h, Qt::Key k) {
-        QTest::keyClick(h.view.get(), k);
-        QCoreApplication::processEvents();
+        open(writePhoto("b.png", 300, 200));
+        harness();
     }
     // A whole-number field made in the view's engine, in the English locale unless told otherwise.
     static std::unique_ptr<QQuickItem> numberField(ViewHarness& h, const char* properties) {
@@ -34,37 +27,29 @@ protected:
 
 TEST_F(SheetFrameView, ASheetClosesOnlyThroughItsButtonsOrEscapeWhereItSaysSo) {
     openTwo();
-    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
 
     // The batch sheet has no shortcuts: Escape and a click outside leave it open.
     vm().setShowBatchSheet(true);
-    QCoreApplication::processEvents();
-    QObject* batch = h.object("showBatchSheet");
+    QObject* batch = openedSheet("showBatchSheet");
     ASSERT_TRUE(batch);
-    QTRY_VERIFY(batch->property("opened").toBool());
-    key(h, Qt::Key_Escape);
-    QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    key(Qt::Key_Escape);
+    QTest::mouseClick(harness().view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     QCoreApplication::processEvents();
     EXPECT_TRUE(vm().showBatchSheet());
     EXPECT_TRUE(batch->property("visible").toBool());
     // Its own button closes it and writes the flag back.
-    auto* content = qvariant_cast<QQuickItem*>(batch->property("contentItem"));
-    QQuickItem* close = ViewHarness::find(content, QStringLiteral("closeButton"));
-    ASSERT_TRUE(ViewHarness::shown(close));
-    QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(close));
+    click(inSheet(batch, "closeButton"));
     QTRY_VERIFY(!vm().showBatchSheet());
 
-    // The duplicate finder closes on Escape, but not while its job runs.
+    // The duplicate finder closes on Escape, but not while the frame is told a job runs.
     vm().setShowDuplicatesSheet(true);
-    QCoreApplication::processEvents();
-    QObject* duplicates = h.object("showDuplicatesSheet");
+    QObject* duplicates = openedSheet("showDuplicatesSheet");
     ASSERT_TRUE(duplicates);
-    QTRY_VERIFY(duplicates->property("opened").toBool());
     duplicates->setProperty("busy", true);
-    key(h, Qt::Key_Escape);
+    key(Qt::Key_Escape);
     EXPECT_TRUE(vm().showDuplicatesSheet());
     duplicates->setProperty("busy", false);
-    key(h, Qt::Key_Escape);
+    key(Qt::Key_Escape);
     QTRY_VERIFY(!vm().showDuplicatesSheet());
     QTRY_VERIFY(!duplicates->property("visible").toBool());
     // The flag opens it again after an Escape.
@@ -75,14 +60,11 @@ TEST_F(SheetFrameView, ASheetClosesOnlyThroughItsButtonsOrEscapeWhereItSaysSo) {
 
 TEST_F(SheetFrameView, TheFrameShowsItsCapsuleAndOutcomeOnlyWithText) {
     openTwo();
-    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
     vm().setShowBatchSheet(true);
-    QCoreApplication::processEvents();
-    QObject* batch = h.object("showBatchSheet");
+    QObject* batch = openedSheet("showBatchSheet");
     ASSERT_TRUE(batch);
-    auto* content = qvariant_cast<QQuickItem*>(batch->property("contentItem"));
-    QQuickItem* capsule = ViewHarness::find(content, QStringLiteral("sheetCapsule"));
-    QQuickItem* outcome = ViewHarness::find(content, QStringLiteral("sheetOutcome"));
+    QQuickItem* capsule = inSheet(batch, "sheetCapsule");
+    QQuickItem* outcome = inSheet(batch, "sheetOutcome");
     ASSERT_TRUE(capsule && outcome);
     batch->setProperty("countText", QString());
     batch->setProperty("outcomeText", QString());
@@ -101,8 +83,7 @@ TEST_F(SheetFrameView, TheFrameShowsItsCapsuleAndOutcomeOnlyWithText) {
 }
 
 TEST_F(SheetFrameView, ANumberFieldCommitsTypedNumbersAndRestoresTheStoredOneOtherwise) {
-    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(800, 600));
-    std::unique_ptr<QQuickItem> field = numberField(h, "value: 1920; minimum: 16; maximum: 16000");
+    std::unique_ptr<QQuickItem> field = numberField(harness(), "value: 1920; minimum: 16; maximum: 16000");
     ASSERT_TRUE(field);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("1,920"));
     QSignalSpy committed(field.get(), SIGNAL(committed(int)));
