@@ -27,39 +27,21 @@ SheetFrame {
             spacing: 14
             readonly property BatchExportSheetController c: sheet.controller
 
-            RowLayout {
-                SheetLabel { text: sheet.texts.formatLabel }
-                Item { Layout.fillWidth: true }
-                ComboBox {
-                    objectName: "formatPicker"
-                    Layout.preferredWidth: 220
-                    model: c.formatNames
-                    currentIndex: c.formatIndex
-                    onActivated: (index) => c.chooseFormat(index)
-                }
+            SheetPickerRow {
+                label: sheet.texts.formatLabel
+                pickerName: "formatPicker"
+                model: c.formatNames
+                currentIndex: c.formatIndex
+                onActivated: (index) => c.chooseFormat(index)
             }
-            ColumnLayout {
+            SheetQualityGroup {
                 objectName: "qualityGroup"
                 visible: c.qualityVisible
-                Layout.fillWidth: true
-                spacing: 4
-                RowLayout {
-                    SheetLabel { text: sheet.texts.qualityLabel }
-                    Item { Layout.fillWidth: true }
-                    SheetLabel {
-                        objectName: "qualityText"
-                        text: c.qualityText
-                        color: Tokens.textSecondary
-                    }
-                }
-                Slider {
-                    objectName: "qualitySlider"
-                    Layout.fillWidth: true
-                    from: c.qualityMinimum
-                    to: 1
-                    value: c.quality
-                    onMoved: c.setQuality(value)
-                }
+                label: sheet.texts.qualityLabel
+                percentText: c.qualityText
+                from: c.qualityMinimum
+                value: c.quality
+                onMoved: (value) => c.setQuality(value)
             }
             Switch {
                 objectName: "resizeToggle"

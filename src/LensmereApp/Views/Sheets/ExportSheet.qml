@@ -25,53 +25,31 @@ SheetFrame {
             spacing: 14
             readonly property ExportSheetController c: sheet.controller
 
-            RowLayout {
-                SheetLabel { text: sheet.texts.formatLabel }
-                Item { Layout.fillWidth: true }
-                ComboBox {
-                    objectName: "formatPicker"
-                    Layout.preferredWidth: 220
-                    model: c.formatNames
-                    currentIndex: c.formatIndex
-                    onActivated: (index) => c.chooseFormat(index)
-                }
+            SheetPickerRow {
+                label: sheet.texts.formatLabel
+                pickerName: "formatPicker"
+                model: c.formatNames
+                currentIndex: c.formatIndex
+                onActivated: (index) => c.chooseFormat(index)
             }
-            RowLayout {
-                SheetLabel { text: sheet.texts.colorProfileLabel }
-                Item { Layout.fillWidth: true }
-                ComboBox {
-                    objectName: "profilePicker"
-                    Layout.preferredWidth: 220
-                    model: c.profileNames
-                    currentIndex: c.profileIndex
-                    onActivated: (index) => c.chooseProfile(index)
-                }
+            SheetPickerRow {
+                label: sheet.texts.colorProfileLabel
+                pickerName: "profilePicker"
+                model: c.profileNames
+                currentIndex: c.profileIndex
+                onActivated: (index) => c.chooseProfile(index)
             }
             ColumnLayout {
                 objectName: "qualityGroup"
                 visible: c.qualityVisible
                 Layout.fillWidth: true
                 spacing: 14
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 4
-                    RowLayout {
-                        SheetLabel { text: sheet.texts.qualityLabel }
-                        Item { Layout.fillWidth: true }
-                        SheetLabel {
-                            objectName: "qualityText"
-                            text: c.qualityText
-                            color: Tokens.textSecondary
-                        }
-                    }
-                    Slider {
-                        objectName: "qualitySlider"
-                        Layout.fillWidth: true
-                        from: c.qualityMinimum
-                        to: 1
-                        value: c.quality
-                        onMoved: c.setQuality(value)
-                    }
+                SheetQualityGroup {
+                    label: sheet.texts.qualityLabel
+                    percentText: c.qualityText
+                    from: c.qualityMinimum
+                    value: c.quality
+                    onMoved: (value) => c.setQuality(value)
                 }
                 Switch {
                     objectName: "budgetToggle"
