@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -42,8 +43,15 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+qint64 threadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // The longest gap between two beats of a 2-ms timer on the main thread, less the 2 ms: what a person would feel
-// as a frozen window.
+// as a frozen window. With it, the main thread's own processor time in that gap: a gap much longer than that was
+// spent waiting for a core (other threads, other programs), not working.
 class Heartbeat {
 public:
     Heartbeat() {
@@ -51,13 +59,19 @@ public:
         timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0) longest_ = std::max(longest_, now - last_);
+            const qint64 cpu = threadCpuNanoseconds();
+            if (last_ >= 0 && now - last_ > longest_) {
+                longest_ = now - last_;
+                longestCpu_ = cpu - lastCpu_;
+            }
             last_ = now;
+            lastCpu_ = cpu;
         });
         clock_.start();
     }
     void start() {
         longest_ = 0;
+        longestCpu_ = 0;
         last_ = -1;
         timer_.start();
     }
@@ -65,12 +79,16 @@ public:
         timer_.stop();
         return std::max(0.0, double(longest_) / 1e6 - 2.0);
     }
+    // The main thread's processor time within the longest gap, ms.
+    double busyInLongest() const { return double(longestCpu_) / 1e6; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = -1;
+    qint64 lastCpu_ = 0;
     qint64 longest_ = 0;
+    qint64 longestCpu_ = 0;
 };
 
 void pumpFor(int milliseconds) {
@@ -193,8 +211,8 @@ int drag(const QString& path) {
     }
     QTest::mouseRelease(&window.view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
     const double stall = heartbeat.stop();
-    std::printf("drag %s: longest GUI stall %.1f ms; estimates landed per pause:", qPrintable(QFileInfo(path).fileName()),
-                stall);
+    std::printf("drag %s: longest GUI stall %.1f ms (main thread busy %.1f ms of it); estimates landed per pause:",
+                qPrintable(QFileInfo(path).fileName()), stall, heartbeat.busyInLongest());
     for (int n : perPause) std::printf(" %d", n);
     std::printf(" (%d pauses, %d estimates started by %d moves; quality now %.2f)\n", int(perPause.size()), restarts,
                 moves * steps, vm.exportOptions().quality);
@@ -241,6 +259,7 @@ int duplicates(int groups, int runs) {
 int batch(const QString& folder, bool withWindow, int runs) {
     std::vector<double> walls;
     double stall = 0;
+    double busy = 0;
     const QString first = QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name).value(0).filePath();
     for (int r = 0; r < runs; ++r) {
         Editor editor;
@@ -261,12 +280,16 @@ int batch(const QString& folder, bool withWindow, int runs) {
         vm.executeBatchExport(out.path());
         pumpUntil([&] { return !vm.isRunningBatch(); }, 600000);
         walls.push_back(double(t.nsecsElapsed()) / 1e6);
-        stall = std::max(stall, heartbeat.stop());
+        const double gap = heartbeat.stop();
+        if (gap > stall) {
+            stall = gap;
+            busy = heartbeat.busyInLongest();
+        }
         if (r == 0) std::fprintf(stderr, "%s\n", qPrintable(vm.batchLastResultText().value_or(QString())));
     }
     std::printf("batch %s: wall %.0f ms (median of %d)", withWindow ? "with the window" : "without a window",
                 median(walls), runs);
-    if (withWindow) std::printf(", longest GUI stall %.1f ms", stall);
+    if (withWindow) std::printf(", longest GUI stall %.1f ms (main thread busy %.1f ms of it)", stall, busy);
     std::printf("\n");
     return 0;
 }
