@@ -107,6 +107,9 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"signature",                     0xea3e}, // history_edu
     {"person.and.background.dotted",  0xe416}, // portrait
     {"wand.and.rays",                 0xe664}, // auto_fix_normal
+    {"lock.fill", 0xe897},                      // lock
+    {"lock.open", 0xe898},                      // lock_open
+    {"square.stack.3d.up.fill", 0xe53b},        // layers
 });
 
 }  // namespace

@@ -2,10 +2,15 @@
 // The rules of the batch export sheet and the duplicate finder: header counts, the favourites toggle, the rating
 // choices, the outcome box's tint, the threshold caption, group titles and file rows, and when each button is
 // enabled. The runs themselves are the view model's. Pure functions; safe from any thread.
+#include "LensmereCore/Models/PhotoColorLabel.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
+#include <QRectF>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 namespace BatchSheetsPresenter {
@@ -15,6 +20,8 @@ namespace BatchSheetsPresenter {
 enum class OutcomeTint { green, orange, red };
 OutcomeTint batchOutcomeTint(const QString& outcome);
 OutcomeTint duplicateOutcomeTint(const QString& outcome);
+// The tint as the sheet frame names it: "green", "orange", "red".
+QString tintName(OutcomeTint tint);
 
 // "<n> images" / "<n> görsel": the whole folder list, before any filter.
 QString imagesCapsule(int folderCount, AppLanguage language);
@@ -32,6 +39,12 @@ struct BatchButtons {
     bool exportEnabled;
 };
 BatchButtons batchButtons(bool running, int folderCount);
+// The colour filter's entries: every label in declaration order, "None" first, by the string table's names.
+QList<PhotoColorLabel> colorFilters();
+QStringList colorFilterChoices(AppLanguage language);
+// The sheet's fixed texts by the keys the view reads: title, formatLabel, qualityLabel, resizeToggle,
+// maxEdgeLabel, stripMetadata, applyWatermark, minRatingLabel, colorLabel, close, run.
+QVariantMap batchTexts(AppLanguage language);
 // The edge the run uses: never below 64, whatever the field holds.
 inline int effectiveMaxEdge(int typed) { return typed < 64 ? 64 : typed; }
 
@@ -50,5 +63,15 @@ QString groupTitle(int position, bool exact, int maxHammingDistance, AppLanguage
 QString fileCount(int files, AppLanguage language);
 // "Focus 64/100", only for scanned files.
 std::optional<QString> focusLine(std::optional<int> score);
+// The sheet's fixed texts by the keys the view reads: title, thresholdTitle, scan, close, view, moveToTrash.
+QVariantMap duplicateTexts(AppLanguage language);
+// The row's file name: the last path component.
+QString fileName(const QString& url);
+// Where View goes: the file's position in the folder list, or none when it has left the folder.
+std::optional<int> viewIndex(const QString& url, const QStringList& folderImages);
+// The thumbnail's frame when it fills (and is cropped to) a frame of `frame` size, centred on it; empty for an
+// empty image.
+inline constexpr QSize kThumbnailFrame{44, 34};
+QRectF thumbnailFill(QSize image, QSize frame = kThumbnailFrame);
 
 }  // namespace BatchSheetsPresenter

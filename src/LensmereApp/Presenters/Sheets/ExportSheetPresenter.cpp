@@ -62,4 +62,48 @@ QString proposedFileName(const QString& sourceFilePath, const QString& extension
     return base + QStringLiteral("-edited.") + extension;
 }
 
+QVariantMap texts(AppLanguage l) {
+    return {
+        {QStringLiteral("title"), S::exportTitle(l)},
+        {QStringLiteral("formatLabel"), S::formatLabel(l)},
+        {QStringLiteral("colorProfileLabel"), S::colorProfileLabel(l)},
+        {QStringLiteral("qualityLabel"), S::qualityLabel(l)},
+        {QStringLiteral("budgetToggle"), S::targetFileSizeLabel(l)},
+        {QStringLiteral("budgetCaption"), S::t(QStringLiteral("Max Budget (KB)"), QStringLiteral("Maks. Bütçe (KB)"), l)},
+        {QStringLiteral("resizeToggle"), S::resizeToggle(l)},
+        {QStringLiteral("widthLabel"), S::widthLabel(l)},
+        {QStringLiteral("heightLabel"), S::heightLabel(l)},
+        {QStringLiteral("stripMetadata"), S::stripMetadataExport(l)},
+        {QStringLiteral("cancel"), S::cancel(l)},
+        {QStringLiteral("save"), S::exportSave(l)},
+    };
+}
+
+QStringList formatNames(const std::vector<ImageExportFormat>& formats) {
+    QStringList names;
+    for (ImageExportFormat format : formats) names << displayName(format);
+    return names;
+}
+
+int formatIndex(const std::vector<ImageExportFormat>& formats, ImageExportFormat format) {
+    const auto it = std::find(formats.begin(), formats.end(), format);
+    return it == formats.end() ? -1 : int(it - formats.begin());
+}
+
+QList<ExportColorProfile> colorProfiles() {
+    return {ExportColorProfile::preserve, ExportColorProfile::sRGB, ExportColorProfile::displayP3,
+            ExportColorProfile::adobeRGB};
+}
+
+QStringList colorProfileNames() {
+    QStringList names;
+    for (ExportColorProfile profile : colorProfiles()) names << displayName(profile);
+    return names;
+}
+
+double clampedQuality(double quality, double minimum, double current) {
+    if (std::isnan(quality)) return current;
+    return std::clamp(quality, minimum, kMaximumQuality);
+}
+
 }  // namespace ExportSheetPresenter

@@ -2,12 +2,17 @@
 // The export sheet's rules: which option groups show for a format, the quality read-out, the budget clamp, the
 // resolution presets, the aspect-locked sizes, the estimate capsule and the name proposed to the save panel.
 // Hiding a group never changes the values behind it. Pure functions; safe from any thread.
+#include "LensmereCore/Models/ExportColorProfile.h"
+#include "LensmereCore/Models/ImageExportFormat.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <optional>
+#include <vector>
 
 namespace ExportSheetPresenter {
 
@@ -51,5 +56,23 @@ QString estimateCapsule(const QString& estimatedSizeText, AppLanguage language);
 // The save panel's proposed name: the image's base name, "-edited.", the extension; "Lensmere-Export" without a
 // file.
 QString proposedFileName(const QString& sourceFilePath, const QString& extension);
+
+// The sheet's fixed texts in the interface language, by the keys the view reads: title, formatLabel,
+// colorProfileLabel, qualityLabel, budgetToggle, budgetCaption, resizeToggle, widthLabel, heightLabel,
+// stripMetadata, cancel, save.
+QVariantMap texts(AppLanguage language);
+
+// The picker's entries: display names in the order given (the formats this machine writes).
+QStringList formatNames(const std::vector<ImageExportFormat>& formats);
+// The picker's row for `format`; -1 when this machine cannot write it (the picker then shows no choice).
+int formatIndex(const std::vector<ImageExportFormat>& formats, ImageExportFormat format);
+// All four profiles in declaration order, by display name.
+QList<ExportColorProfile> colorProfiles();
+QStringList colorProfileNames();
+// A quality slider's value as stored: within [minimum, maximum]; not a number keeps `current`.
+double clampedQuality(double quality, double minimum, double current);
+
+// The aspect-lock button's symbol.
+inline QString lockSymbol(bool locked) { return locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"); }
 
 }  // namespace ExportSheetPresenter

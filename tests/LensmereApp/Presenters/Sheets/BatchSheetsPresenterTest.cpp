@@ -44,3 +44,45 @@ TEST(BatchSheetsPresenterTest, DuplicateFinderTexts) {
     EXPECT_EQ(focusLine(64), QStringLiteral("Focus 64/100"));
     EXPECT_FALSE(focusLine(std::nullopt).has_value());
 }
+
+TEST(BatchSheetsPresenterTest, ColourFilterTintNamesAndTexts) {
+    EXPECT_EQ(colorFilterChoices(AppLanguage::en),
+              (QStringList{"None", "Red", "Orange", "Yellow", "Green", "Blue", "Purple"}));
+    EXPECT_EQ(colorFilterChoices(AppLanguage::tr).first(), QStringLiteral("Yok"));
+    EXPECT_EQ(colorFilters().size(), 7);
+    EXPECT_EQ(tintName(OutcomeTint::green), QStringLiteral("green"));
+    EXPECT_EQ(tintName(OutcomeTint::orange), QStringLiteral("orange"));
+    EXPECT_EQ(tintName(OutcomeTint::red), QStringLiteral("red"));
+    struct Row {
+        QVariantMap (*texts)(AppLanguage);
+        const char* key;
+        const char* english;
+        const char* turkish;
+    };
+    const Row rows[] = {
+        {batchTexts, "minRatingLabel", "Min Rating", "Min. Yıldız"},
+        {batchTexts, "colorLabel", "Color Label", "Renk Etiketi"},
+        {batchTexts, "close", "Close", "Kapat"},
+        {duplicateTexts, "thresholdTitle", "Similarity Threshold (Hamming Distance)", "Benzerlik Eşiği (Hamming Mesafesi)"},
+        {duplicateTexts, "view", "View", "Aç"},
+        {duplicateTexts, "close", "Close", "Kapat"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.texts(AppLanguage::en).value(row.key).toString(), QString::fromUtf8(row.english)) << row.key;
+        EXPECT_EQ(row.texts(AppLanguage::tr).value(row.key).toString(), QString::fromUtf8(row.turkish)) << row.key;
+    }
+}
+
+TEST(BatchSheetsPresenterTest, FileRowsFindTheirFileAndCropTheirThumbnail) {
+    const QStringList folder{"/p/a.jpg", "/p/b.jpg"};
+    EXPECT_EQ(viewIndex("/p/b.jpg", folder), 1);
+    EXPECT_EQ(viewIndex("/p//b.jpg", folder), 1);
+    EXPECT_FALSE(viewIndex("/p/gone.jpg", folder).has_value()) << "a file that left the folder has no place to view";
+    EXPECT_EQ(fileName("/p/IMG 1.jpg"), QStringLiteral("IMG 1.jpg"));
+    // A wide thumbnail fills the height and is cut left and right; a tall one fills the width.
+    EXPECT_EQ(thumbnailFill(QSize(160, 90)), QRectF(-8.222222222222221, 0, 60.44444444444444, 34));
+    const QRectF tall = thumbnailFill(QSize(90, 160));
+    EXPECT_DOUBLE_EQ(tall.width(), 44);
+    EXPECT_LT(tall.y(), 0);
+    EXPECT_TRUE(thumbnailFill(QSize()).isEmpty());
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace ExportSheetPresenter;
@@ -70,4 +71,44 @@ TEST(WholeNumberFieldTest, TypedTextIsReadInTheInterfaceLocaleOrRestored) {
             << row.text;
     }
     EXPECT_EQ(WholeNumberField::display(1920, english), QStringLiteral("1,920"));
+}
+
+TEST(ExportSheetPresenterTest, PickersListWhatTheMachineWritesAndKeepTheQualityInRange) {
+    const std::vector<ImageExportFormat> writable{ImageExportFormat::jpeg, ImageExportFormat::png,
+                                                  ImageExportFormat::pdf};
+    EXPECT_EQ(formatNames(writable),
+              (QStringList{QStringLiteral("JPEG (.jpg)"), QStringLiteral("PNG (.png)"), QStringLiteral("PDF (.pdf)")}));
+    EXPECT_EQ(formatIndex(writable, ImageExportFormat::pdf), 2);
+    EXPECT_EQ(formatIndex(writable, ImageExportFormat::avif), -1) << "a format this machine cannot write is no row";
+    EXPECT_EQ(colorProfileNames().size(), 4);
+    EXPECT_EQ(colorProfileNames().first(), QStringLiteral("Preserve Original"));
+    EXPECT_DOUBLE_EQ(clampedQuality(0.01, kMinimumQuality, 0.5), kMinimumQuality);
+    EXPECT_DOUBLE_EQ(clampedQuality(3, kMinimumQuality, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(clampedQuality(std::nan(""), kMinimumQuality, 0.5), 0.5);
+    EXPECT_EQ(lockSymbol(true), QStringLiteral("lock.fill"));
+    EXPECT_EQ(lockSymbol(false), QStringLiteral("lock.open"));
+}
+
+TEST(ExportSheetPresenterTest, TextsInBothLanguages) {
+    struct Row {
+        const char* key;
+        const char* english;
+        const char* turkish;
+    };
+    // The literal pairs of the sheet; the string-table entries come from that table.
+    const Row rows[] = {
+        {"budgetCaption", "Max Budget (KB)", "Maks. Bütçe (KB)"},
+        {"cancel", "Cancel", "Vazgeç"},
+        {"save", "Save…", "Kaydet…"},
+        {"widthLabel", "Width", "Genişlik"},
+    };
+    const QVariantMap english = texts(AppLanguage::en);
+    const QVariantMap turkish = texts(AppLanguage::tr);
+    EXPECT_EQ(english.size(), 12);
+    EXPECT_EQ(turkish.keys(), english.keys());
+    for (const Row& row : rows) {
+        EXPECT_EQ(english.value(QString::fromLatin1(row.key)).toString(), QString::fromUtf8(row.english)) << row.key;
+        EXPECT_EQ(turkish.value(QString::fromLatin1(row.key)).toString(), QString::fromUtf8(row.turkish)) << row.key;
+    }
+    for (const QString& key : english.keys()) EXPECT_FALSE(english.value(key).toString().isEmpty()) << key.toStdString();
 }

@@ -1,0 +1,76 @@
+// The work sheets in the real program under Xvfb: each opens from its menu shortcut over the window, is grabbed for
+// a person to look at (xvfb-sheet-*.png in the build folder), and the export and duplicate sheets close on Escape.
+#include "LensmereApp/App/ProgramUnderXvfb.h"
+#include "support/TestImages.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sheets' ground, drawn in their left padding at the window's middle height.
+const QColor kSheetGround(0x1c, 0x1d, 0x24);
+// The window sits at the origin of the bare server at 1280 × 820; a sheet is centred on it.
+QPoint leftPadding(int sheetWidth) { return QPoint(640 - sheetWidth / 2 + 8, 410); }
+
+}  // namespace
+
+TEST_F(ProgramUnderXvfb, EachWorkSheetOpensFromItsShortcutAndIsGrabbed) {
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(TestImages::writeImage(QStringLiteral("%1/%2.jpg").arg(folder).arg(i),
+                                           TestImages::makeSolid(600, 400, QColor(200, 60 + 60 * i, 40))));
+
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(LENSMERE_APP_PATH), {QStringLiteral("-x"), folder + "/0.jpg"});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray windowId;
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
+                    &windowId));
+    const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+    const QColor firstPhoto(200, 60, 40);
+    waitForScreen(QStringLiteral("xvfb-sheet-0-window.png"), [&](const QImage& image) {
+        return near(image.pixelColor(480, 400), firstPhoto, 10);
+    });
+    // No window manager: a click gives the window the keyboard.
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("480"),
+                     QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+
+    const auto press = [&](const char* keys) {
+        ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QString::fromLatin1(keys)}));
+    };
+    const auto sheetShown = [&](const char* name, int width) {
+        const QImage shot = waitForScreen(QString::fromLatin1(name), [&](const QImage& image) {
+            return near(image.pixelColor(leftPadding(width)), kSheetGround, 6);
+        });
+        return near(shot.pixelColor(leftPadding(width)), kSheetGround, 6);
+    };
+    const auto sheetGone = [&](const char* name, int width) {
+        const QImage shot = waitForScreen(QString::fromLatin1(name), [&](const QImage& image) {
+            return !near(image.pixelColor(leftPadding(width)), kSheetGround, 6);
+        });
+        return !near(shot.pixelColor(leftPadding(width)), kSheetGround, 6);
+    };
+
+    press("ctrl+shift+e");
+    EXPECT_TRUE(sheetShown("xvfb-sheet-export.png", 440)) << "the export sheet, 440 wide";
+    press("Escape");
+    EXPECT_TRUE(sheetGone("xvfb-sheet-export-closed.png", 440)) << "Escape cancels the export sheet";
+
+    press("ctrl+alt+d");
+    EXPECT_TRUE(sheetShown("xvfb-sheet-duplicates.png", 560)) << "the duplicate finder, 560 wide";
+    press("Escape");
+    EXPECT_TRUE(sheetGone("xvfb-sheet-duplicates-closed.png", 560)) << "Escape closes the duplicate finder";
+
+    press("ctrl+shift+b");
+    EXPECT_TRUE(sheetShown("xvfb-sheet-batch.png", 450)) << "the batch sheet, 450 wide";
+    press("Escape");
+    QTest::qWait(300);
+    EXPECT_TRUE(sheetShown("xvfb-sheet-batch-after-escape.png", 450)) << "the batch sheet has no shortcuts";
+}
