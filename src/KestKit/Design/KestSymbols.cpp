@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 54> kSymbols{{
+constexpr std::array<SymbolRow, 67> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -66,6 +66,19 @@ constexpr std::array<SymbolRow, 54> kSymbols{{
     {"textformat.abc.dottedunderline", 0xe165}, // text_format
     {"square.stack.3d.up", 0xe53b},             // layers
     {"printer", 0xe8ad},                        // print
+    {"viewfinder", 0xe3b5},                     // center_focus_weak
+    {"text.viewfinder", 0xe5fa},                // document_scanner
+    {"qrcode.viewfinder", 0xf206},              // qr_code_scanner
+    {"safari", 0xe87a},                         // explore
+    {"eyedropper", 0xe3b8},                     // colorize
+    {"checkerboard.rectangle", 0xe3ec},         // grid_on
+    {"star", 0xe83a},                           // star_border
+    {"doc.text.image", 0xe873},                 // description
+    {"camera.aperture", 0xe3af},                // camera
+    {"eye.slash.fill", 0xe8f5},                 // visibility_off
+    {"square.and.pencil", 0xe745},              // edit_note
+    {"checkmark.seal.fill", 0xef76},            // verified
+    {"mappin.and.ellipse", 0xe55e},             // pin_drop
 }};
 
 }  // namespace
