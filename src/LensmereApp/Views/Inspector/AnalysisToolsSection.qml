@@ -1,9 +1,425 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import KestKit.Design
+import Lensmere.App
 
+// The lower blocks of the AI tab: the focus and face check, text recognition, barcode reading, the pixel
+// eyedropper with the sampled colour, and the canvas backdrop. Every block shows what the view model publishes
+// through the controller; nothing is kept here.
 ColumnLayout {
+    id: section
     required property var vm
     required property var shell
     property int contentWidth: 292
+    width: contentWidth
+    Layout.preferredWidth: contentWidth
     spacing: 13
+
+    SystemPalette { id: system; colorGroup: SystemPalette.Active }
+    readonly property color accent: system.highlight
+    readonly property color teal: "#40c8e0"
+    readonly property color green: Tokens.success
+    readonly property color faint: Qt.rgba(1, 1, 1, 0.06)
+
+    AnalysisToolsController {
+        id: ctl
+        objectName: "analysisToolsController"
+        viewModel: section.vm
+    }
+
+    // --- The shared rows, drawn as the inspector draws them everywhere ---
+    component SectionHeader: Label {
+        property string title
+        property string icon
+        textFormat: Text.RichText
+        text: "<span style=\"font-family:'" + Tokens.symbolFontFamily + "'\">" + Tokens.symbol(icon) + "</span> "
+              + title.toUpperCase()
+        font.pixelSize: 10
+        font.bold: true
+        color: Tokens.textSecondary
+        elide: Text.ElideRight
+        Layout.fillWidth: true
+    }
+    component Pill: AbstractButton {
+        id: pill
+        property string title
+        property string symbol
+        property color accentColour: section.accent
+        property bool prominent: false
+        property bool accentIsRed: false
+        enabled: true
+        Layout.fillWidth: true
+        implicitHeight: 30
+        opacity: enabled ? 1 : 0.45
+        readonly property color foreground: prominent ? "white" : (accentIsRed ? Tokens.danger : Tokens.textPrimary)
+        background: Rectangle {
+            radius: 7
+            color: pill.prominent ? pill.accentColour : Qt.rgba(1, 1, 1, 0.07)
+            border.width: pill.prominent ? 0 : 0.75
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 16)
+                spacing: 6
+                Label {
+                    text: Tokens.symbol(pill.symbol)
+                    font.family: Tokens.symbolFontFamily
+                    font.pixelSize: 13
+                    color: pill.foreground
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    text: pill.title
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: pill.foreground
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, pill.width - 40)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+    component Chip: AbstractButton {
+        id: chip
+        property bool selected: false
+        Layout.fillWidth: true
+        implicitHeight: 26
+        background: Rectangle { radius: 7; color: chip.selected ? section.accent : section.faint }
+        contentItem: Label {
+            text: chip.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 11
+            font.weight: chip.selected ? Font.DemiBold : Font.Normal
+            color: chip.selected ? "white" : Tokens.textPrimary
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+            elide: Text.ElideRight
+        }
+    }
+    component CopyRow: AbstractButton {
+        id: copyRow
+        implicitHeight: 16
+        implicitWidth: rowLabel.implicitWidth + 16
+        contentItem: Row {
+            spacing: 4
+            Label {
+                id: rowLabel
+                text: copyRow.text
+                font.family: "monospace"
+                font.pixelSize: Tokens.caption2
+                color: Tokens.textPrimary
+            }
+            Label {
+                text: Tokens.symbol("doc.on.doc")
+                font.family: Tokens.symbolFontFamily
+                font.pixelSize: 9
+                color: Tokens.textSecondary
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    // --- 7. Focus and face check ---
+    ColumnLayout {
+        objectName: "focusBlock"
+        Layout.fillWidth: true
+        spacing: 8
+        SectionHeader { title: ctl.texts.focusTitle; icon: "scope" }
+        Pill {
+            objectName: "analyzeFocusButton"
+            title: ctl.texts.analyzeFocus
+            symbol: "viewfinder"
+            accentColour: section.teal
+            prominent: true
+            enabled: ctl.focus.analyzeEnabled === true
+            onClicked: ctl.analyzeFocus()
+        }
+        Pill {
+            objectName: "scanFolderButton"
+            visible: ctl.focus.folderScanShown === true
+            title: ctl.texts.scanFolder
+            symbol: "square.grid.2x2"
+            enabled: ctl.focus.folderScanEnabled === true
+            onClicked: ctl.scanFolderFocus()
+        }
+        RowLayout {
+            objectName: "focusRunningRow"
+            visible: ctl.focus.status === "running"
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 6
+            BusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
+            Label {
+                objectName: "focusRunningText"
+                text: ctl.focus.runningText || ""
+                font.pixelSize: Tokens.caption2
+                color: Tokens.textSecondary
+            }
+        }
+        OutcomeLineView {
+            objectName: "focusOutcome"
+            Layout.fillWidth: true
+            outcome: ctl.focus.outcome || ({})
+        }
+        Switch {
+            objectName: "faceBoxesToggle"
+            visible: ctl.focus.faceToggleShown === true
+            text: ctl.texts.faceBoxes
+            font.pixelSize: Tokens.caption
+            checked: ctl.focus.faceOverlayOn === true
+            onToggled: ctl.setFaceOverlay(checked)
+        }
+    }
+
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
+
+    // --- 9. Text recognition ---
+    ColumnLayout {
+        objectName: "textBlock"
+        Layout.fillWidth: true
+        spacing: 8
+        Pill {
+            objectName: "extractTextButton"
+            title: ctl.texts.extractText
+            symbol: "text.viewfinder"
+            enabled: ctl.text.buttonEnabled === true
+            onClicked: ctl.recognizeText()
+        }
+        OutcomeLineView {
+            objectName: "textOutcome"
+            Layout.fillWidth: true
+            outcome: ctl.text.outcome || ({})
+        }
+        ColumnLayout {
+            objectName: "textResult"
+            visible: ctl.text.showsResult === true
+            Layout.fillWidth: true
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    objectName: "textHeader"
+                    text: ctl.text.header || ""
+                    font.pixelSize: Tokens.caption
+                    font.weight: Font.DemiBold
+                    color: Tokens.textSecondary
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "copyTextButton"
+                    text: ctl.texts.copyText
+                    font.pixelSize: 10
+                    implicitHeight: 20
+                    onClicked: ctl.copyRecognizedText()
+                }
+            }
+            // Fixed height, so a long text never stretches the column.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 96
+                radius: 8
+                color: section.faint
+                ScrollView {
+                    objectName: "textScroll"
+                    anchors.fill: parent
+                    clip: true
+                    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                    TextEdit {
+                        objectName: "recognizedText"
+                        width: parent.width
+                        padding: 8
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        text: ctl.text.text || ""
+                        font.family: "monospace"
+                        font.pixelSize: Tokens.caption
+                        color: Tokens.textPrimary
+                        selectionColor: section.accent
+                    }
+                }
+            }
+        }
+    }
+
+    // --- 10. Barcode reading ---
+    ColumnLayout {
+        objectName: "barcodeBlock"
+        Layout.fillWidth: true
+        spacing: 8
+        Pill {
+            objectName: "scanBarcodesButton"
+            title: ctl.texts.scanBarcodes
+            symbol: "qrcode.viewfinder"
+            enabled: ctl.barcodes.buttonEnabled === true
+            onClicked: ctl.scanBarcodes()
+        }
+        OutcomeLineView {
+            objectName: "barcodeOutcome"
+            Layout.fillWidth: true
+            outcome: ctl.barcodes.outcome || ({})
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            visible: cardRepeater.count > 0
+            Repeater {
+                id: cardRepeater
+                model: ctl.barcodes.cards || []
+                delegate: Rectangle {
+                    id: card
+                    objectName: "barcodeCard" + index
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    implicitHeight: cardColumn.implicitHeight + 16
+                    radius: 8
+                    color: section.faint
+                    ColumnLayout {
+                        id: cardColumn
+                        x: 8
+                        y: 8
+                        width: card.width - 16
+                        spacing: 5
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Rectangle {
+                                implicitWidth: badge.implicitWidth + 12
+                                implicitHeight: badge.implicitHeight + 4
+                                radius: height / 2
+                                color: Qt.rgba(section.accent.r, section.accent.g, section.accent.b, 0.18)
+                                Label {
+                                    id: badge
+                                    anchors.centerIn: parent
+                                    text: card.modelData.symbology
+                                    font.pixelSize: 9
+                                    font.bold: true
+                                    color: section.accent
+                                }
+                            }
+                            Item { Layout.fillWidth: true }
+                            ToolButton {
+                                objectName: "copyPayloadButton"
+                                implicitWidth: 22
+                                implicitHeight: 20
+                                text: Tokens.symbol("doc.on.doc")
+                                font.family: Tokens.symbolFontFamily
+                                font.pixelSize: 10
+                                ToolTip.visible: hovered
+                                ToolTip.text: ctl.texts.copy
+                                onClicked: ctl.copyPayload(card.modelData.id)
+                            }
+                            ToolButton {
+                                objectName: "openPayloadButton"
+                                visible: card.modelData.canOpen === true
+                                implicitWidth: 22
+                                implicitHeight: 20
+                                text: Tokens.symbol("safari")
+                                font.family: Tokens.symbolFontFamily
+                                font.pixelSize: 11
+                                palette.buttonText: section.accent
+                                ToolTip.visible: hovered
+                                ToolTip.text: card.modelData.openHelp
+                                onClicked: ctl.openPayload(card.modelData.id)
+                            }
+                        }
+                        TextEdit {
+                            objectName: "payloadText"
+                            Layout.fillWidth: true
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            text: card.modelData.payload
+                            font.family: "monospace"
+                            font.pixelSize: Tokens.caption2
+                            color: Tokens.textPrimary
+                            selectionColor: section.accent
+                            // At most three lines, however long the payload.
+                            Layout.maximumHeight: Math.ceil(fontMetrics.lineSpacing * 3)
+                            clip: true
+                            FontMetrics { id: fontMetrics; font.family: "monospace"; font.pixelSize: Tokens.caption2 }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
+
+    // --- 12. Pixel eyedropper ---
+    ColumnLayout {
+        objectName: "eyedropperBlock"
+        Layout.fillWidth: true
+        spacing: 8
+        SectionHeader { title: ctl.texts.eyedropperTitle; icon: "eyedropper" }
+        Pill {
+            objectName: "pickColourButton"
+            title: ctl.texts.pickColour
+            symbol: "eyedropper.halffull"
+            prominent: true
+            accentColour: ctl.eyedropper.green === true ? section.green : section.accent
+            onClicked: ctl.pickColour()
+        }
+        Rectangle {
+            objectName: "sampledColourCard"
+            visible: ctl.eyedropper.hasSample === true
+            Layout.fillWidth: true
+            implicitHeight: 58
+            radius: 10
+            color: section.faint
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 10
+                Rectangle {
+                    objectName: "sampledSwatch"
+                    implicitWidth: 42
+                    implicitHeight: 42
+                    radius: 8
+                    color: ctl.eyedropper.fill || "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.25)
+                }
+                Column {
+                    spacing: 3
+                    CopyRow { objectName: "hexRow"; text: ctl.eyedropper.hex || ""; onClicked: ctl.copyColourText(text) }
+                    CopyRow { objectName: "rgbRow"; text: ctl.eyedropper.rgb || ""; onClicked: ctl.copyColourText(text) }
+                    CopyRow { objectName: "hslRow"; text: ctl.eyedropper.hsl || ""; onClicked: ctl.copyColourText(text) }
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+
+    // --- 13. Canvas backdrop ---
+    ColumnLayout {
+        objectName: "backdropBlock"
+        Layout.fillWidth: true
+        spacing: 8
+        SectionHeader { title: ctl.texts.backdropTitle; icon: "checkerboard.rectangle" }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 5
+            Repeater {
+                model: ctl.backdrops
+                delegate: Chip {
+                    required property var modelData
+                    required property int index
+                    objectName: "backdropChip" + index
+                    text: modelData.title
+                    selected: modelData.selected === true
+                    onClicked: ctl.chooseBackdrop(index)
+                }
+            }
+        }
+    }
 }
