@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 67> kSymbols{{
+constexpr std::array<SymbolRow, 82> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -79,6 +79,21 @@ constexpr std::array<SymbolRow, 67> kSymbols{{
     {"square.and.pencil", 0xe745},              // edit_note
     {"checkmark.seal.fill", 0xef76},            // verified
     {"mappin.and.ellipse", 0xe55e},             // pin_drop
+    {"slider.horizontal.3", 0xe429},            // tune
+    {"pencil.tip", 0xe746},                     // draw
+    {"macwindow", 0xe069},                      // web_asset
+    {"info.circle", 0xe88f},                    // info_outline
+    {"chart.bar.xaxis", 0xe26b},                // bar_chart
+    {"crop.rotate", 0xe437},                    // crop_rotate
+    {"rotate.left", 0xe419},                    // rotate_left
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", 0xe3e8}, // flip
+    {"arrow.up.and.down.righttriangle.up.righttriangle.down", 0xe8d5}, // swap_vert
+    {"arrow.counterclockwise", 0xe042},         // replay
+    {"camera.filters", 0xe43b},                 // photo_filter
+    {"wand.and.stars", 0xe664},                 // auto_fix_normal
+    {"star.square.on.square", 0xe431},          // collections_bookmark
+    {"cube.transparent", 0xe9fe},               // view_in_ar
+    {"cube.fill", 0xe84d},                      // 3d_rotation
 }};
 
 }  // namespace

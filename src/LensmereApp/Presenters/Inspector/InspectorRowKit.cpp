@@ -36,8 +36,19 @@ PillForeground pillForeground(bool prominent, bool accentIsRed) {
     return accentIsRed ? PillForeground::red : PillForeground::primary;
 }
 
+int selectedSwatchIndex(const RGBAColor& selected) {
+    for (size_t i = 0; i < RGBAColor::palette.size(); ++i)
+        if (swatchIsSelected(RGBAColor::palette[i], selected)) return int(i);
+    return -1;
+}
+
+PillForeground pillForeground(bool prominent, const QString& accentName) {
+    return pillForeground(prominent, accentName == QLatin1String("red"));
+}
+
 QPainterPath histogramPath(const std::vector<double>& bins, QSizeF canvas) {
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     const size_t n = bins.size();
     if (n < 2) return path;
     const double W = canvas.width(), H = canvas.height();

@@ -45,6 +45,12 @@ inline constexpr double kPillDisabledOpacity = 0.45;
 
 // A swatch is ringed only when the colour equals it in all four components exactly.
 inline bool swatchIsSelected(const RGBAColor& swatch, const RGBAColor& selected) { return swatch == selected; }
+// The palette position of the ringed swatch, or -1 when no entry equals `selected` exactly.
+int selectedSwatchIndex(const RGBAColor& selected);
+
+// The pills' accents by the names the views pass ("accent", "green", "secondary", "red", "indigo"); an unknown
+// name counts as "accent", so a typo never turns a pill red.
+PillForeground pillForeground(bool prominent, const QString& accentName);
 
 struct HistogramCurve {
     QPainterPath path;

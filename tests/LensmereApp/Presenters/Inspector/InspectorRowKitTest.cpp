@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <limits>
+#include <tuple>
 
 using namespace InspectorRowKit;
 
@@ -55,4 +56,26 @@ TEST(InspectorRowKitTest, HistogramCurvesSpanTheCanvasAndSkipShortChannels) {
     const QList<HistogramCurve> curves = histogramCurves(bins, {}, bins, {0.2}, {94, 46});
     ASSERT_EQ(curves.size(), 2);
     EXPECT_NEAR(curves[1].fill.alphaF(), 0.5, 0.01);
+}
+
+TEST(InspectorRowKitTest, SwatchIndexNeedsAllFourComponentsExactly) {
+    RGBAColor translucentBlue = RGBAColor::blue;
+    translucentBlue.a = 0.99;
+    RGBAColor nearlyWhite = RGBAColor::white;
+    nearlyWhite.b = 0.9999999;
+    const std::pair<RGBAColor, int> cases[] = {
+        {RGBAColor::red, 0}, {RGBAColor::black, 7}, {RGBAColor::white, 6}, {translucentBlue, -1}, {nearlyWhite, -1},
+    };
+    for (const auto& [colour, index] : cases) EXPECT_EQ(selectedSwatchIndex(colour), index);
+}
+
+TEST(InspectorRowKitTest, PillForegroundByAccentName) {
+    const std::tuple<bool, const char*, PillForeground> cases[] = {
+        {true, "red", PillForeground::white},     {false, "red", PillForeground::red},
+        {false, "green", PillForeground::primary}, {false, "accent", PillForeground::primary},
+        {false, "indigo", PillForeground::primary}, {false, "Red", PillForeground::primary},
+        {false, "", PillForeground::primary},
+    };
+    for (const auto& [prominent, name, expected] : cases)
+        EXPECT_EQ(pillForeground(prominent, QString::fromLatin1(name)), expected) << name;
 }

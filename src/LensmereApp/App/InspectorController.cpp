@@ -1,0 +1,71 @@
+#include "LensmereApp/App/InspectorController.h"
+
+#include "LensmereApp/Presenters/Inspector/InspectorRowKit.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+namespace RK = InspectorRowKit;
+using VMTab = EditorViewModel::InspectorTab;
+
+InspectorController::InspectorController(QObject* parent) : QObject(parent) {}
+
+QObject* InspectorController::viewModel() const { return vm_.data(); }
+
+void InspectorController::setViewModel(QObject* viewModel) {
+    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
+    if (vm == vm_) return;
+    if (vm_) disconnect(vm_, nullptr, this, nullptr);
+    vm_ = vm;
+    if (vm_) {
+        connect(vm_, &EditorViewModel::selectedTabChanged, this, &InspectorController::changed);
+        connect(vm_, &EditorViewModel::languageChanged, this, &InspectorController::changed);
+    }
+    Q_EMIT changed();
+}
+
+QVariantList InspectorController::tabs() const {
+    const AppLanguage language = vm_ ? vm_->language() : AppLanguage();
+    QVariantList out;
+    for (const RK::TabButton& button : RK::tabButtons(RK::InspectorTab(selectedTab()), language))
+        out << QVariantMap{{QStringLiteral("tab"), int(button.tab)},
+                           {QStringLiteral("symbol"), button.symbol},
+                           {QStringLiteral("caption"), button.caption},
+                           {QStringLiteral("selected"), button.selected}};
+    return out;
+}
+
+int InspectorController::selectedTab() const { return vm_ ? int(vm_->selectedTab()) : int(VMTab::adjust); }
+
+void InspectorController::selectTab(int tab) {
+    if (!vm_ || tab < int(VMTab::adjust) || tab > int(VMTab::info)) return;
+    const auto next = VMTab(int(RK::clickedTab(RK::InspectorTab(selectedTab()), RK::InspectorTab(tab))));
+    // Every write notifies, and the panel would rebuild its content for nothing.
+    if (next != vm_->selectedTab()) vm_->setSelectedTab(next);
+}
+
+InspectorKit::InspectorKit(QObject* parent) : QObject(parent) {}
+
+double InspectorKit::pillDisabledOpacity() const { return RK::kPillDisabledOpacity; }
+double InspectorKit::captionMinimumScale() const { return RK::kCaptionMinimumScale; }
+
+QVariantList InspectorKit::swatchColours() const {
+    QVariantList out;
+    for (const RGBAColor& c : RGBAColor::palette) out << QVariant::fromValue(QColor::fromRgbF(float(c.r), float(c.g), float(c.b)));
+    return out;
+}
+
+QString InspectorKit::valueText(double value, const QString& unit, double defaultValue) const {
+    return RK::sliderValueText(value, unit, defaultValue);
+}
+
+bool InspectorKit::valueIsAccent(double value, double defaultValue) const {
+    return RK::sliderValueIsAccent(value, defaultValue);
+}
+
+QString InspectorKit::pillForeground(bool prominent, const QString& accentName) const {
+    switch (RK::pillForeground(prominent, accentName)) {
+    case RK::PillForeground::white: return QStringLiteral("white");
+    case RK::PillForeground::red: return QStringLiteral("red");
+    case RK::PillForeground::primary: break;
+    }
+    return QStringLiteral("primary");
+}
