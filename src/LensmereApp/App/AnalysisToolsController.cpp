@@ -197,10 +197,6 @@ void AnalysisToolsController::pickColour() {
     if (vm_) vm_->startEyedropper(VM::EyedropperPurpose::sampleColor);
 }
 
-void AnalysisToolsController::copyColourText(const QString& text) {
-    if (vm_ && !text.isEmpty()) vm_->copyStringToClipboard(text);
-}
-
 void AnalysisToolsController::chooseBackdrop(int index) {
     if (!vm_ || index < 0 || index > 2) return;
     vm_->setBackdrop(VM::CanvasBackdrop(index));

@@ -58,8 +58,6 @@ public:
     Q_INVOKABLE void copyPayload(const QString& id);
     Q_INVOKABLE void openPayload(const QString& id);
     Q_INVOKABLE void pickColour();
-    // One of the sampled colour's texts.
-    Q_INVOKABLE void copyColourText(const QString& text);
     Q_INVOKABLE void chooseBackdrop(int index);
 
     // Tests replace the desktop's opener.

@@ -110,8 +110,7 @@ TEST_F(AnalysisToolsControllerTest, EyedropperColourCardAndBackdropsWriteOnlyThe
     const QVariantMap card = tools().eyedropper();
     EXPECT_EQ(card.value("hex").toString(), "#FF0000");
     EXPECT_EQ(card.value("hsl").toString(), "hsl(0, 100%, 50%)");
-    tools().copyColourText(card.value("rgb").toString());
-    EXPECT_EQ(clipboard->text(), "rgb(255, 0, 0)");
+    EXPECT_EQ(card.value("rgb").toString(), "rgb(255, 0, 0)");
 
     EXPECT_TRUE(tools().backdrops().at(0).toMap().value("selected").toBool()) << "Dark at start";
     tools().chooseBackdrop(1);

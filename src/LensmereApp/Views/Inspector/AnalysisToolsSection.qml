@@ -28,102 +28,10 @@ ColumnLayout {
         viewModel: section.vm
     }
 
-    // --- The shared rows, drawn as the inspector draws them everywhere ---
-    component SectionHeader: Label {
-        property string title
-        property string icon
-        textFormat: Text.RichText
-        text: "<span style=\"font-family:'" + Tokens.symbolFontFamily + "'\">" + Tokens.symbol(icon) + "</span> "
-              + title.toUpperCase()
-        font.pixelSize: 10
-        font.bold: true
-        color: Tokens.textSecondary
-        elide: Text.ElideRight
-        Layout.fillWidth: true
-    }
-    component Pill: AbstractButton {
-        id: pill
-        property string title
-        property string symbol
-        property color accentColour: section.accent
-        property bool prominent: false
-        property bool accentIsRed: false
-        enabled: true
-        Layout.fillWidth: true
-        implicitHeight: 30
-        opacity: enabled ? 1 : 0.45
-        readonly property color foreground: prominent ? "white" : (accentIsRed ? Tokens.danger : Tokens.textPrimary)
-        background: Rectangle {
-            radius: 7
-            color: pill.prominent ? pill.accentColour : Qt.rgba(1, 1, 1, 0.07)
-            border.width: pill.prominent ? 0 : 0.75
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-        }
-        contentItem: Item {
-            Row {
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 16)
-                spacing: 6
-                Label {
-                    text: Tokens.symbol(pill.symbol)
-                    font.family: Tokens.symbolFontFamily
-                    font.pixelSize: 13
-                    color: pill.foreground
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Label {
-                    text: pill.title
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    color: pill.foreground
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 9
-                    elide: Text.ElideRight
-                    width: Math.min(implicitWidth, pill.width - 40)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-        }
-    }
-    component Chip: AbstractButton {
-        id: chip
-        property bool selected: false
-        Layout.fillWidth: true
-        implicitHeight: 26
-        background: Rectangle { radius: 7; color: chip.selected ? section.accent : section.faint }
-        contentItem: Label {
-            text: chip.text
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 11
-            font.weight: chip.selected ? Font.DemiBold : Font.Normal
-            color: chip.selected ? "white" : Tokens.textPrimary
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 8
-            elide: Text.ElideRight
-        }
-    }
-    component CopyRow: AbstractButton {
-        id: copyRow
-        implicitHeight: 16
-        implicitWidth: rowLabel.implicitWidth + 16
-        contentItem: Row {
-            spacing: 4
-            Label {
-                id: rowLabel
-                text: copyRow.text
-                font.family: "monospace"
-                font.pixelSize: Tokens.caption2
-                color: Tokens.textPrimary
-            }
-            Label {
-                text: Tokens.symbol("doc.on.doc")
-                font.family: Tokens.symbolFontFamily
-                font.pixelSize: 9
-                color: Tokens.textSecondary
-                anchors.verticalCenter: parent.verticalCenter
-            }
-        }
+    // The focus check's button is the one teal pill of the inspector.
+    component TealPill: InspectorPill {
+        prominent: true
+        background: Rectangle { radius: 7; color: section.teal }
     }
 
     // --- 7. Focus and face check ---
@@ -131,22 +39,22 @@ ColumnLayout {
         objectName: "focusBlock"
         Layout.fillWidth: true
         spacing: 8
-        SectionHeader { title: ctl.texts.focusTitle; icon: "scope" }
-        Pill {
+        InspectorSectionHeader { title: ctl.texts.focusTitle; symbol: "scope" }
+        TealPill {
             objectName: "analyzeFocusButton"
-            title: ctl.texts.analyzeFocus
+            Layout.fillWidth: true
+            text: ctl.texts.analyzeFocus
             symbol: "viewfinder"
-            accentColour: section.teal
-            prominent: true
-            enabled: ctl.focus.analyzeEnabled === true
+            disabled: ctl.focus.analyzeEnabled !== true
             onClicked: ctl.analyzeFocus()
         }
-        Pill {
+        InspectorPill {
             objectName: "scanFolderButton"
+            Layout.fillWidth: true
             visible: ctl.focus.folderScanShown === true
-            title: ctl.texts.scanFolder
+            text: ctl.texts.scanFolder
             symbol: "square.grid.2x2"
-            enabled: ctl.focus.folderScanEnabled === true
+            disabled: ctl.focus.folderScanEnabled !== true
             onClicked: ctl.scanFolderFocus()
         }
         RowLayout {
@@ -184,11 +92,12 @@ ColumnLayout {
         objectName: "textBlock"
         Layout.fillWidth: true
         spacing: 8
-        Pill {
+        InspectorPill {
             objectName: "extractTextButton"
-            title: ctl.texts.extractText
+            Layout.fillWidth: true
+            text: ctl.texts.extractText
             symbol: "text.viewfinder"
-            enabled: ctl.text.buttonEnabled === true
+            disabled: ctl.text.buttonEnabled !== true
             onClicked: ctl.recognizeText()
         }
         OutcomeLineView {
@@ -254,11 +163,12 @@ ColumnLayout {
         objectName: "barcodeBlock"
         Layout.fillWidth: true
         spacing: 8
-        Pill {
+        InspectorPill {
             objectName: "scanBarcodesButton"
-            title: ctl.texts.scanBarcodes
+            Layout.fillWidth: true
+            text: ctl.texts.scanBarcodes
             symbol: "qrcode.viewfinder"
-            enabled: ctl.barcodes.buttonEnabled === true
+            disabled: ctl.barcodes.buttonEnabled !== true
             onClicked: ctl.scanBarcodes()
         }
         OutcomeLineView {
@@ -360,13 +270,14 @@ ColumnLayout {
         objectName: "eyedropperBlock"
         Layout.fillWidth: true
         spacing: 8
-        SectionHeader { title: ctl.texts.eyedropperTitle; icon: "eyedropper" }
-        Pill {
+        InspectorSectionHeader { title: ctl.texts.eyedropperTitle; symbol: "eyedropper" }
+        InspectorPill {
             objectName: "pickColourButton"
-            title: ctl.texts.pickColour
+            Layout.fillWidth: true
+            text: ctl.texts.pickColour
             symbol: "eyedropper.halffull"
             prominent: true
-            accentColour: ctl.eyedropper.green === true ? section.green : section.accent
+            accent: ctl.eyedropper.green === true ? "green" : "accent"
             onClicked: ctl.pickColour()
         }
         Rectangle {
@@ -391,9 +302,9 @@ ColumnLayout {
                 }
                 Column {
                     spacing: 3
-                    CopyRow { objectName: "hexRow"; text: ctl.eyedropper.hex || ""; onClicked: ctl.copyColourText(text) }
-                    CopyRow { objectName: "rgbRow"; text: ctl.eyedropper.rgb || ""; onClicked: ctl.copyColourText(text) }
-                    CopyRow { objectName: "hslRow"; text: ctl.eyedropper.hsl || ""; onClicked: ctl.copyColourText(text) }
+                    InspectorCopyableRow { objectName: "hexRow"; vm: section.vm; text: ctl.eyedropper.hex || "" }
+                    InspectorCopyableRow { objectName: "rgbRow"; vm: section.vm; text: ctl.eyedropper.rgb || "" }
+                    InspectorCopyableRow { objectName: "hslRow"; vm: section.vm; text: ctl.eyedropper.hsl || "" }
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -405,13 +316,15 @@ ColumnLayout {
         objectName: "backdropBlock"
         Layout.fillWidth: true
         spacing: 8
-        SectionHeader { title: ctl.texts.backdropTitle; icon: "checkerboard.rectangle" }
+        InspectorSectionHeader { title: ctl.texts.backdropTitle; symbol: "checkerboard.rectangle" }
         RowLayout {
             Layout.fillWidth: true
             spacing: 5
             Repeater {
                 model: ctl.backdrops
-                delegate: Chip {
+                delegate: InspectorChip {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     required property var modelData
                     required property int index
                     objectName: "backdropChip" + index

@@ -28,18 +28,6 @@ ColumnLayout {
     }
 
     // --- The shared rows, drawn as the inspector draws them everywhere ---
-    component SectionHeader: Label {
-        property string title
-        property string icon
-        textFormat: Text.RichText
-        text: "<span style=\"font-family:'" + Tokens.symbolFontFamily + "'\">" + Tokens.symbol(icon) + "</span> "
-              + title.toUpperCase()
-        font.pixelSize: 10
-        font.bold: true
-        color: Tokens.textSecondary
-        elide: Text.ElideRight
-        Layout.fillWidth: true
-    }
     component Card: Rectangle {
         default property alias content: cardColumn.data
         property alias spacing: cardColumn.spacing
@@ -52,33 +40,6 @@ ColumnLayout {
             x: 10
             y: 10
             width: parent.width - 20
-        }
-    }
-    component InfoRow: RowLayout {
-        property string label
-        property string value
-        Layout.fillWidth: true
-        spacing: 8
-        Label {
-            text: parent.label
-            Layout.preferredWidth: 76
-            Layout.alignment: Qt.AlignTop
-            font.pixelSize: Tokens.caption2
-            color: Tokens.textSecondary
-            elide: Text.ElideRight
-        }
-        TextEdit {
-            objectName: "infoValue"
-            text: parent.value
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-            font.pixelSize: Tokens.caption2
-            font.weight: Font.Medium
-            color: Tokens.textPrimary
-            selectionColor: tab.accent
         }
     }
     component LinkButton: AbstractButton {
@@ -94,40 +55,6 @@ ColumnLayout {
             color: tab.accent
         }
     }
-    component Pill: AbstractButton {
-        id: pill
-        property string title
-        property string symbol
-        property color accentColour: tab.accent
-        Layout.fillWidth: true
-        implicitHeight: 30
-        opacity: enabled ? 1 : 0.45
-        background: Rectangle { radius: 7; color: pill.accentColour }
-        contentItem: Item {
-            Row {
-                anchors.centerIn: parent
-                spacing: 6
-                Label {
-                    text: Tokens.symbol(pill.symbol)
-                    font.family: Tokens.symbolFontFamily
-                    font.pixelSize: 13
-                    color: "white"
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Label {
-                    text: pill.title
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    color: "white"
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 9
-                    width: Math.min(implicitWidth, pill.width - 40)
-                    elide: Text.ElideRight
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-        }
-    }
     component Field: TextField {
         property string field
         Layout.fillWidth: true
@@ -139,7 +66,7 @@ ColumnLayout {
     component Divider: Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
 
     // --- 1. Rating and colour label ---
-    SectionHeader { visible: ctl.hasImage; title: ctl.texts.ratingTitle; icon: "star.fill" }
+    InspectorSectionHeader { visible: ctl.hasImage; title: ctl.texts.ratingTitle; symbol: "star.fill" }
     Card {
         objectName: "ratingCard"
         visible: ctl.hasImage
@@ -209,7 +136,7 @@ ColumnLayout {
     }
 
     // --- 2. File details ---
-    SectionHeader { visible: fileRepeater.count > 0; title: ctl.texts.fileTitle; icon: "doc.text.image" }
+    InspectorSectionHeader { visible: fileRepeater.count > 0; title: ctl.texts.fileTitle; symbol: "doc.text.image" }
     Card {
         objectName: "fileCard"
         visible: fileRepeater.count > 0
@@ -217,7 +144,8 @@ ColumnLayout {
         Repeater {
             id: fileRepeater
             model: ctl.fileRows
-            delegate: InfoRow {
+            delegate: InspectorInfoRow {
+                Layout.fillWidth: true
                 required property var modelData
                 label: modelData.label
                 value: modelData.value
@@ -228,7 +156,7 @@ ColumnLayout {
     Divider {}
 
     // --- 4–6. Camera and EXIF ---
-    SectionHeader { title: ctl.texts.cameraTitle; icon: "camera.aperture" }
+    InspectorSectionHeader { title: ctl.texts.cameraTitle; symbol: "camera.aperture" }
     TextField {
         objectName: "exifSearch"
         visible: ctl.hasEntries
@@ -247,19 +175,22 @@ ColumnLayout {
         Repeater {
             objectName: "entryRepeater"
             model: ctl.entries
-            delegate: InfoRow {
+            delegate: InspectorInfoRow {
+                Layout.fillWidth: true
                 required property var modelData
                 label: modelData.label
                 value: modelData.value
             }
         }
     }
-    Pill {
+    InspectorPill {
         objectName: "stripPill"
+        Layout.fillWidth: true
         visible: ctl.showsStripPill
-        title: ctl.texts.strip
+        text: ctl.texts.strip
         symbol: "eye.slash.fill"
-        accentColour: Tokens.danger
+        accent: "red"
+        prominent: true
         onClicked: ctl.stripMetadata()
     }
     Label {
@@ -285,7 +216,7 @@ ColumnLayout {
         visible: ctl.hasImage
         Layout.fillWidth: true
         spacing: 8
-        SectionHeader { title: ctl.texts.editorTitle; icon: "square.and.pencil" }
+        InspectorSectionHeader { title: ctl.texts.editorTitle; symbol: "square.and.pencil" }
         Field { objectName: "titleField"; field: "title"; placeholderText: ctl.texts.titleField; text: ctl.editor.title || "" }
         Field { objectName: "captionField"; field: "caption"; placeholderText: ctl.texts.captionField; text: ctl.editor.caption || "" }
         Field { objectName: "authorField"; field: "author"; placeholderText: ctl.texts.authorField; text: ctl.editor.author || "" }
@@ -325,11 +256,13 @@ ColumnLayout {
                 onClicked: ctl.stepShift(1)
             }
         }
-        Pill {
+        InspectorPill {
             objectName: "savePill"
-            title: ctl.savePill.title || ""
+            Layout.fillWidth: true
+            text: ctl.savePill.title || ""
             symbol: "checkmark.seal.fill"
-            enabled: ctl.savePill.enabled === true
+            prominent: true
+            disabled: ctl.savePill.enabled !== true
             onClicked: ctl.saveMetadata()
         }
         OutcomeLineView {
@@ -345,7 +278,7 @@ ColumnLayout {
         objectName: "gpsHeader"
         visible: ctl.gps.visible === true
         Layout.fillWidth: true
-        SectionHeader { title: ctl.texts.gpsTitle; icon: "mappin.and.ellipse"; Layout.fillWidth: false }
+        InspectorSectionHeader { title: ctl.texts.gpsTitle; symbol: "mappin.and.ellipse" }
         Item { Layout.fillWidth: true }
         LinkButton {
             objectName: "openInMaps"

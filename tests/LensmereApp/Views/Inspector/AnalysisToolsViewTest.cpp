@@ -63,6 +63,7 @@ TEST_F(AnalysisToolsView, BlocksShowWhatTheViewModelPublishesAndButtonsCallOnlyT
     EXPECT_TRUE(shown("sampledColourCard"));
     click("hslRow");
     EXPECT_EQ(clipboard->text(), "hsl(0, 100%, 50%)");
+    harness->grab(QStringLiteral("inspector-analysis-tools.png"));
 }
 
 TEST_F(AnalysisToolsView, LongResultsStayInTheirBoxesAndOnlyAllowedLinksGetAnOpenButton) {

@@ -23,6 +23,7 @@ struct TabHarness {
         view->engine()->addImportPath(kestQmlImportPath());
         view->setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm)},
                                     {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)}});
+        view->setColor(QColor(0x1c, 0x1d, 0x24));  // the window's dark ground, so screenshots read as in the program
         view->setResizeMode(QQuickView::SizeViewToRootObject);
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
         for (const QQmlError& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
@@ -45,6 +46,17 @@ struct TabHarness {
     void settle() const { QCoreApplication::processEvents(); }
     void click(const QQuickItem* target) const {
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(target));
+    }
+
+    // A picture of the whole tab for a person to look at, in the test's working folder.
+    void grab(const QString& fileName) const {
+        QQuickItem* root = view->rootObject();
+        if (!root) return;
+        // Layouts settle at the next polish; read the height after it.
+        QCoreApplication::processEvents();
+        view->resize(view->width(), int(root->implicitHeight()));
+        QCoreApplication::processEvents();
+        view->grabWindow().save(fileName);
     }
 
     ShellController shell;
