@@ -1,5 +1,6 @@
 #include "LensmereApp/App/AnalysisToolsController.h"
 
+#include "LensmereApp/App/TabControllerSupport.h"
 #include "LensmereApp/Presenters/Inspector/AnalysisToolsPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
@@ -10,15 +11,6 @@ namespace AP = AnalysisToolsPresenter;
 using VM = EditorViewModel;
 
 namespace {
-
-QVariantMap outcomeMap(const std::optional<OutcomeLine::Line>& line) {
-    if (!line) return {{QStringLiteral("shown"), false}, {QStringLiteral("text"), QString()}, {QStringLiteral("red"), false},
-                       {QStringLiteral("fillOpacity"), 0.1}};
-    return {{QStringLiteral("shown"), true},
-            {QStringLiteral("text"), line->text},
-            {QStringLiteral("red"), line->tone == OutcomeLine::Tone::red},
-            {QStringLiteral("fillOpacity"), line->fillOpacity}};
-}
 
 const char* statusName(AP::FocusStatus status) {
     switch (status) {
@@ -43,9 +35,7 @@ void AnalysisToolsController::setViewModel(QObject* viewModel) {
     vm_ = vm;
     if (vm_) {
         // Each block re-reads only what it shows: a long recognised text is not rebuilt by a progress tick.
-        const auto relay = [this](auto... emitters) {
-            return [this, emitters...] { ((this->*emitters)(), ...); };
-        };
+        const auto relay = [this](auto... emitters) { return emitting(this, emitters...); };
         const auto focus = relay(&AnalysisToolsController::focusChanged);
         const auto text = relay(&AnalysisToolsController::textChanged);
         const auto codes = relay(&AnalysisToolsController::barcodesChanged);
@@ -85,7 +75,7 @@ QVariantMap AnalysisToolsController::focus() const {
             {QStringLiteral("folderScanEnabled"), block.folderScanEnabled},
             {QStringLiteral("status"), QString::fromLatin1(statusName(block.status))},
             {QStringLiteral("runningText"), block.runningText},
-            {QStringLiteral("outcome"), outcomeMap(block.outcome)},
+            {QStringLiteral("outcome"), outcomeLineMap(block.outcome)},
             {QStringLiteral("faceToggleShown"), block.faceToggleShown},
             {QStringLiteral("faceOverlayOn"), vm_->showFaceFocusOverlay()}};
 }
@@ -95,7 +85,7 @@ QVariantMap AnalysisToolsController::text() const {
     const AP::TextBlock block = AP::textBlock(vm_->hasImage(), vm_->isProcessingAI(), vm_->ocrActionSummary(),
                                               vm_->extractedOCRText(), vm_->extractedOCRLineCount());
     return {{QStringLiteral("buttonEnabled"), block.buttonEnabled},
-            {QStringLiteral("outcome"), outcomeMap(block.outcome)},
+            {QStringLiteral("outcome"), outcomeLineMap(block.outcome)},
             {QStringLiteral("showsResult"), block.showsResult},
             {QStringLiteral("header"), block.header},
             {QStringLiteral("text"), block.text}};
@@ -113,7 +103,7 @@ QVariantMap AnalysisToolsController::barcodes() const {
                              {QStringLiteral("canOpen"), card.url.has_value()},
                              {QStringLiteral("openHelp"), card.openHelp}};
     return {{QStringLiteral("buttonEnabled"), block.buttonEnabled},
-            {QStringLiteral("outcome"), outcomeMap(block.outcome)},
+            {QStringLiteral("outcome"), outcomeLineMap(block.outcome)},
             {QStringLiteral("cards"), cards}};
 }
 

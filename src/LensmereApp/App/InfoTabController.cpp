@@ -1,7 +1,7 @@
 #include "LensmereApp/App/InfoTabController.h"
 
+#include "LensmereApp/App/TabControllerSupport.h"
 #include "LensmereApp/Presenters/Inspector/InfoTabPresenter.h"
-#include "LensmereApp/Presenters/Inspector/OutcomeLine.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
@@ -10,17 +10,6 @@
 
 namespace IP = InfoTabPresenter;
 using VM = EditorViewModel;
-
-namespace {
-
-QVariantMap outcomeMap(const std::optional<QString>& text) {
-    const std::optional<OutcomeLine::Line> line = OutcomeLine::jobLine(text);
-    return {{QStringLiteral("shown"), line.has_value()},
-            {QStringLiteral("text"), line ? line->text : QString()},
-            {QStringLiteral("red"), line && line->tone == OutcomeLine::Tone::red}};
-}
-
-}  // namespace
 
 InfoTabController::InfoTabController(QObject* parent)
     : QObject(parent), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
@@ -36,9 +25,7 @@ void InfoTabController::setViewModel(QObject* viewModel) {
     if (vm_) disconnect(vm_, nullptr, this, nullptr);
     vm_ = vm;
     if (vm_) {
-        const auto relay = [this](auto... emitters) {
-            return [this, emitters...] { ((this->*emitters)(), ...); };
-        };
+        const auto relay = [this](auto... emitters) { return emitting(this, emitters...); };
         using C = InfoTabController;
         for (auto signal : {&VM::renderedDisplayImageChanged, &VM::currentIndexChanged, &VM::folderImagesChanged,
                             &VM::photoRatingsChanged, &VM::photoColorLabelsChanged})
@@ -117,7 +104,7 @@ bool InfoTabController::showsStripPill() const {
 QString InfoTabController::searchText() const { return vm_ ? vm_->exifSearchText() : QString(); }
 
 QVariantMap InfoTabController::stripOutcome() const {
-    return outcomeMap(vm_ ? vm_->exifStripSummary() : std::nullopt);
+    return outcomeLineMap(OutcomeLine::jobLine(vm_ ? vm_->exifStripSummary() : std::nullopt));
 }
 
 QVariantMap InfoTabController::editor() const {
@@ -144,7 +131,7 @@ QVariantMap InfoTabController::savePill() const {
 }
 
 QVariantMap InfoTabController::saveOutcome() const {
-    return outcomeMap(vm_ ? vm_->metadataActionSummary() : std::nullopt);
+    return outcomeLineMap(OutcomeLine::jobLine(vm_ ? vm_->metadataActionSummary() : std::nullopt));
 }
 
 QVariantMap InfoTabController::gps() const {

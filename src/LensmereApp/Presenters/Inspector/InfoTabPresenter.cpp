@@ -1,5 +1,6 @@
 #include "LensmereApp/Presenters/Inspector/InfoTabPresenter.h"
 
+#include "LensmereApp/Presenters/Browser/BrowserPresenter.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <algorithm>
@@ -15,24 +16,11 @@ StarRow starRow(bool hasCurrentFile, int rating) {
     return row;
 }
 
-QColor labelColour(PhotoColorLabel label) {
-    switch (label) {
-    case PhotoColorLabel::red: return QColor(0xff, 0x45, 0x3a);
-    case PhotoColorLabel::orange: return QColor(0xff, 0x9f, 0x0a);
-    case PhotoColorLabel::yellow: return QColor(0xff, 0xd6, 0x0a);
-    case PhotoColorLabel::green: return QColor(0x32, 0xd7, 0x4b);
-    case PhotoColorLabel::blue: return QColor(0x0a, 0x84, 0xff);
-    case PhotoColorLabel::purple: return QColor(0xbf, 0x5a, 0xf2);
-    case PhotoColorLabel::none: break;
-    }
-    return QColor(Qt::transparent);
-}
-
 LabelRow labelRow(PhotoColorLabel current, AppLanguage l) {
     LabelRow row;
     for (PhotoColorLabel label : {PhotoColorLabel::red, PhotoColorLabel::orange, PhotoColorLabel::yellow,
                                   PhotoColorLabel::green, PhotoColorLabel::blue, PhotoColorLabel::purple})
-        row.dots << LabelDot{label, labelColour(label), S::colorLabelName(label, l), label == current};
+        row.dots << LabelDot{label, BrowserPresenter::labelColour(label), S::colorLabelName(label, l), label == current};
     row.showsNone = current != PhotoColorLabel::none;
     return row;
 }

@@ -35,8 +35,6 @@ struct LabelRow {
     bool showsNone = false;
 };
 LabelRow labelRow(PhotoColorLabel current, AppLanguage language);
-// The desktop's dark system colour of a label (transparent for none).
-QColor labelColour(PhotoColorLabel label);
 
 struct InfoRowText {
     QString label;
