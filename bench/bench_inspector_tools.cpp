@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
     const auto aiBusy = [&] { return vm.isProcessingAI(); };
     measure("subject mask", [&] { vm.applyOrRecomputeBackgroundStudio(); }, aiBusy);
     e.scheduler->waitForDetached();
+    // The mask lands with a preview refresh on the GUI thread: its share of the stall above.
+    QElapsedTimer refresh;
+    refresh.start();
+    vm.refreshPreview();
+    std::printf("%-16s preview_refresh_with_mask_ms=%.1f\n", "", ms(refresh.nsecsElapsed()));
     vm.resetAllEdits();
     measure("text (OCR)", [&] { vm.runOCRTextRecognition(); }, aiBusy);
     measure("barcodes", [&] { vm.scanBarcodesInImage(); }, aiBusy);

@@ -22,5 +22,8 @@ photos=("$data"/*.jpg)
 echo "== $count files of 6000x4000, $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "-- the AI tab's jobs (target: longest GUI stall while running <= 16 ms)"
 "$build/bench/bench_inspector_tools" "${photos[0]}" "$data" 2>/dev/null
+echo "-- the same with the libraries' worker threads held to 4 (the GUI thread then never waits for a core)"
+OMP_NUM_THREADS=4 OPENCV_FOR_THREADS_NUM=4 VIPS_CONCURRENCY=4 \
+  "$build/bench/bench_inspector_tools" "${photos[0]}" 2>/dev/null
 echo "-- the map's web view: start-up and resident size"
 BENCH_RUNS="${BENCH_RUNS:-3}" "$root/bench/run_map.sh" "$build"

@@ -1,6 +1,7 @@
 // The EXIF tab offscreen: which blocks show for the image in view, and what the stars, the fields and the save
 // pill call (read back from the view model and its counters).
 #include "LensmereApp/App/InfoTabController.h"
+#include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "LensmereApp/Views/Inspector/TabHarness.h"
 #include "support/TestMetadata.h"
@@ -73,6 +74,20 @@ TEST_F(InfoTabView, RatingFieldsSaveAndTheGpsLinkOfATaggedPhoto) {
     click("titleField");
     for (char c : QByteArrayView("Bondi")) QTest::keyClick(harness->view.get(), c);
     EXPECT_EQ(vm().editableMetadata().title, "Bondi");
+    // While the field has focus, Undo is the field's own: the image's edit stays.
+    vm().pushUndoSnapshot();
+    EditAdjustments brighter;
+    brighter.exposure = 0.5;
+    vm().setAdjustments(brighter);
+    ASSERT_TRUE(vm().canUndo());
+    QTest::keyClick(harness->view.get(), 'X');
+    harness->shell.trigger(int(MenuPresenter::MenuCommand::undo));
+    EXPECT_NE(harness->item("titleField")->property("text").toString(), "BondiX") << "the typing was undone";
+    EXPECT_EQ(vm().editableMetadata().title, harness->item("titleField")->property("text").toString());
+    EXPECT_EQ(vm().adjustments().exposure, 0.5);
+    EXPECT_TRUE(vm().canUndo());
+    QTest::keyClick(harness->view.get(), Qt::Key_A, Qt::ControlModifier);
+    for (char c : QByteArrayView("Bondi")) QTest::keyClick(harness->view.get(), c);
     click("shiftDown");
     EXPECT_EQ(harness->item("shiftText")->property("text").toString(), "-1h");
 
@@ -85,8 +100,7 @@ TEST_F(InfoTabView, RatingFieldsSaveAndTheGpsLinkOfATaggedPhoto) {
     EXPECT_TRUE(shown("saveOutcome"));
     EXPECT_EQ(vm().metadata().title.value_or(""), "Bondi");
     EXPECT_EQ(harness->item("shiftText")->property("text").toString(), "+0h") << "a save starts the shift again";
-    EXPECT_EQ(vm().callCounts().undoPushes, 0);
-    EXPECT_EQ(vm().callCounts().previewRefreshes, 0);
+    EXPECT_EQ(vm().callCounts().undoPushes, 1) << "only the test's own edit";
     harness->grab(QStringLiteral("inspector-exif.png"));
 }
 
