@@ -93,7 +93,7 @@ QVariantList InfoTabController::entries() const {
     for (const ExifMetadataReport::Entry& entry : vm_->filteredMetadataEntries())
         rows << QVariantMap{{QStringLiteral("id"), entry.id()},
                             {QStringLiteral("label"), entry.label()},
-                            {QStringLiteral("value"), entry.value()}};
+                            {QStringLiteral("value"), IP::shownValue(entry.value())}};
     return rows;
 }
 

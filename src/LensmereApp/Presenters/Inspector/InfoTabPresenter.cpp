@@ -38,6 +38,14 @@ QList<InfoRowText> fileDetailRows(const ImageDocumentInfo& info, AppLanguage l) 
     return rows;
 }
 
+QString shownValue(const QString& value) {
+    if (value.size() <= kShownValueLimit) return value;
+    qsizetype cut = kShownValueLimit;
+    // Never between the two halves of a surrogate pair.
+    if (value.at(cut - 1).isHighSurrogate()) --cut;
+    return value.left(cut) + QStringLiteral("…");
+}
+
 double clampedShiftHours(double hours) {
     if (!std::isfinite(hours)) return std::isnan(hours) ? 0 : std::copysign(kShiftLimitHours, hours);
     return std::clamp(hours, -kShiftLimitHours, kShiftLimitHours);

@@ -43,6 +43,12 @@ struct InfoRowText {
 // File, Dimensions and Size always; Profile and DPI only when known: three to five rows.
 QList<InfoRowText> fileDetailRows(const ImageDocumentInfo& info, AppLanguage language);
 
+// A metadata value as the list shows it: whole up to 4096 characters, else its start and "…". A file may carry
+// a caption of any size; laid out whole, one of 100 kB holds the window for seconds at every redraw of the list.
+// The search still looks at the whole value.
+inline constexpr qsizetype kShownValueLimit = 4096;
+QString shownValue(const QString& value);
+
 // The strip pill shows only while the report counts a sensitive tag.
 inline bool showsStripPill(qint64 sensitiveTagCount) { return sensitiveTagCount >= 1; }
 

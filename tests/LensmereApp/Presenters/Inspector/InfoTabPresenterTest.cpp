@@ -68,6 +68,19 @@ TEST(InfoTab, FileDetailsHaveThreeToFiveRows) {
     EXPECT_EQ(fileDetailRows(dpiOnly, AppLanguage::en).last().label, "DPI");
 }
 
+TEST(InfoTab, LongValuesAreShownCutButNeverHalfACharacter) {
+    EXPECT_EQ(shownValue("f/2.8"), "f/2.8");
+    const QString exact(kShownValueLimit, QLatin1Char('a'));
+    EXPECT_EQ(shownValue(exact), exact);
+    const QString huge(100 * 1024, QLatin1Char('w'));
+    EXPECT_EQ(shownValue(huge), huge.left(kShownValueLimit) + "…");
+    // An emoji straddling the cut goes whole or not at all.
+    const QString straddling = QString(kShownValueLimit - 1, QLatin1Char('a')) + QStringLiteral("😀tail");
+    const QString shown = shownValue(straddling);
+    EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
+    EXPECT_TRUE(shown.endsWith("…"));
+}
+
 TEST(InfoTab, ShiftStepsStopAtTheBoundsAndReadWithASign) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();

@@ -40,6 +40,24 @@ TEST_F(InfoTabView, WithoutAnImageOnlyTheEmptyMetadataSentenceShows) {
     EXPECT_FALSE(shown("mapFrame"));
 }
 
+TEST_F(InfoTabView, HugeValuesWrapInsideTheColumnAndASearchNarrowsThem) {
+    open(writePhoto("a.png"));
+    ExifMetadataReport report;
+    report.entries = {{"IPTC", "Caption", QString(100 * 1024, QLatin1Char('w'))},
+                      {"EXIF", "Note", QStringLiteral("before") + QChar(0) + QStringLiteral("after")},
+                      {"GPS", "Altitude", "12 m"}};
+    vm().setMetadata(report);
+    load();
+    QQuickItem* entries = harness->item("entriesCard");
+    ASSERT_TRUE(ViewHarness::shown(entries));
+    EXPECT_LE(entries->width(), 292) << "a long value wraps; it never widens the column";
+    EXPECT_FALSE(shown("stripPill")) << "no sensitive tag counted";
+    harness->click(harness->item("exifSearch"));
+    for (char c : QByteArrayView("gps")) QTest::keyClick(harness->view.get(), c);
+    EXPECT_EQ(vm().exifSearchText(), "gps");
+    EXPECT_EQ(harness->object("entryRepeater")->property("count").toInt(), 1) << "matched by its group alone";
+}
+
 TEST_F(InfoTabView, RatingFieldsSaveAndTheGpsLinkOfATaggedPhoto) {
     const QString path = photo("tagged.jpg");
     ASSERT_TRUE(TestImages::writeJpegWithExif(path, TestImages::makeGradient(64, 48), "Kest X", false));
