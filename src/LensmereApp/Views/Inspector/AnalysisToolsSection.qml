@@ -19,7 +19,6 @@ ColumnLayout {
     SystemPalette { id: system; colorGroup: SystemPalette.Active }
     readonly property color accent: system.highlight
     readonly property color teal: "#40c8e0"
-    readonly property color green: Tokens.success
     readonly property color faint: Qt.rgba(1, 1, 1, 0.06)
 
     AnalysisToolsController {
@@ -34,7 +33,7 @@ ColumnLayout {
         background: Rectangle { radius: 7; color: section.teal }
     }
 
-    // --- 7. Focus and face check ---
+    // --- Focus and face check ---
     ColumnLayout {
         objectName: "focusBlock"
         Layout.fillWidth: true
@@ -87,7 +86,7 @@ ColumnLayout {
 
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
 
-    // --- 9. Text recognition ---
+    // --- Text recognition ---
     ColumnLayout {
         objectName: "textBlock"
         Layout.fillWidth: true
@@ -158,7 +157,7 @@ ColumnLayout {
         }
     }
 
-    // --- 10. Barcode reading ---
+    // --- Barcode reading ---
     ColumnLayout {
         objectName: "barcodeBlock"
         Layout.fillWidth: true
@@ -265,7 +264,7 @@ ColumnLayout {
 
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
 
-    // --- 12. Pixel eyedropper ---
+    // --- Pixel eyedropper ---
     ColumnLayout {
         objectName: "eyedropperBlock"
         Layout.fillWidth: true
@@ -311,7 +310,7 @@ ColumnLayout {
         }
     }
 
-    // --- 13. Canvas backdrop ---
+    // --- Canvas backdrop ---
     ColumnLayout {
         objectName: "backdropBlock"
         Layout.fillWidth: true

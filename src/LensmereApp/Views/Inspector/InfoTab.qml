@@ -27,7 +27,7 @@ ColumnLayout {
         viewModel: tab.vm
     }
 
-    // --- The shared rows, drawn as the inspector draws them everywhere ---
+    // --- The tab's own pieces: cards, link buttons, text fields, dividers ---
     component Card: Rectangle {
         default property alias content: cardColumn.data
         property alias spacing: cardColumn.spacing
@@ -65,7 +65,7 @@ ColumnLayout {
     }
     component Divider: Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
 
-    // --- 1. Rating and colour label ---
+    // --- Rating and colour label ---
     InspectorSectionHeader { visible: ctl.hasImage; title: ctl.texts.ratingTitle; symbol: "star.fill" }
     Card {
         objectName: "ratingCard"
@@ -135,7 +135,7 @@ ColumnLayout {
         }
     }
 
-    // --- 2. File details ---
+    // --- File details ---
     InspectorSectionHeader { visible: fileRepeater.count > 0; title: ctl.texts.fileTitle; symbol: "doc.text.image" }
     Card {
         objectName: "fileCard"
@@ -155,7 +155,7 @@ ColumnLayout {
 
     Divider {}
 
-    // --- 4–6. Camera and EXIF ---
+    // --- Camera and EXIF ---
     InspectorSectionHeader { title: ctl.texts.cameraTitle; symbol: "camera.aperture" }
     TextField {
         objectName: "exifSearch"
@@ -210,7 +210,7 @@ ColumnLayout {
 
     Divider {}
 
-    // --- 8. Metadata editor ---
+    // --- Metadata editor ---
     ColumnLayout {
         objectName: "metadataEditor"
         visible: ctl.hasImage
@@ -272,7 +272,7 @@ ColumnLayout {
         }
     }
 
-    // --- 9. GPS position ---
+    // --- GPS position ---
     Divider { visible: ctl.gps.visible === true }
     RowLayout {
         objectName: "gpsHeader"
