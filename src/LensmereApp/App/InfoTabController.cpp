@@ -164,13 +164,6 @@ QVariantMap InfoTabController::texts() const {
             {QStringLiteral("openInMaps"), S::openInMaps(l)}};
 }
 
-void InfoTabController::setMapAvailable(bool available) {
-    if (available == mapAvailable_) return;
-    mapAvailable_ = available;
-    if (mapAvailable_) registerLocationMapQmlModule();
-    Q_EMIT gpsChanged();
-}
-
 QUrl InfoTabController::mapViewSource() const {
     return QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/Map/LocationMapView.qml"));
 }

@@ -43,8 +43,9 @@ class InfoTabController : public QObject {
     Q_PROPERTY(QVariantMap saveOutcome READ saveOutcome NOTIFY outcomesChanged)
     Q_PROPERTY(QVariantMap gps READ gps NOTIFY gpsChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
-    // Whether a live map can be made here; tests and builds without the web engine show the link only.
-    Q_PROPERTY(bool mapAvailable READ mapAvailable WRITE setMapAvailable NOTIFY gpsChanged)
+    // Whether a live map can be made here: only in a build with the web engine, and only after the program
+    // prepared it before its application object; elsewhere (the offscreen tests) the GPS block shows its link only.
+    Q_PROPERTY(bool mapAvailable READ mapAvailable CONSTANT)
     Q_PROPERTY(QUrl mapViewSource READ mapViewSource CONSTANT)
 
 public:
@@ -69,7 +70,6 @@ public:
     QVariantMap gps() const;
     QVariantMap texts() const;
     bool mapAvailable() const { return mapAvailable_; }
-    void setMapAvailable(bool available);
     QUrl mapViewSource() const;
 
     // Star i of 1…5 (the current rating again clears it); 0 clears.
