@@ -71,6 +71,18 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"plus.magnifyingglass", 0xe8ff},           // zoom_in
     {"arrow.left.arrow.right", 0xe8d4},         // swap_horiz
     {"square.on.square.dashed", 0xe3e0},        // filter_none
+    {"viewfinder", 0xe3b5},                     // center_focus_weak
+    {"text.viewfinder", 0xe5fa},                // document_scanner
+    {"qrcode.viewfinder", 0xf206},              // qr_code_scanner
+    {"safari", 0xe87a},                         // explore
+    {"eyedropper", 0xe3b8},                     // colorize
+    {"checkerboard.rectangle", 0xe3ec},         // grid_on
+    {"doc.text.image", 0xe873},                 // description
+    {"camera.aperture", 0xe3af},                // camera
+    {"eye.slash.fill", 0xe8f5},                 // visibility_off
+    {"square.and.pencil", 0xe745},              // edit_note
+    {"checkmark.seal.fill", 0xef76},            // verified
+    {"mappin.and.ellipse", 0xe55e},             // pin_drop
     {"slider.horizontal.3", 0xe429},            // tune
     {"pencil.tip", 0xe746},                     // draw
     {"macwindow", 0xe069},                      // web_asset

@@ -13,6 +13,7 @@
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "LensmereApp/Views/Map/LocationMapSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,8 @@ void wireEmblems() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The web engine of the EXIF tab's map must be set up before the application object exists.
+    prepareLocationMapBeforeApplication();
     QApplication::setApplicationName(QStringLiteral("Lensmere"));
     QApplication::setOrganizationName(QStringLiteral("Kestrolyn"));
     QApplication::setApplicationVersion(QStringLiteral(LENSMERE_VERSION));

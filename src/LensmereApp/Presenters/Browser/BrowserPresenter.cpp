@@ -36,6 +36,19 @@ QString favouritesChipText(int favouriteCount, AppLanguage language) {
     return S::favoritesOnly(language) + QStringLiteral(" (%1)").arg(favouriteCount);
 }
 
+QColor labelColour(PhotoColorLabel label) {
+    switch (label) {
+    case PhotoColorLabel::red: return QColor(0xff, 0x45, 0x3a);
+    case PhotoColorLabel::orange: return QColor(0xff, 0x9f, 0x0a);
+    case PhotoColorLabel::yellow: return QColor(0xff, 0xd6, 0x0a);
+    case PhotoColorLabel::green: return QColor(0x32, 0xd7, 0x4b);
+    case PhotoColorLabel::blue: return QColor(0x0a, 0x84, 0xff);
+    case PhotoColorLabel::purple: return QColor(0xbf, 0x5a, 0xf2);
+    case PhotoColorLabel::none: break;
+    }
+    return QColor(Qt::transparent);
+}
+
 PhotoColorLabel toggledColourFilter(PhotoColorLabel current, PhotoColorLabel clicked) {
     return current == clicked ? PhotoColorLabel::none : clicked;
 }

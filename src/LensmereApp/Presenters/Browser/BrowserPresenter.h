@@ -4,6 +4,7 @@
 // Pure functions; safe from any thread. Widths are logical pixels.
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
+#include <QColor>
 #include <QString>
 #include <optional>
 
@@ -35,6 +36,9 @@ QString ratingChipText(int minimumRating, AppLanguage language);
 
 // The favourites chip: "Favorites Only ♥ (7)".
 QString favouritesChipText(int favouriteCount, AppLanguage language);
+
+// The desktop's dark-mode system colour of a label (transparent for none), wherever a label is drawn.
+QColor labelColour(PhotoColorLabel label);
 
 // Clicking a colour dot selects its label, or clears the filter when it was already the selected one.
 PhotoColorLabel toggledColourFilter(PhotoColorLabel current, PhotoColorLabel clicked);

@@ -16,19 +16,6 @@
 
 namespace {
 
-// The desktop's dark-mode system colours of the six labels.
-QColor systemColour(PhotoColorLabel label) {
-    switch (label) {
-    case PhotoColorLabel::red: return QColor(0xff, 0x45, 0x3a);
-    case PhotoColorLabel::orange: return QColor(0xff, 0x9f, 0x0a);
-    case PhotoColorLabel::yellow: return QColor(0xff, 0xd6, 0x0a);
-    case PhotoColorLabel::green: return QColor(0x32, 0xd7, 0x4b);
-    case PhotoColorLabel::blue: return QColor(0x0a, 0x84, 0xff);
-    case PhotoColorLabel::purple: return QColor(0xbf, 0x5a, 0xf2);
-    case PhotoColorLabel::none: break;
-    }
-    return QColor(Qt::transparent);
-}
 
 const QList<int> kMarkRoles{BrowserItemModel::IsFavoriteRole, BrowserItemModel::StarCountRole,
                             BrowserItemModel::ColorLabelRole, BrowserItemModel::LabelColorRole,
@@ -245,7 +232,7 @@ QVariantList BrowserBridge::colourDots() const {
     for (PhotoColorLabel label : allCases<PhotoColorLabel>()) {
         if (label == PhotoColorLabel::none) continue;
         out << QVariantMap{{QStringLiteral("label"), int(label)},
-                           {QStringLiteral("color"), systemColour(label)},
+                           {QStringLiteral("color"), BrowserPresenter::labelColour(label)},
                            {QStringLiteral("name"), S::colorLabelName(label, language)}};
     }
     return out;
@@ -289,7 +276,7 @@ QString BrowserBridge::thumbnailSource(const QString& path, int cornerRadius) co
     return ThumbnailImageProvider::sourceFor(path, *it, cornerRadius);
 }
 
-QColor BrowserBridge::labelColor(int label) const { return systemColour(PhotoColorLabel(label)); }
+QColor BrowserBridge::labelColor(int label) const { return BrowserPresenter::labelColour(PhotoColorLabel(label)); }
 
 QVariantMap BrowserBridge::gridColumns(double contentWidth) const {
     const BrowserPresenter::GridColumns columns = BrowserPresenter::gridColumns(contentWidth);

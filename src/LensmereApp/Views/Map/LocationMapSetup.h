@@ -10,4 +10,7 @@
 // CI machines); an ordinary user keeps it.
 void prepareLocationMapBeforeApplication();
 bool locationMapAvailable();
+// Built and prepared: the web engine was initialised before the application, so a map view may be made now.
+// A process that never prepared it (the offscreen view tests) shows the GPS block's link only.
+bool locationMapReady();
 void registerLocationMapQmlModule();

@@ -84,6 +84,9 @@ Item {
         }
     }
 
-    onLatitudeChanged: if (_scriptInstalled) controller.update(latitude, longitude)
-    onLongitudeChanged: if (_scriptInstalled) controller.update(latitude, longitude)
+    // A host that moves both coordinates at once makes one update, not one per coordinate: the half-moved
+    // position would load a page of its own.
+    function _update() { controller.update(root.latitude, root.longitude) }
+    onLatitudeChanged: if (_scriptInstalled) Qt.callLater(root._update)
+    onLongitudeChanged: if (_scriptInstalled) Qt.callLater(root._update)
 }

@@ -173,10 +173,13 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
     EXPECT_FALSE(map.window->findChild<QQuickItem*>(QStringLiteral("locationMapOverlay"))->isVisible());
 
     // A sixth-decimal move reloads nothing; a real move shows the overlay again and loads the new page.
+    // The view folds the coordinates of one move into one update at the next turn of the event loop.
     map.view->setProperty("latitude", 41.008201);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(map.controller->overlayVisible());
     QSignalSpy second(&stub, &StubMapServer::requested);
     map.view->setProperty("latitude", -33.8688);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(map.controller->overlayVisible());
     ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
                         SIGNAL(overlayVisibleChanged())));
