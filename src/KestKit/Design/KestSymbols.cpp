@@ -11,7 +11,7 @@ struct SymbolRow {
 };
 
 // Symbol name → Material icon (its ligature name in the comment).
-constexpr std::array<SymbolRow, 54> kSymbols{{
+constexpr std::array<SymbolRow, 56> kSymbols{{
     {"checkmark.circle.fill", 0xe86c},          // check_circle
     {"exclamationmark.triangle.fill", 0xe002},  // warning
     {"leaf.fill", 0xea35},                      // eco
@@ -66,6 +66,8 @@ constexpr std::array<SymbolRow, 54> kSymbols{{
     {"textformat.abc.dottedunderline", 0xe165}, // text_format
     {"square.stack.3d.up", 0xe53b},             // layers
     {"printer", 0xe8ad},                        // print
+    {"rectangle.grid.3x2.fill", 0xe9b0},        // grid_view
+    {"arrow.right", 0xe5c8},                    // arrow_forward
 }};
 
 }  // namespace

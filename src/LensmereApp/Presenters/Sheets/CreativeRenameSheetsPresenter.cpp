@@ -1,8 +1,10 @@
 #include "LensmereApp/Presenters/Sheets/CreativeRenameSheetsPresenter.h"
 
+#include "LensmereApp/Presenters/Sheets/WholeNumberField.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace CreativeRenameSheetsPresenter {
 
@@ -43,6 +45,12 @@ bool creativeOutcomeIsOrange(const QString& outcome) {
 
 CreativeButtons creativeButtons(bool running, int folderCount) { return {!running, !running && folderCount > 0}; }
 
+std::optional<int> committedUniformEdge(const QString& typed, const QLocale& locale) {
+    return WholeNumberField::commit(typed, locale, 0, std::numeric_limits<int>::max());
+}
+
+QString uniformEdgeText(int edge, const QLocale& locale) { return WholeNumberField::display(edge, locale); }
+
 QStringList renameTokens() {
     return {QStringLiteral("{name}"), QStringLiteral("{index:03}"), QStringLiteral("{date}"),
             QStringLiteral("{camera}"), QStringLiteral("{width}x{height}")};
@@ -62,6 +70,18 @@ QString startLabel(int start, AppLanguage l) {
 QString filesCapsule(int folderCount, AppLanguage l) {
     const QString n = QString::number(folderCount);
     return S::t(QStringLiteral("%1 files").arg(n), QStringLiteral("%1 dosya").arg(n), l);
+}
+
+QList<PreviewRow> previewRows(const QList<BatchRenamePlanItem>& plan) {
+    QList<PreviewRow> rows;
+    const int count = previewRowCount(int(std::min<qsizetype>(plan.size(), kPreviewRowLimit)));
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const BatchRenamePlanItem& item = plan.at(i);
+        const QString& source = item.sourceURL;
+        rows.append({source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), item.proposedName, item.hasConflict});
+    }
+    return rows;
 }
 
 RenameButtons renameButtons(bool running, int folderCount, int undoPairCount) {

@@ -2,11 +2,14 @@
 // The rules of the creative outputs sheet and the batch rename sheet: segment titles, stepper limits, the running
 // line, the result box's tint and its Show in File Manager button, token insertion, the preview's first rows and
 // conflict marks, and when each button is enabled. The jobs are the view model's. Pure functions; thread-safe.
+#include "LensmereCore/Models/BatchRenamePlanItem.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace CreativeRenameSheetsPresenter {
 
@@ -30,6 +33,13 @@ struct CreativeButtons {
     bool generateEnabled;
 };
 CreativeButtons creativeButtons(bool running, int folderCount);
+// The uniform edge field: what the locale's whole-number format reads ("1,920" in English, "1.920" in Turkish),
+// negatives held at 0 (below 1 means no uniform edge anyway); none restores the stored value. A huge edge is
+// kept as typed: the strip refuses an oversized canvas from the headers before decoding a pixel.
+std::optional<int> committedUniformEdge(const QString& typed, const QLocale& locale);
+QString uniformEdgeText(int edge, const QLocale& locale);
+// What Show in File Manager selects: the written file, which for a paged image output is its first page.
+inline QStringList revealTargets(const QString& lastOutput) { return {lastOutput}; }
 
 // Batch rename.
 inline constexpr int kRenameSheetWidth = 600;
@@ -44,6 +54,15 @@ QString startLabel(int start, AppLanguage language);
 QString filesCapsule(int folderCount, AppLanguage language);
 // How many preview rows are drawn for a plan.
 inline int previewRowCount(int planItems) { return planItems < kPreviewRowLimit ? planItems : kPreviewRowLimit; }
+// One drawn preview row: the current file name, the proposed one, and whether it conflicts.
+struct PreviewRow {
+    QString currentName;
+    QString proposedName;
+    bool conflict = false;
+    friend bool operator==(const PreviewRow&, const PreviewRow&) = default;
+};
+// The rows of the first 60 plan items, in plan order.
+QList<PreviewRow> previewRows(const QList<BatchRenamePlanItem>& plan);
 // Red for "✕", green otherwise.
 inline bool renameOutcomeIsRed(const QString& outcome) { return outcome.startsWith(QStringLiteral("✕")); }
 struct RenameButtons {
