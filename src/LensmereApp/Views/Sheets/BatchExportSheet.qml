@@ -4,14 +4,13 @@ import QtQuick.Controls
 SheetFrame {
     id: sheet
     flag: "showBatchSheet"
-    body: Component {
-        Item {
-            Button {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                text: sheet.shell.texts.close
-                onClicked: sheet.close()
-            }
+    sheetWidth: 450
+    escapeCloses: false
+    footer: Component {
+        Button {
+            objectName: "closeButton"
+            text: sheet.shell.texts.close
+            onClicked: sheet.dismiss()
         }
     }
 }

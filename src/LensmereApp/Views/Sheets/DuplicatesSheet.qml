@@ -4,14 +4,13 @@ import QtQuick.Controls
 SheetFrame {
     id: sheet
     flag: "showDuplicatesSheet"
-    body: Component {
-        Item {
-            Button {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                text: sheet.shell.texts.close
-                onClicked: sheet.close()
-            }
+    sheetWidth: 560
+    escapeCloses: true
+    footer: Component {
+        Button {
+            objectName: "closeButton"
+            text: sheet.shell.texts.close
+            onClicked: sheet.dismiss()
         }
     }
 }
