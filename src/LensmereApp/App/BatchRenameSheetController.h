@@ -34,6 +34,7 @@ class BatchRenameSheetController : public QObject {
     Q_PROPERTY(bool summaryShown READ summaryShown NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool summaryRed READ summaryRed NOTIFY changed)
+    Q_PROPERTY(QString summaryTint READ summaryTint NOTIFY changed)  // "red" or "green"
     Q_PROPERTY(bool undoVisible READ undoVisible NOTIFY changed)
     Q_PROPERTY(bool undoEnabled READ undoEnabled NOTIFY changed)
     Q_PROPERTY(bool closeEnabled READ closeEnabled NOTIFY changed)
@@ -60,6 +61,7 @@ public:
     bool summaryShown() const;
     QString summary() const;
     bool summaryRed() const;
+    QString summaryTint() const { return summaryRed() ? QStringLiteral("red") : QStringLiteral("green"); }
     bool undoVisible() const;
     bool undoEnabled() const;
     bool closeEnabled() const;

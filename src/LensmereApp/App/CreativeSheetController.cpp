@@ -6,6 +6,8 @@
 #include "LensmereApp/ViewModels/Seams/DesktopServices.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
+#include <algorithm>
+
 namespace CP = CreativeRenameSheetsPresenter;
 using Tab = EditorViewModel::CreativeOutputTab;
 
@@ -64,9 +66,8 @@ QStringList CreativeSheetController::directionSegments() const {
 int CreativeSheetController::direction() const { return vm_ ? int(vm_->stripDirection()) : 0; }
 int CreativeSheetController::gap() const { return vm_ ? vm_->stripSpacing() : 0; }
 QString CreativeSheetController::gapText() const { return CP::gapLabel(gap()); }
-QString CreativeSheetController::edgeText() const {
-    return vm_ ? CP::uniformEdgeText(vm_->stripUniformEdge(), languageOf(vm_).locale()) : QString();
-}
+int CreativeSheetController::uniformEdge() const { return vm_ ? vm_->stripUniformEdge() : 0; }
+int CreativeSheetController::uniformEdgeMinimum() const { return CP::kMinimumUniformEdge; }
 bool CreativeSheetController::stripDark() const { return vm_ && vm_->stripDarkBackground(); }
 bool CreativeSheetController::favouritesOnly() const { return vm_ && vm_->creativeUseFavoritesOnly(); }
 QString CreativeSheetController::favouritesText() const {
@@ -84,6 +85,9 @@ QString CreativeSheetController::summary() const {
     return vm_ ? vm_->creativeResultSummary().value_or(QString()) : QString();
 }
 bool CreativeSheetController::summaryOrange() const { return CP::creativeOutcomeIsOrange(summary()); }
+QString CreativeSheetController::summaryTint() const {
+    return summaryOrange() ? QStringLiteral("orange") : QStringLiteral("green");
+}
 bool CreativeSheetController::revealShown() const {
     return vm_ && CP::showInFileManagerVisible(summaryShown(), vm_->creativeLastOutputURL().has_value());
 }
@@ -153,14 +157,8 @@ void CreativeSheetController::stepGap(int delta) {
     if (vm_ && delta != 0)
         vm_->setStripSpacing(CP::stepped(vm_->stripSpacing(), delta > 0 ? CP::kGapStep : -CP::kGapStep, 0, 120));
 }
-void CreativeSheetController::commitEdge(const QString& typed) {
-    if (!vm_) return;
-    if (const std::optional<int> edge = CP::committedUniformEdge(typed, languageOf(vm_).locale())) {
-        vm_->setStripUniformEdge(*edge);
-        return;
-    }
-    // Not a number: the field shows the stored edge again.
-    Q_EMIT changed();
+void CreativeSheetController::setUniformEdge(int edge) {
+    if (vm_) vm_->setStripUniformEdge(std::clamp(edge, CP::kMinimumUniformEdge, CP::kMaximumUniformEdge));
 }
 void CreativeSheetController::setStripDark(bool on) {
     if (vm_) vm_->setStripDarkBackground(on);

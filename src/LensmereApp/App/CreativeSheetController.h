@@ -35,7 +35,8 @@ class CreativeSheetController : public QObject {
     Q_PROPERTY(int direction READ direction NOTIFY changed)  // 0 horizontal, 1 vertical
     Q_PROPERTY(int gap READ gap NOTIFY changed)
     Q_PROPERTY(QString gapText READ gapText NOTIFY changed)
-    Q_PROPERTY(QString edgeText READ edgeText NOTIFY changed)
+    Q_PROPERTY(int uniformEdge READ uniformEdge NOTIFY changed)
+    Q_PROPERTY(int uniformEdgeMinimum READ uniformEdgeMinimum CONSTANT)
     Q_PROPERTY(bool stripDark READ stripDark NOTIFY changed)
     Q_PROPERTY(bool favouritesOnly READ favouritesOnly NOTIFY changed)
     Q_PROPERTY(QString favouritesText READ favouritesText NOTIFY changed)
@@ -45,6 +46,7 @@ class CreativeSheetController : public QObject {
     Q_PROPERTY(bool summaryShown READ summaryShown NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool summaryOrange READ summaryOrange NOTIFY changed)
+    Q_PROPERTY(QString summaryTint READ summaryTint NOTIFY changed)  // "orange" or "green"
     Q_PROPERTY(bool revealShown READ revealShown NOTIFY changed)
     Q_PROPERTY(bool closeEnabled READ closeEnabled NOTIFY changed)
     Q_PROPERTY(bool generateEnabled READ generateEnabled NOTIFY changed)
@@ -74,7 +76,8 @@ public:
     int direction() const;
     int gap() const;
     QString gapText() const;
-    QString edgeText() const;
+    int uniformEdge() const;
+    int uniformEdgeMinimum() const;
     bool stripDark() const;
     bool favouritesOnly() const;
     QString favouritesText() const;
@@ -84,6 +87,7 @@ public:
     bool summaryShown() const;
     QString summary() const;
     bool summaryOrange() const;
+    QString summaryTint() const;
     bool revealShown() const;
     bool closeEnabled() const;
     bool generateEnabled() const;
@@ -99,9 +103,8 @@ public:
     Q_INVOKABLE void chooseDirection(int direction);
     // One press of the gap stepper: 4 px up (delta > 0) or down.
     Q_INVOKABLE void stepGap(int delta);
-    // The edge field's text on Return or focus loss; text that does not read as a number keeps the stored edge
-    // (the field then shows it again).
-    Q_INVOKABLE void commitEdge(const QString& typed);
+    // What the edge field committed; held within the field's range here too, whoever calls.
+    Q_INVOKABLE void setUniformEdge(int edge);
     Q_INVOKABLE void setStripDark(bool on);
     Q_INVOKABLE void setFavouritesOnly(bool on);
     Q_INVOKABLE void generate();

@@ -1,7 +1,6 @@
 #include "LensmereApp/App/CreativeSheetController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 
-#include <QSignalSpy>
 
 namespace {
 
@@ -58,27 +57,17 @@ TEST_F(CreativeSheetControllerTest, SteppersHoldTheirRangesAndEachKindKeepsItsSe
     EXPECT_EQ(c.gapText(), "4 px");
 }
 
-TEST_F(CreativeSheetControllerTest, TheEdgeFieldStoresWhatParsesAndFollowsTheLanguage) {
+TEST_F(CreativeSheetControllerTest, TheEdgeIsHeldAtZeroAndTheTextsFollowTheLanguage) {
     CreativeSheetController& c = sheet();
-    QSignalSpy changed(&c, &CreativeSheetController::changed);
-    c.commitEdge("1,920");
-    EXPECT_EQ(vm().stripUniformEdge(), 1920);
-    EXPECT_EQ(c.edgeText(), "1,920");
-    for (const char* bad : {"", "abc", "12\n00", "99999999999999999999"}) {
-        changed.clear();
-        c.commitEdge(QString::fromUtf8(bad));
-        EXPECT_EQ(vm().stripUniformEdge(), 1920) << bad;
-        EXPECT_GE(changed.count(), 1) << "the field is told to show the stored edge again";
-    }
-    c.commitEdge("1000000");
-    EXPECT_EQ(vm().stripUniformEdge(), 1000000);
-
+    c.setUniformEdge(-5);
+    EXPECT_EQ(vm().stripUniformEdge(), 0);
+    c.setUniformEdge(1000000);
+    EXPECT_EQ(c.uniformEdge(), 1000000);
     vm().setLanguage(AppLanguage::tr);
-    EXPECT_EQ(c.edgeText(), "1.000.000");
     EXPECT_EQ(c.columnsText(), QString::fromUtf8("Sütun: 4"));
+    EXPECT_EQ(c.buildingText(), QString::fromUtf8("Oluşturuluyor: "));
     EXPECT_EQ(c.texts().value("reveal").toString(), QString::fromUtf8("Dosya Yöneticisinde Göster"));
-    c.commitEdge("2.400");
-    EXPECT_EQ(vm().stripUniformEdge(), 2400);
+    EXPECT_EQ(c.segments().at(1), QString::fromUtf8("Görsel Birleştir"));
 }
 
 TEST_F(CreativeSheetControllerTest, AnEmptyFolderOrNoFavouriteGivesNothingToRun) {
@@ -151,7 +140,7 @@ TEST_F(CreativeSheetControllerTest, AnOversizedStripIsRefusedAndNothingIsWritten
     CreativeSheetController& c = sheet();
     twoPhotos();
     c.chooseTab(1);
-    c.commitEdge("1000000");
+    c.setUniformEdge(1000000);
     savePanels->answer = scratch.filePath("huge.png");
     c.generate();
     settle();

@@ -1,10 +1,8 @@
 #include "LensmereApp/Presenters/Sheets/CreativeRenameSheetsPresenter.h"
 
-#include "LensmereApp/Presenters/Sheets/WholeNumberField.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace CreativeRenameSheetsPresenter {
 
@@ -44,12 +42,6 @@ bool creativeOutcomeIsOrange(const QString& outcome) {
 }
 
 CreativeButtons creativeButtons(bool running, int folderCount) { return {!running, !running && folderCount > 0}; }
-
-std::optional<int> committedUniformEdge(const QString& typed, const QLocale& locale) {
-    return WholeNumberField::commit(typed, locale, 0, std::numeric_limits<int>::max());
-}
-
-QString uniformEdgeText(int edge, const QLocale& locale) { return WholeNumberField::display(edge, locale); }
 
 QStringList renameTokens() {
     return {QStringLiteral("{name}"), QStringLiteral("{index:03}"), QStringLiteral("{date}"),

@@ -6,10 +6,8 @@
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace CreativeRenameSheetsPresenter {
 
@@ -33,11 +31,10 @@ struct CreativeButtons {
     bool generateEnabled;
 };
 CreativeButtons creativeButtons(bool running, int folderCount);
-// The uniform edge field: what the locale's whole-number format reads ("1,920" in English, "1.920" in Turkish),
-// negatives held at 0 (below 1 means no uniform edge anyway); none restores the stored value. A huge edge is
-// kept as typed: the strip refuses an oversized canvas from the headers before decoding a pixel.
-std::optional<int> committedUniformEdge(const QString& typed, const QLocale& locale);
-QString uniformEdgeText(int edge, const QLocale& locale);
+// The uniform edge field's range: below 1 means no uniform edge, so negatives are held at 0. A huge edge is kept
+// as typed: the strip refuses an oversized canvas from the headers before decoding a pixel.
+inline constexpr int kMinimumUniformEdge = 0;
+inline constexpr int kMaximumUniformEdge = 2147483647;
 // What Show in File Manager selects: the written file, which for a paged image output is its first page.
 inline QStringList revealTargets(const QString& lastOutput) { return {lastOutput}; }
 

@@ -9,50 +9,58 @@ import Lensmere.App
 SheetFrame {
     id: sheet
     flag: "showBatchRenameSheet"
-    width: 600
-    height: implicitHeight
-    padding: 20
+    sheetWidth: 600
+    symbol: "textformat.abc.dottedunderline"
+    title: c.texts.title
+    countText: c.capsuleText
+    outcomeText: c.summaryShown ? c.summary : ""
+    outcomeTint: c.summaryTint
+    outcomeFillOpacity: 0.11
+    busy: c.running
+
+    // Bound only while the sheet is open, so a closed sheet follows nothing.
+    BatchRenameSheetController { id: c; viewModel: sheet.visible ? sheet.vm : null }
+
+    footer: Component {
+        Row {
+            spacing: 8
+            Button {
+                objectName: "undoRenameButton"
+                visible: c.undoVisible
+                enabled: c.undoEnabled
+                text: c.texts.undo
+                onClicked: c.undo()
+                contentItem: Row {
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Tokens.symbol("arrow.uturn.backward")
+                        font.family: Tokens.symbolFontFamily
+                        font.pixelSize: 14
+                        color: undoLabel.color
+                    }
+                    Label { id: undoLabel; anchors.verticalCenter: parent.verticalCenter; text: c.texts.undo }
+                }
+            }
+            Button {
+                objectName: "renameCloseButton"
+                text: c.texts.close
+                enabled: c.closeEnabled
+                onClicked: c.close()
+            }
+            Button {
+                objectName: "renameButton"
+                text: c.texts.rename
+                highlighted: true
+                enabled: c.renameEnabled
+                onClicked: c.rename()
+            }
+        }
+    }
+
     body: Component {
         ColumnLayout {
             spacing: 12
-            BatchRenameSheetController { id: c; viewModel: sheet.vm }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Text {
-                    text: Tokens.symbol("textformat.abc.dottedunderline")
-                    font.family: Tokens.symbolFontFamily
-                    font.pixelSize: Tokens.headline
-                    color: Tokens.textPrimary
-                }
-                Text {
-                    objectName: "renameTitle"
-                    text: c.texts.title
-                    font.family: Tokens.fontFamily
-                    font.pixelSize: Tokens.headline
-                    font.weight: Font.DemiBold
-                    color: Tokens.textPrimary
-                }
-                Item { Layout.fillWidth: true }
-                Rectangle {
-                    implicitWidth: capsule.implicitWidth + 20
-                    implicitHeight: capsule.implicitHeight + 8
-                    radius: height / 2
-                    color: Qt.rgba(Tokens.accentViolet.r, Tokens.accentViolet.g, Tokens.accentViolet.b, 0.16)
-                    Text {
-                        id: capsule
-                        objectName: "renameCapsule"
-                        anchors.centerIn: parent
-                        text: c.capsuleText
-                        font.family: Tokens.fontFamily
-                        font.pixelSize: Tokens.caption
-                        font.weight: Font.DemiBold
-                        color: Tokens.accentViolet
-                    }
-                }
-            }
-
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
 
             ColumnLayout {
                 spacing: 6
@@ -203,65 +211,6 @@ SheetFrame {
                             }
                         }
                     }
-                }
-            }
-
-            Rectangle {
-                objectName: "renameResultLine"
-                visible: c.summaryShown
-                Layout.fillWidth: true
-                implicitHeight: summaryText.implicitHeight + 16
-                radius: 8
-                readonly property color tint: c.summaryRed ? Tokens.danger : Tokens.success
-                color: Qt.rgba(tint.r, tint.g, tint.b, 0.11)
-                Label {
-                    id: summaryText
-                    objectName: "renameSummary"
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    elide: Text.ElideRight
-                    text: c.summary
-                    font.pixelSize: Tokens.caption
-                    font.weight: Font.DemiBold
-                    color: parent.tint
-                }
-            }
-
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Button {
-                    objectName: "undoRenameButton"
-                    visible: c.undoVisible
-                    enabled: c.undoEnabled
-                    text: c.texts.undo
-                    onClicked: c.undo()
-                    contentItem: Row {
-                        spacing: 6
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: Tokens.symbol("arrow.uturn.backward")
-                            font.family: Tokens.symbolFontFamily
-                            font.pixelSize: 14
-                            color: undoLabel.color
-                        }
-                        Label { id: undoLabel; anchors.verticalCenter: parent.verticalCenter; text: c.texts.undo }
-                    }
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "renameCloseButton"
-                    text: c.texts.close
-                    enabled: c.closeEnabled
-                    onClicked: c.close()
-                }
-                Button {
-                    objectName: "renameButton"
-                    text: c.texts.rename
-                    highlighted: true
-                    enabled: c.renameEnabled
-                    onClicked: c.rename()
                 }
             }
         }

@@ -9,49 +9,52 @@ import Lensmere.App
 SheetFrame {
     id: sheet
     flag: "showCreativeSheet"
-    width: 490
-    height: implicitHeight
-    padding: 20
+    sheetWidth: 490
+    symbol: "rectangle.grid.3x2.fill"
+    title: c.texts.title
+    countText: c.capsuleText
+    outcomeText: c.summaryShown ? c.summary : ""
+    outcomeTint: c.summaryTint
+    outcomeFillTinted: false
+    outcomeFillOpacity: 0.05
+    busy: c.running
+    outcomeAccessory: c.revealShown ? revealButton : null
+
+    // Bound only while the sheet is open, so a closed sheet follows nothing.
+    CreativeSheetController { id: c; viewModel: sheet.visible ? sheet.vm : null }
+
+    Component {
+        id: revealButton
+        Button {
+            objectName: "revealButton"
+            text: c.texts.reveal
+            font.pixelSize: Tokens.caption2
+            onClicked: c.reveal()
+        }
+    }
+
+    footer: Component {
+        Row {
+            spacing: 8
+            Button {
+                objectName: "creativeCloseButton"
+                text: c.texts.close
+                enabled: c.closeEnabled
+                onClicked: c.close()
+            }
+            Button {
+                objectName: "generateButton"
+                text: c.texts.generate
+                highlighted: true
+                enabled: c.generateEnabled
+                onClicked: c.generate()
+            }
+        }
+    }
+
     body: Component {
         ColumnLayout {
-            id: body
             spacing: 14
-            CreativeSheetController { id: c; viewModel: sheet.vm }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Text {
-                    text: Tokens.symbol("rectangle.grid.3x2.fill")
-                    font.family: Tokens.symbolFontFamily
-                    font.pixelSize: Tokens.headline
-                    color: Tokens.textPrimary
-                }
-                Text {
-                    objectName: "creativeTitle"
-                    text: c.texts.title
-                    font.family: Tokens.fontFamily
-                    font.pixelSize: Tokens.headline
-                    font.weight: Font.DemiBold
-                    color: Tokens.textPrimary
-                }
-                Item { Layout.fillWidth: true }
-                Rectangle {
-                    implicitWidth: capsule.implicitWidth + 20
-                    implicitHeight: capsule.implicitHeight + 8
-                    radius: height / 2
-                    color: Qt.rgba(Tokens.accentViolet.r, Tokens.accentViolet.g, Tokens.accentViolet.b, 0.16)
-                    Text {
-                        id: capsule
-                        objectName: "creativeCapsule"
-                        anchors.centerIn: parent
-                        text: c.capsuleText
-                        font.family: Tokens.fontFamily
-                        font.pixelSize: Tokens.caption
-                        font.weight: Font.DemiBold
-                        color: Tokens.accentViolet
-                    }
-                }
-            }
 
             Row {
                 Repeater {
@@ -67,7 +70,7 @@ SheetFrame {
                 }
             }
 
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
+            SheetDivider {}
 
             // Contact sheet.
             ColumnLayout {
@@ -151,13 +154,15 @@ SheetFrame {
                     Layout.fillWidth: true
                     Label { text: c.texts.edge; font.pixelSize: Tokens.callout }
                     Item { Layout.fillWidth: true }
-                    TextField {
+                    SheetNumberField {
                         objectName: "edgeField"
                         Layout.preferredWidth: 90
-                        text: c.edgeText
+                        value: c.uniformEdge
+                        minimum: c.uniformEdgeMinimum
+                        localeName: sheet.shell.localeName
                         placeholderText: "1200"
                         horizontalAlignment: TextInput.AlignRight
-                        onEditingFinished: c.commitEdge(text)
+                        onCommitted: (edge) => c.setUniformEdge(edge)
                     }
                 }
                 CheckBox {
@@ -186,67 +191,10 @@ SheetFrame {
                 onToggled: c.setFavouritesOnly(checked)
             }
 
-            RowLayout {
+            SheetProgressRow {
                 objectName: "creativeRunningRow"
                 visible: c.running
-                spacing: 8
-                BusyIndicator { running: c.running; implicitWidth: 18; implicitHeight: 18 }
-                Label {
-                    objectName: "creativeBuildingText"
-                    text: c.buildingText
-                    font.pixelSize: Tokens.caption
-                    font.family: "monospace"
-                }
-            }
-
-            Rectangle {
-                objectName: "creativeResultBox"
-                visible: c.summaryShown
-                Layout.fillWidth: true
-                implicitHeight: resultRow.implicitHeight + 16
-                radius: 8
-                color: Qt.rgba(1, 1, 1, 0.05)
-                RowLayout {
-                    id: resultRow
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    Label {
-                        objectName: "creativeSummary"
-                        Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        text: c.summary
-                        font.pixelSize: Tokens.caption
-                        font.weight: Font.DemiBold
-                        color: c.summaryOrange ? Tokens.warning : Tokens.success
-                    }
-                    Button {
-                        objectName: "revealButton"
-                        visible: c.revealShown
-                        text: c.texts.reveal
-                        font.pixelSize: Tokens.caption2
-                        onClicked: c.reveal()
-                    }
-                }
-            }
-
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Tokens.borderSubtle }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "creativeCloseButton"
-                    text: c.texts.close
-                    enabled: c.closeEnabled
-                    onClicked: c.close()
-                }
-                Button {
-                    objectName: "generateButton"
-                    text: c.texts.generate
-                    highlighted: true
-                    enabled: c.generateEnabled
-                    onClicked: c.generate()
-                }
+                text: c.buildingText
             }
         }
     }

@@ -49,34 +49,6 @@ TEST(CreativeRenameSheetsPresenterTest, RenameTokensPreviewAndButtons) {
     EXPECT_FALSE(renameButtons(false, 0, 0).renameEnabled);
 }
 
-TEST(CreativeRenameSheetsPresenterTest, TheEdgeFieldReadsTheInterfaceLocaleAndRestoresWhatDoesNotParse) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    struct Case {
-        const char* typed;
-        const QLocale* locale;
-        std::optional<int> stored;
-    };
-    const Case cases[] = {
-        {"1200", &english, 1200},
-        {"1,920", &english, 1920},
-        {"1.920", &turkish, 1920},
-        {" 800 ", &english, 800},
-        {"1000000", &english, 1000000},  // kept: the strip refuses it from the headers
-        {"-5", &english, 0},             // below 1 is "no uniform edge" either way
-        {"", &english, std::nullopt},
-        {"abc", &english, std::nullopt},
-        {"12.5", &english, std::nullopt},
-        {"12\n00", &english, std::nullopt},
-        {"99999999999999999999", &english, std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(committedUniformEdge(QString::fromUtf8(c.typed), *c.locale), c.stored) << c.typed;
-    EXPECT_EQ(uniformEdgeText(1920, english), QStringLiteral("1,920"));
-    EXPECT_EQ(uniformEdgeText(1920, turkish), QStringLiteral("1.920"));
-    EXPECT_EQ(revealTargets(QStringLiteral("/out/sheet.png")), QStringList{QStringLiteral("/out/sheet.png")});
-}
-
 TEST(CreativeRenameSheetsPresenterTest, PreviewRowsAreTheFirstSixtyItemsWithNamesAndConflicts) {
     QList<BatchRenamePlanItem> plan;
     for (int i = 0; i < 100; ++i)
@@ -88,4 +60,5 @@ TEST(CreativeRenameSheetsPresenterTest, PreviewRowsAreTheFirstSixtyItemsWithName
     EXPECT_TRUE(rows[3].conflict);
     EXPECT_EQ(rows.last().currentName, QStringLiteral("IMG_59.jpg"));
     EXPECT_TRUE(previewRows({}).isEmpty());
+    EXPECT_EQ(revealTargets(QStringLiteral("/out/sheet.png")), QStringList{QStringLiteral("/out/sheet.png")});
 }
