@@ -44,7 +44,8 @@ SheetFrame {
             }
             Button {
                 objectName: "generateButton"
-                text: c.texts.generate
+                // A lone "&" would mark a shortcut letter; the text means a plain ampersand.
+                text: c.texts.generate.replace(/&/g, "&&")
                 highlighted: true
                 enabled: c.generateEnabled
                 onClicked: c.generate()
