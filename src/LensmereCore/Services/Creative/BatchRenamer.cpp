@@ -14,9 +14,12 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <climits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -81,19 +84,83 @@ BatchRenamer::MetadataInspector defaultInspector() {
     return [metadata](const QString& path) { return metadata->inspect(path); };
 }
 
-struct TokenFacts {
+struct MetadataFacts {
     QString dateText;
     QString cameraText = QStringLiteral("Camera");
+};
+
+struct SizeFacts {
     QString widthText = QStringLiteral("0");
     QString heightText = QStringLiteral("0");
 };
 
+struct TokenFacts {
+    MetadataFacts metadata;
+    SizeFacts size;
+};
+
+// What identifies one version of a file: a file rewritten in place gets a new time or size.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::optional<FileStamp> stampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return FileStamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+}
+
 }  // namespace
 
-BatchRenamer::BatchRenamer() : inspector_(defaultInspector()) {}
+class BatchRenamer::FactCache {
+public:
+    // The cached facts of `path` at `stamp`, or none when the file changed or was never read.
+    std::optional<MetadataFacts> metadata(const QString& path, const FileStamp& stamp) const {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.constFind(path);
+        if (found == entries_.cend() || !(found->stamp == stamp)) return std::nullopt;
+        return found->metadata;
+    }
+    std::optional<SizeFacts> size(const QString& path, const FileStamp& stamp) const {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.constFind(path);
+        if (found == entries_.cend() || !(found->stamp == stamp)) return std::nullopt;
+        return found->size;
+    }
+    void store(const QString& path, const FileStamp& stamp, const std::optional<MetadataFacts>& metadata,
+               const std::optional<SizeFacts>& size) {
+        std::lock_guard lock(mutex_);
+        // A long session over many folders must not grow without end; starting over only costs one read each.
+        if (entries_.size() >= kMaximumEntries && !entries_.contains(path)) entries_.clear();
+        Entry& entry = entries_[path];
+        if (!(entry.stamp == stamp)) entry = Entry{stamp, std::nullopt, std::nullopt};
+        if (metadata) entry.metadata = metadata;
+        if (size) entry.size = size;
+    }
+    std::atomic<int> metadataReads{0};
+
+private:
+    static constexpr qsizetype kMaximumEntries = 100000;
+    struct Entry {
+        FileStamp stamp;
+        std::optional<MetadataFacts> metadata;
+        std::optional<SizeFacts> size;
+    };
+    mutable std::mutex mutex_;
+    QHash<QString, Entry> entries_;
+};
+
+BatchRenamer::BatchRenamer() : inspector_(defaultInspector()), cache_(std::make_shared<FactCache>()) {}
 
 BatchRenamer::BatchRenamer(MetadataInspector inspector, InterruptionProbe probe)
-    : inspector_(inspector ? std::move(inspector) : defaultInspector()), probe_(std::move(probe)) {}
+    : inspector_(inspector ? std::move(inspector) : defaultInspector()),
+      probe_(std::move(probe)),
+      cache_(std::make_shared<FactCache>()) {}
+
+int BatchRenamer::metadataReads() const { return cache_->metadataReads.load(); }
 
 QString BatchRenamer::sanitizeFilenameToken(const QString& text) {
     static const QString forbidden = QStringLiteral("/:\\*?\"<>|") + QChar(u'\0') + QStringLiteral("\n\r\t");
@@ -124,25 +191,44 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
             [&](int index) {
                 TokenFacts fact;
                 const QString& url = urls[index];
-                if (needsMetadata) {
+                const std::optional<FileStamp> stamp = stampOf(url);
+                std::optional<MetadataFacts> metadata;
+                std::optional<SizeFacts> size;
+                if (stamp) {
+                    if (needsMetadata) metadata = cache_->metadata(url, *stamp);
+                    if (needsInfo) size = cache_->size(url, *stamp);
+                }
+                const bool readMetadata = needsMetadata && !metadata;
+                const bool readSize = needsInfo && !size;
+                if (readMetadata) {
+                    ++cache_->metadataReads;
+                    MetadataFacts read;
                     const ExifMetadataReport report = inspector_(url);
                     if (report.captureDate && report.captureDate->size() >= 10) {
-                        fact.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
+                        read.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
                     } else {
                         const QFileInfo file(url);
                         const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-                        fact.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
+                        read.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
                                                                            : QDate::currentDate());
                     }
                     if (report.cameraModel && !report.cameraModel->isEmpty())
-                        fact.cameraText = sanitizeFilenameToken(*report.cameraModel);
+                        read.cameraText = sanitizeFilenameToken(*report.cameraModel);
+                    metadata = read;
                 }
-                if (needsInfo) {
+                if (readSize) {
+                    SizeFacts read;
                     if (const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(url)) {
-                        fact.widthText = QString::number(info->pixelWidth);
-                        fact.heightText = QString::number(info->pixelHeight);
+                        read.widthText = QString::number(info->pixelWidth);
+                        read.heightText = QString::number(info->pixelHeight);
                     }
+                    size = read;
                 }
+                // A file that cannot be stat'ed is read every time: there is nothing to tell its versions apart.
+                if (stamp && (readMetadata || readSize))
+                    cache_->store(url, *stamp, readMetadata ? metadata : std::nullopt, readSize ? size : std::nullopt);
+                if (metadata) fact.metadata = *metadata;
+                if (size) fact.size = *size;
                 return fact;
             },
             [&](int index, TokenFacts fact) { facts[static_cast<size_t>(index)] = std::move(fact); });
@@ -165,10 +251,10 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         name.replace(QLatin1String("{index:03}"), QString::asprintf("%03lld", static_cast<long long>(number)));
         name.replace(QLatin1String("{index:02}"), QString::asprintf("%02lld", static_cast<long long>(number)));
         name.replace(QLatin1String("{index}"), QString::number(number));
-        name.replace(QLatin1String("{date}"), fact.dateText);
-        name.replace(QLatin1String("{camera}"), fact.cameraText);
-        name.replace(QLatin1String("{width}"), fact.widthText);
-        name.replace(QLatin1String("{height}"), fact.heightText);
+        name.replace(QLatin1String("{date}"), fact.metadata.dateText);
+        name.replace(QLatin1String("{camera}"), fact.metadata.cameraText);
+        name.replace(QLatin1String("{width}"), fact.size.widthText);
+        name.replace(QLatin1String("{height}"), fact.size.heightText);
         name = sanitizeFilenameToken(name);
         // The fallback is sanitised too: a replacement may have put "/" or ".." into the base name.
         if (name.isEmpty()) name = sanitizeFilenameToken(base);
