@@ -1,28 +1,15 @@
-#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
-#include "LensmereApp/Views/ViewHarness.h"
-
-#include <QCoreApplication>
+#include "LensmereApp/Views/Sheets/SheetViewFixture.h"
 
 namespace {
 
-class BatchRenameSheetView : public OutputFixture {
+class BatchRenameSheetView : public SheetViewFixture {
 protected:
     // Opens the sheet the way its command does: no old result, a fresh preview, then the flag.
     QQuickItem* openSheet(ViewHarness& h) {
         vm().setRenameResultSummary(std::nullopt);
         vm().refreshBatchRenamePreview();
         vm().setShowBatchRenameSheet(true);
-        QCoreApplication::processEvents();
-        sheet = h.object("showBatchRenameSheet");
-        EXPECT_TRUE(sheet);
-        if (!sheet) return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
-        return qvariant_cast<QQuickItem*>(sheet->property("contentItem"));
-    }
-    void click(ViewHarness& h, QQuickItem* item) {
-        ASSERT_TRUE(ViewHarness::shown(item));
-        QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(item));
-        QCoreApplication::processEvents();
+        return openedSheet(h, "showBatchRenameSheet");
     }
     void retype(ViewHarness& h, QQuickItem* field, const QString& text) {
         click(h, field);
@@ -30,12 +17,10 @@ protected:
         for (QChar c : text) QTest::keyClick(h.view.get(), char(c.toLatin1()));
         QCoreApplication::processEvents();
     }
-    static QQuickItem* in(QQuickItem* content, const QString& name) { return ViewHarness::find(content, name); }
     QString proposed(QQuickItem* content, int row) {
         QQuickItem* label = in(content, QStringLiteral("proposedName-%1").arg(row));
         return label ? label->property("text").toString() : QString();
     }
-    QObject* sheet = nullptr;
 };
 
 }  // namespace

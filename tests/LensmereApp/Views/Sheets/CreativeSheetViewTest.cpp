@@ -1,33 +1,15 @@
-#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
-#include "LensmereApp/Views/ViewHarness.h"
-
-#include <QCoreApplication>
+#include "LensmereApp/Views/Sheets/SheetViewFixture.h"
 
 namespace {
 
 using Tab = EditorViewModel::CreativeOutputTab;
 
-class CreativeSheetView : public OutputFixture {
+class CreativeSheetView : public SheetViewFixture {
 protected:
-    // The open sheet's content, after the flag has opened it.
     QQuickItem* openSheet(ViewHarness& h) {
         vm().setShowCreativeSheet(true);
-        QCoreApplication::processEvents();
-        sheet = h.object("showCreativeSheet");
-        EXPECT_TRUE(sheet);
-        if (!sheet) return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
-        return qvariant_cast<QQuickItem*>(sheet->property("contentItem"));
+        return openedSheet(h, "showCreativeSheet");
     }
-    void click(ViewHarness& h, QQuickItem* item) {
-        ASSERT_TRUE(ViewHarness::shown(item));
-        QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(item));
-        QCoreApplication::processEvents();
-    }
-    static QQuickItem* in(QQuickItem* content, const char* name) {
-        return ViewHarness::find(content, QString::fromLatin1(name));
-    }
-    QObject* sheet = nullptr;
 };
 
 }  // namespace
