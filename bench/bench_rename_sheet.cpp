@@ -123,6 +123,19 @@ int renameRun(const QString& folder) {
         }
         return times;
     };
+    // The service alone on the plain pattern, warm: what a keystroke cannot go below.
+    std::vector<double> servicePlain;
+    {
+        const CreativeOutputsService warm;
+        for (int run = 0; run < 10; ++run) {
+            QElapsedTimer t;
+            t.start();
+            (void)warm.previewRenames(files, BatchRenameRule(QStringLiteral("{name}_{index:03}_%1").arg(run), 1, {},
+                                                              {}, RenameCaseTransform::keep));
+            servicePlain.push_back(ms(t));
+        }
+    }
+    std::printf("service_plain_preview_ms=%.1f\n", median(servicePlain));
     const std::vector<double> metadata = keystrokes(QStringLiteral("{date}_{camera}"));
     const std::vector<double> plain = keystrokes(QStringLiteral("{name}_{index:03}"));
     std::printf("keystroke_metadata_median_ms=%.1f worst=%.1f\n", median(metadata),
@@ -137,12 +150,16 @@ struct StallMeter {
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 worst = 0;
+    qint64 worstEnd = 0;  // when the longest gap ended, from the start
     QTimer timer;
     StallMeter() {
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
-            worst = std::max(worst, now - last);
+            if (now - last > worst) {
+                worst = now - last;
+                worstEnd = now;
+            }
             last = now;
         });
     }
@@ -150,14 +167,17 @@ struct StallMeter {
         clock.start();
         last = 0;
         worst = 0;
+        worstEnd = 0;
         timer.start();
     }
     double worstMs() const { return double(worst) / 1e6; }
+    double worstEndMs() const { return double(worstEnd) / 1e6; }
 };
 
 struct JobTimes {
     double wallMs;
     double stallMs;
+    double stallEndMs;
     QString result;
 };
 
@@ -169,46 +189,62 @@ JobTimes creativeJob(Editor& e, const QStringList& files, const QString& out) {
     meter.start();
     e.vm->executeCreativeExport(EditorViewModel::CreativeOutputTab::contactSheet, files, out);
     pumpUntil([&] { return !e.vm->isRunningCreative(); });
-    return {ms(t), meter.worstMs(), e.vm->creativeResultSummary().value_or(QString())};
+    return {ms(t), meter.worstMs(), meter.worstEndMs(), e.vm->creativeResultSummary().value_or(QString())};
+}
+
+JobTimes withSheetOpen(const QStringList& files, const QString& out) {
+    Editor e(files);
+    ShellController shell(e.vm.get(), [](const QUrl&) { return true; });
+    StageController stage(e.vm.get());
+    QQuickView view;
+    view.engine()->addImportPath(kestQmlImportPath());
+    view.engine()->addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId),
+                                    new KestEmblemImageProvider);
+    view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(e.vm.get())},
+                               {QStringLiteral("stage"), QVariant::fromValue<QObject*>(&stage)},
+                               {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)}});
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 820);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/Workspace.qml")));
+    if (!view.errors().isEmpty()) return {-1, -1, -1, QStringLiteral("the workspace did not load")};
+    view.show();
+    e.vm->setShowCreativeSheet(true);
+    QElapsedTimer settle;
+    settle.start();
+    pumpUntil([&] { return settle.elapsed() > 1500; });
+    return creativeJob(e, files, out);
 }
 
 int creativeRun(const QString& folder, const QString& out) {
     const QStringList files = jpegs(folder, 200);
     if (files.isEmpty()) return 2;
-    JobTimes bare{};
-    {
-        Editor e(files);
-        bare = creativeJob(e, files, out);
+    kestRegisterDesignQmlModule();
+    lensmereRegisterAppQmlModule();
+    // Alternating runs, so a change of the machine's load reaches both contenders alike.
+    std::vector<double> bareWall, bareStall, shownWall, shownStall, shownStallEnd;
+    QString result;
+    for (int run = 0; run < 3; ++run) {
+        {
+            Editor e(files);
+            const JobTimes bare = creativeJob(e, files, out);
+            bareWall.push_back(bare.wallMs);
+            bareStall.push_back(bare.stallMs);
+        }
+        const JobTimes shown = withSheetOpen(files, out);
+        if (shown.wallMs < 0) return 4;
+        shownWall.push_back(shown.wallMs);
+        shownStall.push_back(shown.stallMs);
+        shownStallEnd.push_back(shown.stallEndMs);
+        result = shown.result;
     }
-    JobTimes shown{};
-    {
-        Editor e(files);
-        ShellController shell(e.vm.get(), [](const QUrl&) { return true; });
-        StageController stage(e.vm.get());
-        kestRegisterDesignQmlModule();
-        lensmereRegisterAppQmlModule();
-        QQuickView view;
-        view.engine()->addImportPath(kestQmlImportPath());
-        view.engine()->addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId),
-                                        new KestEmblemImageProvider);
-        view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(e.vm.get())},
-                                   {QStringLiteral("stage"), QVariant::fromValue<QObject*>(&stage)},
-                                   {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1280, 820);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/Workspace.qml")));
-        if (!view.errors().isEmpty()) return 4;
-        view.show();
-        e.vm->setShowCreativeSheet(true);
-        QElapsedTimer settle;
-        settle.start();
-        pumpUntil([&] { return settle.elapsed() > 1500; });
-        shown = creativeJob(e, files, out);
-    }
-    std::printf("files=%lld\n", qint64(files.size()));
-    std::printf("no_window_ms=%.0f stall_ms=%.1f\n", bare.wallMs, bare.stallMs);
-    std::printf("sheet_open_ms=%.0f stall_ms=%.1f ratio=%.3f result=%s\n", shown.wallMs, shown.stallMs,
-                shown.wallMs / bare.wallMs, qPrintable(shown.result));
+    std::printf("files=%lld runs=3 (alternating; medians, worst stall)\n", qint64(files.size()));
+    std::printf("no_window_ms=%.0f stall_ms=%.1f\n", median(bareWall), *std::max_element(bareStall.begin(), bareStall.end()));
+    std::printf("sheet_open_ms=%.0f stall_median_ms=%.1f stall_worst_ms=%.1f ratio=%.3f result=%s\n", median(shownWall),
+                median(shownStall), *std::max_element(shownStall.begin(), shownStall.end()),
+                median(shownWall) / median(bareWall), qPrintable(result));
+    std::printf("stall ends (ms into the job):");
+    for (double end : shownStallEnd) std::printf(" %.0f", end);
+    std::printf("\n");
     return 0;
 }
 

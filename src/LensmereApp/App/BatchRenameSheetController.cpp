@@ -24,9 +24,11 @@ void BatchRenameSheetController::setViewModel(QObject* viewModel) {
                             &VM::isRunningRenameChanged, &VM::renameResultSummaryChanged, &VM::languageChanged})
             connect(vm_, signal, this, relay);
         connect(vm_, &VM::renamePreviewItemsChanged, this, [this] { Q_EMIT previewChanged(); });
+        connect(vm_, &VM::languageChanged, this, [this] { Q_EMIT textsChanged(); });
     }
     Q_EMIT changed();
     Q_EMIT previewChanged();
+    Q_EMIT textsChanged();
 }
 
 namespace {

@@ -27,7 +27,7 @@ class BatchRenameSheetController : public QObject {
     Q_PROPERTY(QString replaceText READ replaceText NOTIFY changed)
     Q_PROPERTY(int start READ start NOTIFY changed)
     Q_PROPERTY(QString startText READ startText NOTIFY changed)
-    Q_PROPERTY(QStringList caseSegments READ caseSegments NOTIFY changed)
+    Q_PROPERTY(QStringList caseSegments READ caseSegments NOTIFY textsChanged)
     Q_PROPERTY(int caseTransform READ caseTransform NOTIFY changed)  // 0 keep, 1 lowercase, 2 uppercase
     Q_PROPERTY(QVariantList previewRows READ previewRows NOTIFY previewChanged)
     Q_PROPERTY(bool running READ running NOTIFY changed)
@@ -39,7 +39,7 @@ class BatchRenameSheetController : public QObject {
     Q_PROPERTY(bool undoEnabled READ undoEnabled NOTIFY changed)
     Q_PROPERTY(bool closeEnabled READ closeEnabled NOTIFY changed)
     Q_PROPERTY(bool renameEnabled READ renameEnabled NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 
 public:
     explicit BatchRenameSheetController(QObject* parent = nullptr);
@@ -82,6 +82,8 @@ public:
 Q_SIGNALS:
     void changed();
     void previewChanged();
+    // The fixed texts, which change only with the language: a keystroke need not rebuild them.
+    void textsChanged();
 
 private:
     // Writes the rule back and recomputes the preview, as every edit of the rule does.

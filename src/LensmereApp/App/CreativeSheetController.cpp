@@ -32,11 +32,17 @@ void CreativeSheetController::setViewModel(QObject* viewModel) {
               &VM::contactShowFilenamesChanged, &VM::contactShowDimensionsChanged, &VM::contactDarkBackgroundChanged,
               &VM::stripDirectionChanged, &VM::stripSpacingChanged, &VM::stripUniformEdgeChanged,
               &VM::stripDarkBackgroundChanged, &VM::creativeUseFavoritesOnlyChanged, &VM::isRunningCreativeChanged,
-              &VM::creativeProgressTextChanged, &VM::creativeResultSummaryChanged,
-              &VM::creativeLastOutputURLChanged, &VM::languageChanged})
+              &VM::creativeResultSummaryChanged, &VM::creativeLastOutputURLChanged, &VM::languageChanged})
             connect(vm_, signal, this, relay);
+        connect(vm_, &VM::creativeProgressTextChanged, this, [this] { Q_EMIT progressChanged(); });
+        connect(vm_, &VM::languageChanged, this, [this] {
+            Q_EMIT progressChanged();
+            Q_EMIT textsChanged();
+        });
     }
     Q_EMIT changed();
+    Q_EMIT progressChanged();
+    Q_EMIT textsChanged();
 }
 
 void CreativeSheetController::setFileManagerReveal(std::shared_ptr<FileManagerReveal> reveal) {

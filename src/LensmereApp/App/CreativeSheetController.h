@@ -21,7 +21,7 @@ class CreativeSheetController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     Q_PROPERTY(QString capsuleText READ capsuleText NOTIFY changed)
-    Q_PROPERTY(QStringList segments READ segments NOTIFY changed)
+    Q_PROPERTY(QStringList segments READ segments NOTIFY textsChanged)
     Q_PROPERTY(int tab READ tab NOTIFY changed)  // 0 contact sheet, 1 strip, 2 album
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
     Q_PROPERTY(int columns READ columns NOTIFY changed)
@@ -31,7 +31,7 @@ class CreativeSheetController : public QObject {
     Q_PROPERTY(bool showFilenames READ showFilenames NOTIFY changed)
     Q_PROPERTY(bool showDimensions READ showDimensions NOTIFY changed)
     Q_PROPERTY(bool darkPage READ darkPage NOTIFY changed)
-    Q_PROPERTY(QStringList directionSegments READ directionSegments NOTIFY changed)
+    Q_PROPERTY(QStringList directionSegments READ directionSegments NOTIFY textsChanged)
     Q_PROPERTY(int direction READ direction NOTIFY changed)  // 0 horizontal, 1 vertical
     Q_PROPERTY(int gap READ gap NOTIFY changed)
     Q_PROPERTY(QString gapText READ gapText NOTIFY changed)
@@ -42,7 +42,7 @@ class CreativeSheetController : public QObject {
     Q_PROPERTY(QString favouritesText READ favouritesText NOTIFY changed)
     Q_PROPERTY(bool favouritesEnabled READ favouritesEnabled NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(QString buildingText READ buildingText NOTIFY changed)
+    Q_PROPERTY(QString buildingText READ buildingText NOTIFY progressChanged)
     Q_PROPERTY(bool summaryShown READ summaryShown NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool summaryOrange READ summaryOrange NOTIFY changed)
@@ -50,7 +50,7 @@ class CreativeSheetController : public QObject {
     Q_PROPERTY(bool revealShown READ revealShown NOTIFY changed)
     Q_PROPERTY(bool closeEnabled READ closeEnabled NOTIFY changed)
     Q_PROPERTY(bool generateEnabled READ generateEnabled NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 
 public:
     explicit CreativeSheetController(QObject* parent = nullptr);
@@ -113,6 +113,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The running line alone: a job reports every file, and the rest of the sheet need not be read again for it.
+    void progressChanged();
+    // The fixed texts, which change only with the language.
+    void textsChanged();
 
 private:
     QPointer<EditorViewModel> vm_;

@@ -107,6 +107,9 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// Files per task of the pool when reading token facts.
+constexpr int kFactChunk = 32;
+
 std::optional<FileStamp> stampOf(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
@@ -186,52 +189,64 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
     std::vector<TokenFacts> facts(static_cast<size_t>(total));
     if (needsMetadata || needsInfo) {
         const FolderBrowserService browser;
+        // Files go to the pool in runs: once the facts are cached a file costs a stat and a look-up, far less
+        // than handing it to a thread on its own.
+        const int chunks = (total + kFactChunk - 1) / kFactChunk;
+        const auto factOf = [&](int index) {
+            TokenFacts fact;
+            const QString& url = urls[index];
+            const std::optional<FileStamp> stamp = stampOf(url);
+            std::optional<MetadataFacts> metadata;
+            std::optional<SizeFacts> size;
+            if (stamp) {
+                if (needsMetadata) metadata = cache_->metadata(url, *stamp);
+                if (needsInfo) size = cache_->size(url, *stamp);
+            }
+            const bool readMetadata = needsMetadata && !metadata;
+            const bool readSize = needsInfo && !size;
+            if (readMetadata) {
+                ++cache_->metadataReads;
+                MetadataFacts read;
+                const ExifMetadataReport report = inspector_(url);
+                if (report.captureDate && report.captureDate->size() >= 10) {
+                    read.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
+                } else {
+                    const QFileInfo file(url);
+                    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+                    read.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
+                                                                       : QDate::currentDate());
+                }
+                if (report.cameraModel && !report.cameraModel->isEmpty())
+                    read.cameraText = sanitizeFilenameToken(*report.cameraModel);
+                metadata = read;
+            }
+            if (readSize) {
+                SizeFacts read;
+                if (const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(url)) {
+                    read.widthText = QString::number(info->pixelWidth);
+                    read.heightText = QString::number(info->pixelHeight);
+                }
+                size = read;
+            }
+            // A file that cannot be stat'ed is read every time: there is nothing to tell its versions apart.
+            if (stamp && (readMetadata || readSize))
+                cache_->store(url, *stamp, readMetadata ? metadata : std::nullopt, readSize ? size : std::nullopt);
+            if (metadata) fact.metadata = *metadata;
+            if (size) fact.size = *size;
+            return fact;
+        };
         KestParallel::orderedMap(
-            KestParallel::Pool::background, total, KestParallel::defaultWindow() * 4,
-            [&](int index) {
-                TokenFacts fact;
-                const QString& url = urls[index];
-                const std::optional<FileStamp> stamp = stampOf(url);
-                std::optional<MetadataFacts> metadata;
-                std::optional<SizeFacts> size;
-                if (stamp) {
-                    if (needsMetadata) metadata = cache_->metadata(url, *stamp);
-                    if (needsInfo) size = cache_->size(url, *stamp);
-                }
-                const bool readMetadata = needsMetadata && !metadata;
-                const bool readSize = needsInfo && !size;
-                if (readMetadata) {
-                    ++cache_->metadataReads;
-                    MetadataFacts read;
-                    const ExifMetadataReport report = inspector_(url);
-                    if (report.captureDate && report.captureDate->size() >= 10) {
-                        read.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
-                    } else {
-                        const QFileInfo file(url);
-                        const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-                        read.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
-                                                                           : QDate::currentDate());
-                    }
-                    if (report.cameraModel && !report.cameraModel->isEmpty())
-                        read.cameraText = sanitizeFilenameToken(*report.cameraModel);
-                    metadata = read;
-                }
-                if (readSize) {
-                    SizeFacts read;
-                    if (const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(url)) {
-                        read.widthText = QString::number(info->pixelWidth);
-                        read.heightText = QString::number(info->pixelHeight);
-                    }
-                    size = read;
-                }
-                // A file that cannot be stat'ed is read every time: there is nothing to tell its versions apart.
-                if (stamp && (readMetadata || readSize))
-                    cache_->store(url, *stamp, readMetadata ? metadata : std::nullopt, readSize ? size : std::nullopt);
-                if (metadata) fact.metadata = *metadata;
-                if (size) fact.size = *size;
-                return fact;
+            KestParallel::Pool::background, chunks, KestParallel::defaultWindow() * 4,
+            [&](int chunk) {
+                std::vector<TokenFacts> run;
+                const int end = std::min(total, (chunk + 1) * kFactChunk);
+                for (int index = chunk * kFactChunk; index < end; ++index) run.push_back(factOf(index));
+                return run;
             },
-            [&](int index, TokenFacts fact) { facts[static_cast<size_t>(index)] = std::move(fact); });
+            [&](int chunk, std::vector<TokenFacts> run) {
+                for (size_t i = 0; i < run.size(); ++i)
+                    facts[static_cast<size_t>(chunk * kFactChunk) + i] = std::move(run[i]);
+            });
     }
 
     QList<BatchRenamePlanItem> items;
@@ -247,10 +262,15 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         const qint64 number = qint64(index) + rule.startIndex;
         QString name = pattern;
         name.replace(QLatin1String("{name}"), base);
-        name.replace(QLatin1String("{index:04}"), QString::asprintf("%04lld", static_cast<long long>(number)));
-        name.replace(QLatin1String("{index:03}"), QString::asprintf("%03lld", static_cast<long long>(number)));
-        name.replace(QLatin1String("{index:02}"), QString::asprintf("%02lld", static_cast<long long>(number)));
-        name.replace(QLatin1String("{index}"), QString::number(number));
+        // The numbers are formatted only where the name holds their token: every keystroke plans the whole folder.
+        const auto putNumber = [&](QLatin1String token, int width) {
+            if (!name.contains(token)) return;
+            name.replace(token, QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')));
+        };
+        putNumber(QLatin1String("{index:04}"), 4);
+        putNumber(QLatin1String("{index:03}"), 3);
+        putNumber(QLatin1String("{index:02}"), 2);
+        putNumber(QLatin1String("{index}"), 0);
         name.replace(QLatin1String("{date}"), fact.metadata.dateText);
         name.replace(QLatin1String("{camera}"), fact.metadata.cameraText);
         name.replace(QLatin1String("{width}"), fact.size.widthText);

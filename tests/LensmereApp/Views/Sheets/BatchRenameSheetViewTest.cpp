@@ -40,6 +40,13 @@ TEST_F(BatchRenameSheetView, TypingAndTokensRefreshThePreviewAndConflictsShowRed
     retype(h, pattern, "{name}_");
     EXPECT_EQ(vm().renameRule().pattern, "{name}_");
     EXPECT_EQ(proposed(content, 1), "b_.png");
+    // Ctrl+Z in the field undoes its own typing, and the rule follows the text.
+    QTest::keyClick(h.view.get(), 'q');
+    QTest::keyClick(h.view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_NE(pattern->property("text").toString(), "{name}_q");
+    EXPECT_EQ(pattern->property("text").toString(), vm().renameRule().pattern);
+    retype(h, pattern, "{name}_");
     click(h, in(content, "tokenButton-1"));
     EXPECT_EQ(vm().renameRule().pattern, "{name}_{index:03}");
     EXPECT_EQ(pattern->property("text").toString(), "{name}_{index:03}");
