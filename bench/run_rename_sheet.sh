@@ -4,7 +4,8 @@
 #    beside the rename service alone (target <= 1.2x), then later keystrokes (target <= 16 ms, and <= 1.5x of
 #    keystrokes on a pattern without metadata tokens);
 #  - a contact sheet of 200 of those files: the longest main-thread stall with the sheet open in a window
-#    (target <= 16 ms) and the wall time beside the same job without a window (target <= 1.05x).
+#    (target <= 16 ms) and the wall time beside the same job without a window (target <= 1.05x), with the
+#    default GL scene graph and with the software one.
 # BENCH_PHOTOS files (default 2000), BENCH_SIZE "w h" (default "2400 1600"), BENCH_DISPLAY (default :85).
 # Usage: bench/run_rename_sheet.sh [build-dir]   (data in bench/out/rename-<count>, reused)
 set -euo pipefail
@@ -42,3 +43,5 @@ echo "-- rename preview: first (target <= 1.2x the service), keystrokes (<= 16 m
 "$bench" rename "$data" 2>/dev/null
 echo "-- contact sheet of 200 files (targets: stall <= 16 ms with the sheet open, wall <= 1.05x without a window)"
 "$bench" creative "$data" "$scratch/sheet.pdf" 2>/dev/null
+echo "-- the same with Qt Quick's software scene graph (repaints only what changed; Xvfb's GL is a CPU rasteriser)"
+QT_QUICK_BACKEND=software "$bench" creative "$data" "$scratch/sheet.pdf" 2>/dev/null
