@@ -127,7 +127,7 @@ int renameRun(const QString& folder) {
     std::vector<double> servicePlain;
     {
         const CreativeOutputsService warm;
-        for (int run = 0; run < 10; ++run) {
+        for (int run = 0; run < 30; ++run) {
             QElapsedTimer t;
             t.start();
             (void)warm.previewRenames(files, BatchRenameRule(QStringLiteral("{name}_{index:03}_%1").arg(run), 1, {},
@@ -135,13 +135,15 @@ int renameRun(const QString& folder) {
             servicePlain.push_back(ms(t));
         }
     }
-    std::printf("service_plain_preview_ms=%.1f\n", median(servicePlain));
+    std::printf("service_plain_preview_ms=%.1f best=%.1f (of 30)\n", median(servicePlain),
+                *std::min_element(servicePlain.begin(), servicePlain.end()));
     const std::vector<double> metadata = keystrokes(QStringLiteral("{date}_{camera}"));
     const std::vector<double> plain = keystrokes(QStringLiteral("{name}_{index:03}"));
-    std::printf("keystroke_metadata_median_ms=%.1f worst=%.1f\n", median(metadata),
-                *std::max_element(metadata.begin(), metadata.end()));
-    std::printf("keystroke_plain_median_ms=%.1f worst=%.1f ratio=%.2f\n", median(plain),
-                *std::max_element(plain.begin(), plain.end()), median(metadata) / median(plain));
+    std::printf("keystroke_metadata_median_ms=%.1f best=%.1f worst=%.1f\n", median(metadata),
+                *std::min_element(metadata.begin(), metadata.end()), *std::max_element(metadata.begin(), metadata.end()));
+    std::printf("keystroke_plain_median_ms=%.1f best=%.1f worst=%.1f ratio=%.2f\n", median(plain),
+                *std::min_element(plain.begin(), plain.end()), *std::max_element(plain.begin(), plain.end()),
+                median(metadata) / median(plain));
     return 0;
 }
 

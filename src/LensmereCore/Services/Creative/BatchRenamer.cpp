@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -57,6 +58,47 @@ bool folderIgnoresCase(const QString& folder, const QString& sampleName) {
     if (::lstat(QFile::encodeName(joined(folder, swapped)).constData(), &other) != 0) return false;
     return original.st_dev == other.st_dev && original.st_ino == other.st_ino;
 }
+
+// The names in `folder`, read once per preview (lower-cased where the folder ignores case), or none when it
+// cannot be listed. A look-up of a name that is not there makes the file system search the whole folder, and a
+// keystroke over a large folder would otherwise pay that search once per file.
+std::optional<QSet<QString>> folderNames(const QString& folder, bool foldCase) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return std::nullopt;
+    QSet<QString> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        names.insert(foldCase ? name.toLower() : name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// A preview standardises and splits every path of the plan several times on each keystroke, and most paths are
+// already absolute and clean; these take such a path as it is and leave any other to the general rules.
+bool isCleanAbsolute(const QString& path) {
+    const qsizetype size = path.size();
+    if (size < 2 || path.front() != QLatin1Char('/') || path.back() == QLatin1Char('/')) return false;
+    // One pass: no empty segment ("//") and no "." or ".." segment.
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (path[i] != QLatin1Char('/')) continue;
+        if (path[i + 1] == QLatin1Char('/')) return false;
+        if (path[i + 1] != QLatin1Char('.')) continue;
+        const qsizetype after = i + 2;
+        if (after == size || path[after] == QLatin1Char('/')) return false;
+        if (path[after] == QLatin1Char('.') && (after + 1 == size || path[after + 1] == QLatin1Char('/'))) return false;
+    }
+    return true;
+}
+QString standardizedQuickly(const QString& path) {
+    return isCleanAbsolute(path) ? path : FolderBrowserService::standardizedPath(path);
+}
+// The folder and the name of a path that standardizedQuickly returned.
+QString folderOfStandardized(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : folderOf(path);
+}
+QString nameOfStandardized(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 bool pathExists(const QString& path) {
     struct stat info {};
@@ -249,6 +291,14 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
             });
     }
 
+    // Item ids: one random identifier per preview, told apart by the item's position. A random identifier of
+    // its own for every item costs the processor's random source once per file on each keystroke.
+    const QUuid batchId = QUuid::createUuid();
+    const auto itemId = [&batchId](int index) {
+        QUuid id = batchId;
+        id.data1 ^= quint32(index);
+        return id;
+    };
     QList<BatchRenamePlanItem> items;
     items.reserve(urls.size());
     for (int index = 0; index < total; ++index) {
@@ -261,20 +311,24 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         const TokenFacts& fact = facts[static_cast<size_t>(index)];
         const qint64 number = qint64(index) + rule.startIndex;
         QString name = pattern;
-        name.replace(QLatin1String("{name}"), base);
-        // The numbers are formatted only where the name holds their token: every keystroke plans the whole folder.
-        const auto putNumber = [&](QLatin1String token, int width) {
-            if (!name.contains(token)) return;
-            name.replace(token, QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')));
+        // Each token is replaced only where the name still holds it: a replacement costs a search set-up, and
+        // every keystroke plans the whole folder. The order is the tokens' order, so a token that an earlier
+        // replacement brought in (a file named "{index}") is filled in as before.
+        const auto put = [&name](QLatin1String token, const auto& value) {
+            if (name.contains(token)) name.replace(token, value());
         };
-        putNumber(QLatin1String("{index:04}"), 4);
-        putNumber(QLatin1String("{index:03}"), 3);
-        putNumber(QLatin1String("{index:02}"), 2);
-        putNumber(QLatin1String("{index}"), 0);
-        name.replace(QLatin1String("{date}"), fact.metadata.dateText);
-        name.replace(QLatin1String("{camera}"), fact.metadata.cameraText);
-        name.replace(QLatin1String("{width}"), fact.size.widthText);
-        name.replace(QLatin1String("{height}"), fact.size.heightText);
+        const auto padded = [number](int width) {
+            return [number, width] { return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')); };
+        };
+        put(QLatin1String("{name}"), [&base] { return base; });
+        put(QLatin1String("{index:04}"), padded(4));
+        put(QLatin1String("{index:03}"), padded(3));
+        put(QLatin1String("{index:02}"), padded(2));
+        put(QLatin1String("{index}"), [number] { return QString::number(number); });
+        put(QLatin1String("{date}"), [&fact] { return fact.metadata.dateText; });
+        put(QLatin1String("{camera}"), [&fact] { return fact.metadata.cameraText; });
+        put(QLatin1String("{width}"), [&fact] { return fact.size.widthText; });
+        put(QLatin1String("{height}"), [&fact] { return fact.size.heightText; });
         name = sanitizeFilenameToken(name);
         // The fallback is sanitised too: a replacement may have put "/" or ".." into the base name.
         if (name.isEmpty()) name = sanitizeFilenameToken(base);
@@ -287,16 +341,17 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         case RenameCaseTransform::uppercase: name = name.toUpper(); break;
         }
         const QString proposed = parts.extension.isEmpty() ? name : name + QLatin1Char('.') + parts.extension;
-        const QString source = FolderBrowserService::standardizedPath(url);
-        items.append(BatchRenamePlanItem{QUuid::createUuid(), url, proposed, joined(folderOf(source), proposed), false});
+        const QString source = standardizedQuickly(url);
+        items.append(BatchRenamePlanItem{itemId(index), url, proposed, joined(folderOfStandardized(source), proposed),
+                                         false});
     }
 
     // Conflict keys: the exact path where the file system tells letter case apart (as Linux file
     // systems do), the lower-cased path where it does not.
     QHash<QString, bool> ignoresCase;
     const auto key = [&ignoresCase](const QString& path, const QString& sampleName) {
-        const QString standardized = FolderBrowserService::standardizedPath(path);
-        const QString folder = folderOf(standardized);
+        const QString standardized = standardizedQuickly(path);
+        const QString folder = folderOfStandardized(standardized);
         auto found = ignoresCase.find(folder);
         if (found == ignoresCase.end()) found = ignoresCase.insert(folder, folderIgnoresCase(folder, sampleName));
         return found.value() ? standardized.toLower() : standardized;
@@ -306,18 +361,30 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
     QStringList sourceKeyList;
     QStringList destinationKeyList;
     for (const BatchRenamePlanItem& item : std::as_const(items)) {
-        const QString sampleName = lastComponent(item.sourceURL);
+        const QString sampleName = nameOfStandardized(standardizedQuickly(item.sourceURL));
         sourceKeyList.append(key(item.sourceURL, sampleName));
         destinationKeyList.append(key(item.destinationURL, sampleName));
         sourceKeys.insert(sourceKeyList.back());
         ++destinationCounts[destinationKeyList.back()];
     }
+    // Whether a file outside the batch already has the destination's name (a dangling link counts too).
+    QHash<QString, std::optional<QSet<QString>>> listings;
+    const auto taken = [&](const QString& destination) {
+        const QString standardized = standardizedQuickly(destination);
+        const QString folder = folderOfStandardized(standardized);
+        const bool foldCase = ignoresCase.value(folder, false);
+        auto listing = listings.find(folder);
+        if (listing == listings.end()) listing = listings.insert(folder, folderNames(folder, foldCase));
+        if (!listing.value()) return pathExists(destination);
+        const QString name = nameOfStandardized(standardized);
+        return listing.value()->contains(foldCase ? name.toLower() : name);
+    };
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString& destinationKey = destinationKeyList[i];
         if (destinationCounts.value(destinationKey) > 1) {
             items[i].hasConflict = true;
         } else if (destinationKey != sourceKeyList[i] && !sourceKeys.contains(destinationKey) &&
-                   pathExists(items[i].destinationURL)) {
+                   taken(items[i].destinationURL)) {
             items[i].hasConflict = true;
         }
     }

@@ -2,6 +2,7 @@
 #include "support/TestImages.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -26,7 +27,7 @@ BatchRenameRule rule(const QString& pattern) { return BatchRenameRule(pattern, 1
 
 }  // namespace
 
-TEST(BatchRenamerCacheTest, MetadataIsReadOncePerFileVersion) {
+TEST(BatchRenamerPreviewTest, MetadataIsReadOncePerFileVersion) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString a = dir.filePath("a.jpg");
@@ -64,4 +65,34 @@ TEST(BatchRenamerCacheTest, MetadataIsReadOncePerFileVersion) {
     renamer.preview({a, b}, rule("{camera}"));
     renamer.preview({a, b}, rule("{camera}"));
     EXPECT_EQ(renamer.metadataReads(), 5);
+}
+
+TEST(BatchRenamerPreviewTest, NamesTakenOutsideTheBatchAreFoundWhateverTheyAre) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath("a.jpg");
+    ASSERT_TRUE(TestImages::writeBytes(a, "a"));
+    ASSERT_TRUE(TestImages::writeBytes(dir.filePath("taken.jpg"), "t"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling.jpg")));
+    const BatchRenamer renamer(CountingInspector().inspector());
+    for (const char* taken : {"taken", "dangling"})
+        EXPECT_TRUE(renamer.preview({a}, rule(QString::fromLatin1(taken)))[0].hasConflict) << taken;
+    EXPECT_FALSE(renamer.preview({a}, rule("free"))[0].hasConflict);
+    EXPECT_FALSE(renamer.preview({a}, rule("A"))[0].hasConflict) << "letter case counts here";
+}
+
+TEST(BatchRenamerPreviewTest, PathsThatAreNotCleanPlanTheSameMoves) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const QString a = dir.filePath("a.jpg");
+    ASSERT_TRUE(TestImages::writeBytes(a, "a"));
+    ASSERT_TRUE(TestImages::writeBytes(dir.filePath("a_1.jpg"), "taken"));
+    const BatchRenamer renamer(CountingInspector().inspector());
+    const QString folder = dir.path();
+    for (const QString& spelling : {a, folder + "/./a.jpg", folder + "//a.jpg", folder + "/sub/../a.jpg"}) {
+        const BatchRenamePlanItem item = renamer.preview({spelling}, rule("{name}_{index}"))[0];
+        EXPECT_EQ(item.destinationURL, dir.filePath("a_1.jpg")) << spelling.toStdString();
+        EXPECT_TRUE(item.hasConflict) << spelling.toStdString();
+    }
 }
