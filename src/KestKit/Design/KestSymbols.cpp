@@ -122,6 +122,8 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"lock.fill", 0xe897},                      // lock
     {"lock.open", 0xe898},                      // lock_open
     {"square.stack.3d.up.fill", 0xe53b},        // layers
+    {"rectangle.grid.3x2.fill", 0xe9b0},        // grid_view
+    {"arrow.right", 0xe5c8},                    // arrow_forward
 });
 
 }  // namespace

@@ -64,6 +64,18 @@ QString filesCapsule(int folderCount, AppLanguage l) {
     return S::t(QStringLiteral("%1 files").arg(n), QStringLiteral("%1 dosya").arg(n), l);
 }
 
+QList<PreviewRow> previewRows(const QList<BatchRenamePlanItem>& plan) {
+    QList<PreviewRow> rows;
+    const int count = previewRowCount(int(std::min<qsizetype>(plan.size(), kPreviewRowLimit)));
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const BatchRenamePlanItem& item = plan.at(i);
+        const QString& source = item.sourceURL;
+        rows.append({source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), item.proposedName, item.hasConflict});
+    }
+    return rows;
+}
+
 RenameButtons renameButtons(bool running, int folderCount, int undoPairCount) {
     return {undoPairCount > 0, !running, !running, !running && folderCount > 0};
 }

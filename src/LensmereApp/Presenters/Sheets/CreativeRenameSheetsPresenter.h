@@ -2,6 +2,7 @@
 // The rules of the creative outputs sheet and the batch rename sheet: segment titles, stepper limits, the running
 // line, the result box's tint and its Show in File Manager button, token insertion, the preview's first rows and
 // conflict marks, and when each button is enabled. The jobs are the view model's. Pure functions; thread-safe.
+#include "LensmereCore/Models/BatchRenamePlanItem.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
@@ -30,6 +31,12 @@ struct CreativeButtons {
     bool generateEnabled;
 };
 CreativeButtons creativeButtons(bool running, int folderCount);
+// The uniform edge field's range: below 1 means no uniform edge, so negatives are held at 0. A huge edge is kept
+// as typed: the strip refuses an oversized canvas from the headers before decoding a pixel.
+inline constexpr int kMinimumUniformEdge = 0;
+inline constexpr int kMaximumUniformEdge = 2147483647;
+// What Show in File Manager selects: the written file, which for a paged image output is its first page.
+inline QStringList revealTargets(const QString& lastOutput) { return {lastOutput}; }
 
 // Batch rename.
 inline constexpr int kRenameSheetWidth = 600;
@@ -44,6 +51,15 @@ QString startLabel(int start, AppLanguage language);
 QString filesCapsule(int folderCount, AppLanguage language);
 // How many preview rows are drawn for a plan.
 inline int previewRowCount(int planItems) { return planItems < kPreviewRowLimit ? planItems : kPreviewRowLimit; }
+// One drawn preview row: the current file name, the proposed one, and whether it conflicts.
+struct PreviewRow {
+    QString currentName;
+    QString proposedName;
+    bool conflict = false;
+    friend bool operator==(const PreviewRow&, const PreviewRow&) = default;
+};
+// The rows of the first 60 plan items, in plan order.
+QList<PreviewRow> previewRows(const QList<BatchRenamePlanItem>& plan);
 // Red for "✕", green otherwise.
 inline bool renameOutcomeIsRed(const QString& outcome) { return outcome.startsWith(QStringLiteral("✕")); }
 struct RenameButtons {

@@ -14,9 +14,13 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
 #include <climits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -55,6 +59,47 @@ bool folderIgnoresCase(const QString& folder, const QString& sampleName) {
     return original.st_dev == other.st_dev && original.st_ino == other.st_ino;
 }
 
+// The names in `folder`, read once per preview (lower-cased where the folder ignores case), or none when it
+// cannot be listed. A look-up of a name that is not there makes the file system search the whole folder, and a
+// keystroke over a large folder would otherwise pay that search once per file.
+std::optional<QSet<QString>> folderNames(const QString& folder, bool foldCase) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return std::nullopt;
+    QSet<QString> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        names.insert(foldCase ? name.toLower() : name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// A preview standardises and splits every path of the plan several times on each keystroke, and most paths are
+// already absolute and clean; these take such a path as it is and leave any other to the general rules.
+bool isCleanAbsolute(const QString& path) {
+    const qsizetype size = path.size();
+    if (size < 2 || path.front() != QLatin1Char('/') || path.back() == QLatin1Char('/')) return false;
+    // One pass: no empty segment ("//") and no "." or ".." segment.
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (path[i] != QLatin1Char('/')) continue;
+        if (path[i + 1] == QLatin1Char('/')) return false;
+        if (path[i + 1] != QLatin1Char('.')) continue;
+        const qsizetype after = i + 2;
+        if (after == size || path[after] == QLatin1Char('/')) return false;
+        if (path[after] == QLatin1Char('.') && (after + 1 == size || path[after + 1] == QLatin1Char('/'))) return false;
+    }
+    return true;
+}
+QString standardizedQuickly(const QString& path) {
+    return isCleanAbsolute(path) ? path : FolderBrowserService::standardizedPath(path);
+}
+// The folder and the name of a path that standardizedQuickly returned.
+QString folderOfStandardized(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 ? path.left(slash) : folderOf(path);
+}
+QString nameOfStandardized(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
 bool pathExists(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;  // a dangling link is taken too
@@ -81,19 +126,86 @@ BatchRenamer::MetadataInspector defaultInspector() {
     return [metadata](const QString& path) { return metadata->inspect(path); };
 }
 
-struct TokenFacts {
+struct MetadataFacts {
     QString dateText;
     QString cameraText = QStringLiteral("Camera");
+};
+
+struct SizeFacts {
     QString widthText = QStringLiteral("0");
     QString heightText = QStringLiteral("0");
 };
 
+struct TokenFacts {
+    MetadataFacts metadata;
+    SizeFacts size;
+};
+
+// What identifies one version of a file: a file rewritten in place gets a new time or size.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// Files per task of the pool when reading token facts.
+constexpr int kFactChunk = 32;
+
+std::optional<FileStamp> stampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return FileStamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+}
+
 }  // namespace
 
-BatchRenamer::BatchRenamer() : inspector_(defaultInspector()) {}
+class BatchRenamer::FactCache {
+public:
+    // The cached facts of `path` at `stamp`, or none when the file changed or was never read.
+    std::optional<MetadataFacts> metadata(const QString& path, const FileStamp& stamp) const {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.constFind(path);
+        if (found == entries_.cend() || !(found->stamp == stamp)) return std::nullopt;
+        return found->metadata;
+    }
+    std::optional<SizeFacts> size(const QString& path, const FileStamp& stamp) const {
+        std::lock_guard lock(mutex_);
+        const auto found = entries_.constFind(path);
+        if (found == entries_.cend() || !(found->stamp == stamp)) return std::nullopt;
+        return found->size;
+    }
+    void store(const QString& path, const FileStamp& stamp, const std::optional<MetadataFacts>& metadata,
+               const std::optional<SizeFacts>& size) {
+        std::lock_guard lock(mutex_);
+        // A long session over many folders must not grow without end; starting over only costs one read each.
+        if (entries_.size() >= kMaximumEntries && !entries_.contains(path)) entries_.clear();
+        Entry& entry = entries_[path];
+        if (!(entry.stamp == stamp)) entry = Entry{stamp, std::nullopt, std::nullopt};
+        if (metadata) entry.metadata = metadata;
+        if (size) entry.size = size;
+    }
+    std::atomic<int> metadataReads{0};
+
+private:
+    static constexpr qsizetype kMaximumEntries = 100000;
+    struct Entry {
+        FileStamp stamp;
+        std::optional<MetadataFacts> metadata;
+        std::optional<SizeFacts> size;
+    };
+    mutable std::mutex mutex_;
+    QHash<QString, Entry> entries_;
+};
+
+BatchRenamer::BatchRenamer() : inspector_(defaultInspector()), cache_(std::make_shared<FactCache>()) {}
 
 BatchRenamer::BatchRenamer(MetadataInspector inspector, InterruptionProbe probe)
-    : inspector_(inspector ? std::move(inspector) : defaultInspector()), probe_(std::move(probe)) {}
+    : inspector_(inspector ? std::move(inspector) : defaultInspector()),
+      probe_(std::move(probe)),
+      cache_(std::make_shared<FactCache>()) {}
+
+int BatchRenamer::metadataReads() const { return cache_->metadataReads.load(); }
 
 QString BatchRenamer::sanitizeFilenameToken(const QString& text) {
     static const QString forbidden = QStringLiteral("/:\\*?\"<>|") + QChar(u'\0') + QStringLiteral("\n\r\t");
@@ -119,35 +231,74 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
     std::vector<TokenFacts> facts(static_cast<size_t>(total));
     if (needsMetadata || needsInfo) {
         const FolderBrowserService browser;
+        // Files go to the pool in runs: once the facts are cached a file costs a stat and a look-up, far less
+        // than handing it to a thread on its own.
+        const int chunks = (total + kFactChunk - 1) / kFactChunk;
+        const auto factOf = [&](int index) {
+            TokenFacts fact;
+            const QString& url = urls[index];
+            const std::optional<FileStamp> stamp = stampOf(url);
+            std::optional<MetadataFacts> metadata;
+            std::optional<SizeFacts> size;
+            if (stamp) {
+                if (needsMetadata) metadata = cache_->metadata(url, *stamp);
+                if (needsInfo) size = cache_->size(url, *stamp);
+            }
+            const bool readMetadata = needsMetadata && !metadata;
+            const bool readSize = needsInfo && !size;
+            if (readMetadata) {
+                ++cache_->metadataReads;
+                MetadataFacts read;
+                const ExifMetadataReport report = inspector_(url);
+                if (report.captureDate && report.captureDate->size() >= 10) {
+                    read.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
+                } else {
+                    const QFileInfo file(url);
+                    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+                    read.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
+                                                                       : QDate::currentDate());
+                }
+                if (report.cameraModel && !report.cameraModel->isEmpty())
+                    read.cameraText = sanitizeFilenameToken(*report.cameraModel);
+                metadata = read;
+            }
+            if (readSize) {
+                SizeFacts read;
+                if (const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(url)) {
+                    read.widthText = QString::number(info->pixelWidth);
+                    read.heightText = QString::number(info->pixelHeight);
+                }
+                size = read;
+            }
+            // A file that cannot be stat'ed is read every time: there is nothing to tell its versions apart.
+            if (stamp && (readMetadata || readSize))
+                cache_->store(url, *stamp, readMetadata ? metadata : std::nullopt, readSize ? size : std::nullopt);
+            if (metadata) fact.metadata = *metadata;
+            if (size) fact.size = *size;
+            return fact;
+        };
         KestParallel::orderedMap(
-            KestParallel::Pool::background, total, KestParallel::defaultWindow() * 4,
-            [&](int index) {
-                TokenFacts fact;
-                const QString& url = urls[index];
-                if (needsMetadata) {
-                    const ExifMetadataReport report = inspector_(url);
-                    if (report.captureDate && report.captureDate->size() >= 10) {
-                        fact.dateText = report.captureDate->left(10).remove(QLatin1Char(':'));
-                    } else {
-                        const QFileInfo file(url);
-                        const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-                        fact.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
-                                                                           : QDate::currentDate());
-                    }
-                    if (report.cameraModel && !report.cameraModel->isEmpty())
-                        fact.cameraText = sanitizeFilenameToken(*report.cameraModel);
-                }
-                if (needsInfo) {
-                    if (const std::optional<ImageDocumentInfo> info = browser.readDocumentInfo(url)) {
-                        fact.widthText = QString::number(info->pixelWidth);
-                        fact.heightText = QString::number(info->pixelHeight);
-                    }
-                }
-                return fact;
+            KestParallel::Pool::background, chunks, KestParallel::defaultWindow() * 4,
+            [&](int chunk) {
+                std::vector<TokenFacts> run;
+                const int end = std::min(total, (chunk + 1) * kFactChunk);
+                for (int index = chunk * kFactChunk; index < end; ++index) run.push_back(factOf(index));
+                return run;
             },
-            [&](int index, TokenFacts fact) { facts[static_cast<size_t>(index)] = std::move(fact); });
+            [&](int chunk, std::vector<TokenFacts> run) {
+                for (size_t i = 0; i < run.size(); ++i)
+                    facts[static_cast<size_t>(chunk * kFactChunk) + i] = std::move(run[i]);
+            });
     }
 
+    // Item ids: one random identifier per preview, told apart by the item's position. A random identifier of
+    // its own for every item costs the processor's random source once per file on each keystroke.
+    const QUuid batchId = QUuid::createUuid();
+    const auto itemId = [&batchId](int index) {
+        QUuid id = batchId;
+        id.data1 ^= quint32(index);
+        return id;
+    };
     QList<BatchRenamePlanItem> items;
     items.reserve(urls.size());
     for (int index = 0; index < total; ++index) {
@@ -160,15 +311,24 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         const TokenFacts& fact = facts[static_cast<size_t>(index)];
         const qint64 number = qint64(index) + rule.startIndex;
         QString name = pattern;
-        name.replace(QLatin1String("{name}"), base);
-        name.replace(QLatin1String("{index:04}"), QString::asprintf("%04lld", static_cast<long long>(number)));
-        name.replace(QLatin1String("{index:03}"), QString::asprintf("%03lld", static_cast<long long>(number)));
-        name.replace(QLatin1String("{index:02}"), QString::asprintf("%02lld", static_cast<long long>(number)));
-        name.replace(QLatin1String("{index}"), QString::number(number));
-        name.replace(QLatin1String("{date}"), fact.dateText);
-        name.replace(QLatin1String("{camera}"), fact.cameraText);
-        name.replace(QLatin1String("{width}"), fact.widthText);
-        name.replace(QLatin1String("{height}"), fact.heightText);
+        // Each token is replaced only where the name still holds it: a replacement costs a search set-up, and
+        // every keystroke plans the whole folder. The order is the tokens' order, so a token that an earlier
+        // replacement brought in (a file named "{index}") is filled in as before.
+        const auto put = [&name](QLatin1String token, const auto& value) {
+            if (name.contains(token)) name.replace(token, value());
+        };
+        const auto padded = [number](int width) {
+            return [number, width] { return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')); };
+        };
+        put(QLatin1String("{name}"), [&base] { return base; });
+        put(QLatin1String("{index:04}"), padded(4));
+        put(QLatin1String("{index:03}"), padded(3));
+        put(QLatin1String("{index:02}"), padded(2));
+        put(QLatin1String("{index}"), [number] { return QString::number(number); });
+        put(QLatin1String("{date}"), [&fact] { return fact.metadata.dateText; });
+        put(QLatin1String("{camera}"), [&fact] { return fact.metadata.cameraText; });
+        put(QLatin1String("{width}"), [&fact] { return fact.size.widthText; });
+        put(QLatin1String("{height}"), [&fact] { return fact.size.heightText; });
         name = sanitizeFilenameToken(name);
         // The fallback is sanitised too: a replacement may have put "/" or ".." into the base name.
         if (name.isEmpty()) name = sanitizeFilenameToken(base);
@@ -181,16 +341,17 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         case RenameCaseTransform::uppercase: name = name.toUpper(); break;
         }
         const QString proposed = parts.extension.isEmpty() ? name : name + QLatin1Char('.') + parts.extension;
-        const QString source = FolderBrowserService::standardizedPath(url);
-        items.append(BatchRenamePlanItem{QUuid::createUuid(), url, proposed, joined(folderOf(source), proposed), false});
+        const QString source = standardizedQuickly(url);
+        items.append(BatchRenamePlanItem{itemId(index), url, proposed, joined(folderOfStandardized(source), proposed),
+                                         false});
     }
 
     // Conflict keys: the exact path where the file system tells letter case apart (as Linux file
     // systems do), the lower-cased path where it does not.
     QHash<QString, bool> ignoresCase;
     const auto key = [&ignoresCase](const QString& path, const QString& sampleName) {
-        const QString standardized = FolderBrowserService::standardizedPath(path);
-        const QString folder = folderOf(standardized);
+        const QString standardized = standardizedQuickly(path);
+        const QString folder = folderOfStandardized(standardized);
         auto found = ignoresCase.find(folder);
         if (found == ignoresCase.end()) found = ignoresCase.insert(folder, folderIgnoresCase(folder, sampleName));
         return found.value() ? standardized.toLower() : standardized;
@@ -200,18 +361,30 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
     QStringList sourceKeyList;
     QStringList destinationKeyList;
     for (const BatchRenamePlanItem& item : std::as_const(items)) {
-        const QString sampleName = lastComponent(item.sourceURL);
+        const QString sampleName = nameOfStandardized(standardizedQuickly(item.sourceURL));
         sourceKeyList.append(key(item.sourceURL, sampleName));
         destinationKeyList.append(key(item.destinationURL, sampleName));
         sourceKeys.insert(sourceKeyList.back());
         ++destinationCounts[destinationKeyList.back()];
     }
+    // Whether a file outside the batch already has the destination's name (a dangling link counts too).
+    QHash<QString, std::optional<QSet<QString>>> listings;
+    const auto taken = [&](const QString& destination) {
+        const QString standardized = standardizedQuickly(destination);
+        const QString folder = folderOfStandardized(standardized);
+        const bool foldCase = ignoresCase.value(folder, false);
+        auto listing = listings.find(folder);
+        if (listing == listings.end()) listing = listings.insert(folder, folderNames(folder, foldCase));
+        if (!listing.value()) return pathExists(destination);
+        const QString name = nameOfStandardized(standardized);
+        return listing.value()->contains(foldCase ? name.toLower() : name);
+    };
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QString& destinationKey = destinationKeyList[i];
         if (destinationCounts.value(destinationKey) > 1) {
             items[i].hasConflict = true;
         } else if (destinationKey != sourceKeyList[i] && !sourceKeys.contains(destinationKey) &&
-                   pathExists(items[i].destinationURL)) {
+                   taken(items[i].destinationURL)) {
             items[i].hasConflict = true;
         }
     }

@@ -8,8 +8,12 @@
 // batch runs (BatchRenameJournal); a batch that was killed half-way is finished or undone by the
 // next `execute` in that folder or by `recover`, so no file stays under a hidden name.
 //
-// Threading: no mutable state; any operation may run on any thread, several at once. Token facts
-// are read on a pool of the call's own.
+// The facts the metadata and size tokens need are kept by path and are used again while the file's
+// size and modification time are unchanged, so each keystroke of a rename rule over a large folder
+// reads no file twice. Copies of a renamer share that cache.
+//
+// Threading: the cache is the only mutable state and is guarded by a mutex; any operation may run on
+// any thread, several at once. Token facts are read on a pool of the call's own.
 // Failure: planning never fails. Performing throws the file system's `FileMoveError` after rolling
 // the batch back; moves that could not be taken back are listed in its `remainingMoves`.
 #include "LensmereCore/Models/BatchRenameOutcome.h"
@@ -20,6 +24,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // The hidden name a file has between the two phases of a rename batch.
 inline constexpr char kRenameTemporaryPrefix[] = ".lensmere_rn_";
@@ -52,7 +57,12 @@ public:
     // tab become "-"; then "." and " " are trimmed from both ends.
     static QString sanitizeFilenameToken(const QString& text);
 
+    // For tests and benchmarks: how many files' metadata has been read since this renamer was made.
+    int metadataReads() const;
+
 private:
+    class FactCache;
     MetadataInspector inspector_;
     InterruptionProbe probe_;
+    std::shared_ptr<FactCache> cache_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QUuid>
 #include <limits>
 
 using namespace CreativeRenameSheetsPresenter;
@@ -46,4 +47,18 @@ TEST(CreativeRenameSheetsPresenterTest, RenameTokensPreviewAndButtons) {
     EXPECT_FALSE(running.closeEnabled);
     EXPECT_FALSE(running.renameEnabled);
     EXPECT_FALSE(renameButtons(false, 0, 0).renameEnabled);
+}
+
+TEST(CreativeRenameSheetsPresenterTest, PreviewRowsAreTheFirstSixtyItemsWithNamesAndConflicts) {
+    QList<BatchRenamePlanItem> plan;
+    for (int i = 0; i < 100; ++i)
+        plan.append({QUuid::createUuid(), QStringLiteral("/p/IMG_%1.jpg").arg(i), QStringLiteral("x_%1.jpg").arg(i),
+                     QStringLiteral("/p/x_%1.jpg").arg(i), i == 3});
+    const QList<PreviewRow> rows = previewRows(plan);
+    ASSERT_EQ(rows.size(), kPreviewRowLimit);
+    EXPECT_EQ(rows[0], (PreviewRow{QStringLiteral("IMG_0.jpg"), QStringLiteral("x_0.jpg"), false}));
+    EXPECT_TRUE(rows[3].conflict);
+    EXPECT_EQ(rows.last().currentName, QStringLiteral("IMG_59.jpg"));
+    EXPECT_TRUE(previewRows({}).isEmpty());
+    EXPECT_EQ(revealTargets(QStringLiteral("/out/sheet.png")), QStringList{QStringLiteral("/out/sheet.png")});
 }

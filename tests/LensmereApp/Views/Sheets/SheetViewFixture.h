@@ -10,18 +10,18 @@
 class SheetViewFixture : public OutputFixture {
 protected:
     ViewHarness& harness() {
-        if (!h) h = std::make_unique<ViewHarness>(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
-        return *h;
+        if (!harness_) harness_ = std::make_unique<ViewHarness>(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+        return *harness_;
     }
     // The sheet's popup once it has opened, by its flag.
     QObject* openedSheet(const char* flag) {
         QCoreApplication::processEvents();
-        QObject* sheet = harness().object(flag);
-        EXPECT_TRUE(sheet) << flag;
-        if (sheet) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); })) << flag;
+        QObject* found = harness().object(flag);
+        EXPECT_TRUE(found) << flag;
+        if (found) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return found->property("opened").toBool(); })) << flag;
         }
-        return sheet;
+        return found;
     }
     // An item of an open sheet by object name; the layouts have run, so its place on screen is right.
     QQuickItem* inSheet(QObject* sheet, const char* name) {
@@ -49,5 +49,22 @@ protected:
     }
     static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
-    std::unique_ptr<ViewHarness> h;
+    // The same over a harness the test owns: the sheet of `flag`, open, and its content; the caller has set the flag (as the sheet's command does).
+    QQuickItem* openedSheet(ViewHarness& own, const char* flag) {
+        QCoreApplication::processEvents();
+        shownSheet = own.object(flag);
+        EXPECT_TRUE(shownSheet) << flag;
+        if (!shownSheet) return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownSheet->property("opened").toBool(); }));
+        return qvariant_cast<QQuickItem*>(shownSheet->property("contentItem"));
+    }
+    void click(ViewHarness& own, QQuickItem* item) {
+        ASSERT_TRUE(ViewHarness::shown(item));
+        QTest::mouseClick(own.view.get(), Qt::LeftButton, Qt::NoModifier, own.centreOf(item));
+        QCoreApplication::processEvents();
+    }
+    static QQuickItem* in(QQuickItem* content, const QString& name) { return ViewHarness::find(content, name); }
+
+    std::unique_ptr<ViewHarness> harness_;
+    QObject* shownSheet = nullptr;  // the sheet the harness-taking openedSheet found
 };
