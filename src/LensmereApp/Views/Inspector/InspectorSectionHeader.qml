@@ -21,7 +21,7 @@ Row {
     Text {
         objectName: "sectionTitle"
         anchors.verticalCenter: parent.verticalCenter
-        text: header.title.toUpperCase()
+        text: InspectorKit.upperCased(header.title)
         font.pixelSize: 11
         font.bold: true
         color: Tokens.textSecondary
