@@ -69,3 +69,8 @@ QString InspectorKit::pillForeground(bool prominent, const QString& accentName) 
     }
     return QStringLiteral("primary");
 }
+
+QString InspectorKit::upperCased(const QString& text, const QString& languageCode) const {
+    const std::optional<AppLanguage> named = AppLanguage::fromRawValue(languageCode);
+    return (named ? *named : AppLanguage::current()).locale().toUpper(text);
+}

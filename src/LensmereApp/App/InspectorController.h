@@ -62,4 +62,8 @@ public:
     Q_INVOKABLE bool valueIsAccent(double value, double defaultValue) const;
     // "white", "red" or "primary".
     Q_INVOKABLE QString pillForeground(bool prominent, const QString& accentName) const;
+    // A section title in upper case by the rules of the interface language (Turkish "i" becomes "İ", which
+    // JavaScript's toUpperCase() gets wrong). `languageCode` is a language's raw value ("tr"), as the engine's
+    // uiLanguage holds it; an empty or unknown code means the stored interface language.
+    Q_INVOKABLE QString upperCased(const QString& text, const QString& languageCode = QString()) const;
 };

@@ -75,6 +75,29 @@ TEST_F(InspectorControllerTest, KitTextsAreInTheCLocaleAndNonFiniteValuesShowThe
     EXPECT_EQ(kit.swatchColours().size(), 8);
 }
 
+TEST(InspectorKitTest, SectionTitlesAreUpperCasedByTheInterfaceLanguage) {
+    const InspectorKit kit;
+    const struct {
+        const char* text;
+        const char* language;
+        const char* upper;
+    } rows[] = {
+        {"i", "tr", "İ"},
+        {"ı", "tr", "I"},
+        {"i", "en", "I"},
+        {"RGB Histogram", "tr", "RGB HİSTOGRAM"},
+        {"Filigran (Watermark)", "tr", "FİLİGRAN (WATERMARK)"},
+        {"Işık, Renk & Detay", "tr", "IŞIK, RENK & DETAY"},
+        {"Light, Color & Detail", "en", "LIGHT, COLOR & DETAIL"},
+        {"i", "az", "İ"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(kit.upperCased(QString::fromUtf8(row.text), QString::fromUtf8(row.language)), QString::fromUtf8(row.upper))
+            << row.text << " in " << row.language;
+    // An unknown code falls back to the stored interface language rather than failing.
+    EXPECT_EQ(kit.upperCased(QStringLiteral("Pro"), QStringLiteral("no such code")), QStringLiteral("PRO"));
+}
+
 namespace {
 // The histogram as the panel paints it, on a transparent canvas of the Adjust tab's size.
 QImage paintHistogram(const ImageHistogram& histogram, QSize size = {100, 54}) {

@@ -21,7 +21,9 @@ Row {
     Text {
         objectName: "sectionTitle"
         anchors.verticalCenter: parent.verticalCenter
-        text: header.title.toUpperCase()
+        // The engine's uiLanguage follows the interface language, so a title that reads the same in two
+        // languages ("RGB Histogram") is cased again when the language changes.
+        text: InspectorKit.upperCased(header.title, Qt.uiLanguage)
         font.pixelSize: 11
         font.bold: true
         color: Tokens.textSecondary

@@ -14,47 +14,47 @@ namespace {
 
 // name, English (the pack key), Turkish.
 #define LENSMERE_NAMED_TEXTS(X) \
-    X(appSubtitle, "Fast Linux Photo Viewer & Pro Editing Studio", "Hızlı Linux Fotoğraf Görüntüleyici ve Profesyonel Düzenleme Stüdyosu") \
+    X(appSubtitle, "Fast Linux Photo Viewer & Pro Editing Studio", "Hızlı Linux Fotoğraf Görüntüleyici & Pro Düzenleme Stüdyosu") \
     X(openPhotoOrFolder, "Open", "Aç") \
-    X(dropHint, "Drop photos or a folder here to start browsing", "Göz atmaya başlamak için fotoğrafları veya bir klasörü buraya bırakın") \
+    X(dropHint, "Drop photos or a folder here to start browsing", "Görselleri veya klasörü buraya sürükleyip bırakın") \
     X(dropFormatsHint, "JPG, PNG, HEIC, WebP, AVIF, GIF, TIFF, RAW, PSD · ← / → Folder · G Grid · 2 Compare", "JPG, PNG, HEIC, WebP, AVIF, GIF, TIFF, RAW, PSD · ← / → Klasör · G Galeri · 2 Yan Yana") \
     X(previousPhoto, "Previous (←)", "Önceki (←)") \
     X(nextPhoto, "Next (→)", "Sonraki (→)") \
     X(gridView, "Grid (G)", "Galeri (G)") \
     X(sideBySide, "Side-by-Side (2)", "Yan Yana (2)") \
     X(slideshow, "Slideshow", "Slayt Gösterisi") \
-    X(batchProcess, "Batch", "Toplu İşlem") \
+    X(batchProcess, "Batch", "Toplu") \
     X(fitWindow, "Fit", "Sığdır") \
     X(actualSize, "1:1 Actual Size (1)", "1:1 Gerçek Boyut (1)") \
-    X(compareSplit, "Compare", "Karşılaştır") \
+    X(compareSplit, "Compare", "Kıyasla") \
     X(cropMode, "Crop", "Kırp") \
     X(eyedropper, "Color Picker", "Renk Seçici") \
     X(copyImage, "Copy", "Kopyala") \
     X(saveOverwrite, "Save", "Kaydet") \
     X(exportAs, "Export", "Dışa Aktar") \
-    X(moveToTrash, "Move to Trash", "Çöp Kutusuna Taşı") \
+    X(moveToTrash, "Move to Trash", "Çöpe Taşı") \
     X(revealInFinder, "Show in File Manager", "Dosya Yöneticisinde Göster") \
     X(undo, "Undo", "Geri Al") \
     X(redo, "Redo", "Yinele") \
     X(resetAll, "Reset", "Sıfırla") \
-    X(tabAdjust, "Adjust", "Ayarla") \
+    X(tabAdjust, "Adjust", "Düzenle") \
     X(tabAnnotate, "Markup", "İşaretle") \
     X(tabAI, "AI & BG", "AI & Zemin") \
     X(tabStudio, "Studio", "Stüdyo") \
     X(tabInfo, "EXIF", "EXIF") \
     X(histogramTitle, "RGB Histogram", "RGB Histogram") \
-    X(transformTitle, "Transform & Crop", "Dönüştür ve Kırp") \
-    X(rotateLeft, "Rotate L", "Sola Döndür") \
-    X(rotateRight, "Rotate R", "Sağa Döndür") \
-    X(flipH, "Flip H", "Yatay Çevir") \
-    X(flipV, "Flip V", "Dikey Çevir") \
-    X(straighten, "Straighten", "Düzelt") \
+    X(transformTitle, "Transform & Crop", "Döndür & Kırp") \
+    X(rotateLeft, "Rotate L", "Sola 90°") \
+    X(rotateRight, "Rotate R", "Sağa 90°") \
+    X(flipH, "Flip H", "Yatay") \
+    X(flipV, "Flip V", "Dikey") \
+    X(straighten, "Straighten", "Hizala") \
     X(cropAspect, "Crop Ratio", "Kırpma Oranı") \
     X(applyCrop, "Apply Crop", "Kırpmayı Uygula") \
     X(resetCrop, "Reset Crop", "Kırpmayı Sıfırla") \
-    X(autoEnhance, "Auto Enhance", "Otomatik İyileştir") \
-    X(filtersTitle, "Pro Filters", "Profesyonel Filtreler") \
-    X(lightColorTitle, "Light, Color & Detail", "Işık, Renk ve Detay") \
+    X(autoEnhance, "Auto Enhance", "Oto İyileştir") \
+    X(filtersTitle, "Pro Filters", "Pro Filtreler") \
+    X(lightColorTitle, "Light, Color & Detail", "Işık, Renk & Detay") \
     X(exposure, "Exposure", "Pozlama") \
     X(brightness, "Brightness", "Parlaklık") \
     X(contrast, "Contrast", "Kontrast") \
@@ -68,108 +68,108 @@ namespace {
     X(sharpness, "Sharpness", "Keskinlik") \
     X(vignette, "Vignette", "Vinyet") \
     X(grain, "Film Grain", "Film Greni") \
-    X(markupToolsTitle, "Markup, Spotlight & Redact", "İşaretleme, Spot Işık ve Gizleme") \
+    X(markupToolsTitle, "Markup, Spotlight & Redact", "İşaretleme, Spot & Sansür") \
     X(colorTitle, "Color", "Renk") \
-    X(strokeWidth, "Stroke", "Çizgi Kalınlığı") \
+    X(strokeWidth, "Stroke", "Kalınlık") \
     X(redactStrength, "Redact Strength", "Gizleme Gücü") \
-    X(textInputLabel, "Label Text", "Etiket Metni") \
-    X(textPlaceholder, "Text to place on image…", "Görüntüye yerleştirilecek metin…") \
+    X(textInputLabel, "Label Text", "Eklenecek Metin") \
+    X(textPlaceholder, "Text to place on image…", "Görsele eklenecek metin…") \
     X(stepNextLabel, "Next Step", "Sonraki Adım") \
-    X(clearMarkups, "Clear All", "Tümünü Temizle") \
-    X(removeSelectedMarkup, "Delete Selected", "Seçileni Sil") \
-    X(removeLastMarkup, "Remove Last", "Sonuncuyu Kaldır") \
+    X(clearMarkups, "Clear All", "Hepsini Sil") \
+    X(removeSelectedMarkup, "Delete Selected", "Seçiliyi Sil") \
+    X(removeLastMarkup, "Remove Last", "Son İşareti Sil") \
     X(markupHint, "Drag to draw. Use 'Select' to click & drag existing markups or press Delete.", "Çizmek için sürükleyin. 'Seç' ile mevcut işaretlere tıklayıp taşıyabilir veya Delete ile silebilirsiniz.") \
     X(bgStudioTitle, "Background Studio (Offline)", "Arka Plan Stüdyosu (Çevrimdışı)") \
-    X(bgEngineLabel, "Cutout Engine", "Dekupe Motoru") \
+    X(bgEngineLabel, "Cutout Engine", "Kesim Motoru") \
     X(bgFillLabel, "New Background", "Yeni Arka Plan") \
     X(removeBackground, "Remove / Replace Background", "Arka Planı Kaldır / Değiştir") \
-    X(reapplyBackground, "Recompute Cutout Mask", "Dekupe Maskesini Yeniden Hesapla") \
-    X(restoreBackground, "Restore Original Background", "Orijinal Arka Planı Geri Yükle") \
-    X(trimTransparent, "Auto-Trim Transparent Borders", "Şeffaf Kenarları Otomatik Kırp") \
+    X(reapplyBackground, "Recompute Cutout Mask", "Maskeyi Yeniden Hesapla") \
+    X(restoreBackground, "Restore Original Background", "Orijinal Arka Planı Geri Al") \
+    X(trimTransparent, "Auto-Trim Transparent Borders", "Boş Şeffaf Kenarları Kırp") \
     X(edgeFeather, "Edge Feather", "Kenar Yumuşatma") \
     X(bokehBlur, "Portrait Blur (Bokeh)", "Portre Bulanıklığı (Bokeh)") \
     X(colorTolerance, "Color Tolerance", "Renk Toleransı") \
-    X(contiguousFill, "Contiguous Edges Only", "Yalnızca Bitişik Kenarlar") \
-    X(pickBgKeyColor, "Pick BG Color from Image", "Arka Plan Rengini Görüntüden Seç") \
-    X(extractTextOCR, "Extract Text (OCR)", "Metni Çıkar (OCR)") \
-    X(scanBarcodes, "Scan QR & Barcodes", "QR ve Barkod Tara") \
-    X(captureScreen, "Capture", "Ekran Görüntüsü Al") \
+    X(contiguousFill, "Contiguous Edges Only", "Sadece Dış Kenarlardan Sil") \
+    X(pickBgKeyColor, "Pick BG Color from Image", "Görselden Zemin Rengi Seç") \
+    X(extractTextOCR, "Extract Text (OCR)", "Görseldeki Metni Oku (OCR)") \
+    X(scanBarcodes, "Scan QR & Barcodes", "QR Kod & Barkod Tara") \
+    X(captureScreen, "Capture", "Ekran Yakala") \
     X(pasteFromClipboard, "Paste Image (Ctrl+V)", "Panodan Yapıştır (Ctrl+V)") \
-    X(copyEdits, "Copy Edits", "Düzenlemeleri Kopyala") \
-    X(pasteEdits, "Paste Edits", "Düzenlemeleri Yapıştır") \
-    X(savePreset, "Save Preset", "Ön Ayarı Kaydet") \
-    X(customPresetsTitle, "My Custom Presets", "Özel Ön Ayarlarım") \
+    X(copyEdits, "Copy Edits", "Ayarları Kopyala") \
+    X(pasteEdits, "Paste Edits", "Ayarları Yapıştır") \
+    X(savePreset, "Save Preset", "Ön Ayar Kaydet") \
+    X(customPresetsTitle, "My Custom Presets", "Kayıtlı Ön Ayarlarım") \
     X(favoriteToggle, "Favorite (F)", "Favori (F)") \
-    X(favoritesOnly, "Favorites Only ♥", "Yalnızca Favoriler ♥") \
+    X(favoritesOnly, "Favorites Only ♥", "Sadece Favoriler ♥") \
     X(socialCanvasRatio, "Canvas Aspect Ratio", "Sosyal Medya Oranı") \
-    X(extractCurrentFrame, "Save Frame as PNG", "Kareyi PNG Olarak Kaydet") \
+    X(extractCurrentFrame, "Save Frame as PNG", "Bu Kareyi PNG Kaydet") \
     X(copyExtractedText, "Copy Text", "Metni Kopyala") \
-    X(colorPickerTitle, "Pixel Eyedropper", "Piksel Damlalığı") \
-    X(activateEyedropper, "Pick Color from Image", "Görüntüden Renk Seç") \
-    X(eyedropperActiveHint, "Click any pixel on the image.", "Görüntüde herhangi bir piksele tıklayın.") \
-    X(canvasBackdrop, "Canvas Backdrop", "Tuval Zemini") \
-    X(beautifyTitle, "Screenshot & Social Frame", "Ekran Görüntüsü ve Sosyal Çerçeve") \
-    X(enableBeautify, "Enable Gradient Frame", "Gradyan Çerçeveyi Etkinleştir") \
+    X(colorPickerTitle, "Pixel Eyedropper", "Piksel Renk Damlası") \
+    X(activateEyedropper, "Pick Color from Image", "Görselden Renk Seç") \
+    X(eyedropperActiveHint, "Click any pixel on the image.", "Görselde herhangi bir piksele tıklayın.") \
+    X(canvasBackdrop, "Canvas Backdrop", "Tuval Zemin Görünümü") \
+    X(beautifyTitle, "Screenshot & Social Frame", "Ekran Görüntüsü & Sosyal Çerçeve") \
+    X(enableBeautify, "Enable Gradient Frame", "Gradient Çerçeve Aktif") \
     X(showWindowBar, "macOS Window Bar (● ● ●)", "macOS Pencere Çubuğu (● ● ●)") \
     X(paddingLabel, "Padding", "Kenar Boşluğu") \
-    X(cornerRadiusLabel, "Corner Radius", "Köşe Yarıçapı") \
+    X(cornerRadiusLabel, "Corner Radius", "Köşe Yuvarlaklığı") \
     X(shadowLabel, "Shadow Depth", "Gölge Derinliği") \
     X(watermarkTitle, "Watermark Studio", "Filigran (Watermark)") \
-    X(enableWatermark, "Enable Watermark", "Filigranı Etkinleştir") \
+    X(enableWatermark, "Enable Watermark", "Filigran Ekle") \
     X(watermarkTextLabel, "Watermark Text", "Filigran Metni") \
     X(opacityLabel, "Opacity", "Opaklık") \
     X(fontSizeLabel, "Font Size", "Yazı Boyutu") \
     X(positionLabel, "Position", "Konum") \
-    X(fileInfoTitle, "File Details", "Dosya Ayrıntıları") \
-    X(cameraExifTitle, "Camera & EXIF", "Kamera ve EXIF") \
+    X(fileInfoTitle, "File Details", "Dosya Bilgileri") \
+    X(cameraExifTitle, "Camera & EXIF", "Kamera & EXIF") \
     X(gpsMapTitle, "GPS Location", "GPS Konumu") \
-    X(stripExifNow, "Strip EXIF & GPS Metadata", "EXIF ve GPS Meta Verilerini Temizle") \
-    X(noExifData, "No sensitive EXIF or GPS metadata found.", "Hassas EXIF veya GPS meta verisi bulunamadı.") \
+    X(stripExifNow, "Strip EXIF & GPS Metadata", "EXIF & GPS Verilerini Temizle") \
+    X(noExifData, "No sensitive EXIF or GPS metadata found.", "Hassas EXIF veya GPS verisi bulunamadı.") \
     X(loadingMap, "Loading map…", "Harita yükleniyor…") \
     X(openInMaps, "Open in Google Maps", "Google Maps'te Aç") \
-    X(exportTitle, "Export Image", "Görüntüyü Dışa Aktar") \
-    X(batchTitle, "Batch Folder Processor", "Toplu Klasör İşleyici") \
-    X(formatLabel, "Format", "Biçim") \
+    X(exportTitle, "Export Image", "Görseli Dışa Aktar") \
+    X(batchTitle, "Batch Folder Processor", "Klasör Toplu İşleme") \
+    X(formatLabel, "Format", "Format") \
     X(qualityLabel, "Quality", "Kalite") \
-    X(resizeToggle, "Resize Dimensions (px)", "Boyutları Değiştir (px)") \
-    X(maxEdgeLabel, "Max Edge (px)", "En Uzun Kenar (px)") \
+    X(resizeToggle, "Resize Dimensions (px)", "Yeniden Boyutlandır (px)") \
+    X(maxEdgeLabel, "Max Edge (px)", "Maks. Kenar (px)") \
     X(widthLabel, "Width", "Genişlik") \
     X(heightLabel, "Height", "Yükseklik") \
-    X(stripMetadataExport, "Strip EXIF & GPS metadata", "EXIF ve GPS meta verilerini temizle") \
-    X(applyWatermarkBatch, "Apply active watermark to all images", "Etkin filigranı tüm görüntülere uygula") \
+    X(stripMetadataExport, "Strip EXIF & GPS metadata", "EXIF & GPS konum verilerini temizle") \
+    X(applyWatermarkBatch, "Apply active watermark to all images", "Aktif filigranı tüm görsellere uygula") \
     X(estimatedSize, "Estimated Size", "Tahmini Boyut") \
     X(cancel, "Cancel", "Vazgeç") \
     X(exportSave, "Save…", "Kaydet…") \
-    X(runBatch, "Export to Folder…", "Klasöre Aktar…") \
-    X(copiedToClipboard, "Image copied to clipboard", "Görüntü panoya kopyalandı") \
+    X(runBatch, "Export to Folder…", "Klasöre Dışa Aktar…") \
+    X(copiedToClipboard, "Image copied to clipboard", "Görsel panoya kopyalandı") \
     X(savedSuccessfully, "Changes saved", "Değişiklikler kaydedildi") \
-    X(exportedSuccessfully, "Image exported successfully", "Görüntü başarıyla dışa aktarıldı") \
-    X(exifStripped, "EXIF & GPS metadata stripped", "EXIF ve GPS meta verileri temizlendi") \
+    X(exportedSuccessfully, "Image exported successfully", "Görsel dışa aktarıldı") \
+    X(exifStripped, "EXIF & GPS metadata stripped", "EXIF & GPS verileri temizlendi") \
     X(bgRemoved, "Background isolated — pick a replacement fill or export transparent PNG", "Arka plan işlendi — alttan yeni zemin seçebilir veya PNG kaydedebilirsiniz") \
-    X(proToolsMenu, "Pro Tools", "Profesyonel Araçlar") \
-    X(focusScoreTitle, "Focus Sharpness & Face Check", "Odak Netliği ve Yüz Kontrolü") \
-    X(analyzeFocusNow, "Analyze Focus Score", "Odak Puanını Hesapla") \
+    X(proToolsMenu, "Pro Tools", "Pro Araçlar") \
+    X(focusScoreTitle, "Focus Sharpness & Face Check", "Odak Keskinliği & Yüz Kontrolü") \
+    X(analyzeFocusNow, "Analyze Focus Score", "Odak Puanını Ölç") \
     X(scanFolderFocus, "Score Entire Folder", "Tüm Klasörü Puanla") \
     X(showFaceBoxes, "Show Face Focus Boxes", "Yüz Odak Kutularını Göster") \
-    X(clippingWarning, "Clipping Zebra", "Kırpılma Zebrası") \
-    X(duplicateFinderTitle, "Duplicate & Similar Finder", "Kopya ve Benzer Bulucu") \
-    X(scanDuplicates, "Scan Folder for Duplicates", "Klasörde Kopyaları Tara") \
-    X(creativeToolsTitle, "Contact Sheet, Stitch & PDF", "Kontak Baskı, Birleştirme ve PDF") \
-    X(batchRenameTitle, "Batch Token Renamer", "Toplu Şablonlu Yeniden Adlandırma") \
-    X(metadataEditorTitle, "IPTC / EXIF Metadata Editor", "IPTC / EXIF Meta Veri Düzenleyici") \
-    X(saveMetadataBtn, "Save Metadata to File", "Meta Verileri Dosyaya Kaydet") \
-    X(searchExifPlaceholder, "Filter EXIF / IPTC tags…", "EXIF / IPTC etiketlerini filtrele…") \
+    X(clippingWarning, "Clipping Zebra", "Pozlama Taşması") \
+    X(duplicateFinderTitle, "Duplicate & Similar Finder", "Benzer & Kopya Görsel Bulucu") \
+    X(scanDuplicates, "Scan Folder for Duplicates", "Klasörde Benzerleri Tara") \
+    X(creativeToolsTitle, "Contact Sheet, Stitch & PDF", "İletişim Sayfası, Birleştirme & PDF") \
+    X(batchRenameTitle, "Batch Token Renamer", "Toplu Akıllı Yeniden Adlandırma") \
+    X(metadataEditorTitle, "IPTC / EXIF Metadata Editor", "IPTC / EXIF Üstveri Düzenleyici") \
+    X(saveMetadataBtn, "Save Metadata to File", "Üstveriyi Dosyaya Kaydet") \
+    X(searchExifPlaceholder, "Filter EXIF / IPTC tags…", "EXIF / IPTC etiketlerinde ara…") \
     X(colorProfileLabel, "Color Profile", "Renk Profili") \
-    X(targetFileSizeLabel, "Target Max Size (KB)", "Hedef Azami Boyut (KB)") \
+    X(targetFileSizeLabel, "Target Max Size (KB)", "Hedef Maks. Boyut (KB)") \
     X(printImage, "Print…", "Yazdır…") \
-    X(pinOnTop, "Pin Window on Top", "Pencereyi Üstte Sabitle") \
+    X(pinOnTop, "Pin Window on Top", "Pencereyi Üstte Tut") \
     X(includeSubfolders, "Subfolders", "Alt Klasörler") \
     X(gammaLabel, "Gamma", "Gama") \
     X(denoiseLabel, "Noise Reduction", "Gürültü Azaltma") \
     X(invertColorsLabel, "Invert Colors", "Renkleri Ters Çevir") \
-    X(upscale2xLabel, "2× Smart Detail Upscale", "2× Akıllı Detay Büyütme") \
+    X(upscale2xLabel, "2× Smart Detail Upscale", "2× Akıllı Çözünürlük Artır") \
     X(loadCubeLUT, "Load 3D .cube LUT…", "3D .cube LUT Yükle…") \
-    X(clearCubeLUT, "Clear LUT", "LUT'u Temizle") \
+    X(clearCubeLUT, "Clear LUT", "LUT Kaldır") \
     X(lutIntensity, "LUT Strength", "LUT Gücü")
 
 constexpr S::NamedText namedTextTable[] = {

@@ -146,6 +146,7 @@ TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
     EXPECT_EQ(S::appSubtitle(AppLanguage::en), QStringLiteral("Fast Linux Photo Viewer & Pro Editing Studio"));
     EXPECT_EQ(S::pasteFromClipboard(AppLanguage::en), QStringLiteral("Paste Image (Ctrl+V)"));
     EXPECT_EQ(S::pasteFromClipboard(AppLanguage::tr), QStringLiteral("Panodan Yapıştır (Ctrl+V)"));
+    EXPECT_EQ(S::appSubtitle(AppLanguage::tr), QStringLiteral("Hızlı Linux Fotoğraf Görüntüleyici & Pro Düzenleme Stüdyosu"));
     EXPECT_EQ(S::showWindowBar(AppLanguage::en), QStringLiteral("macOS Window Bar (● ● ●)"));  // the name of a look
 }
 
@@ -165,6 +166,29 @@ TEST(AppStrings, TurkishTextsOfTheTellingRows) {
     EXPECT_EQ(S::bgRemoved(tr), QStringLiteral("Arka plan işlendi — alttan yeni zemin seçebilir veya PNG kaydedebilirsiniz"));
     EXPECT_EQ(S::openPhotoOrFolder(AppLanguage::en), QStringLiteral("Open"));
     EXPECT_EQ(S::t(QStringLiteral("3 files"), QString(), tr), QStringLiteral("3 files"));
+}
+
+// A sample of the window's own wording, from the inspector, the sheets, the menus and the toasts: the table once
+// held free translations of these, and the views must read the same words everywhere.
+TEST(AppStrings, TurkishTextsAsTheViewsShowThem) {
+    const struct {
+        QString (*text)(AppLanguage);
+        const char* tr;
+    } rows[] = {
+        {S::tabAdjust, "Düzenle"},
+        {S::copyEdits, "Ayarları Kopyala"},
+        {S::pasteEdits, "Ayarları Yapıştır"},
+        {S::batchProcess, "Toplu"},
+        {S::moveToTrash, "Çöpe Taşı"},
+        {S::flipH, "Yatay"},
+        {S::clearCubeLUT, "LUT Kaldır"},
+        {S::exportTitle, "Görseli Dışa Aktar"},
+        {S::runBatch, "Klasöre Dışa Aktar…"},
+        {S::stripMetadataExport, "EXIF & GPS konum verilerini temizle"},
+        {S::exifStripped, "EXIF & GPS verileri temizlendi"},
+        {S::copiedToClipboard, "Görsel panoya kopyalandı"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.text(AppLanguage::tr), QString::fromUtf8(row.tr)) << row.tr;
 }
 
 TEST(AppStrings, DisplayNamesCoverEveryCase) {
