@@ -49,17 +49,6 @@ QString presetNamePlaceholder(AppLanguage l) {
     return S::t(QStringLiteral("Preset name…"), QStringLiteral("Ön ayar adı…"), l);
 }
 
-QString accentName(PillAccent accent) {
-    switch (accent) {
-    case PillAccent::green: return QStringLiteral("green");
-    case PillAccent::secondary: return QStringLiteral("secondary");
-    case PillAccent::red: return QStringLiteral("red");
-    case PillAccent::indigo: return QStringLiteral("indigo");
-    case PillAccent::accent: break;
-    }
-    return QStringLiteral("accent");
-}
-
 QList<TransformButton> transformButtons(AppLanguage l) {
     return {
         {TransformAction::rotateLeft, S::rotateLeft(l), QStringLiteral("rotate.left")},

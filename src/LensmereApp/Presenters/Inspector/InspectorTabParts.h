@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the Markup, Studio and background studio tabs describe alike: a slider row's fixed arguments, a chip, a
-// pill action button and a palette swatch. The row kit draws them; the tab presenters fill them in.
+// Pieces the inspector's tabs describe alike: a slider row's fixed arguments, a chip, a pill action button and a
+// palette swatch. The row kit draws them; the tab presenters fill them in.
 // Value types; safe from any thread.
 #include "LensmereCore/Models/RGBAColor.h"
 
@@ -28,7 +28,7 @@ struct Chip {
     bool selected = false;
 };
 
-enum class PillAccent { accent, secondary, red, purple };
+enum class PillAccent { accent, green, secondary, red, indigo, purple };
 struct Pill {
     QString title;
     QString symbol;
@@ -36,7 +36,7 @@ struct Pill {
     bool prominent = false;
     bool enabled = true;
 };
-// "accent", "secondary", "red", "purple": the names the views take.
+// "accent", "green", "secondary", "red", "indigo", "purple": the names the row kit's pill takes.
 QString accentName(PillAccent accent);
 
 // The ringed swatch's palette position: the entry equal to `selected` in all four components, else -1.
