@@ -27,6 +27,13 @@ struct Chip {
     QString title;
     bool selected = false;
 };
+// One chip per value of `values` in their order, titled by `title(value)`, the one equal to `selected` marked.
+template <typename Values, typename Value, typename Title>
+QList<Chip> chipsOf(const Values& values, Value selected, Title title) {
+    QList<Chip> chips;
+    for (const auto& value : values) chips.append({title(value), value == selected});
+    return chips;
+}
 
 enum class PillAccent { accent, green, secondary, red, indigo, purple };
 struct Pill {
