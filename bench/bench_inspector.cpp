@@ -146,11 +146,7 @@ int dragRun(const QString& photo, int ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "sliders") == 0)
         return slidersRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 25);
     if (argc >= 3 && std::strcmp(argv[1], "drag") == 0)

@@ -44,10 +44,7 @@ void measure(const char* name, const std::function<void()>& start, const std::fu
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_inspector_tools <jpeg> [folder]\n");
         return 2;

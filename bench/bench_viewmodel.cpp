@@ -286,11 +286,7 @@ BENCHMARK(BM_MarkupOnlyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "open") == 0)
         return openRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 9);
     if (argc >= 3 && std::strcmp(argv[1], "thumbnails") == 0) return thumbnailsRun(QString::fromLocal8Bit(argv[2]));

@@ -199,11 +199,7 @@ int diffGainRun(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const QString folder = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const char* mode = argc >= 2 ? argv[1] : "";
     if (std::strcmp(mode, "undo") == 0) return undoRun();

@@ -169,10 +169,7 @@ int makeGif(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
     if (argc >= 3 && std::strcmp(argv[1], "estimate") == 0) return estimateRun(arg(2));
     if (argc >= 4 && std::strcmp(argv[1], "save") == 0) return saveRun(arg(2), arg(3));

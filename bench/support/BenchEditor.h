@@ -8,6 +8,9 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
@@ -40,6 +43,22 @@ public:
 
 private:
     ServiceImageLoading real_;
+};
+
+// The application object of a bench program that drives the editor: offscreen, and with a data folder of its
+// own, so the library file of a run is a private one, never the user's.
+class OffscreenApp {
+public:
+    OffscreenApp(int& argc, char** argv) : app_(privateSettings(data_, argc), argv) {}
+
+private:
+    static int& privateSettings(const QTemporaryDir& data, int& argc) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        return argc;
+    }
+    QTemporaryDir data_;
+    QGuiApplication app_;
 };
 
 // The first photo of the folder named by LENSMERE_BENCH_FOLDER (how the Google Benchmark programs are given
