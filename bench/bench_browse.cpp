@@ -9,10 +9,11 @@
 //                                   model's run update alone for a filter that keeps one file in ten (medians)
 //   bench_browse ground <seconds>   an idle 1280 × 800 window with the ground moving: CPU share of one core and
 //                                   frames drawn; then with motion static: frames drawn
+#include "support/BenchEditor.h"
+
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/UI/KestGroundBackground.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereApp/Views/Browser/BrowserBridge.h"
 #include "LensmereApp/Views/Browser/BrowserQmlModule.h"
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
@@ -36,26 +37,11 @@
 
 namespace {
 
-long statusKilobytes(const char* key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
+using bench::percentile;
+using bench::statusKilobytes;
 
-void pumpUntil(const std::function<bool()>& done, int limitMs = 600000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
+// Runs the event loop until `done`, for ten minutes at most unless told otherwise.
+void pumpUntil(const std::function<bool()>& done, int limitMs = 600000) { bench::pumpUntil(done, limitMs); }
 
 void visualItems(QQuickItem* item, QList<QQuickItem*>& out) {
     out << item;
@@ -145,19 +131,7 @@ void report(const char* name, const Flick& f) {
                 percentile(f.frames, 0.5), percentile(f.frames, 0.95), percentile(f.frames, 1.0), f.maxAlive);
 }
 
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-};
+using Editor = bench::BenchEditor;
 
 int flickRun(const QString& folder) {
     Editor editor;

@@ -4,6 +4,8 @@
 //   bench_decode parallel <folder> <max-pixels>
 //   bench_decode one      <file>   <max-pixels> [repeats]
 // Prints the wall time per image in milliseconds, so the figures compare with a peer tool's.
+#include "support/BenchMeasures.h"
+
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QDir>
@@ -39,14 +41,12 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        std::sort(times.begin(), times.end());
-        std::printf("one %s max=%d median_ms=%.1f min_ms=%.1f\n", argv[2], maxPixels, times[times.size() / 2],
-                    times.front());
+        std::printf("one %s max=%d median_ms=%.1f min_ms=%.1f\n", argv[2], maxPixels, bench::median(times),
+                    times.empty() ? 0.0 : *std::min_element(times.begin(), times.end()));
         return 0;
     }
 
-    QStringList files;
-    for (const QString& name : QDir(path).entryList({"*.jpg"}, QDir::Files, QDir::Name)) files << QDir(path).filePath(name);
+    const QStringList files = bench::jpegsIn(path);
     std::atomic<int> failures{0};
     QElapsedTimer timer;
     timer.start();

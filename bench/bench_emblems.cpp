@@ -4,6 +4,8 @@
 //                                            the median per emblem and the slowest five (medians
 //                                            of 31 rounds); then 8 threads asking for the same
 //                                            16 keys at once, and how many bitmaps that drew
+#include "support/BenchMeasures.h"
+
 #include "KestKit/Design/Emblems/KestEmblemRenderer.h"
 
 #include <QGuiApplication>
@@ -57,11 +59,7 @@ double microseconds(Clock::duration d) { return std::chrono::duration<double, st
 
 // The calling thread's processor time: on a shared, loaded machine the wall clock also counts the
 // time other programs held the core.
-double threadMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
-}
+double threadMicroseconds() { return double(bench::threadCpuNanoseconds()) / 1e3; }
 
 int report() {
     constexpr int rounds = 31;
@@ -86,10 +84,7 @@ int report() {
         cpuTotals.push_back(threadMicroseconds() - cpuStart);
         totals.push_back(microseconds(Clock::now() - start));
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using bench::median;
     for (const bool cpu : {false, true}) {
         timings.clear();
         for (const KestAppIdentity member : KestAppIdentity::allCases())

@@ -8,9 +8,10 @@
 //                                            the view model's refreshPreview alone on the same edit
 //   bench_inspector drag <photo> [ticks]     a 30-value drag's undo steps, and the resident size over `ticks`
 //                                            values of one long drag (after 100 values, at the end, and the peak)
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/App/AdjustTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
 #include <QCoreApplication>
@@ -27,53 +28,21 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::statusKilobytes;
+using bench::timeMs;
 
-long statusKilobytes(const char* key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
+// The editor with the photo open and the Adjust tab's controller over it, counting the stage's pictures.
+struct Editor : bench::BenchEditor {
     AdjustTabController tab;
     int pictures = 0;
     explicit Editor(const QString& photo) {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
         vm->openURLs({photo});
-        settle();
+        settle(3, 4);
         tab.setViewModel(vm.get());
-        QObject::connect(vm.get(), &EditorViewModel::renderedDisplayImageChanged, [this] { ++pictures; });
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            scheduler->waitForDetached();
-            for (int j = 0; j < 4; ++j) QCoreApplication::processEvents();
-        }
+        QObject::connect(vm.get(), &EditorViewModel::renderedDisplayImageChanged, &tab, [this] { ++pictures; });
     }
 };
-
-template <typename F>
-double timeMs(F&& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // A 33³ table that warms the picture a little, so the strength slider has real work.
 QString writeCube(const QString& folder) {
@@ -177,11 +146,7 @@ int dragRun(const QString& photo, int ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "sliders") == 0)
         return slidersRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 25);
     if (argc >= 3 && std::strcmp(argv[1], "drag") == 0)

@@ -8,12 +8,12 @@
 //   BM_MarkupToolChange        a tool button (annotation layer only; counts the preview renders it caused)
 //   BM_MarkupItemRemoval       "Remove Last" over eight items (the same)
 // The folder comes from LENSMERE_BENCH_FOLDER (its first file is used).
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/App/BackgroundStudioController.h"
 #include "LensmereApp/App/MarkupTabController.h"
 #include "LensmereApp/App/StudioTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
-#include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,27 +26,12 @@
 
 namespace {
 
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
+// The editor with the benchmark folder's first photo open (that one file only).
+struct Editor : bench::BenchEditor {
     Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-        const QStringList files = FolderBrowserService().siblingImages(
-            QString::fromLocal8Bit(qgetenv("LENSMERE_BENCH_FOLDER")), false).images;
-        if (files.isEmpty()) {
-            std::fprintf(stderr, "set LENSMERE_BENCH_FOLDER to a folder of photos\n");
-            std::exit(2);
-        }
-        vm->openURLs({files.first(), files.first()});  // this one file only
+        const QString photo = bench::benchFolderFirstPhoto();
+        vm->openURLs({photo, photo});
         settle();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            scheduler->waitForDetached();
-            QCoreApplication::processEvents();
-        }
     }
 };
 
@@ -157,11 +142,7 @@ BENCHMARK(BM_MarkupItemRemoval)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,8 +4,9 @@
 // two ticks of a 1 ms heartbeat on the GUI thread (the longest stall while the job runs), and the job's
 // duration.
 //   bench_inspector_tools <jpeg> [folder]
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,29 +25,7 @@ namespace {
 
 double ms(qint64 nanoseconds) { return double(nanoseconds) / 1e6; }
 
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void open(const QStringList& paths) {
-        vm->openURLs(paths);
-        pumpUntil([&] { return vm->hasImage() && !vm->isFullImagePending(); });
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-};
+using Editor = bench::BenchEditor;
 
 // Starts the job, then keeps a 1 ms heartbeat on the GUI thread until `busy` is false.
 void measure(const char* name, const std::function<void()>& start, const std::function<bool()>& busy) {
@@ -54,44 +33,26 @@ void measure(const char* name, const std::function<void()>& start, const std::fu
     job.start();
     start();
     const qint64 call = job.nsecsElapsed();
-    QElapsedTimer beat;
-    beat.start();
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longest = std::max(longest, beat.nsecsElapsed());
-        beat.restart();
-    });
+    bench::StallMeter heartbeat;
     heartbeat.start();
-    pumpUntil([&] { return !busy(); });
-    heartbeat.stop();
-    longest = std::max(longest, beat.nsecsElapsed());
+    bench::pumpUntil([&] { return !busy(); });
+    heartbeat.stop(true);
     std::printf("%-16s click_ms=%7.1f longest_gui_stall_while_running_ms=%6.1f job_ms=%8.0f\n", name, ms(call),
-                ms(longest), ms(job.nsecsElapsed()));
+                heartbeat.longestMs(), ms(job.nsecsElapsed()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_inspector_tools <jpeg> [folder]\n");
         return 2;
     }
     const QString photo = QString::fromLocal8Bit(argv[1]);
-    QStringList folder;
-    if (argc >= 3) {
-        const QDir dir(QString::fromLocal8Bit(argv[2]));
-        for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-            folder << dir.filePath(name);
-    }
+    const QStringList folder = argc >= 3 ? bench::jpegsIn(QString::fromLocal8Bit(argv[2])) : QStringList();
     Editor e;
-    e.open({photo});
+    e.openAndWait(photo);
     EditorViewModel& vm = *e.vm;
     std::printf("image %dx%d, preview %dx%d\n", vm.originalSourceCG().width(), vm.originalSourceCG().height(),
                 vm.previewBaseCG().width(), vm.previewBaseCG().height());

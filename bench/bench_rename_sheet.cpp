@@ -7,6 +7,8 @@
 //   bench_rename_sheet creative <folder> <out>    a contact sheet PDF of the folder's first 200 JPEGs, without a
 //                                                 window and then with the sheet open in a window: wall times
 //                                                 and the longest stall of the main thread while the job runs
+#include "support/BenchEditor.h"
+
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/App/AppQmlModule.h"
@@ -14,7 +16,6 @@
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/StageController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 
 #include <QCoreApplication>
@@ -34,46 +35,20 @@
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::median;
+using bench::pumpUntil;
+using bench::msSince;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-QStringList jpegs(const QString& folder, int limit = -1) {
-    QStringList files;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name)) {
-        if (limit >= 0 && files.size() >= limit) break;
-        files << QDir(folder).filePath(name);
-    }
-    return files;
-}
-
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
-    explicit Editor(const QStringList& files) {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-        // The folder as the sheet sees it; opening it for real would add the browser's own work to the clock.
-        vm->setFolderImages(files);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
+// The editor over the folder as the sheet sees it; opening it for real would add the browser's own work
+// to the clock.
+struct Editor : bench::BenchEditor {
+    explicit Editor(const QStringList& files) { vm->setFolderImages(files); }
 };
-
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
 
 const BatchRenameRule kMetadataRule(QStringLiteral("{date}_{camera}"), 1, {}, {}, RenameCaseTransform::keep);
 
 int renameRun(const QString& folder) {
-    const QStringList files = jpegs(folder);
+    const QStringList files = bench::jpegsIn(folder);
     if (files.isEmpty()) return 2;
     // One pass nobody counts, so the page cache is warm for both contenders.
     CreativeOutputsService().previewRenames(files, kMetadataRule);
@@ -86,7 +61,7 @@ int renameRun(const QString& folder) {
             QElapsedTimer t;
             t.start();
             const auto plan = fresh.previewRenames(files, kMetadataRule);
-            service.push_back(ms(t));
+            service.push_back(msSince(t));
             if (plan.size() != files.size()) return 3;
         }
         {
@@ -97,7 +72,7 @@ int renameRun(const QString& folder) {
             t.start();
             sheet.setPattern(QStringLiteral("{date}_{camera}"));
             const QVariantList rows = sheet.previewRows();
-            sheetFirst.push_back(ms(t));
+            sheetFirst.push_back(msSince(t));
             if (rows.isEmpty()) return 3;
         }
     }
@@ -119,7 +94,7 @@ int renameRun(const QString& folder) {
             t.start();
             sheet.setPattern(pattern);
             (void)sheet.previewRows();
-            times.push_back(ms(t));
+            times.push_back(msSince(t));
         }
         return times;
     };
@@ -132,7 +107,7 @@ int renameRun(const QString& folder) {
             t.start();
             (void)warm.previewRenames(files, BatchRenameRule(QStringLiteral("{name}_{index:03}_%1").arg(run), 1, {},
                                                               {}, RenameCaseTransform::keep));
-            servicePlain.push_back(ms(t));
+            servicePlain.push_back(msSince(t));
         }
     }
     std::printf("service_plain_preview_ms=%.1f best=%.1f (of 30)\n", median(servicePlain),
@@ -147,35 +122,6 @@ int renameRun(const QString& folder) {
     return 0;
 }
 
-// The longest gap between two turns of the main thread's event loop while `running` holds.
-struct StallMeter {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worst = 0;
-    qint64 worstEnd = 0;  // when the longest gap ended, from the start
-    QTimer timer;
-    StallMeter() {
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            if (now - last > worst) {
-                worst = now - last;
-                worstEnd = now;
-            }
-            last = now;
-        });
-    }
-    void start() {
-        clock.start();
-        last = 0;
-        worst = 0;
-        worstEnd = 0;
-        timer.start();
-    }
-    double worstMs() const { return double(worst) / 1e6; }
-    double worstEndMs() const { return double(worstEnd) / 1e6; }
-};
-
 struct JobTimes {
     double wallMs;
     double stallMs;
@@ -185,13 +131,13 @@ struct JobTimes {
 
 JobTimes creativeJob(Editor& e, const QStringList& files, const QString& out) {
     QFile::remove(out);
-    StallMeter meter;
+    bench::StallMeter meter;
     QElapsedTimer t;
     t.start();
     meter.start();
     e.vm->executeCreativeExport(EditorViewModel::CreativeOutputTab::contactSheet, files, out);
     pumpUntil([&] { return !e.vm->isRunningCreative(); });
-    return {ms(t), meter.worstMs(), meter.worstEndMs(), e.vm->creativeResultSummary().value_or(QString())};
+    return {msSince(t), meter.longestMs(), meter.longestEndMs(), e.vm->creativeResultSummary().value_or(QString())};
 }
 
 JobTimes withSheetOpen(const QStringList& files, const QString& out) {
@@ -218,7 +164,7 @@ JobTimes withSheetOpen(const QStringList& files, const QString& out) {
 }
 
 int creativeRun(const QString& folder, const QString& out) {
-    const QStringList files = jpegs(folder, 200);
+    const QStringList files = bench::jpegsIn(folder, 200);
     if (files.isEmpty()) return 2;
     kestRegisterDesignQmlModule();
     lensmereRegisterAppQmlModule();

@@ -12,6 +12,8 @@
 //             (gaussblur precise or approximate), evaluated to memory
 // The last argument of each benchmark is the thread count (libvips concurrency alike); BENCH_THREADS
 // sets the count of the many-thread cases.
+#include "support/BenchMeasures.h"
+
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
@@ -184,14 +186,7 @@ BENCHMARK(BM_Double)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Unit(be
 BENCHMARK(BM_VipsPeer)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Args({6000, 4000, kCores})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VipsPeerApproximateBlur)->Args({1800, 1200, kCores})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-long statusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    }
-    return -1;
-}
+using bench::statusKilobytes;
 
 int memoryRun() {
     const long before = statusKilobytes("VmRSS:");

@@ -9,13 +9,14 @@
 //   bench_sheets batch <folder> <window|bare> [runs]
 //                                             a batch export of the folder: wall time (ms, median) and, with the
 //                                             window, the longest GUI stall while the run goes on
+#include "support/BenchEditor.h"
+
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/StageController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,58 +38,23 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-qint64 threadCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+using bench::median;
 
 // The longest gap between two beats of a 2-ms timer on the main thread, less the 2 ms: what a person would feel
 // as a frozen window. With it, the main thread's own processor time in that gap: a gap much longer than that was
 // spent waiting for a core (other threads, other programs), not working.
 class Heartbeat {
 public:
-    Heartbeat() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(2);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            const qint64 cpu = threadCpuNanoseconds();
-            if (last_ >= 0 && now - last_ > longest_) {
-                longest_ = now - last_;
-                longestCpu_ = cpu - lastCpu_;
-            }
-            last_ = now;
-            lastCpu_ = cpu;
-        });
-        clock_.start();
-    }
-    void start() {
-        longest_ = 0;
-        longestCpu_ = 0;
-        last_ = -1;
-        timer_.start();
-    }
+    void start() { meter_.start(); }
     double stop() {
-        timer_.stop();
-        return std::max(0.0, double(longest_) / 1e6 - 2.0);
+        meter_.stop();
+        return std::max(0.0, meter_.longestMs() - 2.0);
     }
     // The main thread's processor time within the longest gap, ms.
-    double busyInLongest() const { return double(longestCpu_) / 1e6; }
+    double busyInLongest() const { return meter_.busyInLongestMs(); }
 
 private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = -1;
-    qint64 lastCpu_ = 0;
-    qint64 longest_ = 0;
-    qint64 longestCpu_ = 0;
+    bench::StallMeter meter_{2, bench::StallMeter::FirstGap::skipped};
 };
 
 void pumpFor(int milliseconds) {
@@ -97,32 +63,12 @@ void pumpFor(int milliseconds) {
     while (t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
+// Runs the event loop until `done`, for a minute at most unless told otherwise.
 void pumpUntil(const std::function<bool()>& done, int limitMilliseconds = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
+    bench::pumpUntil(done, limitMilliseconds, 2);
 }
 
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void openAndWait(const QString& path) {
-        vm->openURLs({path});
-        pumpUntil([&] { return vm->hasImage() && !vm->isFullImagePending(); });
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-};
+using Editor = bench::BenchEditor;
 
 // The window's workspace over the view model, as the program shows it.
 struct Window {

@@ -6,6 +6,8 @@
 //   repeat FOLDER N   a held right arrow at 30 repeats per second over the folder's files, through the program's
 //                     event filter and view model: how many repeats acted, how many were dropped while a load
 //                     ran, and how far the image in view was behind the key at the end.
+#include "support/BenchMeasures.h"
+
 #include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/App/ShellController.h"
@@ -26,22 +28,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-double residentMegabytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
+using bench::percentile;
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
+double residentMegabytes() { return double(bench::statusKilobytes("VmRSS:")) / 1024.0; }
 
 int textureRun(int count) {
     QQuickWindow window;

@@ -12,10 +12,11 @@
 //                                            flipped picture is readable, decodes meanwhile
 //   bench_toolbar_compare copy <folder>      Copy of an edited full-size image: the full-resolution render
 //                                            and the clipboard hand-over, apart
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/App/CompareController.h"
 #include "LensmereApp/App/ToolbarController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereApp/ViewModels/Seams/DesktopServices.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
@@ -36,41 +37,12 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-double worst(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::median;
+using bench::msSince;
+using bench::worst;
 
-// The program's loader, counting its decodes and those made on the main thread.
-class CountingLoading final : public ImageLoading {
-public:
-    bool isSupportedImage(const QString& p) const override { return real_.isSupportedImage(p); }
-    FolderBrowserService::SiblingImages siblingImages(const QString& p, bool s) const override {
-        return real_.siblingImages(p, s);
-    }
-    QStringList sortImages(const QStringList& i, FolderSortOrder o, const QHash<QString, int>& r) const override {
-        return real_.sortImages(i, o, r);
-    }
-    std::optional<ImageDocumentInfo> readDocumentInfo(const QString& p) const override {
-        return real_.readDocumentInfo(p);
-    }
-    ExifMetadataReport inspect(const QString& p) const override { return real_.inspect(p); }
-    QImage loadOrientedImage(const QString& p, std::optional<int> size) const override {
-        decodes.fetch_add(1);
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) mainThreadDecodes.fetch_add(1);
-        return real_.loadOrientedImage(p, size);
-    }
-    mutable std::atomic<int> decodes{0};
-    mutable std::atomic<int> mainThreadDecodes{0};
-
-private:
-    ServiceImageLoading real_;
-};
+// Runs the event loop until `done` (or a minute passed); false on the time-out.
+bool pumpUntil(const std::function<bool()>& done) { return bench::pumpUntil(done, 60000, 1); }
 
 // The system clipboard, timing the hand-over.
 class TimedClipboard final : public ClipboardService {
@@ -90,31 +62,15 @@ private:
     SystemClipboard real_;
 };
 
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::shared_ptr<CountingLoading> loading = std::make_shared<CountingLoading>();
-    std::shared_ptr<TimedClipboard> clipboard = std::make_shared<TimedClipboard>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
+// The program's editor with its decodes counted and a clipboard that times its hand-over.
+struct Editor : bench::BenchEditor {
+    std::shared_ptr<TimedClipboard> clipboard;
+    explicit Editor(std::shared_ptr<TimedClipboard> timed = std::make_shared<TimedClipboard>())
+        : BenchEditor(bench::Decodes::counted, withClipboard(timed)), clipboard(std::move(timed)) {}
+    static EditorSeams withClipboard(std::shared_ptr<ClipboardService> c) {
         EditorSeams seams;
-        seams.scheduler = scheduler;
-        seams.imageLoading = loading;
-        seams.clipboard = clipboard;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            scheduler->waitForDetached();
-            QCoreApplication::processEvents();
-        }
-    }
-    void open(const QString& folder) {
-        vm->openURLs({folder});
-        settle();
+        seams.clipboard = std::move(c);
+        return seams;
     }
     // Side by side through the view's controller in this layout, waited for until `ready`.
     void enterCompare(CompareController& view, EditorViewModel::CompareLayoutMode layout,
@@ -124,16 +80,6 @@ struct Editor {
         view.chooseLayout(int(layout));
         pumpUntil(ready);
         settle();
-    }
-    // Runs the event loop until `done` (or a minute passed); false on the time-out.
-    static bool pumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > 60000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-        }
-        return true;
     }
 };
 
@@ -185,7 +131,7 @@ int fourUpRun(const QString& folder) {
     vm.toggleSideBySideCompare();
     vm.chooseCompareLayout(EditorViewModel::CompareLayoutMode::fourUp);
     const double onMain = msSince(t);
-    const bool shown = Editor::pumpUntil([&] { return fourPanesShown(vm); });
+    const bool shown = pumpUntil([&] { return fourPanesShown(vm); });
     const double toShown = msSince(t);
     const int entryDecodes = editor.loading->decodes.load() - before;
     editor.settle();
@@ -238,7 +184,7 @@ int diffGainRun(const QString& folder) {
         t.start();
         view.setGain(2 + (i % 8));
         onMain.push_back(msSince(t));
-        Editor::pumpUntil([&] { return applied > 0; });
+        pumpUntil([&] { return applied > 0; });
         single.push_back(landedMs);
     }
     // A drag of the slider: six changes in a row, faster than a difference is made.
@@ -325,11 +271,7 @@ int copyRun(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const QString folder = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const char* mode = argc >= 2 ? argv[1] : "";
     if (folder.isEmpty()) {

@@ -14,8 +14,9 @@
 //                                               does nothing); the histogram alone; the markup-only
 //                                               refresh. The folder comes from LENSMERE_BENCH_FOLDER
 //                                               (its first file is used)
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Markup/AnnotationRenderer.h"
@@ -39,52 +40,11 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long statusKilobytes(const char* key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// Runs the event loop until `done` holds (the background hops land through it).
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void settle() {
-        scheduler->waitForDetached();
-        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-};
-
-template <typename F>
-double timeMs(F&& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::median;
+using bench::pumpUntil;
+using bench::statusKilobytes;
+using bench::timeMs;
+using Editor = bench::BenchEditor;
 
 int openRun(const QString& folder, int runs) {
     FolderBrowserService browser;
@@ -130,17 +90,17 @@ int thumbnailsRun(const QString& folder) {
 int navigateRun(const QString& folder, int steps) {
     Editor editor;
     editor.vm->openURLs({folder});
-    editor.settle();
+    editor.settle(2, 4);
     std::vector<double> warm, cold, fullReady;
     for (int i = 0; i < steps; ++i) {
         // Neighbours read ahead (the user looks at each picture for a moment).
-        editor.settle();
+        editor.settle(2, 4);
         warm.push_back(timeMs([&] { editor.vm->navigateNext(); }));
         fullReady.push_back(warm.back() + timeMs([&] { pumpUntil([&] { return !editor.vm->isFullImagePending(); }); }));
     }
     for (int i = 0; i < steps; ++i) {
         // Straight after the previous key: nothing read ahead for a jump of three.
-        editor.settle();
+        editor.settle(2, 4);
         editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false);
         cold.push_back(timeMs([&] { editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false); }));
     }
@@ -155,14 +115,9 @@ int navigateRun(const QString& folder, int steps) {
 Editor& loadedEditor() {
     static Editor* editor = [] {
         auto* e = new Editor;
-        const QByteArray folder = qgetenv("LENSMERE_BENCH_FOLDER");
-        const QStringList files = FolderBrowserService().siblingImages(QString::fromLocal8Bit(folder), false).images;
-        if (files.isEmpty()) {
-            std::fprintf(stderr, "set LENSMERE_BENCH_FOLDER to a folder of photos\n");
-            std::exit(2);
-        }
-        e->vm->openURLs({files.first(), files.first()});  // this one file only: no thumbnails to wait for
-        e->settle();
+        const QString photo = bench::benchFolderFirstPhoto();
+        e->vm->openURLs({photo, photo});  // this one file only: no thumbnails to wait for
+        e->settle(2, 4);
         return e;
     }();
     return *editor;
@@ -279,15 +234,12 @@ private:
 
 void BM_RefreshPreviewOwnShare(benchmark::State& state) {
     static Editor* editor = [] {
-        auto* e = new Editor;
         EditorSeams seams;
-        seams.scheduler = e->scheduler;
         seams.previewRendering = std::make_shared<FreeRender>();
-        e->vm = std::make_unique<EditorViewModel>(seams);
-        const QStringList files = FolderBrowserService().siblingImages(
-            QString::fromLocal8Bit(qgetenv("LENSMERE_BENCH_FOLDER")), false).images;
-        e->vm->openURLs({files.first(), files.first()});
-        e->settle();
+        auto* e = new Editor(bench::Decodes::uncounted, seams);
+        const QString photo = bench::benchFolderFirstPhoto();
+        e->vm->openURLs({photo, photo});
+        e->settle(2, 4);
         e->vm->setAdjustments(withDetail());
         return e;
     }();
@@ -334,11 +286,7 @@ BENCHMARK(BM_MarkupOnlyRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "open") == 0)
         return openRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 9);
     if (argc >= 3 && std::strcmp(argv[1], "thumbnails") == 0) return thumbnailsRun(QString::fromLocal8Bit(argv[2]));

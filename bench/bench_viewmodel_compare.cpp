@@ -10,8 +10,9 @@
 //                                                 decodes during the switches, median ms per switch
 //   bench_viewmodel_compare diffgain <folder>     a difference-gain change with B cached, A at 1600 px:
 //                                                 main-thread ms of the request and ms to the new image
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
@@ -32,103 +33,27 @@
 
 namespace {
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::msSince;
+using Editor = bench::BenchEditor;
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// The program's loader, counting its decodes.
-class CountingLoading final : public ImageLoading {
-public:
-    bool isSupportedImage(const QString& p) const override { return real_.isSupportedImage(p); }
-    FolderBrowserService::SiblingImages siblingImages(const QString& p, bool s) const override {
-        return real_.siblingImages(p, s);
-    }
-    QStringList sortImages(const QStringList& i, FolderSortOrder o, const QHash<QString, int>& r) const override {
-        return real_.sortImages(i, o, r);
-    }
-    std::optional<ImageDocumentInfo> readDocumentInfo(const QString& p) const override {
-        return real_.readDocumentInfo(p);
-    }
-    ExifMetadataReport inspect(const QString& p) const override { return real_.inspect(p); }
-    QImage loadOrientedImage(const QString& p, std::optional<int> size) const override {
-        decodes.fetch_add(1);
-        return real_.loadOrientedImage(p, size);
-    }
-    mutable std::atomic<int> decodes{0};
-
-private:
-    ServiceImageLoading real_;
-};
-
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::shared_ptr<CountingLoading> loading = std::make_shared<CountingLoading>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        seams.imageLoading = loading;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            scheduler->waitForDetached();
-            QCoreApplication::processEvents();
-        }
-    }
-    void open(const QString& folder) {
-        vm->openURLs({folder});
-        settle();
-    }
-};
-
-qint64 threadCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Runs the event loop until `done`, ticking the main thread every millisecond. The longest gap
-// between two ticks is how long the main thread could not answer; the most processor time the main
-// thread itself used between two ticks tells its own work apart from waiting for a core on a busy
-// machine.
+// Runs the event loop until `done`, ticking the main thread every millisecond. The longest gap between
+// two ticks is how long the main thread could not answer; the most processor time the main thread itself
+// used between two ticks tells its own work apart from waiting for a core on a busy machine.
 struct Gaps {
     double longestWallMs = 0;
     double longestBusyMs = 0;
 };
 Gaps pumpMeasuringGaps(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 lastCpu = threadCpuNanoseconds();
-    qint64 longest = 0;
-    qint64 busiest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const qint64 cpu = threadCpuNanoseconds();
-        longest = std::max(longest, now - last);
-        busiest = std::max(busiest, cpu - lastCpu);
-        last = now;
-        lastCpu = cpu;
-    });
-    tick.start();
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return Gaps{double(longest) / 1e6, double(busiest) / 1e6};
+    bench::StallMeter meter;
+    meter.start();
+    bench::pumpUntil(done);
+    meter.stop();
+    return Gaps{meter.longestMs(), meter.busiestMs()};
 }
 
 int focusRun(const QString& folder) {
-    Editor editor;
+    Editor editor(bench::Decodes::counted);
     editor.open(folder);
     QElapsedTimer t;
     t.start();
@@ -143,7 +68,7 @@ int focusRun(const QString& folder) {
 }
 
 int duplicatesRun(const QString& folder) {
-    Editor editor;
+    Editor editor(bench::Decodes::counted);
     editor.open(folder);
     QElapsedTimer t;
     t.start();
@@ -158,7 +83,7 @@ int duplicatesRun(const QString& folder) {
 }
 
 int filterRun(const QString& folder) {
-    Editor editor;
+    Editor editor(bench::Decodes::counted);
     editor.open(folder);
     EditorViewModel& vm = *editor.vm;
     // Marks on every third file, straight into the published maps (the library file is not timed).
@@ -190,7 +115,7 @@ int filterRun(const QString& folder) {
 }
 
 int undoRun() {
-    Editor editor;
+    Editor editor(bench::Decodes::counted);
     EditorViewModel& vm = *editor.vm;
     EditorViewModel::AnnotationList items;
     for (int i = 0; i < 200; ++i) {
@@ -218,7 +143,7 @@ int undoRun() {
 }
 
 int layoutRun(const QString& folder) {
-    Editor editor;
+    Editor editor(bench::Decodes::counted);
     editor.open(folder);
     EditorViewModel& vm = *editor.vm;
     vm.toggleSideBySideCompare();
@@ -244,7 +169,7 @@ int layoutRun(const QString& folder) {
 }
 
 int diffGainRun(const QString& folder) {
-    Editor editor;
+    Editor editor(bench::Decodes::counted);
     editor.open(folder);
     EditorViewModel& vm = *editor.vm;
     vm.toggleSideBySideCompare();
@@ -260,8 +185,7 @@ int diffGainRun(const QString& folder) {
         t.start();
         vm.refreshDiffCompareIfNeeded();
         onMain.push_back(msSince(t));
-        while (vm.diffCompareImage().cacheKey() == previous && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        bench::pumpUntil([&] { return vm.diffCompareImage().cacheKey() != previous; }, 10000, 1);
         toImage.push_back(msSince(t));
     }
     std::printf("diffgain a=%dx%d b_cached=%s changes=%d main_thread_median_ms=%.3f to_new_image_median_ms=%.1f "
@@ -275,11 +199,7 @@ int diffGainRun(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The library file of this run is a private one, never the user's.
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const QString folder = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const char* mode = argc >= 2 ? argv[1] : "";
     if (std::strcmp(mode, "undo") == 0) return undoRun();

@@ -7,8 +7,9 @@
 //   bench_viewmodel_output makegif <gif>            writes the 100-frame 1000x800 animation (20 ms delays)
 //   bench_viewmodel_output play <gif>               every frame of an edited animation shown once: the
 //                                                   time per frame (median, worst) and the peak RSS
+#include "support/BenchEditor.h"
+
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 
 #include <QCoreApplication>
@@ -28,36 +29,10 @@
 
 namespace {
 
-long peakKilobytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
+using bench::msSince;
+using bench::pumpUntil;
 
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
-struct Editor {
-    std::shared_ptr<QtScheduler> scheduler = std::make_shared<QtScheduler>();
-    std::unique_ptr<EditorViewModel> vm;
-    Editor() {
-        EditorSeams seams;
-        seams.scheduler = scheduler;
-        vm = std::make_unique<EditorViewModel>(seams);
-    }
-    ~Editor() {
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
-    void open(const QString& path) {
-        vm->openURLs({path});
-        pumpUntil([&] { return !vm->isFullImagePending(); });
-        scheduler->waitForDetached();
-        QCoreApplication::processEvents();
-    }
+struct Editor : bench::BenchEditor {
     void edit() {
         EditAdjustments a;
         a.exposure = 0.3;
@@ -67,16 +42,14 @@ struct Editor {
     }
 };
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
 int estimateRun(const QString& path) {
     Editor e;
-    e.open(path);
+    e.openAndWait(path);
     e.edit();
     QElapsedTimer t;
     t.start();
     for (int w = 1000; w < 2000; w += 100) e.vm->updateExportWidth(w);
-    const double typing = ms(t);
+    const double typing = msSince(t);
     const int renders = e.vm->fullResolutionRenderCount();
     ImageExportOptions jpeg = e.vm->exportOptions();
     jpeg.format = ImageExportFormat::jpeg;
@@ -86,7 +59,7 @@ int estimateRun(const QString& path) {
     t.restart();
     pumpUntil([&] { return e.vm->estimatedExportSizeText() != QStringLiteral("…"); });
     std::printf("typed_widths=10 full_renders=%d typing_ms=%.0f estimate_after_change_ms=%.0f (incl. 120 ms pause) text=%s\n",
-                renders, typing, ms(t), qPrintable(e.vm->estimatedExportSizeText()));
+                renders, typing, msSince(t), qPrintable(e.vm->estimatedExportSizeText()));
     return 0;
 }
 
@@ -94,21 +67,21 @@ int saveRun(const QString& source, const QString& copy) {
     QFile::remove(copy);
     QFile::copy(source, copy);
     Editor e;
-    e.open(copy);
+    e.openAndWait(copy);
     e.edit();
     QElapsedTimer t;
     t.start();
     const std::optional<QImage> rendered = e.vm->cachedFullResolutionOutput();
-    const double render = ms(t);
+    const double render = msSince(t);
     if (!rendered) return 1;
     const ImageExportOptions q92(ImageExportFormat::jpeg, 0.92, false, 1920, 1080, true, false,
                                  ExportColorProfile::preserve);
     t.restart();
     const QByteArray bytes = ImageExportService().encode(*rendered, q92).bytes;
-    const double encode = ms(t);
+    const double encode = msSince(t);
     t.restart();
     e.vm->saveInPlace();  // renders from the cache, encodes and writes, reloads
-    const double save = ms(t);
+    const double save = msSince(t);
     std::printf("render_ms=%.0f encode_ms=%.0f bytes=%lld save_in_place_ms=%.0f\n", render, encode,
                 qint64(bytes.size()), save);
     return 0;
@@ -128,7 +101,7 @@ int batchRun(const QString& folder, const QString& out) {
     t.start();
     e.vm->executeBatchExport(out);
     pumpUntil([&] { return !e.vm->isRunningBatch(); });
-    std::printf("batch_ms=%.0f files=%lld result=%s\n", ms(t), qint64(e.vm->folderImages().size()),
+    std::printf("batch_ms=%.0f files=%lld result=%s\n", msSince(t), qint64(e.vm->folderImages().size()),
                 qPrintable(e.vm->batchLastResultText().value_or(QString())));
     return 0;
 }
@@ -143,13 +116,13 @@ int sheetRun(const QString& folder, const QString& out) {
     t.start();
     e.vm->executeCreativeExport(EditorViewModel::CreativeOutputTab::contactSheet, e.vm->folderImages(), out);
     pumpUntil([&] { return !e.vm->isRunningCreative(); });
-    std::printf("sheet_ms=%.0f result=%s\n", ms(t), qPrintable(e.vm->creativeResultSummary().value_or(QString())));
+    std::printf("sheet_ms=%.0f result=%s\n", msSince(t), qPrintable(e.vm->creativeResultSummary().value_or(QString())));
     return 0;
 }
 
 int playRun(const QString& gif) {
     Editor e;
-    e.open(gif);
+    e.openAndWait(gif);
     pumpUntil([&] { return e.vm->isAnimatedImage(); });
     e.vm->stopAnimationPlayback();
     e.edit();
@@ -160,13 +133,12 @@ int playRun(const QString& gif) {
             QElapsedTimer t;
             t.start();
             e.vm->displayAnimationFrame(i);
-            times.push_back(ms(t));
+            times.push_back(msSince(t));
         }
     std::vector<double> second(times.begin() + count, times.end());
-    std::sort(second.begin(), second.end());
     std::printf("frames=%d first_pass_worst_ms=%.1f median_ms=%.1f worst_ms=%.1f peak_rss_mb=%ld\n", count,
-                *std::max_element(times.begin(), times.begin() + count), second[second.size() / 2], second.back(),
-                peakKilobytes() / 1024);
+                *std::max_element(times.begin(), times.begin() + count), bench::median(second), bench::worst(second),
+                bench::statusKilobytes("VmHWM:") / 1024);
     return 0;
 }
 
@@ -197,10 +169,7 @@ int makeGif(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    QGuiApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
     if (argc >= 3 && std::strcmp(argv[1], "estimate") == 0) return estimateRun(arg(2));
     if (argc >= 4 && std::strcmp(argv[1], "save") == 0) return saveRun(arg(2), arg(3));

@@ -4,24 +4,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
 TabControllerBase::TabControllerBase(QList<Signal> watched, QObject* parent)
-    : QObject(parent), watched_(std::move(watched)) {
-    watched_.append(&EditorViewModel::languageChanged);
-}
-
-QObject* TabControllerBase::viewModel() const { return vm_.data(); }
-EditorViewModel* TabControllerBase::vm() const { return vm_.data(); }
-
-void TabControllerBase::setViewModel(QObject* viewModel) {
-    auto* model = qobject_cast<EditorViewModel*>(viewModel);
-    if (model == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = model;
-    if (vm_) {
-        const auto relay = [this] { Q_EMIT changed(); };
-        for (Signal signal : watched_) connect(vm_, signal, this, relay);
-    }
-    Q_EMIT changed();
-}
+    : ViewModelRelay(std::move(watched), parent) {}
 
 std::optional<InspectorTabParts::SliderSetup> TabControllerBase::setup(const QString& key) const {
     for (const InspectorTabParts::SliderSetup& s : sliderSetups())
@@ -31,7 +14,7 @@ std::optional<InspectorTabParts::SliderSetup> TabControllerBase::setup(const QSt
 
 QVariantMap TabControllerBase::sliders() const {
     QVariantMap rows;
-    if (!vm_) return rows;
+    if (!vm()) return rows;
     for (const InspectorTabParts::SliderSetup& s : sliderSetups()) {
         const double value = sliderValue(s.key);
         rows.insert(s.key, QVariantMap{{QStringLiteral("key"), s.key},
@@ -50,12 +33,12 @@ QVariantMap TabControllerBase::sliders() const {
 }
 
 void TabControllerBase::beginSliderDrag() {
-    if (vm_) vm_->pushUndoSnapshot();
+    if (vm()) vm()->pushUndoSnapshot();
 }
 
 void TabControllerBase::setSlider(const QString& key, double value) {
     const auto s = setup(key);
-    if (!vm_ || !s || !s->accepts(value)) return;
+    if (!vm() || !s || !s->accepts(value)) return;
     writeSlider(key, s->clamped(value));
 }
 

@@ -1,35 +1,26 @@
 #pragma once
-// What the Markup, Studio and background studio controllers share: the view model they serve, one `changed`
-// signal relayed from the view-model properties a tab reads, and the slider rows. A slider row is a map
-// {key, label, value, minimum, maximum, defaultValue, unit, valueText, accent}; the row calls
+// What the Markup, Studio and background studio controllers share beyond the view model and its relayed `changed`
+// signal (subclasses name the signals of the view-model properties their tab reads): the slider rows. A slider row
+// is a map {key, label, value, minimum, maximum, defaultValue, unit, valueText, accent}; the row calls
 // `beginSliderDrag` when a drag starts and before the reset of a tap on its value text (one undo step each), and
 // `setSlider` for every value it passes and for the default of a reset. What a slider write does after the field
 // is written (refresh or not) is each tab's `writeSlider`.
 // Main thread only.
+#include "LensmereApp/App/ViewModelRelay.h"
 #include "LensmereApp/Presenters/Inspector/InspectorTabParts.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class EditorViewModel;
-
-class TabControllerBase : public QObject {
+class TabControllerBase : public ViewModelRelay {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     // Slider rows by key.
     Q_PROPERTY(QVariantMap sliders READ sliders NOTIFY changed)
 
 public:
-    using Signal = void (EditorViewModel::*)();
     explicit TabControllerBase(QList<Signal> watched, QObject* parent = nullptr);
-
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
-    EditorViewModel* vm() const;
 
     QVariantMap sliders() const;
 
@@ -40,9 +31,6 @@ public:
     static QVariantMap pillMap(const InspectorTabParts::Pill& pill);
     static QVariantList chipList(const QList<InspectorTabParts::Chip>& chips);
 
-Q_SIGNALS:
-    void changed();
-
 protected:
     // The rows this tab shows now (hidden rows may be left out).
     virtual QList<InspectorTabParts::SliderSetup> sliderSetups() const = 0;
@@ -52,7 +40,4 @@ protected:
 
 private:
     std::optional<InspectorTabParts::SliderSetup> setup(const QString& key) const;
-
-    QList<Signal> watched_;
-    QPointer<EditorViewModel> vm_;
 };

@@ -13,15 +13,8 @@ TEST_F(ProgramUnderXvfb, ASliderDragBrightensTheStageAndOneUndoTakesItBack) {
     QDir().mkpath(folder);
     const QColor grey(110, 110, 110);
     ASSERT_TRUE(TestImages::writeImage(folder + "/grey.png", TestImages::makeSolid(300, 200, grey)));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LENSMERE_APP_PATH), {folder + "/grey.png"});
-    ASSERT_TRUE(program.waitForStarted());
-    QByteArray windowId;
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
-                    &windowId));
-    const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+    const QString window = startProgram({folder + "/grey.png"});
+    ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
 
     // The window sits at the origin, 1280 × 820; the exposure slider's handle rests at the middle of its track,
     // the first slider under the "Light, Color & Detail" header.

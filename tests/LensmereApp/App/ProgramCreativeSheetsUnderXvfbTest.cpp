@@ -17,15 +17,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(TestImages::writeImage(QStringLiteral("%1/IMG_%2.png").arg(folder).arg(i),
                                                TestImages::makeSolid(300, 200, kPhoto)));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(LENSMERE_APP_PATH), {folder});
-        ASSERT_TRUE(program.waitForStarted());
-        QByteArray windowId;
-        ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
-                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
-                        &windowId));
-        const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+        const QString window = startProgram({folder});
+        ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
         waitForScreen(QStringLiteral("xvfb-sheet-0-opened.png"),
                       [&](const QImage& image) { return near(image.pixelColor(kStage), kPhoto, 8); });
         ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));

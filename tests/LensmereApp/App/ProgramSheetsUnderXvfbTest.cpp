@@ -24,15 +24,8 @@ TEST_F(ProgramUnderXvfb, EachWorkSheetOpensFromItsShortcutAndIsGrabbed) {
         ASSERT_TRUE(TestImages::writeImage(QStringLiteral("%1/%2.jpg").arg(folder).arg(i),
                                            TestImages::makeSolid(600, 400, QColor(200, 60 + 60 * i, 40))));
 
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LENSMERE_APP_PATH), {QStringLiteral("-x"), folder + "/0.jpg"});
-    ASSERT_TRUE(program.waitForStarted());
-    QByteArray windowId;
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
-                    &windowId));
-    const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+    const QString window = startProgram({QStringLiteral("-x"), folder + "/0.jpg"});
+    ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
     const QColor firstPhoto(200, 60, 40);
     waitForScreen(QStringLiteral("xvfb-sheet-0-window.png"), [&](const QImage& image) {
         return near(image.pixelColor(480, 400), firstPhoto, 10);

@@ -15,15 +15,8 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
         ASSERT_TRUE(TestImages::writeImage(QStringLiteral("%1/%2.png").arg(folder).arg(i),
                                            TestImages::makeSolid(300, 200, colours[i])));
 
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(LENSMERE_APP_PATH), {QStringLiteral("-x"), folder + "/0.png"});
-    ASSERT_TRUE(program.waitForStarted());
-    QByteArray windowId;
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
-                    &windowId));
-    const QString window = QString::fromLatin1(windowId.split('\n').first().trimmed());
+    const QString window = startProgram({QStringLiteral("-x"), folder + "/0.png"});
+    ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
 
     // The window sits at the origin of the bare server: 1280 × 820, the stage left, the inspector right and
     // the filmstrip's bar along the bottom of the centre column.

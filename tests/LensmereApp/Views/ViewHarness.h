@@ -19,13 +19,7 @@
 struct ViewHarness {
     ViewHarness(EditorViewModel& vm, const QString& type, QSize size)
         : shell(&vm, [](const QUrl&) { return true; }), stage(&vm) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        kestRegisterDesignQmlModule();
-        lensmereRegisterAppQmlModule();
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(kestQmlImportPath());
-        view->engine()->addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId),
-                                         new KestEmblemImageProvider);
+        view = appView();
         QVariantMap properties{{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm)},
                                {QStringLiteral("stage"), QVariant::fromValue<QObject*>(&stage)}};
         // The stage alone takes no shell.
@@ -34,11 +28,27 @@ struct ViewHarness {
         view->setInitialProperties(properties);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(size);
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
-        for (const QQmlError& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
+        load(*view, type);
         view->show();
         view->requestActivate();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    // A window for the program's views, with the window's QML module, the kit's and the emblem images, as the
+    // program sets them up (software drawing, so it runs offscreen).
+    static std::unique_ptr<QQuickView> appView() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        kestRegisterDesignQmlModule();
+        lensmereRegisterAppQmlModule();
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(kestQmlImportPath());
+        view->engine()->addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId),
+                                         new KestEmblemImageProvider);
+        return view;
+    }
+    // Shows the window's view `type` in `view`; an error in it fails the test.
+    static void load(QQuickView& view, const QString& type) {
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
+        for (const QQmlError& error : view.errors()) ADD_FAILURE() << error.toString().toStdString();
     }
     // By object name, through the visual tree too (a repeater's items have no object parent to search).
     QQuickItem* item(const char* name) const { return find(view->rootObject(), QString::fromLatin1(name)); }
@@ -61,8 +71,13 @@ struct ViewHarness {
             if (QObject* found = findObject(child, name)) return found;
         return nullptr;
     }
-    QPoint centreOf(const QQuickItem* item) const {
+    static QPoint centreOf(const QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    // A left click at the item's centre, and what it set off on the event loop.
+    void click(const QQuickItem* item) const {
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item));
+        QCoreApplication::processEvents();
     }
 
     ShellController shell;

@@ -34,30 +34,16 @@ Pill pasteEditsPill(bool hasCopied, AppLanguage l) {
 }
 
 QList<Chip> ratioChips(CropAspectRatio selected) {
-    QList<Chip> chips;
-    for (CropAspectRatio ratio : kRatioOrder) chips.append({shortLabel(ratio), ratio == selected});
-    return chips;
+    return InspectorTabParts::chipsOf(kRatioOrder, selected, [](CropAspectRatio r) { return shortLabel(r); });
 }
 
 QList<Chip> filterChips(PhotoFilterPreset selected, AppLanguage l) {
-    QList<Chip> chips;
-    for (PhotoFilterPreset preset : kFilterOrder) chips.append({S::presetName(preset, l), preset == selected});
-    return chips;
+    return InspectorTabParts::chipsOf(kFilterOrder, selected,
+                                      [l](PhotoFilterPreset p) { return S::presetName(p, l); });
 }
 
 QString presetNamePlaceholder(AppLanguage l) {
     return S::t(QStringLiteral("Preset name…"), QStringLiteral("Ön ayar adı…"), l);
-}
-
-QString accentName(PillAccent accent) {
-    switch (accent) {
-    case PillAccent::green: return QStringLiteral("green");
-    case PillAccent::secondary: return QStringLiteral("secondary");
-    case PillAccent::red: return QStringLiteral("red");
-    case PillAccent::indigo: return QStringLiteral("indigo");
-    case PillAccent::accent: break;
-    }
-    return QStringLiteral("accent");
 }
 
 QList<TransformButton> transformButtons(AppLanguage l) {

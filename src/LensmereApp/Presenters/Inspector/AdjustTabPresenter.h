@@ -3,6 +3,7 @@
 // and filter chips, the copy/paste pills and the custom-preset card. What each control then does to the edit
 // (undo step, preview refresh) belongs to the view model's operations.
 // Pure functions; safe from any thread.
+#include "LensmereApp/Presenters/Inspector/InspectorTabParts.h"
 #include "LensmereCore/Models/CropAspectRatio.h"
 #include "LensmereCore/Models/CustomEditPreset.h"
 #include "LensmereCore/Models/EditAdjustments.h"
@@ -21,16 +22,10 @@ namespace AdjustTabPresenter {
 bool resetCropVisible(const NormalizedCropRect& crop);
 inline constexpr double kResetCropWidth = 96;
 
-enum class PillAccent { accent, green, secondary, red, indigo };
-// The accent as the row kit's pill names it.
-QString accentName(PillAccent accent);
-struct Pill {
-    QString title;
-    QString symbol;
-    PillAccent accent = PillAccent::accent;
-    bool prominent = false;
-    bool enabled = true;
-};
+using InspectorTabParts::accentName;
+using InspectorTabParts::Chip;
+using InspectorTabParts::Pill;
+using InspectorTabParts::PillAccent;
 // "Apply Crop" in green while cropping, "Crop" otherwise; always prominent.
 Pill cropPill(bool cropMode, AppLanguage language);
 Pill resetCropPill(AppLanguage language);
@@ -38,10 +33,6 @@ Pill copyEditsPill(bool hasImage, AppLanguage language);
 // Prominent and enabled only once edits were copied.
 Pill pasteEditsPill(bool hasCopiedAdjustments, AppLanguage language);
 
-struct Chip {
-    QString title;
-    bool selected = false;
-};
 inline constexpr CropAspectRatio kRatioOrder[] = {
     CropAspectRatio::free,      CropAspectRatio::original,   CropAspectRatio::square1x1,
     CropAspectRatio::landscape16x9, CropAspectRatio::classic4x3, CropAspectRatio::photo3x2,
@@ -74,14 +65,7 @@ QList<TransformButton> transformButtons(AppLanguage language);
 void applyTransform(EditAdjustments& edit, TransformAction action);
 
 // One slider row: the field it edits (the edit record's key), its caption, range, default and unit.
-struct SliderRow {
-    QString key;
-    QString label;
-    double minimum = 0;
-    double maximum = 1;
-    double defaultValue = 0;
-    QString unit;
-};
+using SliderRow = InspectorTabParts::SliderSetup;
 // The fifteen tone, colour and detail rows in screen order (exposure … grain).
 QList<SliderRow> adjustmentSliderRows(AppLanguage language);
 SliderRow straightenRow(AppLanguage language);

@@ -10,17 +10,13 @@ namespace BackgroundStudioPresenter {
 using InspectorTabParts::PillAccent;
 
 QList<Chip> engineChips(BackgroundCutoutEngine selected, AppLanguage l) {
-    QList<Chip> chips;
-    for (const BackgroundCutoutEngine engine : allCases<BackgroundCutoutEngine>())
-        chips.append({S::engineName(engine, l), engine == selected});
-    return chips;
+    return InspectorTabParts::chipsOf(allCases<BackgroundCutoutEngine>(), selected,
+                                      [l](BackgroundCutoutEngine e) { return S::engineName(e, l); });
 }
 
 QList<Chip> fillChips(BackgroundFillStyle selected, AppLanguage l) {
-    QList<Chip> chips;
-    for (const BackgroundFillStyle style : allCases<BackgroundFillStyle>())
-        chips.append({S::fillStyleName(style, l), style == selected});
-    return chips;
+    return InspectorTabParts::chipsOf(allCases<BackgroundFillStyle>(), selected,
+                                      [l](BackgroundFillStyle f) { return S::fillStyleName(f, l); });
 }
 
 Pill computePill(bool studioEnabled, bool hasImage, bool isProcessing, AppLanguage l) {

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the Markup, Studio and background studio tabs describe alike: a slider row's fixed arguments, a chip, a
-// pill action button and a palette swatch. The row kit draws them; the tab presenters fill them in.
+// Pieces the inspector's tabs describe alike: a slider row's fixed arguments, a chip, a pill action button and a
+// palette swatch. The row kit draws them; the tab presenters fill them in.
 // Value types; safe from any thread.
 #include "LensmereCore/Models/RGBAColor.h"
 
@@ -27,8 +27,15 @@ struct Chip {
     QString title;
     bool selected = false;
 };
+// One chip per value of `values` in their order, titled by `title(value)`, the one equal to `selected` marked.
+template <typename Values, typename Value, typename Title>
+QList<Chip> chipsOf(const Values& values, Value selected, Title title) {
+    QList<Chip> chips;
+    for (const auto& value : values) chips.append({title(value), value == selected});
+    return chips;
+}
 
-enum class PillAccent { accent, secondary, red, purple };
+enum class PillAccent { accent, green, secondary, red, indigo, purple };
 struct Pill {
     QString title;
     QString symbol;
@@ -36,7 +43,7 @@ struct Pill {
     bool prominent = false;
     bool enabled = true;
 };
-// "accent", "secondary", "red", "purple": the names the views take.
+// "accent", "green", "secondary", "red", "indigo", "purple": the names the row kit's pill takes.
 QString accentName(PillAccent accent);
 
 // The ringed swatch's palette position: the entry equal to `selected` in all four components, else -1.

@@ -1,13 +1,10 @@
 #pragma once
 // One inspector tab (or section) offscreen over a view model of the fixture: the tab takes the view model and
 // the shell, as the panel hands them over, and nothing else.
-#include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -16,17 +13,12 @@
 
 struct TabHarness {
     TabHarness(EditorViewModel& vm, const QString& type, QSize size) : shell(&vm, [](const QUrl&) { return true; }) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        kestRegisterDesignQmlModule();
-        lensmereRegisterAppQmlModule();
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(kestQmlImportPath());
+        view = ViewHarness::appView();
         view->setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm)},
                                     {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)}});
         view->setColor(QColor(0x1c, 0x1d, 0x24));  // the window's dark ground, so screenshots read as in the program
         view->setResizeMode(QQuickView::SizeViewToRootObject);
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
-        for (const QQmlError& error : view->errors()) ADD_FAILURE() << error.toString().toStdString();
+        ViewHarness::load(*view, type);
         view->resize(size);
         // The panel's scroll column gives a tab the height it asks for; so does this window.
         if (QQuickItem* root = view->rootObject()) {
@@ -39,9 +31,7 @@ struct TabHarness {
     }
     QQuickItem* item(const char* name) const { return ViewHarness::find(view->rootObject(), QString::fromLatin1(name)); }
     QObject* object(const char* name) const { return ViewHarness::findObject(view->rootObject(), QString::fromLatin1(name)); }
-    QPoint centreOf(const QQuickItem* item) const {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
+    static QPoint centreOf(const QQuickItem* item) { return ViewHarness::centreOf(item); }
     // Lets the layouts settle after a change of the view model.
     void settle() const { QCoreApplication::processEvents(); }
     void click(const QQuickItem* target) const {

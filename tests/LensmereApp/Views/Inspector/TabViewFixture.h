@@ -24,8 +24,7 @@ protected:
     void click(const char* name) {
         QQuickItem* target = item(name);
         ASSERT_TRUE(ViewHarness::shown(target)) << name;
-        QTest::mouseClick(harness->view.get(), Qt::LeftButton, Qt::NoModifier, harness->centreOf(target));
-        QCoreApplication::processEvents();
+        harness->click(target);
     }
     // A preview render ends with the annotation layer, so it counts there too.
     void expectCounts(int undo, int preview, int annotations, const char* what) const {

@@ -32,8 +32,7 @@ protected:
     }
     void click(QQuickItem* item) {
         ASSERT_TRUE(ViewHarness::shown(item));
-        QTest::mouseClick(harness().view.get(), Qt::LeftButton, Qt::NoModifier, harness().centreOf(item));
-        QCoreApplication::processEvents();
+        harness().click(item);
     }
     void key(Qt::Key k) {
         QTest::keyClick(harness().view.get(), k);
@@ -60,8 +59,7 @@ protected:
     }
     void click(ViewHarness& own, QQuickItem* item) {
         ASSERT_TRUE(ViewHarness::shown(item));
-        QTest::mouseClick(own.view.get(), Qt::LeftButton, Qt::NoModifier, own.centreOf(item));
-        QCoreApplication::processEvents();
+        own.click(item);
     }
     static QQuickItem* in(QQuickItem* content, const QString& name) { return ViewHarness::find(content, name); }
 

@@ -1,0 +1,23 @@
+#include "LensmereApp/App/ViewModelRelay.h"
+
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+
+ViewModelRelay::ViewModelRelay(QList<Signal> relayed, QObject* parent) : QObject(parent), relayed_(std::move(relayed)) {
+    relayed_.append(&EditorViewModel::languageChanged);
+}
+
+QObject* ViewModelRelay::viewModel() const { return vm_.data(); }
+EditorViewModel* ViewModelRelay::vm() const { return vm_.data(); }
+AppLanguage ViewModelRelay::language() const { return vm_ ? vm_->language() : AppLanguage(); }
+
+void ViewModelRelay::setViewModel(QObject* viewModel) {
+    auto* model = qobject_cast<EditorViewModel*>(viewModel);
+    if (model == vm_) return;
+    if (vm_) disconnect(vm_, nullptr, this, nullptr);
+    vm_ = model;
+    if (vm_) {
+        for (Signal signal : relayed_) connect(vm_, signal, this, &ViewModelRelay::changed);
+        attached(*vm_);
+    }
+    Q_EMIT changed();
+}
