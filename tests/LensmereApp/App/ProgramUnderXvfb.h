@@ -2,6 +2,7 @@
 // The real program on a real X server: Xvfb, synthetic keys and clicks through xdotool, and screenshots taken
 // with ImageMagick's import, kept in the build folder (xvfb-*.png) for a person to look at. Each test file that
 // drives the whole program derives its fixture from this one.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -85,12 +86,14 @@ protected:
     // Waits for the screen to show what `holds` expects (the program draws in its own time), keeping the last
     // screenshot under `name`.
     QImage waitForScreen(const QString& name, const std::function<bool(const QImage&)>& holds) {
+        // Bounded by time rather than attempts: on a loaded machine one screenshot alone can take a second.
         QImage shot;
-        for (int attempt = 0; attempt < 60; ++attempt) {
+        const QDeadlineTimer deadline(30000);
+        do {
             shot = screenshot(name);
             if (!shot.isNull() && holds(shot)) break;
             QTest::qWait(100);
-        }
+        } while (!deadline.hasExpired());
         return shot;
     }
 
