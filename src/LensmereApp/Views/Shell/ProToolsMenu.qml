@@ -73,6 +73,12 @@ Menu {
                 text: isSeparator ? "" : modelData.text
                 onTriggered: proTools.toolbar.chooseProTool(modelData.command, modelData.speedSeconds)
             }
+            // The submenu shows only items it is given; the Instantiator keeps owning them.
+            onObjectAdded: function(index, object) { speeds.insertItem(index, object) }
+            onObjectRemoved: function(index, object) {
+                for (let i = 0; i < speeds.count; ++i)
+                    if (speeds.itemAt(i) === object) { speeds.takeItem(i); return }
+            }
         }
     }
     ToolItem { command: 7 }

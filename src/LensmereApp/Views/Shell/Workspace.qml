@@ -48,7 +48,12 @@ Item {
                 anchors.leftMargin: 16
                 spacing: 14
                 WindowButtons { Layout.alignment: Qt.AlignVCenter }
-                AppMenuBar { shell: root.shell; Layout.alignment: Qt.AlignVCenter }
+                AppMenuBar {
+                    shell: root.shell
+                    Layout.alignment: Qt.AlignVCenter
+                    // Below this width the menu titles and the toolbar together would pass the window's edge.
+                    collapsed: root.width < 1200
+                }
                 StudioToolbar {
                     objectName: "toolbarSlot"
                     Layout.fillWidth: true
