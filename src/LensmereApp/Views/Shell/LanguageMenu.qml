@@ -6,6 +6,15 @@ Menu {
     id: languages
     objectName: "languageMenu"
     required property var toolbar
+    // As wide as its widest entry, so no language name is cut.
+    width: {
+        let widest = 200
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry) widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
 
     Instantiator {
         model: {

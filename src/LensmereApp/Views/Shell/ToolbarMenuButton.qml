@@ -16,7 +16,8 @@ AbstractButton {
     implicitHeight: 28
     implicitWidth: row.implicitWidth + 18
     focusPolicy: Qt.NoFocus
-    ToolTip.visible: hovered && tip !== ""
+    // Not over its own open menu.
+    ToolTip.visible: hovered && tip !== "" && !(menu && menu.opened)
     ToolTip.text: tip
     ToolTip.delay: 600
     background: Rectangle {

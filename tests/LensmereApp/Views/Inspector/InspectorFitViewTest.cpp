@@ -36,20 +36,39 @@ TEST_F(InspectorFitView, EveryTabStaysInsideTheContentColumnInEveryLanguage) {
     vm().openURLs({photo("a.png")});
     settle();
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
-    for (AppLanguage language : {AppLanguage(AppLanguage::en), AppLanguage(AppLanguage::tr)}) {
-        vm().setLanguage(language);
-        for (Tab tab : {Tab::adjust, Tab::annotate, Tab::aiColor, Tab::studio, Tab::info}) {
-            vm().setSelectedTab(tab);
-            QCoreApplication::processEvents();
-            QQuickItem* content = h.item("inspectorTabContent");
-            ASSERT_TRUE(ViewHarness::shown(content));
-            QQuickItem* shown = content->childItems().value(0);
-            ASSERT_TRUE(shown);
-            EXPECT_LE(shown->width(), 292) << "tab " << int(tab) << " language " << int(language);
-            const QStringList wide = overflowing(content, shown, 292);
-            EXPECT_TRUE(wide.isEmpty()) << "tab " << int(tab) << " language " << int(language) << ":\n"
-                                        << wide.join('\n').toStdString();
+    // Every optional block open too, so the rows that appear only on demand are measured as well.
+    EditAdjustments adjustments = vm().adjustments();
+    adjustments.customLUTPath = QStringLiteral("/looks/a very long lookup table file name for film.cube");
+    adjustments.beautify.enabled = true;
+    adjustments.watermark.enabled = true;
+    BackgroundStudioSettings background = vm().bgSettings();
+    background.enabled = true;
+    background.engine = BackgroundCutoutEngine::colorKeyMagic;
+    for (AppLanguage language : {AppLanguage(AppLanguage::en), AppLanguage(AppLanguage::tr)})
+        for (bool everythingOpen : {false, true}) {
+            if (everythingOpen) {
+                vm().setAdjustments(adjustments);
+                vm().setBgSettings(background);
+                vm().setIsCropMode(true);
+            } else {
+                vm().setAdjustments(EditAdjustments());
+                vm().setBgSettings(BackgroundStudioSettings());
+                vm().setIsCropMode(false);
+            }
+            vm().setLanguage(language);
+            for (Tab tab : {Tab::adjust, Tab::annotate, Tab::aiColor, Tab::studio, Tab::info}) {
+                vm().setSelectedTab(tab);
+                QCoreApplication::processEvents();
+                QQuickItem* content = h.item("inspectorTabContent");
+                ASSERT_TRUE(ViewHarness::shown(content));
+                QQuickItem* shown = content->childItems().value(0);
+                ASSERT_TRUE(shown);
+                EXPECT_LE(shown->width(), 292) << "tab " << int(tab) << " language " << int(language);
+                const QStringList wide = overflowing(content, shown, 292);
+                EXPECT_TRUE(wide.isEmpty())
+                    << "tab " << int(tab) << " language " << int(language) << " open " << everythingOpen << ":\n"
+                    << wide.join('\n').toStdString();
+            }
         }
-    }
     vm().setLanguage(AppLanguage::en);
 }
