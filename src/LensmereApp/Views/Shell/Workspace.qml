@@ -51,8 +51,9 @@ Item {
                 AppMenuBar {
                     shell: root.shell
                     Layout.alignment: Qt.AlignVCenter
-                    // Below this width the menu titles and the toolbar together would pass the window's edge.
-                    collapsed: root.width < 1200
+                    // Below this width the menu titles and the full toolbar together would pass the window's edge;
+                    // the short toolbar of an empty window leaves them room.
+                    collapsed: root.width < 1200 && root.shell.showsWorkArea
                 }
                 StudioToolbar {
                     objectName: "toolbarSlot"

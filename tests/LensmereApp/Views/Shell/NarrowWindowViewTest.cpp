@@ -12,6 +12,13 @@ class NarrowWindowView : public EditorFixture {};
 }  // namespace
 
 TEST_F(NarrowWindowView, TheTitleRowKeepsEveryButtonOnScreen) {
+    {
+        // The short toolbar of an empty window leaves the menu titles their room.
+        ViewHarness empty(vm(), QStringLiteral("Workspace"), QSize(1080, 680));
+        QObject* folded = empty.object("foldedMenu");
+        ASSERT_TRUE(folded);
+        EXPECT_EQ(folded->property("count").toInt(), 0);
+    }
     writePhoto("a.png", 300, 200);
     writePhoto("b.png", 200, 300);
     vm().openURLs({photo("a.png"), photo("b.png")});
