@@ -37,7 +37,8 @@ ColumnLayout {
         rightPadding: horizontal
         topPadding: vertical
         bottomPadding: vertical
-        implicitWidth: capsuleRow.implicitWidth + 2 * horizontal
+        // From the texts' natural widths, so a capsule squeezed by its row can elide its caption.
+        implicitWidth: capsuleGlyph.implicitWidth + capsuleRow.spacing + capsuleLabel.implicitWidth + 2 * horizontal
         implicitHeight: capsuleRow.implicitHeight + 2 * vertical
         background: Rectangle {
             radius: height / 2
@@ -47,6 +48,7 @@ ColumnLayout {
             id: capsuleRow
             spacing: 4
             Text {
+                id: capsuleGlyph
                 anchors.verticalCenter: parent.verticalCenter
                 text: Tokens.symbol(capsule.symbol)
                 font.family: Tokens.symbolFontFamily
@@ -54,11 +56,15 @@ ColumnLayout {
                 color: capsule.on ? "white" : tab.primary
             }
             Text {
+                id: capsuleLabel
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, capsule.availableWidth - capsuleGlyph.width - capsuleRow.spacing)
                 text: capsule.text
                 font.pixelSize: capsule.textSize
                 font.weight: Font.DemiBold
                 color: capsule.on ? "white" : tab.primary
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
         }
     }
@@ -66,10 +72,12 @@ ColumnLayout {
     // 1–2. Histogram.
     RowLayout {
         Layout.fillWidth: true
-        InspectorSectionHeader { title: adjust.texts.histogram; symbol: "chart.bar.xaxis" }
+        InspectorSectionHeader { id: histogramHeader; title: adjust.texts.histogram; symbol: "chart.bar.xaxis" }
         Item { Layout.fillWidth: true }
         CapsuleToggle {
             objectName: "clippingToggle"
+            // A long translation would otherwise widen the whole tab past the column.
+            Layout.maximumWidth: tab.contentWidth - Math.ceil(histogramHeader.implicitWidth) - 2 * parent.spacing
             text: adjust.texts.clipping
             symbol: "exclamationmark.triangle.fill"
             on: adjust.clippingOn
@@ -189,10 +197,11 @@ ColumnLayout {
     // 10–13. Filters, copy and paste, custom presets.
     RowLayout {
         Layout.fillWidth: true
-        InspectorSectionHeader { title: adjust.texts.filters; symbol: "camera.filters" }
+        InspectorSectionHeader { id: filtersHeader; title: adjust.texts.filters; symbol: "camera.filters" }
         Item { Layout.fillWidth: true }
         CapsuleToggle {
             objectName: "autoEnhanceToggle"
+            Layout.maximumWidth: tab.contentWidth - Math.ceil(filtersHeader.implicitWidth) - 2 * parent.spacing
             text: adjust.texts.autoEnhance
             symbol: "wand.and.stars"
             on: adjust.autoEnhanced

@@ -112,13 +112,13 @@ SheetFrame {
     footer: Component {
         RowLayout {
             spacing: 8
-            Button {
+            SheetButton {
                 objectName: "closeButton"
                 text: sheet.texts.close
                 enabled: sheet.controller.closeEnabled
                 onClicked: sheet.controller.close()
             }
-            Button {
+            SheetButton {
                 objectName: "exportButton"
                 text: sheet.texts.run
                 highlighted: true

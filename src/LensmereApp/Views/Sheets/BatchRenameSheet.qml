@@ -24,7 +24,7 @@ SheetFrame {
     footer: Component {
         Row {
             spacing: 8
-            Button {
+            SheetButton {
                 objectName: "undoRenameButton"
                 visible: c.undoVisible
                 enabled: c.undoEnabled
@@ -42,13 +42,13 @@ SheetFrame {
                     Label { id: undoLabel; anchors.verticalCenter: parent.verticalCenter; text: c.texts.undo }
                 }
             }
-            Button {
+            SheetButton {
                 objectName: "renameCloseButton"
                 text: c.texts.close
                 enabled: c.closeEnabled
                 onClicked: c.close()
             }
-            Button {
+            SheetButton {
                 objectName: "renameButton"
                 text: c.texts.rename
                 highlighted: true
@@ -83,7 +83,7 @@ SheetFrame {
                     spacing: 6
                     Repeater {
                         model: c.tokens
-                        Button {
+                        SheetButton {
                             objectName: "tokenButton-" + index
                             required property int index
                             required property string modelData
@@ -127,7 +127,7 @@ SheetFrame {
                 Row {
                     Repeater {
                         model: c.caseSegments
-                        Button {
+                        SheetButton {
                             objectName: "caseSegment-" + index
                             required property int index
                             required property string modelData

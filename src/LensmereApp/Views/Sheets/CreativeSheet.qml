@@ -25,7 +25,7 @@ SheetFrame {
 
     Component {
         id: revealButton
-        Button {
+        SheetButton {
             objectName: "revealButton"
             text: c.texts.reveal
             font.pixelSize: Tokens.caption2
@@ -36,13 +36,13 @@ SheetFrame {
     footer: Component {
         Row {
             spacing: 8
-            Button {
+            SheetButton {
                 objectName: "creativeCloseButton"
                 text: c.texts.close
                 enabled: c.closeEnabled
                 onClicked: c.close()
             }
-            Button {
+            SheetButton {
                 objectName: "generateButton"
                 // A lone "&" would mark a shortcut letter; the text means a plain ampersand.
                 text: c.texts.generate.replace(/&/g, "&&")
@@ -60,7 +60,7 @@ SheetFrame {
             Row {
                 Repeater {
                     model: c.segments
-                    Button {
+                    SheetButton {
                         objectName: "creativeSegment-" + index
                         required property int index
                         required property string modelData
@@ -132,7 +132,7 @@ SheetFrame {
                     Row {
                         Repeater {
                             model: c.directionSegments
-                            Button {
+                            SheetButton {
                                 objectName: "directionSegment-" + index
                                 required property int index
                                 required property string modelData

@@ -55,7 +55,7 @@ SheetFrame {
                     value: c.threshold
                     onValueModified: c.stepThreshold(value - c.threshold)
                 }
-                Button {
+                SheetButton {
                     objectName: "scanButton"
                     highlighted: true
                     enabled: c.scanEnabled
@@ -225,7 +225,7 @@ SheetFrame {
         }
     }
     footer: Component {
-        Button {
+        SheetButton {
             objectName: "closeButton"
             text: sheet.texts.close
             onClicked: sheet.controller.close()

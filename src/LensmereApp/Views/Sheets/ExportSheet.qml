@@ -80,7 +80,7 @@ SheetFrame {
                 SheetLabel { text: "DPI" }
                 Repeater {
                     model: c.dpiPresets
-                    Button {
+                    SheetButton {
                         required property var modelData
                         required property int index
                         objectName: "dpiPreset-" + index
@@ -154,12 +154,12 @@ SheetFrame {
     footer: Component {
         RowLayout {
             spacing: 8
-            Button {
+            SheetButton {
                 objectName: "cancelButton"
                 text: sheet.texts.cancel
                 onClicked: sheet.controller.cancel()
             }
-            Button {
+            SheetButton {
                 objectName: "saveButton"
                 text: sheet.texts.save
                 highlighted: true

@@ -7,6 +7,20 @@ import QtQml.Models
 MenuBar {
     id: bar
     required property var shell
+    // In a narrow window the four blocks fold into one menu, so the toolbar beside the bar keeps every button.
+    property bool collapsed: false
+    property var blocks: []
+    readonly property Menu folded: Menu { objectName: "foldedMenu"; title: "\u2630" }
+
+    // Puts the blocks where the width allows: each on the bar, or all inside the one folded menu.
+    function arrange() {
+        while (bar.count > 0) bar.takeMenu(0)
+        while (folded.count > 0) folded.takeMenu(0)
+        const target = collapsed ? folded : bar
+        for (const block of blocks) if (block) target.addMenu(block)
+        if (collapsed) bar.addMenu(folded)
+    }
+    onCollapsedChanged: arrange()
     background: Item {}
     delegate: MenuBarItem {
         id: barItem
@@ -82,7 +96,15 @@ MenuBar {
                 onObjectRemoved: (index, object) => menu.removeItem(object)
             }
         }
-        onObjectAdded: (index, object) => bar.insertMenu(index, object)
-        onObjectRemoved: (index, object) => bar.removeMenu(object)
+        onObjectAdded: (index, object) => {
+            const list = bar.blocks.slice()
+            list.splice(index, 0, object)
+            bar.blocks = list
+            bar.arrange()
+        }
+        onObjectRemoved: (index, object) => {
+            bar.blocks = bar.blocks.filter(block => block !== object)
+            bar.arrange()
+        }
     }
 }

@@ -6,6 +6,15 @@ Menu {
     id: languages
     objectName: "languageMenu"
     required property var toolbar
+    // As wide as its widest entry, so no language name is cut.
+    width: {
+        let widest = 200
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry) widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
 
     Instantiator {
         model: {
@@ -26,7 +35,20 @@ Menu {
             text: isSeparator ? "" : modelData.label
             checkable: !isSeparator
             checked: !isSeparator && modelData.checked
-            onTriggered: languages.toolbar.chooseLanguage(modelData.index)
+            // Closed first: choosing rebuilds every entry, this one included, and a menu whose triggered item is
+            // gone stays open over the window.
+            onTriggered: {
+                const chosen = modelData.index
+                languages.close()
+                languages.toolbar.chooseLanguage(chosen)
+            }
+        }
+        // An Instantiator only makes the entries; a Menu shows only what it is given, so hand each one over
+        // (and take it back without destroying it, the Instantiator owns it).
+        onObjectAdded: function(index, object) { languages.insertItem(index, object) }
+        onObjectRemoved: function(index, object) {
+            for (let i = 0; i < languages.count; ++i)
+                if (languages.itemAt(i) === object) { languages.takeItem(i); return }
         }
     }
 }

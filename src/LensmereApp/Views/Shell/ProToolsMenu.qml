@@ -8,6 +8,15 @@ Menu {
     id: proTools
     objectName: "proToolsMenu"
     required property var toolbar
+    // As wide as its widest entry, so a long translated tool name is never cut.
+    width: {
+        let widest = 200
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i)
+            if (entry && entry.visible) widest = Math.max(widest, entry.implicitWidth + leftPadding + rightPadding)
+        }
+        return widest
+    }
 
     function entry(command) {
         for (const e of proTools.toolbar.proToolsEntries)
@@ -72,6 +81,12 @@ Menu {
                 height: isSeparator ? 9 : implicitHeight
                 text: isSeparator ? "" : modelData.text
                 onTriggered: proTools.toolbar.chooseProTool(modelData.command, modelData.speedSeconds)
+            }
+            // The submenu shows only items it is given; the Instantiator keeps owning them.
+            onObjectAdded: function(index, object) { speeds.insertItem(index, object) }
+            onObjectRemoved: function(index, object) {
+                for (let i = 0; i < speeds.count; ++i)
+                    if (speeds.itemAt(i) === object) { speeds.takeItem(i); return }
             }
         }
     }

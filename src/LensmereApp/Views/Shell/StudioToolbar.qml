@@ -180,6 +180,7 @@ RowLayout {
                     objectName: "proToolsButton"
                     symbol: "wand.and.stars.inverse"
                     title: bar.toolbar.proToolsTitle
+                    compact: bar.compact
                     menu: ProToolsMenu { toolbar: bar.toolbar }
                 }
             }

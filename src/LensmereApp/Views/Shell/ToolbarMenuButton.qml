@@ -9,12 +9,16 @@ AbstractButton {
     property string title
     property string tooltip
     property Menu menu
+    // In a crowded row the title gives way to the symbol alone and becomes the tooltip, as the label buttons do.
+    property bool compact: false
+    readonly property string tip: compact && tooltip === "" ? title : tooltip
 
     implicitHeight: 28
     implicitWidth: row.implicitWidth + 18
     focusPolicy: Qt.NoFocus
-    ToolTip.visible: hovered && tooltip !== ""
-    ToolTip.text: tooltip
+    // Not over its own open menu.
+    ToolTip.visible: hovered && tip !== "" && !(menu && menu.opened)
+    ToolTip.text: tip
     ToolTip.delay: 600
     background: Rectangle {
         radius: 7
@@ -35,6 +39,7 @@ AbstractButton {
                 color: Tokens.textPrimary
             }
             Text {
+                visible: !button.compact
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.title
                 font.pixelSize: 12

@@ -48,7 +48,13 @@ Item {
                 anchors.leftMargin: 16
                 spacing: 14
                 WindowButtons { Layout.alignment: Qt.AlignVCenter }
-                AppMenuBar { shell: root.shell; Layout.alignment: Qt.AlignVCenter }
+                AppMenuBar {
+                    shell: root.shell
+                    Layout.alignment: Qt.AlignVCenter
+                    // Below this width the menu titles and the full toolbar together would pass the window's edge;
+                    // the short toolbar of an empty window leaves them room.
+                    collapsed: root.width < 1200 && root.shell.showsWorkArea
+                }
                 StudioToolbar {
                     objectName: "toolbarSlot"
                     Layout.fillWidth: true

@@ -66,6 +66,10 @@ TEST_F(StudioToolbarView, TheRowDrawsTheItemsAndItsClicksReachTheViewModel) {
     flush();
     QObject* speed = menu->findChild<QObject*>(QStringLiteral("speedEntry-5-8"));
     ASSERT_TRUE(speed);
+    // Made entries that were never handed to the menu leave it empty on screen.
+    QObject* speeds = menu->findChild<QObject*>(QStringLiteral("slideshowSpeedMenu"));
+    ASSERT_TRUE(speeds);
+    EXPECT_GE(speeds->property("count").toInt(), 2);
     QMetaObject::invokeMethod(speed, "triggered");
     EXPECT_EQ(vm().slideshowIntervalSeconds(), 8.0);
     QMetaObject::invokeMethod(menu, "close");
@@ -82,6 +86,7 @@ TEST_F(StudioToolbarView, TheRowDrawsTheItemsAndItsClicksReachTheViewModel) {
         if (entries[i].toMap().value("code") == QStringLiteral("tr") && i > 0) turkish = i;
     QObject* entry = languages->findChild<QObject*>(QStringLiteral("languageEntry-%1").arg(turkish));
     ASSERT_TRUE(entry);
+    EXPECT_GE(languages->property("count").toInt(), entries.size());
     QMetaObject::invokeMethod(entry, "triggered");
     EXPECT_EQ(vm().language(), AppLanguage::tr);
     QCoreApplication::processEvents();
