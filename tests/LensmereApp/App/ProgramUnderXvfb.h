@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 inline bool near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -27,23 +26,20 @@ protected:
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is missing: scripts/setup installs it";
         ASSERT_TRUE(scratch.isValid());
-        // A display number of our own: the first whose lock file is free.
-        for (int n = 60 + getpid() % 300; n < 400 && display.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1440x900x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!xvfb.waitForStarted()) continue;
-            environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
-            // The server is ready once a client can talk to it.
-            bool ready = false;
-            for (int attempt = 0; attempt < 100 && !ready && xvfb.state() == QProcess::Running; ++attempt) {
-                ready = run({QStringLiteral("xdotool"), QStringLiteral("getmouselocation")});
-                if (!ready) QTest::qWait(50);
-            }
-            if (ready) display = QStringLiteral(":%1").arg(n);
-            else xvfb.kill(), xvfb.waitForFinished();
+        // The server picks a free display itself and writes its number once it accepts clients: tests running
+        // side by side never share a server, as they could when each probed lock files and started its own.
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                            QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not be started";
+        const QDeadlineTimer started(60000);
+        QByteArray number;
+        while (!number.contains('\n') && !started.hasExpired() && xvfb.state() == QProcess::Running) {
+            xvfb.waitForReadyRead(1000);
+            number += xvfb.readAllStandardOutput();
         }
+        if (number.contains('\n')) display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        environment.insert(QStringLiteral("DISPLAY"), display);
         ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
         for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(scratch.filePath(folder));
         QFile::setPermissions(scratch.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
