@@ -82,6 +82,12 @@ bool AppEventFilter::handleKey(QObject* watched, QKeyEvent* event) {
 bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride:
+        // A read-only text keeps no key from the menus: its selection's Copy comes back through the menu command.
+        if (FocusState::isReadOnlyText(watched)) {
+            event->ignore();
+            return true;
+        }
+        return handleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::KeyPress: return handleKey(watched, static_cast<QKeyEvent*>(event));
     case QEvent::Wheel: {
         if (watched != window_) return false;

@@ -4,7 +4,8 @@
 //
 // Keys: a ShortcutOverride for one of our keys is claimed (so no shortcut takes it), and the KeyPress that
 // follows on the main window runs the action and is consumed; every other key continues unchanged. Keys act only
-// while the main window has focus, no popup, menu or modal dialog is open and no text field has focus. Held arrow
+// while the main window has focus, no popup, menu or modal dialog is open and no text field has focus (a focused
+// read-only text is none: it takes no typing, and the menu keys pass it by). Held arrow
 // keys drop their repeats while the image they asked for is still loading.
 // Scroll: Ctrl or Alt with the wheel over the main window zooms one step per event.
 // Drops: every drag over the main window is accepted; a drop hands its local files to the opening operation once.

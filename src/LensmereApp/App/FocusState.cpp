@@ -6,11 +6,28 @@
 
 namespace FocusState {
 
-QObject* focusedTextField() {
+namespace {
+// TextField and TextArea derive from these two; a plain Text label takes no focus at all.
+bool isTextItem(const QObject* object) {
+    return object && (object->inherits("QQuickTextInput") || object->inherits("QQuickTextEdit"));
+}
+}  // namespace
+
+QObject* focusedTextItem() {
     QObject* focus = QGuiApplication::focusObject();
-    if (!focus) return nullptr;
-    // TextField and TextArea derive from these two; a read-only label keeps no focus of this kind.
-    return focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit") ? focus : nullptr;
+    return isTextItem(focus) ? focus : nullptr;
+}
+
+bool isReadOnlyText(const QObject* object) { return isTextItem(object) && object->property("readOnly").toBool(); }
+
+MenuPresenter::TextFocus textFocusOf(const QObject* item) {
+    if (!item) return {};
+    return {true, item->property("readOnly").toBool(), !item->property("selectedText").toString().isEmpty()};
+}
+
+QObject* focusedTextField() {
+    QObject* item = focusedTextItem();
+    return item && !isReadOnlyText(item) ? item : nullptr;
 }
 
 bool popupOrModalOpen(const QQuickWindow* window) {

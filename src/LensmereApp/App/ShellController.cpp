@@ -33,8 +33,10 @@ WorkspacePresenter::WorkspaceState workspaceState(const EditorViewModel& vm) {
 }
 
 MenuPresenter::MenuState menuState(const EditorViewModel& vm) {
+    const bool sheetOpen = vm.showExportSheet() || vm.showBatchSheet() || vm.showDuplicatesSheet() ||
+                           vm.showCreativeSheet() || vm.showBatchRenameSheet();
     return MenuPresenter::MenuState{vm.hasImage(),         vm.hasUnsavedEdits(), vm.canUndo(), vm.canRedo(),
-                                    vm.copiedAdjustments().has_value(), int(vm.folderImages().size())};
+                                    vm.copiedAdjustments().has_value(), int(vm.folderImages().size()), sheetOpen};
 }
 
 }  // namespace
@@ -52,7 +54,9 @@ ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink
     const auto enabled = [this] { Q_EMIT enabledCommandsChanged(); };
     for (auto signal : {&VM::renderedDisplayImageChanged, &VM::canUndoChanged, &VM::canRedoChanged,
                         &VM::copiedAdjustmentsChanged, &VM::folderImagesChanged, &VM::adjustmentsChanged,
-                        &VM::annotationsChanged, &VM::bgSettingsChanged, &VM::documentInfoChanged})
+                        &VM::annotationsChanged, &VM::bgSettingsChanged, &VM::documentInfoChanged,
+                        &VM::showExportSheetChanged, &VM::showBatchSheetChanged, &VM::showDuplicatesSheetChanged,
+                        &VM::showCreativeSheetChanged, &VM::showBatchRenameSheetChanged})
         connect(vm_, signal, this, enabled);
     connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
     toolbar_ = new ToolbarController(vm_, this, this);
@@ -158,7 +162,13 @@ void ShellController::trigger(int command) {
     const auto which = MenuCommand(command);
     // A shortcut reaches here even while the item is greyed out in a closed menu; the rule is the same.
     if (!enabledCommands().value(command).toBool()) return;
-    QObject* textField = FocusState::focusedTextField();
+    QObject* textItem = FocusState::focusedTextItem();
+    const MenuPresenter::TextFocus focus = FocusState::textFocusOf(textItem);
+    const auto toTextItem = [&](const char* method) {
+        if (MenuPresenter::clipboardTarget(which, focus) != MenuPresenter::ClipboardTarget::textField) return false;
+        QMetaObject::invokeMethod(textItem, method);
+        return true;
+    };
     EditorViewModel* vm = vm_;
     switch (which) {
     case MenuCommand::open: vm->promptOpenFileOrFolder(); return;
@@ -173,24 +183,18 @@ void ShellController::trigger(int command) {
     case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
     case MenuCommand::print: ViewModelCalls::call(vm, "printCurrentImage"); return;
     case MenuCommand::moveToTrash: vm->moveCurrentToTrash(); return;
-    // A focused text field keeps its own clipboard and undo.
+    // A focused text field keeps its own clipboard and undo; a read-only one only the copy of its selection.
     case MenuCommand::undo:
-        if (textField) QMetaObject::invokeMethod(textField, "undo");
-        else ViewModelCalls::call(vm, "undo");
+        if (!toTextItem("undo")) ViewModelCalls::call(vm, "undo");
         return;
     case MenuCommand::redo:
-        if (textField) QMetaObject::invokeMethod(textField, "redo");
-        else ViewModelCalls::call(vm, "redo");
+        if (!toTextItem("redo")) ViewModelCalls::call(vm, "redo");
         return;
     case MenuCommand::copy:
-        if (MenuPresenter::clipboardTarget(textField != nullptr) == MenuPresenter::ClipboardTarget::textField)
-            QMetaObject::invokeMethod(textField, "copy");
-        else ViewModelCalls::call(vm, "copyCurrentImageToClipboard");
+        if (!toTextItem("copy")) ViewModelCalls::call(vm, "copyCurrentImageToClipboard");
         return;
     case MenuCommand::paste:
-        if (MenuPresenter::clipboardTarget(textField != nullptr) == MenuPresenter::ClipboardTarget::textField)
-            QMetaObject::invokeMethod(textField, "paste");
-        else ViewModelCalls::call(vm, "pasteImageFromClipboard");
+        if (!toTextItem("paste")) ViewModelCalls::call(vm, "pasteImageFromClipboard");
         return;
     case MenuCommand::copyEdits: ViewModelCalls::call(vm, "copyCurrentEdits"); return;
     case MenuCommand::pasteEdits: ViewModelCalls::call(vm, "pasteCopiedEdits"); return;

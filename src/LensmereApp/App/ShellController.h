@@ -40,7 +40,8 @@ class ShellController final : public QObject {
     // [{title, items: [{command, title, shortcut, shortcutText, separator}]}], a separator being an entry of its
     // own (command -1); rebuilt with the language.
     Q_PROPERTY(QVariantList menus READ menus NOTIFY menusChanged)
-    // Enabled state by command number; follows the view model at once, so shortcuts obey it too.
+    // Enabled state by command number; follows the view model at once, so shortcuts obey it too. All false while
+    // a work sheet is open: its keys then belong to the sheet.
     Q_PROPERTY(QVariantList enabledCommands READ enabledCommands NOTIFY enabledCommandsChanged)
 
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY menusChanged)
@@ -70,7 +71,8 @@ public:
     QString windowTitle() const;
     QString localeName() const;
 
-    // A menu command by its number; the text-field rule first for Copy, Paste, Undo and Redo.
+    // A menu command by its number; the text-field rule first for Copy, Paste, Undo and Redo (a read-only text
+    // keeps only the copy of its selection).
     Q_INVOKABLE void trigger(int command);
     // The welcome buttons.
     Q_INVOKABLE void openFileOrFolder();

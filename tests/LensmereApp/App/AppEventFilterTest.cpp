@@ -1,3 +1,4 @@
+#include "LensmereApp/App/FocusedText.h"
 #include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
@@ -33,7 +34,10 @@ protected:
         settle();
     }
 
+    QQuickItem* focusedText(const char* qml) { return text.make(window, qml); }
+
     QQuickWindow window;
+    FocusedText text;
     std::unique_ptr<ShellController> shell;
     std::unique_ptr<AppEventFilter> filter;
 };
@@ -57,21 +61,28 @@ TEST_F(AppEventFilterTest, PlainKeysActOnTheImageAndModifiedOnesPassOn) {
 
 TEST_F(AppEventFilterTest, ATextFieldWithFocusKeepsEveryKey) {
     openFolder();
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nTextInput { width: 100; height: 20; focus: true }", QUrl());
-    std::unique_ptr<QObject> object(component.create());
-    auto* field = qobject_cast<QQuickItem*>(object.get());
-    ASSERT_TRUE(field) << component.errorString().toStdString();
-    field->setParentItem(window.contentItem());
-    field->forceActiveFocus();
-    ASSERT_EQ(QGuiApplication::focusObject(), field);
+    QQuickItem* field = focusedText("TextInput { width: 100; height: 20; focus: true }");
+    ASSERT_TRUE(field);
     QTest::keyClick(&window, Qt::Key_Z);
     QTest::keyClick(&window, Qt::Key_Right);
     settle();
     EXPECT_FALSE(vm().showClippingWarning());
     EXPECT_EQ(current(), QStringLiteral("a.png"));
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("z"));
+}
+
+TEST_F(AppEventFilterTest, AFocusedReadOnlyTextTakesNoKeys) {
+    openFolder();
+    QQuickItem* value = focusedText("TextEdit { width: 100; height: 20; readOnly: true; text: \"value\" }");
+    ASSERT_TRUE(value);
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+    // Its shortcut check is left open for the menus, where Qt Quick would hand it over already taken.
+    QKeyEvent check(QEvent::ShortcutOverride, Qt::Key_R, Qt::ControlModifier);
+    check.accept();
+    QCoreApplication::sendEvent(value, &check);
+    EXPECT_FALSE(check.isAccepted());
 }
 
 TEST_F(AppEventFilterTest, HeldArrowRepeatsWaitForTheLoadInFlight) {

@@ -1,9 +1,19 @@
+#include "LensmereApp/App/FocusedText.h"
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrlQuery>
+#include <algorithm>
 
 using MenuPresenter::MenuCommand;
 
@@ -55,8 +65,93 @@ TEST_F(ShellControllerTest, CommandsObeyTheirEnabledStateEvenFromAShortcut) {
     openTwo();
     s.trigger(int(MenuCommand::batch));
     EXPECT_TRUE(vm().showBatchSheet());
+    vm().setShowBatchSheet(false);
     s.trigger(int(MenuCommand::next));
     EXPECT_EQ(current(), QStringLiteral("b.png"));
+}
+
+TEST_F(ShellControllerTest, AnOpenSheetHoldsEveryCommandOfTheWindowBehind) {
+    openTwo();
+    ShellController& s = shell();
+    using Setter = void (EditorViewModel::*)(const bool&);
+    for (Setter open : {&EditorViewModel::setShowExportSheet, &EditorViewModel::setShowBatchSheet,
+                        &EditorViewModel::setShowDuplicatesSheet, &EditorViewModel::setShowCreativeSheet,
+                        &EditorViewModel::setShowBatchRenameSheet}) {
+        QSignalSpy changed(&s, &ShellController::enabledCommandsChanged);
+        (vm().*open)(true);
+        EXPECT_GE(changed.count(), 1) << "the shortcuts learn of the sheet at once";
+        s.trigger(int(MenuCommand::next));
+        s.trigger(int(MenuCommand::rotateRight));
+        s.trigger(int(MenuCommand::duplicates));
+        settle();
+        EXPECT_EQ(current(), QStringLiteral("a.png"));
+        EXPECT_EQ(vm().adjustments().quarterTurns, 0);
+        EXPECT_EQ(vm().showDuplicatesSheet(), open == &EditorViewModel::setShowDuplicatesSheet);
+        const QVariantList enabled = s.enabledCommands();
+        EXPECT_TRUE(std::none_of(enabled.begin(), enabled.end(), [](const QVariant& on) { return on.toBool(); }));
+
+        changed.clear();
+        (vm().*open)(false);
+        EXPECT_GE(changed.count(), 1);
+        s.trigger(int(MenuCommand::next));
+        settle();
+        EXPECT_EQ(current(), QStringLiteral("b.png"));
+        vm().navigatePrevious();
+        settle();
+    }
+}
+
+// A text item with focus in a window of its own, as the inspector's values and the sheets' fields are.
+class FocusedTextTest : public ShellControllerTest {
+protected:
+    QQuickItem* focusText(const QByteArray& qml) {
+        window.resize(300, 100);
+        window.show();
+        window.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return text.make(window, qml);
+    }
+    QQuickWindow window;
+    FocusedText text;
+};
+
+TEST_F(FocusedTextTest, AReadOnlyTextLeavesUndoToTheImageAndCopiesOnlyItsSelection) {
+    openTwo();
+    ShellController& s = shell();
+    QQuickItem* value = focusText("TextEdit { width: 200; height: 20; readOnly: true; selectByMouse: true; "
+                                  "text: \"NIKON D850\" }");
+    ASSERT_TRUE(value);
+    s.trigger(int(MenuCommand::rotateRight));
+    s.trigger(int(MenuCommand::undo));
+    EXPECT_EQ(vm().adjustments().quarterTurns, 0) << "the image's edit is undone";
+    s.trigger(int(MenuCommand::redo));
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1);
+
+    // Nothing selected: Copy copies the image.
+    s.trigger(int(MenuCommand::copy));
+    EXPECT_FALSE(clipboard->image().isNull());
+    clipboard->setImage(QImage());
+    QGuiApplication::clipboard()->clear();
+    // A selection: Copy copies it, and only it.
+    QMetaObject::invokeMethod(value, "select", Q_ARG(int, 0), Q_ARG(int, 5));
+    s.trigger(int(MenuCommand::copy));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("NIKON"));
+    EXPECT_TRUE(clipboard->image().isNull());
+}
+
+TEST_F(FocusedTextTest, AnEditableFieldKeepsItsOwnUndoAndClipboard) {
+    openTwo();
+    ShellController& s = shell();
+    s.trigger(int(MenuCommand::rotateRight));
+    QQuickItem* field = focusText("TextInput { width: 200; height: 20 }");
+    ASSERT_TRUE(field);
+    QTest::keyClick(&window, Qt::Key_A);
+    QTest::keyClick(&window, Qt::Key_B);
+    s.trigger(int(MenuCommand::undo));
+    EXPECT_TRUE(field->property("text").toString().size() < 2) << "the field's typing is undone";
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1) << "the image keeps its edit";
+    s.trigger(int(MenuCommand::copy));
+    EXPECT_TRUE(clipboard->image().isNull());
 }
 
 TEST_F(ShellControllerTest, RotatingFourTimesComesBackWithFourUndoSteps) {

@@ -69,7 +69,23 @@ QList<Menu> menus(const MenuState& s, AppLanguage l) {
         afterSeparator(item(MenuCommand::makerHomePage,
                             QStringLiteral("Kestrolyn (%1)").arg(QLatin1String(kMakerDomain)))),
     }};
-    return {file, edit, navigate, help};
+    QList<Menu> all{file, edit, navigate, help};
+    if (s.sheetOpen)
+        for (Menu& menu : all)
+            for (MenuItem& entry : menu.items) entry.enabled = false;
+    return all;
+}
+
+ClipboardTarget clipboardTarget(MenuCommand command, const TextFocus& focus) {
+    if (!focus.focused) return ClipboardTarget::image;
+    switch (command) {
+    case MenuCommand::copy:
+        return !focus.readOnly || focus.hasSelection ? ClipboardTarget::textField : ClipboardTarget::image;
+    case MenuCommand::undo:
+    case MenuCommand::redo:
+    case MenuCommand::paste: return focus.readOnly ? ClipboardTarget::image : ClipboardTarget::textField;
+    default: return ClipboardTarget::image;
+    }
 }
 
 bool shortcutHandledByKeyRouting(MenuCommand command) {

@@ -3,7 +3,7 @@
 // language, their shortcuts (Ctrl where the design says ⌘, Alt for ⌥) and whether each item is enabled, computed
 // from the view model's state each time the menus are shown. QML draws the list and calls the command back.
 //
-// Also the small rules behind some items: the text-field rule of Copy and Paste, the quarter-turn arithmetic of
+// Also the small rules behind some items: the text-field rule of Undo, Redo, Copy and Paste, the quarter-turn arithmetic of
 // the rotations and the feedback page's address. Pure functions; safe from any thread.
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
@@ -28,6 +28,9 @@ struct MenuState {
     bool canRedo = false;
     bool hasCopiedAdjustments = false;
     int folderImageCount = 0;
+    // One of the work sheets is open over the window: it owns the keyboard, so every command of the window
+    // behind waits (the sheet's focused field still handles its own clipboard and undo keys).
+    bool sheetOpen = false;
 };
 
 struct MenuItem {
@@ -50,11 +53,18 @@ QList<Menu> menus(const MenuState& state, AppLanguage language);
 // the grid owns them; every other shortcut is the menu's own.
 bool shortcutHandledByKeyRouting(MenuCommand command);
 
-// Copy and Paste act on a focused text field's own text; only otherwise on the image.
 enum class ClipboardTarget { textField, image };
-inline ClipboardTarget clipboardTarget(bool textFieldFocused) {
-    return textFieldFocused ? ClipboardTarget::textField : ClipboardTarget::image;
-}
+// The focused text item as the edit commands see it.
+struct TextFocus {
+    bool focused = false;
+    bool readOnly = false;
+    bool hasSelection = false;
+};
+// Where Undo, Redo, Copy and Paste act. An editable field keeps all four for its own text. A read-only one (an
+// info value, recognised text) takes no typing, so Undo, Redo and Paste go to the image, and Copy takes its text
+// only while some of it is selected: a click that merely focused it must not take Copy from the image. Every
+// other command acts on the image.
+ClipboardTarget clipboardTarget(MenuCommand command, const TextFocus& focus);
 
 // Quarter turns after one rotation (the remainder keeps the sign of the dividend, as stored values are 0…3).
 int rotatedQuarterTurns(int quarterTurns, bool clockwise);

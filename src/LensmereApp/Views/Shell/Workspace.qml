@@ -168,7 +168,8 @@ Item {
         isError: root.shell.toastIsError
     }
 
-    // The menu commands' keys, active while the menus are closed (a focused text field keeps its own).
+    // The menu commands' keys, active while the menus are closed and no work sheet is open (enabledCommands says
+    // so); a focused text field keeps its own, a read-only one only the copy of its selection.
     Instantiator {
         model: {
             const keys = []

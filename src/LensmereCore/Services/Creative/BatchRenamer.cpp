@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <map>
@@ -121,6 +122,54 @@ QString temporaryName(const QString& fileName) {
     return name;
 }
 
+// The pattern cut once into literal runs and tokens. Every file's name is then built in one pass over
+// the pieces, so a value (an old name holding "{index}", a camera model holding "{date}") is copied as
+// it stands and never read for tokens again.
+enum class RenameToken { literal, name, index4, index3, index2, index, date, camera, width, height };
+
+struct PatternPiece {
+    RenameToken token = RenameToken::literal;
+    qsizetype from = 0;  // a literal's run in the pattern
+    qsizetype length = 0;
+};
+
+std::vector<PatternPiece> compilePattern(const QString& pattern) {
+    static const std::pair<QLatin1String, RenameToken> tokens[] = {
+        {QLatin1String("{name}"), RenameToken::name},         {QLatin1String("{index:04}"), RenameToken::index4},
+        {QLatin1String("{index:03}"), RenameToken::index3},   {QLatin1String("{index:02}"), RenameToken::index2},
+        {QLatin1String("{index}"), RenameToken::index},       {QLatin1String("{date}"), RenameToken::date},
+        {QLatin1String("{camera}"), RenameToken::camera},     {QLatin1String("{width}"), RenameToken::width},
+        {QLatin1String("{height}"), RenameToken::height},
+    };
+    std::vector<PatternPiece> pieces;
+    qsizetype literalFrom = 0;
+    const auto closeLiteral = [&](qsizetype at) {
+        if (at > literalFrom) pieces.push_back({RenameToken::literal, literalFrom, at - literalFrom});
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        bool matched = false;
+        if (pattern[i] == QLatin1Char('{')) {
+            for (const auto& [text, token] : tokens) {
+                if (QStringView(pattern).mid(i).startsWith(text)) {
+                    closeLiteral(i);
+                    pieces.push_back({token, 0, 0});
+                    i += text.size();
+                    literalFrom = i;
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (!matched) ++i;
+    }
+    closeLiteral(pattern.size());
+    return pieces;
+}
+
+QString paddedNumber(qint64 number, int width) {
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
+
 BatchRenamer::MetadataInspector defaultInspector() {
     const auto metadata = std::make_shared<const ImageMetadataService>();
     return [metadata](const QString& path) { return metadata->inspect(path); };
@@ -223,8 +272,12 @@ QString BatchRenamer::sanitizeFilenameToken(const QString& text) {
 
 QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const BatchRenameRule& rule) const {
     const QString pattern = rule.pattern.trimmed().isEmpty() ? QStringLiteral("{name}") : rule.pattern;
-    const bool needsMetadata = pattern.contains(QLatin1String("{date}")) || pattern.contains(QLatin1String("{camera}"));
-    const bool needsInfo = pattern.contains(QLatin1String("{width}")) || pattern.contains(QLatin1String("{height}"));
+    const std::vector<PatternPiece> pieces = compilePattern(pattern);
+    const auto uses = [&pieces](RenameToken a, RenameToken b) {
+        return std::any_of(pieces.begin(), pieces.end(), [&](const PatternPiece& p) { return p.token == a || p.token == b; });
+    };
+    const bool needsMetadata = uses(RenameToken::date, RenameToken::camera);
+    const bool needsInfo = uses(RenameToken::width, RenameToken::height);
     const int total = static_cast<int>(urls.size());
 
     // The file facts the tokens need, read on every core.
@@ -310,25 +363,22 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
 
         const TokenFacts& fact = facts[static_cast<size_t>(index)];
         const qint64 number = qint64(index) + rule.startIndex;
-        QString name = pattern;
-        // Each token is replaced only where the name still holds it: a replacement costs a search set-up, and
-        // every keystroke plans the whole folder. The order is the tokens' order, so a token that an earlier
-        // replacement brought in (a file named "{index}") is filled in as before.
-        const auto put = [&name](QLatin1String token, const auto& value) {
-            if (name.contains(token)) name.replace(token, value());
-        };
-        const auto padded = [number](int width) {
-            return [number, width] { return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0')); };
-        };
-        put(QLatin1String("{name}"), [&base] { return base; });
-        put(QLatin1String("{index:04}"), padded(4));
-        put(QLatin1String("{index:03}"), padded(3));
-        put(QLatin1String("{index:02}"), padded(2));
-        put(QLatin1String("{index}"), [number] { return QString::number(number); });
-        put(QLatin1String("{date}"), [&fact] { return fact.metadata.dateText; });
-        put(QLatin1String("{camera}"), [&fact] { return fact.metadata.cameraText; });
-        put(QLatin1String("{width}"), [&fact] { return fact.size.widthText; });
-        put(QLatin1String("{height}"), [&fact] { return fact.size.heightText; });
+        QString name;
+        name.reserve(pattern.size() + base.size());
+        for (const PatternPiece& piece : pieces) {
+            switch (piece.token) {
+            case RenameToken::literal: name.append(QStringView(pattern).mid(piece.from, piece.length)); break;
+            case RenameToken::name: name.append(base); break;
+            case RenameToken::index4: name.append(paddedNumber(number, 4)); break;
+            case RenameToken::index3: name.append(paddedNumber(number, 3)); break;
+            case RenameToken::index2: name.append(paddedNumber(number, 2)); break;
+            case RenameToken::index: name.append(QString::number(number)); break;
+            case RenameToken::date: name.append(fact.metadata.dateText); break;
+            case RenameToken::camera: name.append(fact.metadata.cameraText); break;
+            case RenameToken::width: name.append(fact.size.widthText); break;
+            case RenameToken::height: name.append(fact.size.heightText); break;
+            }
+        }
         name = sanitizeFilenameToken(name);
         // The fallback is sanitised too: a replacement may have put "/" or ".." into the base name.
         if (name.isEmpty()) name = sanitizeFilenameToken(base);

@@ -14,6 +14,9 @@
 //
 // Threading: the cache is the only mutable state and is guarded by a mutex; any operation may run on
 // any thread, several at once. Token facts are read on a pool of the call's own.
+// A pattern's tokens are filled in one pass: a value (an old name, a camera model) that spells a
+// token is written as it stands.
+//
 // Failure: planning never fails. Performing throws the file system's `FileMoveError` after rolling
 // the batch back; moves that could not be taken back are listed in its `remainingMoves`.
 #include "LensmereCore/Models/BatchRenameOutcome.h"

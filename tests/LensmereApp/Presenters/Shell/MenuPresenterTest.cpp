@@ -45,6 +45,12 @@ TEST(MenuPresenterTest, EnabledStatesFollowTheFolderAndTheImage) {
     EXPECT_TRUE(edited[MenuCommand::pasteEdits].enabled);
     EXPECT_TRUE(edited[MenuCommand::undo].enabled);
     EXPECT_FALSE(edited[MenuCommand::redo].enabled);
+
+    // An open work sheet holds every command of the window behind it.
+    one.sheetOpen = true;
+    const auto underSheet = byCommand(one);
+    for (auto it = underSheet.begin(); it != underSheet.end(); ++it)
+        EXPECT_FALSE(it->enabled) << it->title.toStdString();
 }
 
 TEST(MenuPresenterTest, BlocksTitlesAndShortcutsUseTheLinuxKeys) {
@@ -62,8 +68,30 @@ TEST(MenuPresenterTest, BlocksTitlesAndShortcutsUseTheLinuxKeys) {
     EXPECT_TRUE(items[MenuCommand::slideshow].shortcut.isEmpty());
     EXPECT_TRUE(shortcutHandledByKeyRouting(MenuCommand::next));
     EXPECT_FALSE(shortcutHandledByKeyRouting(MenuCommand::grid));
-    EXPECT_EQ(clipboardTarget(true), ClipboardTarget::textField);
-    EXPECT_EQ(clipboardTarget(false), ClipboardTarget::image);
+}
+
+TEST(MenuPresenterTest, EditCommandsGoToATextFieldOnlyWhenItTakesThem) {
+    constexpr auto field = ClipboardTarget::textField;
+    constexpr auto image = ClipboardTarget::image;
+    const struct {
+        const char* focus;
+        TextFocus state;
+        ClipboardTarget undoRedoPaste;
+        ClipboardTarget copy;
+    } cases[] = {
+        {"nothing", {}, image, image},
+        {"editable", {true, false, false}, field, field},
+        {"editable with a selection", {true, false, true}, field, field},
+        {"read-only", {true, true, false}, image, image},
+        {"read-only with a selection", {true, true, true}, image, field},
+    };
+    for (const auto& c : cases) {
+        for (MenuCommand command : {MenuCommand::undo, MenuCommand::redo, MenuCommand::paste})
+            EXPECT_EQ(clipboardTarget(command, c.state), c.undoRedoPaste) << c.focus << " " << int(command);
+        EXPECT_EQ(clipboardTarget(MenuCommand::copy, c.state), c.copy) << c.focus;
+        // Every other command is the image's, whatever has focus.
+        EXPECT_EQ(clipboardTarget(MenuCommand::copyEdits, c.state), image) << c.focus;
+    }
 }
 
 TEST(MenuPresenterTest, RotationsWrapAroundFourQuarterTurns) {

@@ -1,8 +1,11 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/App/AppEventFilter.h"
+#include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QMouseEvent>
 
@@ -16,6 +19,16 @@ protected:
         vm().openURLs({photo("a.png")});
         settle();
     }
+};
+
+// The program's own key and drop filter over a harness, installed as the program installs it, while it lives.
+struct ProgramKeyFilter {
+    ProgramKeyFilter(EditorViewModel& vm, ViewHarness& h) : filter(&vm, &h.shell) {
+        filter.setMainWindow(h.view.get());
+        qApp->installEventFilter(&filter);
+    }
+    ~ProgramKeyFilter() { qApp->removeEventFilter(&filter); }
+    AppEventFilter filter;
 };
 
 bool near(const QColor& a, const QColor& b, int tolerance = 6) {
@@ -100,9 +113,7 @@ TEST_F(WorkspaceView, AClosedSheetWritesItsFlagBackAndTheToastLetsClicksThrough)
 TEST_F(WorkspaceView, ImageKeysWaitWhileASheetIsOpen) {
     openTwo();
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
-    AppEventFilter filter(&vm(), &h.shell);
-    filter.setMainWindow(h.view.get());
-    qApp->installEventFilter(&filter);
+    const ProgramKeyFilter keys(vm(), h);
     ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
 
     vm().setShowBatchSheet(true);
@@ -117,5 +128,56 @@ TEST_F(WorkspaceView, ImageKeysWaitWhileASheetIsOpen) {
     QTest::keyClick(h.view.get(), Qt::Key_Right);
     settle();
     EXPECT_EQ(current(), QStringLiteral("b.png"));
-    qApp->removeEventFilter(&filter);
+}
+
+TEST_F(WorkspaceView, MenuKeysWaitWhileASheetIsOpen) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+    h.shell.trigger(int(MenuPresenter::MenuCommand::rotateRight));
+    ASSERT_EQ(vm().adjustments().quarterTurns, 1);
+
+    vm().setShowExportSheet(true);
+    QObject* sheet = h.object("showExportSheet");
+    ASSERT_TRUE(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QTest::keyClick(h.view.get(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(h.view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(vm().showBatchSheet()) << "no second sheet over the first";
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1) << "the edit behind the sheet stays";
+
+    vm().setShowExportSheet(false);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTest::keyClick(h.view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(vm().adjustments().quarterTurns, 0);
+    QTest::keyClick(h.view.get(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(vm().showBatchSheet());
+}
+
+// Clicking a value of the EXIF tab focuses it; it takes no typing, so the menu keys still reach the window.
+TEST_F(WorkspaceView, AClickedReadOnlyValueLeavesTheMenuKeysToTheImage) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    const ProgramKeyFilter keys(vm(), h);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+    vm().setSelectedTab(EditorViewModel::InspectorTab::info);
+    QCoreApplication::processEvents();
+    QQuickItem* value = h.item("infoValue");
+    ASSERT_TRUE(ViewHarness::shown(value));
+    QTest::mouseClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(value));
+    ASSERT_EQ(QGuiApplication::focusObject(), value);
+
+    QTest::keyClick(h.view.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1);
+    QTest::keyClick(h.view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(vm().adjustments().quarterTurns, 0) << "Ctrl+Z undoes the image";
+
+    // A selection of the value is what Ctrl+C copies.
+    QMetaObject::invokeMethod(value, "selectAll");
+    const QString selected = value->property("selectedText").toString();
+    ASSERT_FALSE(selected.isEmpty());
+    QTest::keyClick(h.view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+    EXPECT_TRUE(clipboard->image().isNull());
 }

@@ -104,8 +104,6 @@ TEST_F(BatchRenameTest, TokensAndNumbers) {
     EXPECT_EQ(plan({"a.jpg"}, rule("{index:05}{foo}_{name}")), QStringList({"{index-05}{foo}_a.jpg"}));
     EXPECT_EQ(plan({"README"}, rule("{name}_x")), QStringList({"README_x"}));
     EXPECT_EQ(plan({"a.b.tar.gz"}, rule("{name}")), QStringList({"a.b.tar.gz"}));
-    // A token inside an old name is expanded by the later steps.
-    EXPECT_EQ(plan({"{index}.jpg"}, rule("{name}", 4)), QStringList({"4.jpg"}));
     // Find and replace works on the base name only, literally and case-sensitively.
     EXPECT_EQ(plan({"Trip.trip.jpg"}, rule("{name}", 1, "trip", "tour")), QStringList({"Trip.tour.jpg"}));
 }
@@ -153,6 +151,32 @@ TEST_F(BatchRenameTest, DateAndCameraTokens) {
     // A file that cannot be read at all is dated today.
     EXPECT_EQ(plan({"gone.jpg"}, rule("{date}")),
               QStringList({QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + ".jpg"}));
+}
+
+// A token's value is copied as it stands: tokens spelled inside an old name, a replacement text or a
+// camera model stay as written, whichever token came first.
+TEST_F(BatchRenameTest, ValuesAreNeverReadForTokens) {
+    reports.insert("cam.jpg", ExifMetadataReport{.cameraModel = QStringLiteral("X{width}{name}"),
+                                                 .captureDate = QStringLiteral("2024:03:05 10:11:12")});
+    reports.insert("{date}.jpg", reports.value("cam.jpg"));
+    const struct {
+        QString file;
+        BatchRenameRule rule;
+        QString expected;
+    } cases[] = {
+        {"{index}.jpg", rule("{name}", 4), "{index}.jpg"},
+        {"{name}.jpg", rule("{name}_{index}", 4), "{name}_4.jpg"},
+        {"{date}.jpg", rule("{date}-{name}"), "20240305-{date}.jpg"},
+        {"cam.jpg", rule("{date}-{name}"), "20240305-cam.jpg"},
+        {"{index:03}{width}.jpg", rule("{index:02}{name}", 7), "07{index-03}{width}.jpg"},
+        {"cam.jpg", rule("{camera}_{height}"), "X{width}{name}_0.jpg"},
+        {"a.jpg", rule("{name}", 1, "a", "{index}{date}"), "{index}{date}.jpg"},
+    };
+    for (const auto& c : cases) {
+        touch(c.file);
+        EXPECT_EQ(plan({c.file}, c.rule), QStringList({c.expected})) << c.file.toStdString() << " / "
+                                                                      << c.rule.pattern.toStdString();
+    }
 }
 
 TEST_F(BatchRenameTest, PixelSizeTokens) {
