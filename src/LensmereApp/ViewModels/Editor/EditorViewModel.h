@@ -73,6 +73,7 @@ class AnimatedImageService;
 class RetouchAndBarcodeService;
 class FocusAndSimilarityService;
 class CreativeOutputsService;
+struct FullResolutionInputs;
 class FavoritesAndPresetsStore;
 class ImageExportService;
 class ColorSamplerService;
@@ -388,6 +389,10 @@ private:
     void keepEditsOfLeavingImage(const QString& nextPath);
     void restoreKeptEdits(const QString& path);
     void completeFullImage(const QImage& full);
+    // Finishes a full-size decode still running, here and now (output needs the full pixels).
+    void completePendingFullImage();
+    // What the full-size chain renders from, copied out of the current state.
+    FullResolutionInputs fullResolutionInputs() const;
     void startFullDecode(const QString& url);
     void readNeighboursAhead();
     QStringList neighboursOfCurrent() const;
