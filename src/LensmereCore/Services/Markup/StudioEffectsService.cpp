@@ -1,4 +1,5 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
+#include "LensmereCore/Services/Markup/FrameShadow.h"
 
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "KestImageCore/Render/DrawingSupport.h"
@@ -200,11 +201,13 @@ QImage StudioEffectsService::applyBeautifyFrame(const BeautifySettings& settings
     const double intensity = finiteOr(settings.shadowIntensity, 0.0);
     if (intensity > kBeautifyShadowThreshold) {
         const double blur = std::max(L * kFrameShadowBlurFactor * intensity, kFrameShadowMinimumBlur);
-        const QColor shadowFill = rgb(0.1, 0.1, 0.12);
-        DrawingSupport::drawShadow(painter, box, QPointF(0, kFrameShadowDrop * blur), blur,
-                                   std::min(intensity * kFrameShadowAlpha, 1.0),
-                                   [&](QPainter& q) { q.fillPath(path, shadowFill); });
-        painter.fillPath(path, shadowFill);
+        // Drawn into the canvas's pixels directly, so the painter lets go of it meanwhile.
+        painter.end();
+        FrameShadow::draw(canvas, path, box, radius, QPointF(0, kFrameShadowDrop * blur), blur,
+                          std::min(intensity * kFrameShadowAlpha, 1.0));
+        if (!painter.begin(&canvas)) return onto;
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.fillPath(path, rgb(0.1, 0.1, 0.12));
     }
 
     painter.save();
