@@ -14,6 +14,8 @@ namespace {
 constexpr double kLayerSigma = 1.5;
 // Rows handed to one worker at a time.
 constexpr int kBandRows = 32;
+// A shade below this changes no byte: v × (1 − shade) + 0.5 still rounds down to v for v ≤ 255.
+constexpr float kInvisibleShade = 0.5f / 256.0f;
 
 // Where one destination pixel of an enlargement by `factor` samples the small layer: the two
 // neighbours and the weight of the second, pixel centres aligned as the smooth scaler aligns them.
@@ -118,6 +120,8 @@ void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double co
                     line[std::size_t(c.first)] + (line[std::size_t(c.second)] - line[std::size_t(c.first)]) * c.weight;
                 // Black drawn over: the colours fade, the alpha (the fourth byte in both layouts) fills up.
                 const float shade = coverage * strength;
+                // Too faint to move any byte after rounding: most of a wide margin is this.
+                if (shade < kInvisibleShade) continue;
                 const float keep = 1.0f - shade;
                 uchar* p = row + 4 * x;
                 for (int k = 0; k < 3; ++k) p[k] = uchar(float(p[k]) * keep + 0.5f);
