@@ -127,6 +127,7 @@ void EditorViewModel::showToast(const QString& message, bool isError) {
 void EditorViewModel::setSubjectMasks(const QImage& full, const QImage& preview) {
     fullSubjectMaskCG_ = full;
     previewSubjectMaskCG_ = preview;
+    preparedComposite_ = {};
 }
 
 void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& preview) {
@@ -652,7 +653,11 @@ void EditorViewModel::refreshPreview() {
     QImage working = source;
     if (bgSettings_.enabled) {
         const QImage mask = previewMaskForSource(source);
-        if (!mask.isNull()) {
+        const PreparedComposite& prepared = preparedComposite_;
+        if (!mask.isNull() && !prepared.image.isNull() && prepared.sourceKey == source.cacheKey() &&
+            prepared.maskKey == mask.cacheKey() && prepared.settings == bgSettings_) {
+            working = prepared.image;
+        } else if (!mask.isNull()) {
             try {
                 working = rendering.compositeWithBackground(source, mask, bgSettings_);
             } catch (...) {
