@@ -340,8 +340,23 @@ TEST_F(EditCommands, CopyingThePictureNeedsAnImage) {
 
     EditorViewModel& m = openFolder(1, 40, 30);
     m.copyCurrentImageToClipboard();
+    // The full-size render is the worker's: nothing reaches the clipboard until it has run.
+    EXPECT_EQ(scheduler->detachedWaiting(), 1u);
+    EXPECT_TRUE(clipboard->image().isNull());
+    settle();
     EXPECT_EQ(clipboard->image().size(), QSize(40, 30));
     EXPECT_EQ(m.toastMessage(), "Image copied to clipboard");
+}
+
+TEST_F(EditCommands, ACopyFinishingAfterTheUserMovedOnIsDropped) {
+    EditorViewModel& m = openFolder(2, 40, 30);
+    m.copyCurrentImageToClipboard();
+    ASSERT_TRUE(scheduler->runOneDetached());  // rendered, not yet handed over
+    m.navigateNext();
+    settle();
+    ASSERT_EQ(m.currentIndex(), 1);
+    EXPECT_TRUE(clipboard->image().isNull());
+    EXPECT_NE(m.toastMessage().value_or(QString()), "Image copied to clipboard");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
@@ -126,6 +127,7 @@ void EditorViewModel::showToast(const QString& message, bool isError) {
 void EditorViewModel::setSubjectMasks(const QImage& full, const QImage& preview) {
     fullSubjectMaskCG_ = full;
     previewSubjectMaskCG_ = preview;
+    preparedComposite_ = {};
 }
 
 void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& preview) {
@@ -651,7 +653,11 @@ void EditorViewModel::refreshPreview() {
     QImage working = source;
     if (bgSettings_.enabled) {
         const QImage mask = previewMaskForSource(source);
-        if (!mask.isNull()) {
+        const PreparedComposite& prepared = preparedComposite_;
+        if (!mask.isNull() && !prepared.image.isNull() && prepared.sourceKey == source.cacheKey() &&
+            prepared.maskKey == mask.cacheKey() && prepared.settings == bgSettings_) {
+            working = prepared.image;
+        } else if (!mask.isNull()) {
             try {
                 working = rendering.compositeWithBackground(source, mask, bgSettings_);
             } catch (...) {
@@ -683,42 +689,25 @@ void EditorViewModel::refreshAnnotationsOnly() {
     setRenderedDisplayImage(displayPicture(picture));
 }
 
+FullResolutionInputs EditorViewModel::fullResolutionInputs() const {
+    return FullResolutionInputs{!trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_, fullSubjectMaskCG_,
+                                bgSettings_, adjustments_, annotations_};
+}
+
+void EditorViewModel::completePendingFullImage() {
+    if (!fullImagePending_) return;
+    // Saving or exporting right after the key press: finish the full-size decode here.
+    fullDecodeTask_.cancel();
+    completeFullImage(seams_.imageLoading->loadOrientedImage(loadedPath_, std::nullopt));
+}
+
 std::optional<QImage> EditorViewModel::renderFullResolutionOutput() {
     lastFullRenderFailed_ = false;
-    if (fullImagePending_) {
-        // Saving or exporting right after the key press: finish the full-size decode here.
-        fullDecodeTask_.cancel();
-        completeFullImage(seams_.imageLoading->loadOrientedImage(loadedPath_, std::nullopt));
-    }
-    const QImage source = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
-    if (source.isNull()) return std::nullopt;
-    const PreviewRendering& rendering = *seams_.previewRendering;
-    QImage working = source;
-    if (bgSettings_.enabled) {
-        if (fullSubjectMaskCG_.isNull()) {
-            try {
-                fullSubjectMaskCG_ = rendering.generateSubjectMask(source, bgSettings_);
-            } catch (...) {
-                fullSubjectMaskCG_ = QImage();
-            }
-        }
-        if (!fullSubjectMaskCG_.isNull()) {
-            try {
-                working = rendering.compositeWithBackground(source, fullSubjectMaskCG_, bgSettings_);
-            } catch (...) {
-                working = source;
-            }
-            if (working.isNull()) working = source;
-        }
-    }
-    const ImageRenderResult rendered = rendering.renderWithOutcome(working, adjustments_, true);
-    if (rendered.outcome == ImageRenderOutcome::failed) {
-        lastFullRenderFailed_ = true;
-        return std::nullopt;
-    }
-    QImage result = rendering.applyWatermark(adjustments_.watermark, rendered.image);
-    result = rendering.applyBeautifyFrame(adjustments_.beautify, result);
-    return rendering.renderAnnotations(annotations_, result, std::nullopt);
+    completePendingFullImage();
+    FullResolutionRender rendered = renderFullResolution(*seams_.previewRendering, fullResolutionInputs());
+    if (!rendered.generatedMask.isNull()) fullSubjectMaskCG_ = rendered.generatedMask;
+    lastFullRenderFailed_ = rendered.failed;
+    return std::move(rendered.image);
 }
 
 bool EditorViewModel::isShowingTransparency() const {

@@ -73,6 +73,7 @@ class AnimatedImageService;
 class RetouchAndBarcodeService;
 class FocusAndSimilarityService;
 class CreativeOutputsService;
+struct FullResolutionInputs;
 class FavoritesAndPresetsStore;
 class ImageExportService;
 class ColorSamplerService;
@@ -388,6 +389,10 @@ private:
     void keepEditsOfLeavingImage(const QString& nextPath);
     void restoreKeptEdits(const QString& path);
     void completeFullImage(const QImage& full);
+    // Finishes a full-size decode still running, here and now (output needs the full pixels).
+    void completePendingFullImage();
+    // What the full-size chain renders from, copied out of the current state.
+    FullResolutionInputs fullResolutionInputs() const;
     void startFullDecode(const QString& url);
     void readNeighboursAhead();
     QStringList neighboursOfCurrent() const;
@@ -449,6 +454,15 @@ private:
     TaskHandle fullDecodeTask_;
     // A full-size mask scaled to the preview source's size (keyed by both images).
     QImage scaledFullMask_;
+    // The preview over its background as the mask's worker made it, with what it was made from: a
+    // refresh with the same source, mask and settings reuses it, so the landing only swaps the picture.
+    struct PreparedComposite {
+        QImage image;
+        qint64 sourceKey = 0;
+        qint64 maskKey = 0;
+        BackgroundStudioSettings settings;
+    };
+    PreparedComposite preparedComposite_;
     qint64 scaledFullMaskKey_ = 0;
     qint64 scaledFullMaskSourceKey_ = 0;
     bool lastFullRenderFailed_ = false;

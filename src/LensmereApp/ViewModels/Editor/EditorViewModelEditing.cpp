@@ -2,6 +2,7 @@
 // undo and redo, reset, crop mode and ratio presets, the stage's zoom, copying and pasting edits,
 // presets, importing a lookup table and copying the rendered picture.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
@@ -233,9 +234,31 @@ void EditorViewModel::applyCubeLUTFile(const QString& path) {
     showToast(S::t(QStringLiteral("Applied 3D LUT: ") + tail, QStringLiteral("3D LUT uygulandı: ") + tail));
 }
 
+// The full-size render runs on a worker; only handing the picture to the clipboard happens here.
+// A copy that lands after the user moved to another image is dropped, as other late results are.
 void EditorViewModel::copyCurrentImageToClipboard() {
-    const std::optional<QImage> rendered = renderFullResolutionOutput();
-    if (!rendered || rendered->isNull()) return;
-    seams_.clipboard->setImage(*rendered);
-    showToast(S::copiedToClipboard());
+    completePendingFullImage();
+    const FullResolutionInputs inputs = fullResolutionInputs();
+    if (inputs.source.isNull()) return;
+    const ImageTicket ticket = currentTicket();
+    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    QPointer<EditorViewModel> weak(this);
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        FullResolutionRender rendered = renderFullResolution(*rendering, inputs);
+        scheduler->post(weak.data(), [=]() mutable {
+            if (!weak) return;
+            deliverToCurrentImage(weak->currentTicket(), TicketedResult<FullResolutionRender>{ticket, rendered},
+                                  [&](FullResolutionRender done) {
+                                      // Kept as the save road keeps it, unless what it was cut from changed.
+                                      if (!done.generatedMask.isNull() && weak->fullSubjectMaskCG_.isNull() &&
+                                          weak->bgSettings_ == inputs.background &&
+                                          weak->fullResolutionInputs().source.cacheKey() == inputs.source.cacheKey())
+                                          weak->fullSubjectMaskCG_ = done.generatedMask;
+                                      if (!done.image || done.image->isNull()) return;
+                                      weak->seams_.clipboard->setImage(*done.image);
+                                      weak->showToast(S::copiedToClipboard());
+                                  });
+        });
+    });
 }

@@ -38,6 +38,8 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
         struct Masks {
             QImage preview;
             QImage full;
+            QImage composite;  // the preview over its background, as the landing's refresh shows it
+            BackgroundStudioSettings shown;
             QString error;
         };
         Masks masks;
@@ -50,6 +52,15 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
                 } catch (...) {
                     // The preview mask serves both; the composite brings it to each source's size.
                 }
+            }
+            // Made here rather than in the landing's refresh on the GUI thread; the refresh takes
+            // it only while the source and settings are still these.
+            masks.shown = settings;
+            masks.shown.enabled = true;
+            try {
+                masks.composite = rendering->compositeWithBackground(preview, masks.preview, masks.shown);
+            } catch (...) {
+                // The refresh composites (or falls back) as it always does.
             }
         } catch (...) {
             masks.error = describe(std::current_exception());
@@ -66,6 +77,8 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
                 BackgroundStudioSettings next = weak->bgSettings_;
                 next.enabled = true;
                 weak->setBgSettings(next);
+                if (!m.composite.isNull())
+                    weak->preparedComposite_ = {m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown};
                 if (next.fillStyle == BackgroundFillStyle::transparent) {
                     ImageExportOptions options = weak->exportOptions_;
                     options.format = ImageExportFormat::png;

@@ -1,4 +1,5 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
+#include "LensmereCore/Services/Markup/FrameShadow.h"
 
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "KestImageCore/Render/DrawingSupport.h"
@@ -200,11 +201,13 @@ QImage StudioEffectsService::applyBeautifyFrame(const BeautifySettings& settings
     const double intensity = finiteOr(settings.shadowIntensity, 0.0);
     if (intensity > kBeautifyShadowThreshold) {
         const double blur = std::max(L * kFrameShadowBlurFactor * intensity, kFrameShadowMinimumBlur);
-        const QColor shadowFill = rgb(0.1, 0.1, 0.12);
-        DrawingSupport::drawShadow(painter, box, QPointF(0, kFrameShadowDrop * blur), blur,
-                                   std::min(intensity * kFrameShadowAlpha, 1.0),
-                                   [&](QPainter& q) { q.fillPath(path, shadowFill); });
-        painter.fillPath(path, shadowFill);
+        // Drawn into the canvas's pixels directly, so the painter lets go of it meanwhile.
+        painter.end();
+        FrameShadow::draw(canvas, path, box, radius, QPointF(0, kFrameShadowDrop * blur), blur,
+                          std::min(intensity * kFrameShadowAlpha, 1.0));
+        if (!painter.begin(&canvas)) return onto;
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.fillPath(path, rgb(0.1, 0.1, 0.12));
     }
 
     painter.save();
@@ -219,8 +222,22 @@ QImage StudioEffectsService::applyBeautifyFrame(const BeautifySettings& settings
             painter.drawEllipse(QRectF(x0 + kDotInset * b + i * kDotSpacing * d, top + b / 2 - d / 2, d, d));
         }
     }
-    painter.drawImage(QRectF(x0, top + b, W, H), source);
+    // The rounded clip only bites near the corners: the box sits on whole pixels, so between the
+    // corner rows its straight sides clip nothing, and the image is drawn there without the clip,
+    // which costs the painter far less per pixel (the pixels are the same).
+    const int imageTop = int(top + b);
+    const int imageBottom = imageTop + int(H);
+    const int corner = int(std::ceil(radius)) + 1;
+    const int clearTop = std::clamp(int(top) + corner, imageTop, imageBottom);
+    const int clearBottom = std::clamp(imageBottom - corner, clearTop, imageBottom);
+    const auto drawRows = [&](int from, int to) {
+        if (from < to)
+            painter.drawImage(QRectF(x0, from, W, to - from), source, QRectF(0, from - imageTop, W, to - from));
+    };
+    drawRows(imageTop, clearTop);
+    drawRows(clearBottom, imageBottom);
     painter.restore();
+    drawRows(clearTop, clearBottom);
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(kOutlineAlpha)), std::max(kOutlineFactor * L, 1.0)));

@@ -81,6 +81,30 @@ TEST_F(ToolsMetadata, CutOutLandsOnlyOnItsOwnImageAndAlwaysClearsTheBusyFlag) {
     EXPECT_FALSE(vm().bgSettings().enabled);
 }
 
+// The cut-out's worker composites the preview with the mask, so the landing's refresh on the GUI
+// thread only swaps the picture; a later change of the background composites afresh.
+TEST_F(ToolsMetadata, CutOutCompositesOnItsWorkerAndTheLandingReusesIt) {
+    open(writePhoto("one.jpg", 40, 30));
+    BackgroundStudioSettings fill;
+    fill.fillStyle = BackgroundFillStyle::studioWhite;
+    vm().setBgSettings(fill);
+    vm().applyOrRecomputeBackgroundStudio();
+    scheduler->runOneDetached();
+    EXPECT_EQ(rendering->log.count("composite 40x30 mask 40x30"), 1);
+    rendering->log.clear();
+    settle();
+    ASSERT_TRUE(vm().bgSettings().enabled);
+    EXPECT_EQ(rendering->log.filter("composite").size(), 0) << rendering->log.join('\n').toStdString();
+    EXPECT_TRUE(LoggingPreviewRendering::passed(vm().renderedDisplayImage(), LoggingPreviewRendering::compositeStep));
+
+    BackgroundStudioSettings other = vm().bgSettings();
+    other.fillStyle = BackgroundFillStyle::transparent;
+    vm().setBgSettings(other);
+    vm().refreshPreview();
+    EXPECT_EQ(rendering->log.filter("composite").size(), 1);
+    EXPECT_TRUE(LoggingPreviewRendering::passed(vm().renderedDisplayImage(), LoggingPreviewRendering::compositeStep));
+}
+
 TEST_F(ToolsMetadata, TrimBakesTheEditsAndMakesAnEighteenHundredPreview) {
     open(writePhoto("wide.png", 2000, 1500));
     vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());

@@ -2,6 +2,7 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "support/TestImages.h"
 
+#include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -179,4 +180,35 @@ TEST(StudioEffectsService, HistogramIsTheCodecEnginesAndWallpapersAreFixed) {
     EXPECT_EQ(colors[1], QColor::fromRgbF(0.94f, 0.26f, 0.44f, 1));
     EXPECT_EQ(StudioEffectsService::wallpaperColors(BeautifyWallpaper::midnightSlate)[2],
               QColor::fromRgbF(0.06f, 0.07f, 0.1f, 1));
+}
+
+// Every pixel of a translucent image comes through once, over the box's fill, whether or not a bar
+// sits above it: a row drawn twice or left out where the corner rows meet the rest shows here.
+TEST(StudioEffectsService, FrameDrawsEachImageRowOnceOverTheBox) {
+    QImage source = TestImages::makeGradient(400, 300).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+        uchar* row = source.scanLine(y);
+        for (int x = 0; x < 4 * source.width(); ++x) row[x] = uchar(row[x] / 2);  // half transparent
+    }
+    for (const bool bar : {false, true}) {
+        SCOPED_TRACE(bar ? "with bar" : "without bar");
+        BeautifySettings settings = frame();
+        settings.showWindowBar = bar;
+        const QImage framed = StudioEffectsService().applyBeautifyFrame(settings, source);
+        // p = 32 and, with the bar, b = 28: the image's top-left corner sits at (32, 32 + b).
+        const QPoint at(32, bar ? 60 : 32);
+        ASSERT_EQ(framed.size(), QSize(464, bar ? 392 : 364));
+        QImage expected(source.size(), QImage::Format_RGBA8888_Premultiplied);
+        expected.fill(QColor::fromRgbF(0.1f, 0.1f, 0.12f));
+        QPainter(&expected).drawImage(0, 0, source);
+        // The 8.8-px corners rounded up with a pixel to spare; the outline touches the edge pixels.
+        const int corner = 11;
+        int wrong = 0;
+        for (int y = bar ? 0 : 1; y < source.height() - 1; ++y) {
+            const bool nearCorner = (!bar && y < corner) || y >= source.height() - corner;
+            for (int x = nearCorner ? corner : 1; x < source.width() - (nearCorner ? corner : 1); ++x)
+                wrong += framed.pixel(at.x() + x, at.y() + y) != expected.pixel(x, y);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
