@@ -127,14 +127,16 @@ TEST_F(FocusedTextTest, AReadOnlyTextLeavesUndoToTheImageAndCopiesOnlyItsSelecti
     s.trigger(int(MenuCommand::redo));
     EXPECT_EQ(vm().adjustments().quarterTurns, 1);
 
-    // Nothing selected: Copy copies the image.
+    // Nothing selected: Copy copies the image (rendered on a worker, handed over after it).
     s.trigger(int(MenuCommand::copy));
+    settle();
     EXPECT_FALSE(clipboard->image().isNull());
     clipboard->setImage(QImage());
     QGuiApplication::clipboard()->clear();
     // A selection: Copy copies it, and only it.
     QMetaObject::invokeMethod(value, "select", Q_ARG(int, 0), Q_ARG(int, 5));
     s.trigger(int(MenuCommand::copy));
+    settle();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("NIKON"));
     EXPECT_TRUE(clipboard->image().isNull());
 }
@@ -151,6 +153,7 @@ TEST_F(FocusedTextTest, AnEditableFieldKeepsItsOwnUndoAndClipboard) {
     EXPECT_TRUE(field->property("text").toString().size() < 2) << "the field's typing is undone";
     EXPECT_EQ(vm().adjustments().quarterTurns, 1) << "the image keeps its edit";
     s.trigger(int(MenuCommand::copy));
+    settle();
     EXPECT_TRUE(clipboard->image().isNull());
 }
 
