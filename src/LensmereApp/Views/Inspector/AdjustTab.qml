@@ -472,7 +472,7 @@ ColumnLayout {
             onEditBegan: adjust.beginSliderEdit("customLUTIntensity")
             onValueEdited: (v) => adjust.editSlider("customLUTIntensity", v)
         }
-        Switch {
+        GlassSwitch {
             objectName: "upscaleSwitch"
             Layout.fillWidth: true
             focusPolicy: Qt.NoFocus
@@ -481,7 +481,7 @@ ColumnLayout {
             checked: adjust.upscale
             onToggled: adjust.setUpscale(checked)
         }
-        Switch {
+        GlassSwitch {
             objectName: "invertSwitch"
             Layout.fillWidth: true
             focusPolicy: Qt.NoFocus

@@ -74,7 +74,7 @@ ColumnLayout {
             Layout.fillWidth: true
             outcome: ctl.focus.outcome || ({})
         }
-        Switch {
+        GlassSwitch {
             objectName: "faceBoxesToggle"
             visible: ctl.focus.faceToggleShown === true
             text: ctl.texts.faceBoxes

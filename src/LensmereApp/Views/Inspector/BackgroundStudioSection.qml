@@ -82,7 +82,7 @@ ColumnLayout {
                 }
             }
             TabSliderRow { controller: studio; key: "colorKeyTolerance" }
-            Switch {
+            GlassSwitch {
                 leftPadding: 0
                 objectName: "contiguousToggle"
                 text: studio.texts.contiguous

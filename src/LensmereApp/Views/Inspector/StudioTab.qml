@@ -16,7 +16,7 @@ ColumnLayout {
     StudioTabController { id: studio; viewModel: tab.vm }
 
     InspectorSectionHeader { title: studio.texts.beautifyTitle; symbol: "sparkles.rectangle.stack" }
-    Switch {
+    GlassSwitch {
         leftPadding: 0
         objectName: "frameToggle"
         text: studio.texts.enableBeautify
@@ -77,7 +77,7 @@ ColumnLayout {
             }
         }
     }
-    Switch {
+    GlassSwitch {
         leftPadding: 0
         objectName: "windowBarToggle"
         visible: studio.frameEnabled
@@ -98,7 +98,7 @@ ColumnLayout {
     }
 
     InspectorSectionHeader { title: studio.texts.watermarkTitle; symbol: "signature" }
-    Switch {
+    GlassSwitch {
         leftPadding: 0
         objectName: "watermarkToggle"
         text: studio.texts.enableWatermark

@@ -43,7 +43,7 @@ SheetFrame {
                 value: c.quality
                 onMoved: (value) => c.setQuality(value)
             }
-            Switch {
+            GlassSwitch {
                 objectName: "resizeToggle"
                 text: sheet.texts.resizeToggle
                 checked: c.resizeEnabled
@@ -65,19 +65,19 @@ SheetFrame {
                     onCommitted: (value) => c.commitMaxEdge(value)
                 }
             }
-            Switch {
+            GlassSwitch {
                 objectName: "stripToggle"
                 text: sheet.texts.stripMetadata
                 checked: c.stripMetadata
                 onToggled: c.setStripMetadata(checked)
             }
-            Switch {
+            GlassSwitch {
                 objectName: "watermarkToggle"
                 text: sheet.texts.applyWatermark
                 checked: c.applyWatermark
                 onToggled: c.setApplyWatermark(checked)
             }
-            Switch {
+            GlassSwitch {
                 objectName: "favouritesToggle"
                 text: c.favouritesText
                 enabled: c.favouritesEnabled

@@ -51,7 +51,7 @@ SheetFrame {
                     value: c.quality
                     onMoved: (value) => c.setQuality(value)
                 }
-                Switch {
+                GlassSwitch {
                     objectName: "budgetToggle"
                     text: sheet.texts.budgetToggle
                     checked: c.budgetEnabled
@@ -90,7 +90,7 @@ SheetFrame {
                     }
                 }
             }
-            Switch {
+            GlassSwitch {
                 objectName: "resizeToggle"
                 text: sheet.texts.resizeToggle
                 checked: c.resizeEnabled
@@ -143,7 +143,7 @@ SheetFrame {
                     }
                 }
             }
-            Switch {
+            GlassSwitch {
                 objectName: "stripToggle"
                 text: sheet.texts.stripMetadata
                 checked: c.stripMetadata
