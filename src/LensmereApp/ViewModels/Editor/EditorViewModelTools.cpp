@@ -3,6 +3,7 @@
 // background with the ticket of the image they started on: a result for an image no longer in view
 // is dropped, and its busy flag is still cleared.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
 
@@ -123,17 +124,29 @@ void EditorViewModel::autoTrimTransparentBorders() {
 bool EditorViewModel::startRecognitionJob(
     const std::function<void()>& begin,
     std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work) {
-    std::optional<QImage> picture = cachedFullResolutionOutput();
-    if (!picture) picture = originalSourceCG_;
-    if (picture->isNull()) return false;
-    const QImage image = *picture;
+    // The edited picture at full size: the cached one when the edit is unchanged, else rendered on the worker, so
+    // starting a job never renders 24 MP on the GUI thread. The untouched source stands in when the render fails.
+    completePendingFullImage();
+    std::optional<QImage> cached;
+    if (fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() && !fullRenderCache_.isNull())
+        cached = fullRenderCache_;
+    const FullResolutionInputs inputs = cached ? FullResolutionInputs{} : fullResolutionInputs();
+    const QImage fallback = originalSourceCG_;
+    if (!cached && inputs.source.isNull() && fallback.isNull()) return false;
     const ImageTicket ticket = currentTicket();
     setIsProcessingAI(true);
     begin();
     std::shared_ptr<EditorOutputServices> services = outputs();
+    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     QPointer<EditorViewModel> weak(this);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        QImage image = cached ? *cached : QImage();
+        if (image.isNull() && !inputs.source.isNull()) {
+            const FullResolutionRender rendered = renderFullResolution(*rendering, inputs);
+            if (rendered.image) image = *rendered.image;
+        }
+        if (image.isNull()) image = fallback;
         RecognitionCompletion completion = work(image, *services);
         scheduler->post(weak.data(), [=]() mutable {
             if (!weak) return;

@@ -169,6 +169,18 @@ TEST_F(ToolsMetadata, BarcodesAreFound) {
     ASSERT_EQ(vm().detectedBarcodes().size(), 1);
     EXPECT_EQ(vm().detectedBarcodes().first().payload, "lensmere");
     EXPECT_TRUE(vm().qrActionSummary().value_or("").startsWith("✓ Detected 1 code(s) ("));
+
+    // An edited picture is rendered at full size on the worker, not while the job starts, and the reader gets it.
+    EditAdjustments turned = vm().adjustments();
+    turned.quarterTurns = 1;
+    vm().setAdjustments(turned);
+    const int rendersBefore = vm().fullResolutionRenderCount();
+    vm().scanBarcodesInImage();
+    EXPECT_TRUE(vm().isProcessingAI());
+    EXPECT_EQ(vm().fullResolutionRenderCount(), rendersBefore) << "nothing rendered on the calling thread";
+    settle();
+    ASSERT_EQ(vm().detectedBarcodes().size(), 1);
+    EXPECT_EQ(vm().detectedBarcodes().first().payload, "lensmere");
 }
 
 TEST_F(ToolsMetadata, FilterSearchesLabelValueAndGroupButNotTheId) {
