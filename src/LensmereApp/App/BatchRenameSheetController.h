@@ -6,8 +6,8 @@
 //
 // QML makes one per sheet and hands it the view model. Preview rows are maps: current, proposed, conflict; they
 // have a signal of their own, so only a new plan remakes the list. Main thread only.
-#include <QObject>
-#include <QPointer>
+#include "LensmereApp/App/SheetController.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -16,10 +16,9 @@
 class EditorViewModel;
 struct BatchRenameRule;
 
-class BatchRenameSheetController : public QObject {
+class BatchRenameSheetController : public SheetController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     Q_PROPERTY(QString capsuleText READ capsuleText NOTIFY changed)
     Q_PROPERTY(QString pattern READ pattern NOTIFY changed)
     Q_PROPERTY(QStringList tokens READ tokens CONSTANT)
@@ -44,8 +43,6 @@ class BatchRenameSheetController : public QObject {
 public:
     explicit BatchRenameSheetController(QObject* parent = nullptr);
 
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
 
     QString capsuleText() const;
     QString pattern() const;
@@ -80,15 +77,16 @@ public:
     Q_INVOKABLE void close();
 
 Q_SIGNALS:
-    void changed();
     void previewChanged();
     // The fixed texts, which change only with the language: a keystroke need not rebuild them.
     void textsChanged();
+
+protected:
+    void attached(EditorViewModel& vm) override;
 
 private:
     // Writes the rule back and recomputes the preview, as every edit of the rule does.
     void edit(BatchRenameRule rule);
     int folderCount() const;
 
-    QPointer<EditorViewModel> vm_;
 };

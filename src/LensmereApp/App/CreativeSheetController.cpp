@@ -10,37 +10,27 @@
 
 namespace CP = CreativeRenameSheetsPresenter;
 using Tab = EditorViewModel::CreativeOutputTab;
+using VM = EditorViewModel;
 
 CreativeSheetController::CreativeSheetController(QObject* parent)
-    : QObject(parent), reveal_(std::make_shared<DesktopFileManagerReveal>()) {}
+    : SheetController({&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::creativeTabChanged,
+                       &VM::contactHeaderTitleChanged, &VM::contactColumnsChanged, &VM::contactRowsChanged,
+                       &VM::contactShowFilenamesChanged, &VM::contactShowDimensionsChanged,
+                       &VM::contactDarkBackgroundChanged, &VM::stripDirectionChanged, &VM::stripSpacingChanged,
+                       &VM::stripUniformEdgeChanged, &VM::stripDarkBackgroundChanged,
+                       &VM::creativeUseFavoritesOnlyChanged, &VM::isRunningCreativeChanged,
+                       &VM::creativeResultSummaryChanged, &VM::creativeLastOutputURLChanged},
+                      parent),
+      reveal_(std::make_shared<DesktopFileManagerReveal>()) {}
 
 CreativeSheetController::~CreativeSheetController() = default;
 
-QObject* CreativeSheetController::viewModel() const { return vm_.data(); }
-
-void CreativeSheetController::setViewModel(QObject* viewModel) {
-    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
-    if (vm == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = vm;
-    if (vm_) {
-        const auto relay = [this] { Q_EMIT changed(); };
-        using VM = EditorViewModel;
-        for (auto signal :
-             {&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::creativeTabChanged,
-              &VM::contactHeaderTitleChanged, &VM::contactColumnsChanged, &VM::contactRowsChanged,
-              &VM::contactShowFilenamesChanged, &VM::contactShowDimensionsChanged, &VM::contactDarkBackgroundChanged,
-              &VM::stripDirectionChanged, &VM::stripSpacingChanged, &VM::stripUniformEdgeChanged,
-              &VM::stripDarkBackgroundChanged, &VM::creativeUseFavoritesOnlyChanged, &VM::isRunningCreativeChanged,
-              &VM::creativeResultSummaryChanged, &VM::creativeLastOutputURLChanged, &VM::languageChanged})
-            connect(vm_, signal, this, relay);
-        connect(vm_, &VM::creativeProgressTextChanged, this, [this] { Q_EMIT progressChanged(); });
-        connect(vm_, &VM::languageChanged, this, [this] {
-            Q_EMIT progressChanged();
-            Q_EMIT textsChanged();
-        });
-    }
-    Q_EMIT changed();
+void CreativeSheetController::attached(EditorViewModel& vm) {
+    connect(&vm, &VM::creativeProgressTextChanged, this, [this] { Q_EMIT progressChanged(); });
+    connect(&vm, &VM::languageChanged, this, [this] {
+        Q_EMIT progressChanged();
+        Q_EMIT textsChanged();
+    });
     Q_EMIT progressChanged();
     Q_EMIT textsChanged();
 }
@@ -49,63 +39,59 @@ void CreativeSheetController::setFileManagerReveal(std::shared_ptr<FileManagerRe
     reveal_ = std::move(reveal);
 }
 
-namespace {
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
-}  // namespace
-
 QString CreativeSheetController::capsuleText() const {
-    return BatchSheetsPresenter::imagesCapsule(vm_ ? int(vm_->folderImages().size()) : 0, languageOf(vm_));
+    return BatchSheetsPresenter::imagesCapsule(vm() ? int(vm()->folderImages().size()) : 0, language());
 }
-QStringList CreativeSheetController::segments() const { return CP::creativeSegments(languageOf(vm_)); }
-int CreativeSheetController::tab() const { return vm_ ? int(vm_->creativeTab()) : 0; }
-QString CreativeSheetController::headerTitle() const { return vm_ ? vm_->contactHeaderTitle() : QString(); }
-int CreativeSheetController::columns() const { return vm_ ? vm_->contactColumns() : 0; }
-int CreativeSheetController::rows() const { return vm_ ? vm_->contactRows() : 0; }
-QString CreativeSheetController::columnsText() const { return CP::columnsLabel(columns(), languageOf(vm_)); }
-QString CreativeSheetController::rowsText() const { return CP::rowsLabel(rows(), languageOf(vm_)); }
-bool CreativeSheetController::showFilenames() const { return vm_ && vm_->contactShowFilenames(); }
-bool CreativeSheetController::showDimensions() const { return vm_ && vm_->contactShowDimensions(); }
-bool CreativeSheetController::darkPage() const { return vm_ && vm_->contactDarkBackground(); }
+QStringList CreativeSheetController::segments() const { return CP::creativeSegments(language()); }
+int CreativeSheetController::tab() const { return vm() ? int(vm()->creativeTab()) : 0; }
+QString CreativeSheetController::headerTitle() const { return vm() ? vm()->contactHeaderTitle() : QString(); }
+int CreativeSheetController::columns() const { return vm() ? vm()->contactColumns() : 0; }
+int CreativeSheetController::rows() const { return vm() ? vm()->contactRows() : 0; }
+QString CreativeSheetController::columnsText() const { return CP::columnsLabel(columns(), language()); }
+QString CreativeSheetController::rowsText() const { return CP::rowsLabel(rows(), language()); }
+bool CreativeSheetController::showFilenames() const { return vm() && vm()->contactShowFilenames(); }
+bool CreativeSheetController::showDimensions() const { return vm() && vm()->contactShowDimensions(); }
+bool CreativeSheetController::darkPage() const { return vm() && vm()->contactDarkBackground(); }
 QStringList CreativeSheetController::directionSegments() const {
-    return CP::stripDirectionSegments(languageOf(vm_));
+    return CP::stripDirectionSegments(language());
 }
-int CreativeSheetController::direction() const { return vm_ ? int(vm_->stripDirection()) : 0; }
-int CreativeSheetController::gap() const { return vm_ ? vm_->stripSpacing() : 0; }
+int CreativeSheetController::direction() const { return vm() ? int(vm()->stripDirection()) : 0; }
+int CreativeSheetController::gap() const { return vm() ? vm()->stripSpacing() : 0; }
 QString CreativeSheetController::gapText() const { return CP::gapLabel(gap()); }
-int CreativeSheetController::uniformEdge() const { return vm_ ? vm_->stripUniformEdge() : 0; }
+int CreativeSheetController::uniformEdge() const { return vm() ? vm()->stripUniformEdge() : 0; }
 int CreativeSheetController::uniformEdgeMinimum() const { return CP::kMinimumUniformEdge; }
-bool CreativeSheetController::stripDark() const { return vm_ && vm_->stripDarkBackground(); }
-bool CreativeSheetController::favouritesOnly() const { return vm_ && vm_->creativeUseFavoritesOnly(); }
+bool CreativeSheetController::stripDark() const { return vm() && vm()->stripDarkBackground(); }
+bool CreativeSheetController::favouritesOnly() const { return vm() && vm()->creativeUseFavoritesOnly(); }
 QString CreativeSheetController::favouritesText() const {
-    return BatchSheetsPresenter::favouritesToggleText(vm_ ? vm_->favoriteCountInFolder() : 0, languageOf(vm_));
+    return BatchSheetsPresenter::favouritesToggleText(vm() ? vm()->favoriteCountInFolder() : 0, language());
 }
 bool CreativeSheetController::favouritesEnabled() const {
-    return BatchSheetsPresenter::favouritesToggleEnabled(vm_ ? vm_->favoriteCountInFolder() : 0);
+    return BatchSheetsPresenter::favouritesToggleEnabled(vm() ? vm()->favoriteCountInFolder() : 0);
 }
-bool CreativeSheetController::running() const { return vm_ && vm_->isRunningCreative(); }
+bool CreativeSheetController::running() const { return vm() && vm()->isRunningCreative(); }
 QString CreativeSheetController::buildingText() const {
-    return CP::buildingLine(vm_ ? vm_->creativeProgressText() : QString(), languageOf(vm_));
+    return CP::buildingLine(vm() ? vm()->creativeProgressText() : QString(), language());
 }
-bool CreativeSheetController::summaryShown() const { return vm_ && vm_->creativeResultSummary().has_value(); }
+bool CreativeSheetController::summaryShown() const { return vm() && vm()->creativeResultSummary().has_value(); }
 QString CreativeSheetController::summary() const {
-    return vm_ ? vm_->creativeResultSummary().value_or(QString()) : QString();
+    return vm() ? vm()->creativeResultSummary().value_or(QString()) : QString();
 }
 bool CreativeSheetController::summaryOrange() const { return CP::creativeOutcomeIsOrange(summary()); }
 QString CreativeSheetController::summaryTint() const {
     return summaryOrange() ? QStringLiteral("orange") : QStringLiteral("green");
 }
 bool CreativeSheetController::revealShown() const {
-    return vm_ && CP::showInFileManagerVisible(summaryShown(), vm_->creativeLastOutputURL().has_value());
+    return vm() && CP::showInFileManagerVisible(summaryShown(), vm()->creativeLastOutputURL().has_value());
 }
 bool CreativeSheetController::closeEnabled() const {
-    return CP::creativeButtons(running(), vm_ ? int(vm_->folderImages().size()) : 0).closeEnabled;
+    return CP::creativeButtons(running(), vm() ? int(vm()->folderImages().size()) : 0).closeEnabled;
 }
 bool CreativeSheetController::generateEnabled() const {
-    return CP::creativeButtons(running(), vm_ ? int(vm_->folderImages().size()) : 0).generateEnabled;
+    return CP::creativeButtons(running(), vm() ? int(vm()->folderImages().size()) : 0).generateEnabled;
 }
 
 QVariantMap CreativeSheetController::texts() const {
-    const AppLanguage l = languageOf(vm_);
+    const AppLanguage l = language();
     return {
         {QStringLiteral("title"), S::creativeToolsTitle(l)},
         {QStringLiteral("headerPlaceholder"), S::t(QStringLiteral("Sheet Header Title"), QStringLiteral("Sayfa Başlığı"), l)},
@@ -135,50 +121,50 @@ QVariantMap CreativeSheetController::texts() const {
 }
 
 void CreativeSheetController::chooseTab(int tab) {
-    if (vm_ && tab >= int(Tab::contactSheet) && tab <= int(Tab::multiPagePDF)) vm_->setCreativeTab(Tab(tab));
+    if (vm() && tab >= int(Tab::contactSheet) && tab <= int(Tab::multiPagePDF)) vm()->setCreativeTab(Tab(tab));
 }
 void CreativeSheetController::setHeaderTitle(const QString& title) {
-    if (vm_) vm_->setContactHeaderTitle(title);
+    if (vm()) vm()->setContactHeaderTitle(title);
 }
 void CreativeSheetController::stepColumns(int delta) {
-    if (vm_ && delta != 0) vm_->setContactColumns(CP::stepped(vm_->contactColumns(), delta > 0 ? 1 : -1, 1, 8));
+    if (vm() && delta != 0) vm()->setContactColumns(CP::stepped(vm()->contactColumns(), delta > 0 ? 1 : -1, 1, 8));
 }
 void CreativeSheetController::stepRows(int delta) {
-    if (vm_ && delta != 0) vm_->setContactRows(CP::stepped(vm_->contactRows(), delta > 0 ? 1 : -1, 1, 10));
+    if (vm() && delta != 0) vm()->setContactRows(CP::stepped(vm()->contactRows(), delta > 0 ? 1 : -1, 1, 10));
 }
 void CreativeSheetController::setShowFilenames(bool on) {
-    if (vm_) vm_->setContactShowFilenames(on);
+    if (vm()) vm()->setContactShowFilenames(on);
 }
 void CreativeSheetController::setShowDimensions(bool on) {
-    if (vm_) vm_->setContactShowDimensions(on);
+    if (vm()) vm()->setContactShowDimensions(on);
 }
 void CreativeSheetController::setDarkPage(bool on) {
-    if (vm_) vm_->setContactDarkBackground(on);
+    if (vm()) vm()->setContactDarkBackground(on);
 }
 void CreativeSheetController::chooseDirection(int direction) {
-    if (vm_ && (direction == 0 || direction == 1))
-        vm_->setStripDirection(direction == 0 ? StripDirection::horizontal : StripDirection::vertical);
+    if (vm() && (direction == 0 || direction == 1))
+        vm()->setStripDirection(direction == 0 ? StripDirection::horizontal : StripDirection::vertical);
 }
 void CreativeSheetController::stepGap(int delta) {
-    if (vm_ && delta != 0)
-        vm_->setStripSpacing(CP::stepped(vm_->stripSpacing(), delta > 0 ? CP::kGapStep : -CP::kGapStep, 0, 120));
+    if (vm() && delta != 0)
+        vm()->setStripSpacing(CP::stepped(vm()->stripSpacing(), delta > 0 ? CP::kGapStep : -CP::kGapStep, 0, 120));
 }
 void CreativeSheetController::setUniformEdge(int edge) {
-    if (vm_) vm_->setStripUniformEdge(std::clamp(edge, CP::kMinimumUniformEdge, CP::kMaximumUniformEdge));
+    if (vm()) vm()->setStripUniformEdge(std::clamp(edge, CP::kMinimumUniformEdge, CP::kMaximumUniformEdge));
 }
 void CreativeSheetController::setStripDark(bool on) {
-    if (vm_) vm_->setStripDarkBackground(on);
+    if (vm()) vm()->setStripDarkBackground(on);
 }
 void CreativeSheetController::setFavouritesOnly(bool on) {
-    if (vm_ && (!on || favouritesEnabled())) vm_->setCreativeUseFavoritesOnly(on);
+    if (vm() && (!on || favouritesEnabled())) vm()->setCreativeUseFavoritesOnly(on);
 }
 void CreativeSheetController::generate() {
-    if (vm_ && generateEnabled()) vm_->runCreativeOutputExport();
+    if (vm() && generateEnabled()) vm()->runCreativeOutputExport();
 }
 void CreativeSheetController::reveal() {
-    if (!vm_ || !reveal_ || !revealShown()) return;
-    reveal_->reveal(CP::revealTargets(*vm_->creativeLastOutputURL()));
+    if (!vm() || !reveal_ || !revealShown()) return;
+    reveal_->reveal(CP::revealTargets(*vm()->creativeLastOutputURL()));
 }
 void CreativeSheetController::close() {
-    if (vm_ && closeEnabled()) vm_->setShowCreativeSheet(false);
+    if (vm() && closeEnabled()) vm()->setShowCreativeSheet(false);
 }

@@ -6,8 +6,8 @@
 //
 // QML makes one per sheet and hands it the view model. Show in File Manager goes through a file manager seam of its
 // own (the desktop's by default), as the window's other reveal buttons do. Main thread only.
-#include <QObject>
-#include <QPointer>
+#include "LensmereApp/App/SheetController.h"
+
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -16,10 +16,9 @@
 class EditorViewModel;
 class FileManagerReveal;
 
-class CreativeSheetController : public QObject {
+class CreativeSheetController : public SheetController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     Q_PROPERTY(QString capsuleText READ capsuleText NOTIFY changed)
     Q_PROPERTY(QStringList segments READ segments NOTIFY textsChanged)
     Q_PROPERTY(int tab READ tab NOTIFY changed)  // 0 contact sheet, 1 strip, 2 album
@@ -56,8 +55,6 @@ public:
     explicit CreativeSheetController(QObject* parent = nullptr);
     ~CreativeSheetController() override;
 
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
     // For tests: where Show in File Manager goes.
     void setFileManagerReveal(std::shared_ptr<FileManagerReveal> reveal);
 
@@ -112,13 +109,14 @@ public:
     Q_INVOKABLE void close();
 
 Q_SIGNALS:
-    void changed();
     // The running line alone: a job reports every file, and the rest of the sheet need not be read again for it.
     void progressChanged();
     // The fixed texts, which change only with the language.
     void textsChanged();
 
+protected:
+    void attached(EditorViewModel& vm) override;
+
 private:
-    QPointer<EditorViewModel> vm_;
     std::shared_ptr<FileManagerReveal> reveal_;
 };
