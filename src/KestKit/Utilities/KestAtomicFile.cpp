@@ -140,17 +140,28 @@ void KestAtomicFile::open() {
     sweepAbandoned(folder, options_.hiddenPrefix);
 
     const QByteArray folderName = encoded(folder);
-    fd_ = ::open(folderName.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
+    const unsigned createMode = options_.creationMode.value_or(0666) & 07777;
+    fd_ = ::open(folderName.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    if (fd_ >= 0) {
+        applyCreationMode();
+        return;
+    }
     // Only a file system without unnamed files takes the hidden road; any other reason (a missing
     // folder, no permission) is the answer.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(Stage::open, systemReason(errno));
     const QString hidden =
         folder + u'/' + options_.hiddenPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    fd_ = ::open(encoded(hidden).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(encoded(hidden).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd_ < 0) fail(Stage::open, systemReason(errno));
     hiddenPath_ = hidden;
     ::flock(fd_, LOCK_EX);
+    applyCreationMode();
+}
+
+void KestAtomicFile::applyCreationMode() {
+    // The umask may have taken bits away at creation; a secret's mode is exact before any byte.
+    if (options_.creationMode && ::fchmod(fd_, *options_.creationMode & 07777) != 0)
+        fail(KestAtomicFileError::Stage::open, systemReason(errno));
 }
 
 void KestAtomicFile::write(QByteArrayView bytes) {
@@ -168,7 +179,7 @@ void KestAtomicFile::write(QByteArrayView bytes) {
 void KestAtomicFile::commit() {
     using Stage = KestAtomicFileError::Stage;
     if (fd_ < 0) fail(Stage::commit, systemReason(EBADF));
-    if (replaces_) {
+    if (replaces_ && !options_.creationMode) {
         if (::fchmod(fd_, keepMode_) != 0) fail(Stage::flush, systemReason(errno));
         // Ownership can only be kept where the user may give it; a refusal changes nothing.
         [[maybe_unused]] const int owned = ::fchown(fd_, keepOwner_, keepGroup_);

@@ -21,6 +21,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 class KestAtomicFileError : public KestError {
 public:
@@ -52,6 +53,10 @@ public:
         // Only a new name is written: an existing file (or one that appears meanwhile) is an error
         // whose `nameTaken()` is true, and stays as it was.
         bool neverReplace = false;
+        // The file's permission bits from its first byte on (e.g. 0600 for a secret), whatever the
+        // umask, and kept when it replaces a file of other bits. Unset: a new file gets 0666 less
+        // the umask and a replaced file keeps its own bits.
+        std::optional<unsigned> creationMode = std::nullopt;
     };
 
     explicit KestAtomicFile(QString path);
@@ -76,6 +81,7 @@ public:
 private:
     [[noreturn]] void fail(KestAtomicFileError::Stage stage, const QString& reason);
     [[noreturn]] void failNameTaken(KestAtomicFileError::Stage stage);
+    void applyCreationMode();
 
     QString path_;   // as given, for the error text
     QString target_;  // symbolic links resolved

@@ -1,6 +1,9 @@
 #include "KestKit/Utilities/KestPaths.h"
 
 #include <QFile>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,35 @@ bool isReadableRegularFile(const QString& path) {
     struct stat status {};
     const QByteArray name = QFile::encodeName(path);
     return ::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(name.constData(), R_OK) == 0;
+}
+
+bool makePrivateFolder(const QString& path, QString* reason) {
+    const auto failWith = [&](int error) {
+        if (reason) *reason = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
+    if (path.isEmpty()) return failWith(ENOENT);
+    const QString full = standardizedPath(path);
+    QString current;
+    const QStringList parts = full.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        current += u'/' + part;
+        const QByteArray name = QFile::encodeName(current);
+        struct stat status {};
+        if (::stat(name.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) return failWith(ENOTDIR);
+            continue;
+        }
+        if (errno != ENOENT) return failWith(errno);
+        if (::mkdir(name.constData(), 0700) != 0) {
+            // Another process may have made it meanwhile; only a folder this call made is chmodded.
+            if (errno != EEXIST) return failWith(errno);
+            if (::stat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) return failWith(ENOTDIR);
+            continue;
+        }
+        if (::chmod(name.constData(), 0700) != 0) return failWith(errno);
+    }
+    return true;
 }
 
 }  // namespace KestPaths

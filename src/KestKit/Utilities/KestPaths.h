@@ -15,4 +15,8 @@ QString standardizedPath(const QString& path);
 // Whether the path names a regular file that can be read (by stat, never by opening it: a FIFO
 // named like an image would block a reader for ever).
 bool isReadableRegularFile(const QString& path);
+// Makes the folder and any missing parents, each one this call creates with mode 0700 whatever the
+// umask; folders that already exist keep their mode. False, with the system's reason, when a
+// component is not a folder or cannot be made. (This one touches the disk.)
+bool makePrivateFolder(const QString& path, QString* reason = nullptr);
 }  // namespace KestPaths

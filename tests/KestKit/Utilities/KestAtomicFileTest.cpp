@@ -180,3 +180,42 @@ TEST(KestPathsTest, ComponentsOfPathTexts) {
     }
     EXPECT_EQ(KestPaths::standardizedPath("x/../y.jpg"), QDir::current().absoluteFilePath("y.jpg"));
 }
+
+TEST(KestAtomicFileTest, ACreationModeHoldsFromTheFirstByteWhateverTheUmask) {
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("secret.json");
+    const QString older = dir.filePath("older.json");
+    writeFile(older, "old");
+    ::chmod(QFile::encodeName(older).constData(), 0644);
+    const mode_t previous = ::umask(0);
+    KestAtomicFile::Options options;
+    options.creationMode = 0600;
+    KestAtomicFile file(fresh, options);
+    file.open();
+    file.write("{}");
+    file.commit();
+    KestAtomicFile::write(older, "new", options);
+    ::umask(previous);
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    EXPECT_EQ(modeOf(older), 0600u);
+    EXPECT_EQ(readAll(older), "new");
+}
+
+TEST(KestPathsTest, APrivateFolderIsMadeWithItsParentsAndLeavesExistingOnesAlone) {
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const mode_t previous = ::umask(0);
+    const QString deep = dir.filePath("a/b/c");
+    EXPECT_TRUE(KestPaths::makePrivateFolder(deep));
+    ::umask(previous);
+    EXPECT_EQ(modeOf(dir.filePath("a")), 0700u);
+    EXPECT_EQ(modeOf(deep), 0700u);
+    EXPECT_EQ(modeOf(dir.path()), 0755u);
+    EXPECT_TRUE(KestPaths::makePrivateFolder(deep));
+
+    writeFile(dir.filePath("file"), "x");
+    QString reason;
+    EXPECT_FALSE(KestPaths::makePrivateFolder(dir.filePath("file/sub"), &reason));
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_FALSE(KestPaths::makePrivateFolder(QString()));
+}
