@@ -13,7 +13,7 @@
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/StageImageItem.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 
 #include <QElapsedTimer>
 #include <QFile>

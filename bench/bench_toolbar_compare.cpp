@@ -17,7 +17,7 @@
 #include "LensmereApp/App/CompareController.h"
 #include "LensmereApp/App/ToolbarController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 

@@ -3,7 +3,7 @@
 // image loader optionally counting its decodes, and the ways to wait for its background work to land.
 #include "BenchMeasures.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 

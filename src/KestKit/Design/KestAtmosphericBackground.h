@@ -9,7 +9,7 @@
 // Contract: pure functions over constant tables, safe from any thread. The grain tile and the
 // radial locations are built once on first use (function-local statics, safe under concurrent
 // first use) and live for the rest of the process.
-#include "KestKit/Design/KestAppInfo.h"
+#include "KestKit/Utilities/KestAppInfo.h"
 #include "KestKit/Design/KestTheme.h"
 
 #include "KestKit/Utilities/KestRawValueEnum.h"

@@ -124,6 +124,17 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"square.stack.3d.up.fill", 0xe53b},        // layers
     {"rectangle.grid.3x2.fill", 0xe9b0},        // grid_view
     {"arrow.right", 0xe5c8},                    // arrow_forward
+    // The feedback button and sheet, the version and logs viewer.
+    {"ladybug.fill", 0xe868},                        // bug_report
+    {"lightbulb.fill", 0xe90f},                      // lightbulb_outline
+    {"bubble.left.and.bubble.right.fill", 0xe0bf},   // forum
+    {"photo.on.rectangle.angled", 0xe413},           // photo_library
+    {"plus.circle", 0xe148},                         // add_circle_outline
+    {"globe", 0xe80b},                               // public: the generic browser of "Open in Browser"
+    {"tag.fill", 0xe54e},                            // local_offer
+    {"clock.arrow.circlepath", 0xe889},              // history
+    {"doc.text.magnifyingglass", 0xe880},            // find_in_page
+    {"arrow.clockwise", 0xe5d5},                     // refresh
 });
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "LensmereApp/App/AppEventFilter.h"
 
-#include "LensmereApp/App/FocusState.h"
+#include "KestKit/UI/FocusState.h"
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Shell/KeyRouting.h"

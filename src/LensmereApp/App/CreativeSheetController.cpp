@@ -3,7 +3,7 @@
 #include "LensmereApp/Presenters/Sheets/BatchSheetsPresenter.h"
 #include "LensmereApp/Presenters/Sheets/CreativeRenameSheetsPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <algorithm>

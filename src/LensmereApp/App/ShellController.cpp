@@ -2,7 +2,7 @@
 
 #include "KestKit/UI/KestUnifiedTitlebar.h"
 #include "LensmereApp/App/DesktopPreferences.h"
-#include "LensmereApp/App/FocusState.h"
+#include "KestKit/UI/FocusState.h"
 #include "LensmereApp/App/ToolbarController.h"
 #include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"

@@ -12,7 +12,7 @@
 #include "LensmereApp/App/StageController.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
 #include <QApplication>

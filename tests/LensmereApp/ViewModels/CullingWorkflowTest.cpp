@@ -3,7 +3,7 @@
 // and find the marks again after the library store restarts.
 #include "LensmereApp/ViewModels/Fakes/CommandFixture.h"
 
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The freedesktop Trash adapter: folders made private, the file really in the Trash, and a Trash
 // that cannot be made reported without deleting anything.
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "support/TestImages.h"
 
 #include <QDir>

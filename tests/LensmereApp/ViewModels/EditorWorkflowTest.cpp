@@ -2,7 +2,7 @@
 // refreshed, left and returned to, and moved to the (private) Trash — on the fake clock.
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>

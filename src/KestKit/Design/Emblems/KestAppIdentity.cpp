@@ -1,6 +1,6 @@
 #include "KestKit/Design/Emblems/KestAppIdentity.h"
 
-#include "KestKit/Design/KestAppInfo.h"
+#include "KestKit/Utilities/KestAppInfo.h"
 
 #include "KestKit/Utilities/KestError.h"
 

@@ -6,6 +6,7 @@
 // Also the small rules behind some items: the text-field rule of Undo, Redo, Copy and Paste, the quarter-turn arithmetic of
 // the rotations and the feedback page's address. Pure functions; safe from any thread.
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
+#include "KestKit/UI/FocusState.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -55,11 +56,7 @@ bool shortcutHandledByKeyRouting(MenuCommand command);
 
 enum class ClipboardTarget { textField, image };
 // The focused text item as the edit commands see it.
-struct TextFocus {
-    bool focused = false;
-    bool readOnly = false;
-    bool hasSelection = false;
-};
+using TextFocus = FocusState::TextFocus;
 // Where Undo, Redo, Copy and Paste act. An editable field keeps all four for its own text. A read-only one (an
 // info value, recognised text) takes no typing, so Undo, Redo and Paste go to the image, and Copy takes its text
 // only while some of it is selected: a click that merely focused it must not take Copy from the image. Every

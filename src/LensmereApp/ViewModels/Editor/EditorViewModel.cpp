@@ -1,7 +1,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"

@@ -2,7 +2,7 @@
 
 #include "LensmereApp/Presenters/Browser/BrowserPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 
 #include "LensmereCore/Services/Library/FolderBrowserService.h"

@@ -1,6 +1,6 @@
 #include "LensmereApp/Views/Map/LocationMapController.h"
 
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // A view model on the fake clock with fake seams, a scratch folder of small generated images, and
 // a private data folder for each test (the library file and the Trash live there). Settings live in
 // one private folder for the whole program (PrivateFolders.cpp), since QSettings reads its folder once.
-#include "LensmereApp/ViewModels/Fakes/FakeScheduler.h"
+#include "support/FakeScheduler.h"
 #include "LensmereApp/ViewModels/Fakes/FakeServices.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "support/TestImages.h"

@@ -2,7 +2,7 @@
 // Fakes of the editor's seams: a loader over the real folder browser that counts decodes and can
 // run a hook before each, a renderer that logs the chain's steps and tags each step's output, and
 // recording desktop services.
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"

@@ -2,6 +2,7 @@
 // 127.0.0.1: the embed page pulls a script and a tile from the stub, and the overlay must go only when the page
 // reports "mapLoaded" through the web channel. A stub that accepts the request and never answers keeps it.
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
+#include "support/LoopbackHttpStub.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -14,8 +15,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,66 +25,42 @@
 
 namespace {
 
-// Serves the embed page, its script and one tile; or, when `answers` is false, reads requests and never answers.
-class StubMapServer : public QObject {
-    Q_OBJECT
-public:
-    explicit StubMapServer(bool answers) : answers_(answers) {
-        QImage tile(4, 4, QImage::Format_RGB32);
-        tile.fill(QColor(40, 120, 200));
-        QBuffer buffer(&tilePng_);
-        buffer.open(QIODevice::WriteOnly);
-        tile.save(&buffer, "PNG");
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                held_.push_back(socket);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-            }
-        });
-        server_.listen(QHostAddress::LocalHost, 0);
-    }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-    QStringList paths;
-
-Q_SIGNALS:
-    void requested(const QString& path);
-
-private:
-    void serve(QTcpSocket* socket) {
-        const QByteArray head = socket->readAll();
-        const QList<QByteArray> words = head.split(' ');
-        if (words.size() < 2) return;
-        const QString target = QString::fromLatin1(words[1]);
-        const QString path = target.section(QLatin1Char('?'), 0, 0);
-        paths << target;
-        Q_EMIT requested(path);
-        if (!answers_) return;
-        QByteArray body, type;
-        if (path == QLatin1String("/maps")) {
-            type = "text/html";
-            body = "<!doctype html><html><body style=\"margin:0\"><script src=\"/map.js\"></script>"
-                   "<img src=\"/tile.png\" width=\"256\" height=\"256\"></body></html>";
-        } else if (path == QLatin1String("/map.js")) {
-            type = "text/javascript";
-            body = "document.documentElement.setAttribute('data-stub', 'ran');";
-        } else if (path == QLatin1String("/tile.png")) {
-            type = "image/png";
-            body = tilePng_;
+// Serves the embed page, its script and one tile; anything else is not found.
+void serveMapPages(LoopbackHttpStub& stub) {
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(QColor(40, 120, 200));
+    QByteArray tilePng;
+    QBuffer buffer(&tilePng);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    stub.serveWith([tilePng](const LoopbackHttpStub::Request& request) {
+        LoopbackHttpStub::Reply reply;
+        const QByteArray path = request.path();
+        if (path == "/maps") {
+            reply.contentType = "text/html";
+            reply.body = "<!doctype html><html><body style=\"margin:0\"><script src=\"/map.js\"></script>"
+                         "<img src=\"/tile.png\" width=\"256\" height=\"256\"></body></html>";
+        } else if (path == "/map.js") {
+            reply.contentType = "text/javascript";
+            reply.body = "document.documentElement.setAttribute('data-stub', 'ran');";
+        } else if (path == "/tile.png") {
+            reply.contentType = "image/png";
+            reply.body = tilePng;
         } else {
-            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            socket->disconnectFromHost();
-            return;
+            reply.status = 404;
+            reply.reason = "Not Found";
+            reply.contentType.clear();
         }
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
+        return reply;
+    });
+}
 
-    bool answers_;
-    QTcpServer server_;
-    QByteArray tilePng_;
-    QList<QTcpSocket*> held_;
-};
+// The targets (path and query) the stub was asked for, in order.
+QStringList targetsOf(const LoopbackHttpStub& stub) {
+    QStringList targets;
+    for (const LoopbackHttpStub::Request& request : stub.requests()) targets << QString::fromLatin1(request.target);
+    return targets;
+}
 
 // Receives the result of a script run in the page.
 class ScriptProbe : public QObject {
@@ -155,7 +130,8 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
 #if !LENSMERE_MAP
     GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
 #else
-    StubMapServer stub(true);
+    LoopbackHttpStub stub;
+    serveMapPages(stub);
     LoadedMap map(stub.origin(), 41.0082, 28.9784);
     ASSERT_TRUE(map.controller && map.web);
     // The web view paints nothing of its own: the page's dark colour shows as soon as it paints.
@@ -165,11 +141,11 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
 
     ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
                         SIGNAL(overlayVisibleChanged())))
-        << "no mapLoaded; the stub saw: " << stub.paths.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/maps?q=41.0082,28.9784&z=15&output=embed")))
-        << stub.paths.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/map.js")));
-    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/tile.png")));
+        << "no mapLoaded; the stub saw: " << targetsOf(stub).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(targetsOf(stub).contains(QStringLiteral("/maps?q=41.0082,28.9784&z=15&output=embed")))
+        << targetsOf(stub).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(targetsOf(stub).contains(QStringLiteral("/map.js")));
+    EXPECT_TRUE(targetsOf(stub).contains(QStringLiteral("/tile.png")));
     EXPECT_FALSE(map.window->findChild<QQuickItem*>(QStringLiteral("locationMapOverlay"))->isVisible());
 
     // A sixth-decimal move reloads nothing; a real move shows the overlay again and loads the new page.
@@ -177,13 +153,13 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
     map.view->setProperty("latitude", 41.008201);
     QCoreApplication::processEvents();
     EXPECT_FALSE(map.controller->overlayVisible());
-    QSignalSpy second(&stub, &StubMapServer::requested);
+    QSignalSpy second(&stub, &LoopbackHttpStub::requested);
     map.view->setProperty("latitude", -33.8688);
     QCoreApplication::processEvents();
     EXPECT_TRUE(map.controller->overlayVisible());
     ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
                         SIGNAL(overlayVisibleChanged())));
-    EXPECT_TRUE(stub.paths.contains(QStringLiteral("/maps?q=-33.8688,28.9784&z=15&output=embed")));
+    EXPECT_TRUE(targetsOf(stub).contains(QStringLiteral("/maps?q=-33.8688,28.9784&z=15&output=embed")));
 
     // New windows the page asks for: web addresses go to the browser, nothing else; the view stays on the map.
     map.runScript(QStringLiteral("window.open('https://example.org/place'); window.open('file:///etc/passwd');"
@@ -197,8 +173,9 @@ TEST(LocationMapView, APageThatNeverAnswersKeepsTheOverlay) {
 #if !LENSMERE_MAP
     GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
 #else
-    StubMapServer silent(false);
-    QSignalSpy requested(&silent, &StubMapServer::requested);
+    LoopbackHttpStub silent;
+    silent.stall();
+    QSignalSpy requested(&silent, &LoopbackHttpStub::requested);
     LoadedMap map(silent.origin(), 41.0082, 28.9784);
     ASSERT_TRUE(map.controller && map.web);
     ASSERT_TRUE(requested.count() > 0 || requested.wait(30000)) << "the embed page was never requested";

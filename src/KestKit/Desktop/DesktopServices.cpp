@@ -1,4 +1,4 @@
-#include "LensmereApp/ViewModels/Seams/DesktopServices.h"
+#include "KestKit/Desktop/DesktopServices.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -98,6 +98,10 @@ void SystemClipboard::setImage(const QImage& image) { QGuiApplication::clipboard
 void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 QImage SystemClipboard::image() const { return QGuiApplication::clipboard()->image(); }
 QString SystemClipboard::text() const { return QGuiApplication::clipboard()->text(); }
+QByteArray SystemClipboard::data(const QString& mimeType) const {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(mimeType) ? mime->data(mimeType) : QByteArray();
+}
 
 bool DesktopWorkspaceOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

@@ -58,6 +58,11 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual QImage image() const = 0;
     virtual QString text() const = 0;
+    // The clipboard's bytes of one MIME type ("image/png", "image/tiff"), empty when it holds none.
+    virtual QByteArray data(const QString& mimeType) const {
+        (void)mimeType;
+        return {};
+    }
 };
 
 // QGuiApplication::clipboard().
@@ -67,6 +72,7 @@ public:
     void setText(const QString& text) override;
     QImage image() const override;
     QString text() const override;
+    QByteArray data(const QString& mimeType) const override;
 };
 
 class WorkspaceOpener {
@@ -88,6 +94,12 @@ class FilePanels {
 public:
     virtual ~FilePanels() = default;
     virtual void chooseFilesOrFolders(std::function<void(std::optional<QStringList>)> completion) = 0;
+    // Files only, several at once, of the given name filters ("*.png" …). Panels that cannot filter
+    // show their files-or-folders panel; callers check what comes back.
+    virtual void chooseFiles(const QStringList& nameFilters, std::function<void(std::optional<QStringList>)> completion) {
+        (void)nameFilters;
+        chooseFilesOrFolders(std::move(completion));
+    }
 };
 
 // The window shows the dialog: this adapter asks for it with a signal and is answered through

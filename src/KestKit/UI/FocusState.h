@@ -4,17 +4,23 @@
 // its selection), and whether a popup, menu or modal dialog is
 // open over a window (then the image keys pass on to it).
 // Main thread only.
-#include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 
 class QObject;
 class QQuickWindow;
 
 namespace FocusState {
 
+// What the edit commands need to know of the focused text item.
+struct TextFocus {
+    bool focused = false;
+    bool readOnly = false;
+    bool hasSelection = false;
+};
+
 // The focused text input or text editor of the application, read-only ones included, or none.
 QObject* focusedTextItem();
 // What the edit commands need to know of a text item (nothing focused for none).
-MenuPresenter::TextFocus textFocusOf(const QObject* item);
+TextFocus textFocusOf(const QObject* item);
 // A text input or editor that takes no typing. Qt Quick hands a key's shortcut check to the focused item already
 // accepted, and a read-only TextEdit leaves it so: it would keep every menu key from the window.
 bool isReadOnlyText(const QObject* object);

@@ -5,7 +5,7 @@
 //
 // Ownership: owns both pools; destroying it waits for detached work that already started.
 // Threading: see Scheduler.
-#include "LensmereApp/ViewModels/Scheduling/Scheduler.h"
+#include "KestKit/Scheduling/Scheduler.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>

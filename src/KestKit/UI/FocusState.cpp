@@ -1,4 +1,4 @@
-#include "LensmereApp/App/FocusState.h"
+#include "KestKit/UI/FocusState.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -20,7 +20,7 @@ QObject* focusedTextItem() {
 
 bool isReadOnlyText(const QObject* object) { return isTextItem(object) && object->property("readOnly").toBool(); }
 
-MenuPresenter::TextFocus textFocusOf(const QObject* item) {
+TextFocus textFocusOf(const QObject* item) {
     if (!item) return {};
     return {true, item->property("readOnly").toBool(), !item->property("selectedText").toString().isEmpty()};
 }

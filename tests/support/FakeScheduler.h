@@ -2,7 +2,7 @@
 // A scheduler on a fake clock. Nothing runs until the test says so: posted work waits for
 // `runPosted`, delayed work for `advance`, detached work for `runDetached*`. Everything runs on the
 // test's thread, so a test can stop between any two steps of a background job.
-#include "LensmereApp/ViewModels/Scheduling/Scheduler.h"
+#include "KestKit/Scheduling/Scheduler.h"
 
 #include <QPointer>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
