@@ -1,6 +1,10 @@
 #include "KestKit/Design/KestAppMenu.h"
 
+#include "KestKit/Cloud/KestFeedbackService.h"
+#include "KestKit/Desktop/DesktopServices.h"
 #include "KestKit/Localization/KestLocalization.h"
+#include "KestKit/UI/FocusState.h"
+#include "KestKit/Utilities/KestAppVersion.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,10 +24,8 @@ QString entryKind(KestMenuElement::Kind kind) {
     return QStringLiteral("item");
 }
 
-bool focusIsText() {
-    const QObject* focus = QGuiApplication::focusObject();
-    return focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
-}
+// The window's own rule: a read-only text is no typing target.
+bool focusIsText() { return FocusState::focusedTextField() != nullptr; }
 
 const char* textMethod(Action action) {
     switch (action) {
@@ -111,8 +113,8 @@ KestMenuElement KestMenuElement::languageSubmenu(std::function<KestLanguage()> c
 KestMenuResponder KestMenuResponder::desktop() {
     return {focusIsText, [](Action action) {
                 if (const char* method = textMethod(action)) {
-                    // D37's rule: the focused text field takes its own editing commands.
-                    if (QObject* focus = QGuiApplication::focusObject()) QMetaObject::invokeMethod(focus, method);
+                    // A focused text field takes its own editing commands.
+                    if (QObject* field = FocusState::focusedTextField()) QMetaObject::invokeMethod(field, method);
                     return;
                 }
                 QWindow* front = QGuiApplication::focusWindow();
@@ -138,6 +140,14 @@ KestAppMenuController::KestAppMenuController(KestMainMenuDescription description
     : QObject(parent), description_(std::move(description)) {
     if (!description_.language) description_.language = [] { return KestLanguage::current(); };
     if (!description_.responder.perform) description_.responder = KestMenuResponder::desktop();
+    if (!description_.onSendFeedback) {
+        description_.onSendFeedback = [this] {
+            DesktopWorkspaceOpener opener;
+            KestFeedbackService::openInBrowser(opener, description_.appName,
+                                               KestAppVersion::current(QStringLiteral("1.0.0"), QStringLiteral("100")),
+                                               KestFeedbackKind::feature, description_.language());
+        };
+    }
     using M = unsigned;
     const M command = KestMenuModifiers::command;
 

@@ -95,7 +95,7 @@ struct KestMainMenuDescription {
     std::function<KestLanguage()> language = [] { return KestLanguage::current(); };
     std::function<QString()> settingsTitle;
     std::function<void()> onOpenSettings;
-    // "Send Feedback & Ideas…": the host opens its feedback form.
+    // "Send Feedback & Ideas…"; by default the web feedback form opens in the browser.
     std::function<void()> onSendFeedback;
     QList<KestMenuElement> fileMenuItems;
     std::optional<KestEditMenuOverrides> editOverrides;
@@ -107,7 +107,7 @@ struct KestMainMenuDescription {
 
 class KestAppMenuController : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(AppMenuController)
+    QML_NAMED_ELEMENT(KestAppMenuController)
     QML_UNCREATABLE("made by the host from a menu description")
     Q_PROPERTY(QVariantList topLevelMenus READ topLevelMenus CONSTANT)
 

@@ -40,10 +40,10 @@ Qt::LayoutDirection kestContentLayoutDirection(KestLanguage language);
 // The locale a view showing this language formats with ("pt-BR", "zh-Hans" …).
 QLocale kestLocaleEnvironment(KestLanguage language);
 
-// One control's state and texts; the QML views LanguagePicker and LanguageMenuButton bind to it.
+// One control's state and texts; the QML views KestLanguagePicker and KestLanguageMenuButton bind to it.
 class KestLanguagePickerModel : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(LanguagePickerModel)
+    QML_NAMED_ELEMENT(KestLanguagePickerModel)
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY textsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY textsChanged)
     Q_PROPERTY(bool followingSystem READ followingSystem NOTIFY followingSystemChanged)

@@ -191,7 +191,7 @@ import KestKit.Design
 Rectangle {
     width: 640; height: 420; color: "#14182a"
     required property var controller
-    MainMenuBar { objectName: "bar"; width: parent.width; controller: parent.controller }
+    KestMainMenuBar { objectName: "bar"; width: parent.width; controller: parent.controller }
 }
 )",
                        kestQmlImportPath(), {{"controller", QVariant::fromValue<QObject*>(&controller)}});

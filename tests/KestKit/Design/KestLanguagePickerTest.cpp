@@ -129,9 +129,9 @@ import KestKit.Design
 Rectangle {
     width: 520; height: 700; color: "#14182a"
     property string chosen: ""
-    LanguageMenuButton { objectName: "button"; x: 10; y: 10; language: "pt-PT"; onSelected: (code) => parent.chosen = code }
-    LanguagePicker { objectName: "picker"; x: 10; y: 60; language: "ar"; showTitle: false }
-    LanguagePicker { objectName: "captioned"; x: 10; y: 110; language: "tr" }
+    KestLanguageMenuButton { objectName: "button"; x: 10; y: 10; language: "pt-PT"; onSelected: (code) => parent.chosen = code }
+    KestLanguagePicker { objectName: "picker"; x: 10; y: 60; language: "ar"; showTitle: false }
+    KestLanguagePicker { objectName: "captioned"; x: 10; y: 110; language: "tr" }
 }
 )",
                    kestQmlImportPath());

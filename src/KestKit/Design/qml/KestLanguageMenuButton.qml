@@ -16,7 +16,7 @@ Item {
     LayoutMirroring.enabled: pickerModel.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    LanguagePickerModel {
+    KestLanguagePickerModel {
         id: pickerModel
         languageCode: button.language
         onLanguageSelected: (code) => button.selected(code)
@@ -59,5 +59,5 @@ Item {
             languageMenu.popup(button, 0, button.height + 4)
         }
     }
-    LanguageMenu { id: languageMenu; model: pickerModel }
+    KestLanguageMenu { id: languageMenu; model: pickerModel }
 }

@@ -20,7 +20,7 @@ Item {
     LayoutMirroring.childrenInherit: true
     Component.onCompleted: pickerModel.syncFromDefaults()
 
-    LanguagePickerModel {
+    KestLanguagePickerModel {
         id: pickerModel
         languageCode: picker.language
         title: picker.title
@@ -83,5 +83,5 @@ Item {
             }
         }
     }
-    LanguageMenu { id: languageMenu; model: pickerModel }
+    KestLanguageMenu { id: languageMenu; model: pickerModel }
 }

@@ -74,7 +74,7 @@ Menu {
         }
         onObjectAdded: (index, object) => {
             if (object.isSubmenu) {
-                const made = Qt.createComponent(Qt.resolvedUrl("MainMenu.qml")).createObject(owner,
+                const made = Qt.createComponent(Qt.resolvedUrl("KestMainMenu.qml")).createObject(owner,
                     {controller: owner.controller, menuId: object.entryData.submenu})
                 object.submenu = made
                 owner.insertMenu(index, made)

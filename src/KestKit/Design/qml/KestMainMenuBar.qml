@@ -21,7 +21,7 @@ MenuBar {
     }
     Instantiator {
         model: bar.controller.topLevelMenus
-        delegate: MainMenu {
+        delegate: KestMainMenu {
             required property var modelData
             controller: bar.controller
             menuId: modelData.id
