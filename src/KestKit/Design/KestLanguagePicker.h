@@ -5,40 +5,15 @@
 // order, and write the choice through `KestLanguage`. Neither owns the language in use: the host
 // passes it in (`languageCode`) and is told the language in effect after every choice.
 //
-// The entries and the three layout helpers are plain functions, so a host with its own menu (the
-// window program's language menu sorts by the user's locale) builds from the same entries.
+// The entries and the layout helpers are the core kit's (KestLanguageMenuEntries), so a host with its
+// own menu (the window program's language menu sorts by the user's locale) builds from the same ones.
 //
 // Threading: GUI thread only.
-#include "KestKit/Localization/KestLanguage.h"
+#include "KestKit/Localization/KestLanguageMenuEntries.h"
 
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <optional>
-#include <vector>
-
-struct KestLanguageMenuEntry {
-    enum class Kind { followSystem, divider, language };
-    Kind kind = Kind::language;
-    std::optional<KestLanguage> language;  // for `language` entries
-    QString text;
-    bool checked = false;
-    bool operator==(const KestLanguageMenuEntry&) const = default;
-};
-
-// "System Language (Deutsch)" in the interface language, naming the resolved system language.
-QString kestFollowSystemTitle(KestLanguage interfaceLanguage, KestLanguage systemResolved);
-// The entries in `order` (the kit's sorted order by default). While following the system only its
-// entry is checked; otherwise the entry of `current`.
-std::vector<KestLanguageMenuEntry> kestLanguageMenuEntries(KestLanguage current, bool followingSystem,
-                                                           KestLanguage systemResolved);
-std::vector<KestLanguageMenuEntry> kestLanguageMenuEntries(KestLanguage current, bool followingSystem,
-                                                           KestLanguage systemResolved,
-                                                           const std::vector<KestLanguage>& order);
-// Right to left for ar, fa and he only.
-Qt::LayoutDirection kestContentLayoutDirection(KestLanguage language);
-// The locale a view showing this language formats with ("pt-BR", "zh-Hans" …).
-QLocale kestLocaleEnvironment(KestLanguage language);
 
 // One control's state and texts; the QML views KestLanguagePicker and KestLanguageMenuButton bind to it.
 class KestLanguagePickerModel : public QObject {
