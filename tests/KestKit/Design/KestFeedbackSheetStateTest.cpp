@@ -74,6 +74,9 @@ TEST(KestFeedbackSheetStateTest, ANewSheetStartsEmptyWithFeature) {
     EXPECT_TRUE(f.state->email().isEmpty() && f.state->senderName().isEmpty() && f.state->subject().isEmpty() &&
                 f.state->message().isEmpty() && f.state->screenshots().isEmpty());
     EXPECT_FALSE(f.state->isSubmitting() || f.state->errorMessage() || f.state->statusHint() || f.state->receipt());
+    // A name no roster member answers to leaves the brand mark to the running program.
+    f.state->setAppName(QStringLiteral("No Such Member 42"));
+    EXPECT_TRUE(f.state->brandMember().isEmpty());
 }
 
 TEST(KestFeedbackSheetStateTest, PastingFollowsTheLimitsAndHints) {

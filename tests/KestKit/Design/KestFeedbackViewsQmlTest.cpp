@@ -253,3 +253,35 @@ TEST_F(KitGalleryUnderXvfb, GrabsTheSheetAndTheViewerInThreeLanguages) {
         }
     }
 }
+
+TEST(KestFeedbackViewsQml, TheBadgeOpensAFreshViewerInASheetThatEscapeCloses) {
+    ViewServices s;
+    s.logger->info(QStringLiteral("one"), QStringLiteral("c"));
+    QmlScene qml(gallerySceneText(*findGalleryView(QStringLiteral("VersionBadgeButton")), QStringLiteral("en")),
+                 kestQmlImportPath());
+    ASSERT_TRUE(qml.ready()) << qml.error();
+    ASSERT_TRUE(qml.show());
+    QQuickItem* badge = child(qml.root(), "versionBadge");
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->activeFocusOnTab());
+    EXPECT_TRUE(child(qml.root(), "badgeFeedbackButton")->isVisible());
+    const auto sheet = [&] { return qml.root()->findChild<QQuickWindow*>(QStringLiteral("versionSheet")); };
+    ASSERT_TRUE(sheet());
+    EXPECT_FALSE(sheet()->isVisible());
+
+    click(qml.view, badge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->isVisible(); }, 10000));
+    EXPECT_GE(sheet()->minimumWidth(), 720);
+    EXPECT_GE(sheet()->minimumHeight(), 560);
+    auto viewer = [&] { return sheet()->findChild<KestVersionLogsViewState*>(QStringLiteral("versionLogsState")); };
+    ASSERT_TRUE(viewer());
+    viewer()->setSelectedMinLevel(QStringLiteral("error"));
+    s.scheduler.runUntilIdle();
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet(), 10000));
+    QTest::keyClick(sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet()->isVisible(); }, 10000));
+    click(qml.view, badge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->isVisible() && viewer(); }, 10000));
+    EXPECT_EQ(viewer()->selectedMinLevel(), QStringLiteral("debug")) << "each opening starts afresh";
+}
