@@ -1,5 +1,6 @@
 #include "KestKit/UI/KestKitServices.h"
 
+#include "KestKit/Cloud/KestFeedbackService.h"
 #include "KestKit/Desktop/DesktopServices.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 
@@ -21,7 +22,11 @@ struct ProgramServices {
         set.filePanels = &panels;
         set.opener = &opener;
         set.fileManager = &fileManager;
-        set.makeNetworkSession = [] { return std::make_unique<QNetworkAccessManager>(); };
+        set.makeNetworkSession = [] {
+            auto session = std::make_unique<QNetworkAccessManager>();
+            session->setTransferTimeout(KestFeedbackService::transferTimeoutMs);
+            return session;
+        };
     }
 };
 

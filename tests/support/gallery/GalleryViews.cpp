@@ -1,10 +1,12 @@
 #include "support/gallery/GalleryViews.h"
 
+#include "KestKit/Cloud/KestFeedbackService.h"
 #include "KestKit/Design/KestFeedbackSheet.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
 #include "KestKit/Utilities/KestAppLogger.h"
 #include "support/FakeDesktop.h"
+#include "support/LoopbackHttpStub.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -29,6 +31,23 @@ void fillFeedbackSheet(QQuickItem* root) {
     state->pasteFromClipboard();
 }
 
+// The receipt card: the same note, sent to a loopback stub that accepts it.
+void sendFeedbackSheet(QQuickItem* root) {
+    static LoopbackHttpStub* stub = [] {
+        auto* server = new LoopbackHttpStub;
+        server->serve({201, "Created", "application/json",
+                       R"({"reference_code":"KEST-FB-20261227-0042","attachments_count":1,)"
+                       R"("message":"Thank you! We read every note and answer within two working days."})",
+                       {}});
+        return server;
+    }();
+    fillFeedbackSheet(root);
+    auto* state = root->findChild<KestFeedbackSheetState*>(QStringLiteral("feedbackSheetState"));
+    if (!state) return;
+    state->setBaseURL(stub->origin());
+    state->submitFeedback();
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -37,6 +56,10 @@ const QList<GalleryView>& galleryViews() {
          QStringLiteral("FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
                         "buildNumber: \"87\"; language: galleryLanguage; closable: true; baseURL: \"http://127.0.0.1:9\" }"),
          600, 760, fillFeedbackSheet},
+        {QStringLiteral("FeedbackReceipt"),
+         QStringLiteral("FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
+                        "buildNumber: \"87\"; language: galleryLanguage; closable: true }"),
+         600, 420, sendFeedbackSheet},
         {QStringLiteral("VersionAndLogs"),
          QStringLiteral("VersionAndLogsView { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
                         "buildNumber: \"87\"; language: galleryLanguage; closable: true }"),
@@ -111,7 +134,11 @@ struct Gallery {
         services.filePanels = &panels;
         services.opener = &opener;
         services.fileManager = &fileManager;
-        services.makeNetworkSession = [] { return std::make_unique<QNetworkAccessManager>(); };
+        services.makeNetworkSession = [] {
+            auto session = std::make_unique<QNetworkAccessManager>();
+            session->setTransferTimeout(KestFeedbackService::transferTimeoutMs);
+            return session;
+        };
         services.logger = logger.get();
         services.releaseLogFolders = {folder.filePath(QStringLiteral("share"))};
     }
