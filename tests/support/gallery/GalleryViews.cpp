@@ -1,0 +1,152 @@
+#include "support/gallery/GalleryViews.h"
+
+#include "KestKit/Cloud/KestFeedbackService.h"
+#include "KestKit/Design/KestFeedbackSheet.h"
+#include "KestKit/Scheduling/QtScheduler.h"
+#include "KestKit/UI/KestKitServices.h"
+#include "KestKit/Utilities/KestAppLogger.h"
+#include "support/FakeDesktop.h"
+#include "support/LoopbackHttpStub.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+namespace {
+
+// The sample state a view shows in grabs: a note being written, with one pasted screenshot.
+void fillFeedbackSheet(QQuickItem* root) {
+    auto* state = root->findChild<KestFeedbackSheetState*>(QStringLiteral("feedbackSheetState"));
+    if (!state) return;
+    state->setEmail(QStringLiteral("ada@example.com"));
+    state->setSubject(QStringLiteral("Export names"));
+    state->setMessage(QStringLiteral("Batch export could keep the original file names."));
+    state->setKindValue(QStringLiteral("bug"));
+    state->pasteFromClipboard();
+}
+
+// The receipt card: the same note, sent to a loopback stub that accepts it.
+void sendFeedbackSheet(QQuickItem* root) {
+    static LoopbackHttpStub* stub = [] {
+        auto* server = new LoopbackHttpStub;
+        server->serve({201, "Created", "application/json",
+                       R"({"reference_code":"KEST-FB-20261227-0042","attachments_count":1,)"
+                       R"("message":"Thank you! We read every note and answer within two working days."})",
+                       {}});
+        return server;
+    }();
+    fillFeedbackSheet(root);
+    auto* state = root->findChild<KestFeedbackSheetState*>(QStringLiteral("feedbackSheetState"));
+    if (!state) return;
+    state->setBaseURL(stub->origin());
+    state->submitFeedback();
+}
+
+}  // namespace
+
+const QList<GalleryView>& galleryViews() {
+    static const QList<GalleryView> views{
+        {QStringLiteral("FeedbackSheet"),
+         QStringLiteral("FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
+                        "buildNumber: \"87\"; language: galleryLanguage; closable: true; baseURL: \"http://127.0.0.1:9\" }"),
+         600, 760, fillFeedbackSheet},
+        {QStringLiteral("FeedbackReceipt"),
+         QStringLiteral("FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
+                        "buildNumber: \"87\"; language: galleryLanguage; closable: true }"),
+         600, 420, sendFeedbackSheet},
+        {QStringLiteral("VersionAndLogs"),
+         QStringLiteral("VersionAndLogsView { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
+                        "buildNumber: \"87\"; language: galleryLanguage; closable: true }"),
+         760, 900, nullptr},
+        {QStringLiteral("VersionBadgeButton"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; VersionBadgeButton { x: 16; y: 16; "
+                        "appName: \"Lensmere\"; shortVersion: \"1.4.2\"; buildNumber: \"87\"; language: galleryLanguage; "
+                        "showFeedbackButton: true } }"),
+         240, 60, nullptr},
+    };
+    return views;
+}
+
+const GalleryView* findGalleryView(const QString& name) {
+    for (const GalleryView& view : galleryViews())
+        if (view.name == name) return &view;
+    return nullptr;
+}
+
+QByteArray gallerySceneText(const GalleryView& view, const QString& language) {
+    return QStringLiteral("import QtQuick\nimport KestKit.Design\nItem {\n  width: %1; height: %2\n"
+                          "  property string galleryLanguage: \"%3\"\n  %4\n}\n")
+        .arg(view.width)
+        .arg(view.height)
+        .arg(language, view.qml)
+        .toUtf8();
+}
+
+namespace {
+
+// A picture for the clipboard, so a paste shows a real thumbnail.
+QImage samplePicture() {
+    QImage image(640, 400, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 640, 400);
+    gradient.setColorAt(0, QColor(40, 60, 140));
+    gradient.setColorAt(1, QColor(200, 90, 120));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    painter.drawRect(40, 40, 300, 180);
+    return image;
+}
+
+struct Gallery {
+    QTemporaryDir folder;
+    QtScheduler scheduler;
+    FakeClipboard clipboard;
+    ScriptedPanels panels;  // answers "cancelled"
+    FakeOpener opener;      // opens nothing: the gallery never leaves the machine
+    FakeReveal fileManager;
+    std::unique_ptr<KestAppLogger> logger;
+    KestKitServices services;
+
+    Gallery() {
+        clipboard.setImage(samplePicture());
+        logger = std::make_unique<KestAppLogger>(QStringLiteral("Lensmere"), folder.filePath(QStringLiteral("logs")),
+                                                 2 << 20, 5, [] { return KestAppVersion{"1.4.2", "87"}; });
+        logger->info(QStringLiteral("Opened folder with 1,204 images"), QStringLiteral("library"));
+        logger->debug(QStringLiteral("Decoder chain: libvips for .jpg"), QStringLiteral("decode"));
+        logger->warn(QStringLiteral("Slow disk: thumbnail cache took 420 ms"), QStringLiteral("cache"));
+        logger->error(QStringLiteral("Could not read IMG_0042.CR3: truncated file"), QStringLiteral("decode"));
+        QDir().mkpath(folder.filePath(QStringLiteral("share")));
+        QFile log(folder.filePath(QStringLiteral("share/release-log.jsonl")));
+        if (log.open(QIODevice::WriteOnly)) {
+            log.write(R"({"timestamp":"2026-10-02T09:00:00Z","app":"Lensmere","toVersion":"1.4.1","toBuild":86,"bumpKind":"patch","section":"Fixed","summary":"Faster folder opening","summary_i18n":{"tr":"Klasörler daha hızlı açılıyor"},"details":["Thumbnails load in parallel"]})"
+                      "\n"
+                      R"({"timestamp":"2026-11-20T09:00:00Z","app":"Lensmere","toVersion":"1.4.2","toBuild":87,"bumpKind":"patch","section":"Added","summary":"Feedback from inside the app","details":["Up to five screenshots","A reference code for each note"]})"
+                      "\n");
+        }
+        services.scheduler = &scheduler;
+        services.clipboard = &clipboard;
+        services.filePanels = &panels;
+        services.opener = &opener;
+        services.fileManager = &fileManager;
+        services.makeNetworkSession = [] {
+            auto session = std::make_unique<QNetworkAccessManager>();
+            session->setTransferTimeout(KestFeedbackService::transferTimeoutMs);
+            return session;
+        };
+        services.logger = logger.get();
+        services.releaseLogFolders = {folder.filePath(QStringLiteral("share"))};
+    }
+};
+
+}  // namespace
+
+void installGalleryServices() {
+    static Gallery* gallery = new Gallery;
+    KestKitServices::setShared(&gallery->services);
+}
