@@ -59,6 +59,7 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"sidebar.right", 0xf114},                  // view_sidebar
     {"bubble.left.and.exclamationmark.bubble.right", 0xe87f}, // feedback
     {"globe", 0xe894},                          // language
+    {"checkmark", 0xe5ca},                      // check
     {"wand.and.stars.inverse", 0xe663},         // auto_fix_high
     {"scope", 0xe1b3},                          // gps_fixed
     {"square.on.square.intersection.dashed", 0xe3e0}, // filter_none

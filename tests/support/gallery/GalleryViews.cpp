@@ -1,7 +1,9 @@
 #include "support/gallery/GalleryViews.h"
 
 #include "KestKit/Cloud/KestFeedbackService.h"
+#include "KestKit/Design/KestAppMenu.h"
 #include "KestKit/Design/KestFeedbackSheet.h"
+#include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
 #include "KestKit/Utilities/KestAppLogger.h"
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -48,6 +51,34 @@ void sendFeedbackSheet(QQuickItem* root) {
     state->submitFeedback();
 }
 
+// The language button's menu open, so the grab shows its entries.
+void openLanguageMenu(QQuickItem* root) {
+    QQuickItem* button = root->findChild<QQuickItem*>(QStringLiteral("galleryLanguageButton"));
+    if (QObject* menu = button ? button->property("menu").value<QObject*>() : nullptr) QMetaObject::invokeMethod(menu, "open");
+}
+
+// A suite program's main menu in the gallery's language, with its Edit menu open.
+void showMainMenu(QQuickItem* root) {
+    const auto language = KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
+    KestMainMenuDescription description;
+    description.appName = QStringLiteral("Lensmere");
+    description.language = [language] { return language; };
+    description.onOpenSettings = [] {};
+    description.onSendFeedback = [] {};
+    description.fileMenuItems = {KestMenuElement::item(
+        [language] { return kestText(QStringLiteral("Open…"), QStringLiteral("Aç…"), std::nullopt, language); }, [] {},
+        QStringLiteral("o"))};
+    description.customMenus = {KestCustomMenu(
+        [language] { return kestText(QStringLiteral("View"), QStringLiteral("Görünüm"), std::nullopt, language); },
+        {KestMenuElement::languageSubmenu([language] { return language; }, [](KestLanguage) {})})};
+    auto* controller = new KestAppMenuController(description, root);
+    QQuickItem* bar = root->findChild<QQuickItem*>(QStringLiteral("galleryMenuBar"));
+    if (!bar) return;
+    bar->setProperty("controller", QVariant::fromValue<QObject*>(controller));
+    QQmlListReference menus(bar, "menus");
+    if (menus.count() > 2) QMetaObject::invokeMethod(menus.at(2), "open");
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -69,6 +100,15 @@ const QList<GalleryView>& galleryViews() {
                         "appName: \"Lensmere\"; shortVersion: \"1.4.2\"; buildNumber: \"87\"; language: galleryLanguage; "
                         "showFeedbackButton: true } }"),
          240, 60, nullptr},
+        {QStringLiteral("LanguageControls"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestLanguageMenuButton { objectName: \"galleryLanguageButton\"; x: 16; y: 16; language: galleryLanguage } "
+                        "KestLanguagePicker { x: 320; y: 16; language: galleryLanguage } }"),
+         600, 760, openLanguageMenu},
+        {QStringLiteral("MainMenuBar"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestMainMenuBar { objectName: \"galleryMenuBar\"; width: parent.width } }"),
+         600, 420, showMainMenu},
     };
     return views;
 }

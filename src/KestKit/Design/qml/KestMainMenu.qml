@@ -15,6 +15,13 @@ Menu {
         title = controller.menuTitle(menuId)
     }
     onAboutToShow: controller.menuAboutToOpen(menuId)
+    // The suite's dark menu, whatever palette the host window has.
+    background: Rectangle {
+        implicitWidth: 200
+        color: "#1d1f27"
+        border.color: "#3a3c48"
+        radius: 6
+    }
     Component.onCompleted: refresh()
     Connections {
         target: owner.controller
@@ -46,6 +53,10 @@ Menu {
             visible: entryData.visible !== false
             height: !visible ? 0 : isSeparator ? 9 : implicitHeight
             onTriggered: owner.controller.trigger(entryData.id)
+            background: Rectangle {
+                color: entry.highlighted && !entry.isSeparator ? Qt.rgba(1, 1, 1, 0.10) : "transparent"
+                radius: 4
+            }
             contentItem: Item {
                 implicitWidth: label.implicitWidth + keys.implicitWidth + 40
                 implicitHeight: entry.isSeparator ? 9 : label.implicitHeight

@@ -5,7 +5,7 @@ import QtQuick.Controls
 // while the menus are closed.
 MenuBar {
     id: bar
-    required property var controller
+    property var controller: null
     background: Item {}
     delegate: MenuBarItem {
         id: barItem
@@ -20,7 +20,7 @@ MenuBar {
         }
     }
     Instantiator {
-        model: bar.controller.topLevelMenus
+        model: bar.controller ? bar.controller.topLevelMenus : []
         delegate: KestMainMenu {
             required property var modelData
             controller: bar.controller
@@ -30,7 +30,7 @@ MenuBar {
         onObjectRemoved: (index, object) => bar.removeMenu(object)
     }
     Repeater {
-        model: bar.controller.shortcuts()
+        model: bar.controller ? bar.controller.shortcuts() : []
         delegate: Item {
             required property var modelData
             Shortcut {
