@@ -90,7 +90,7 @@ TEST(KestDesignQmlTest, BrandMarkAndToastRenderOffscreenAndPassClicksThrough) {
 
     const QImage frame = view.grabWindow();
     ASSERT_EQ(frame.size(), QSize(400, 200));
-    frame.save(QStringLiteral("design-smoke.png"));
+    frame.save(QStringLiteral(LENSMERE_TEST_OUTPUT_DIR "/design-smoke.png"));
     const QColor ground(0x14, 0x2a, 0x5a);
 
     EXPECT_EQ(frame.pixelColor(10 + 69 + 20, 10 + 24), QColor(Qt::red));  // the emblem

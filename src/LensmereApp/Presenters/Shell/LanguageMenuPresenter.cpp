@@ -1,5 +1,6 @@
 #include "LensmereApp/Presenters/Shell/LanguageMenuPresenter.h"
 
+#include "KestKit/Localization/KestLanguageMenuEntries.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QCollator>
@@ -20,20 +21,24 @@ QList<AppLanguage> menuOrder(const QLocale& userLocale) {
 
 QList<LanguageEntry> entries(AppLanguage current, bool followingSystem, AppLanguage systemResolved,
                              AppLanguage interfaceLanguage, const QLocale& userLocale) {
+    // The kit's entries, in the window's own order.
+    std::vector<KestLanguage> order;
+    for (AppLanguage language : menuOrder(userLocale)) order.push_back(language.kestLanguage());
     QList<LanguageEntry> list;
-    LanguageEntry system;
-    system.isSystemEntry = true;
-    system.language = systemResolved;
-    system.label = S::t(QStringLiteral("System Language"), QStringLiteral("Sistem Dili"), interfaceLanguage) +
-                   QStringLiteral(" (") + systemResolved.nativeName() + QLatin1Char(')');
-    system.checked = followingSystem;
-    system.separatorAfter = true;
-    list.append(system);
-    for (AppLanguage language : menuOrder(userLocale)) {
+    for (const KestLanguageMenuEntry& kit :
+         kestLanguageMenuEntries(current.kestLanguage(), followingSystem, systemResolved.kestLanguage(), order,
+                                 interfaceLanguage.kestLanguage())) {
         LanguageEntry entry;
-        entry.language = language;
-        entry.label = language.displayName();
-        entry.checked = !followingSystem && language == current;
+        switch (kit.kind) {
+        case KestLanguageMenuEntry::Kind::divider: list.last().separatorAfter = true; continue;
+        case KestLanguageMenuEntry::Kind::followSystem:
+            entry.isSystemEntry = true;
+            entry.language = systemResolved;
+            break;
+        case KestLanguageMenuEntry::Kind::language: entry.language = AppLanguage::fromKestLanguage(*kit.language); break;
+        }
+        entry.label = kit.text;
+        entry.checked = kit.checked;
         list.append(entry);
     }
     return list;

@@ -1,7 +1,7 @@
 #pragma once
-// The toolbar's language menu as data: the button's short code and tooltip, the system entry with the native name
-// of the language the system resolves to, and the 37 languages ordered by English name in the user's locale, with
-// the check mark on the system entry while following the system, else on the chosen language.
+// The toolbar's language menu as data: the kit's language entries (the system entry naming the language the system
+// resolves to, the check mark on it while following the system, else on the chosen language), here with the 37
+// languages ordered by English name in the user's locale; the button's short code and tooltip.
 // Pure functions of their arguments; safe from any thread.
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
