@@ -112,7 +112,7 @@ Item {
         property alias placeholder: input.placeholderText
         property alias input: input
         spacing: 4
-        Caption { id: fieldLabel }
+        Caption { id: fieldLabel; anchors.left: parent.left }
         TextField {
             id: input
             width: parent.width
@@ -156,6 +156,7 @@ Item {
                         objectName: "feedbackTitle"
                         width: parent.width
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         text: sheet.t("We continuously improve our programs by listening to you",
                                       "Sizi dinleyerek programlarımızı sürekli geliştiriyoruz")
                         font.family: Tokens.fontFamily
@@ -166,6 +167,7 @@ Item {
                     Text {
                         width: parent.width
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         textFormat: Text.PlainText
                         text: form.language === "tr"
                               ? sheet.appName + sheet.t("", " içinde bir hata mı gördünüz, özellik öneriniz ya da yeni bir program fikriniz mi var? E-postanız ve ekran görüntüsüyle bize yazın.")
@@ -203,7 +205,7 @@ Item {
                     Column {
                         width: parent.width
                         spacing: 10
-                        Caption { text: sheet.t("What is this about?", "Konu türü") }
+                        Caption { anchors.left: parent.left; text: sheet.t("What is this about?", "Konu türü") }
                         Grid {
                             id: chips
                             width: parent.width
@@ -289,7 +291,7 @@ Item {
                         Column {
                             width: parent.width
                             spacing: 4
-                            Caption { text: sheet.t("Details *", "Detaylar / Fikriniz *") }
+                            Caption { anchors.left: parent.left; text: sheet.t("Details *", "Detaylar / Fikriniz *") }
                             Rectangle {
                                 width: parent.width
                                 height: Math.max(105, details.implicitHeight + 12)
@@ -360,6 +362,7 @@ Item {
                             visible: form.statusHint !== ""
                             width: parent.width
                             wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                             text: form.statusHint
                             font.family: Tokens.fontFamily
                             font.pixelSize: Tokens.caption2
@@ -445,6 +448,7 @@ Item {
                             id: errorText
                             width: column.width - 50
                             wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                             textFormat: Text.PlainText
                             text: sheet.plain(form.errorMessage)
                             font.family: Tokens.fontFamily
@@ -545,6 +549,7 @@ Item {
                         objectName: "receiptMessage"
                         width: parent.width
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         textFormat: Text.PlainText
                         text: sheet.plain(form.receiptMessage)
                         font.family: Tokens.fontFamily

@@ -184,6 +184,7 @@ Item {
                     Label_ {
                         width: parent.width
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         text: page.t("Application version details, full release changelog from initial release to latest, and runtime logs.",
                                      "Uygulama sürüm bilgileri, ilk sürümden son sürüme kadar tüm değişiklik geçmişi ve çalışma logları.")
                         font.pixelSize: Tokens.caption
@@ -225,9 +226,10 @@ Item {
                 Column {
                     width: parent.width
                     spacing: 12
-                    Heading { symbol: "clock.arrow.circlepath"; title: page.t("Release History (CHANGELOG)", "Sürüm Geçmişi (Değişiklik Logu)") }
+                    Heading { anchors.left: parent.left; symbol: "clock.arrow.circlepath"; title: page.t("Release History (CHANGELOG)", "Sürüm Geçmişi (Değişiklik Logu)") }
                     Label_ {
                         objectName: "noReleases"
+                        anchors.left: parent.left
                         visible: viewer.releases.length === 0
                         text: page.t("No release log records found for this build.", "Bu derleme için sürüm geçmişi kaydı bulunamadı.")
                         font.pixelSize: Tokens.caption
@@ -263,6 +265,7 @@ Item {
                                     visible: modelData.summary !== ""
                                     width: parent.width
                                     wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                                     text: modelData.summary
                                     font.pixelSize: Tokens.caption
                                     font.weight: Font.Medium
@@ -273,6 +276,7 @@ Item {
                                         required property string modelData
                                         width: releaseColumn.width
                                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                                         text: "• " + modelData
                                         font.pixelSize: Tokens.caption2
                                         color: Tokens.textSecondary
@@ -336,6 +340,7 @@ Item {
                     }
                     Label_ {
                         objectName: "noEntries"
+                        anchors.left: parent.left
                         visible: viewer.entries.length === 0
                         topPadding: 8
                         bottomPadding: 8
