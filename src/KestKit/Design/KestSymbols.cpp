@@ -124,6 +124,10 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"square.stack.3d.up.fill", 0xe53b},        // layers
     {"rectangle.grid.3x2.fill", 0xe9b0},        // grid_view
     {"arrow.right", 0xe5c8},                    // arrow_forward
+    // The memory pill and the offload banner.
+    {"memorychip", 0xe322},                     // memory
+    {"externaldrive.badge.timemachine", 0xe864},  // backup
+    {"bolt.circle.fill", 0xe932},               // offline_bolt
 });
 
 }  // namespace
