@@ -1,5 +1,6 @@
 #include "KestKit/System/KestLiveStatus.h"
 
+#include "KestKit/System/KestSuiteJSON.h"
 #include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QJsonArray>
@@ -23,19 +24,36 @@ std::optional<QString> dateText(const QDateTime& date) {
     return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
 }
 
-std::optional<QDateTime> dateFromText(const QString& text) {
-    // Exactly 20 characters in the one form; digits only where digits go.
-    static constexpr char16_t pattern[] = u"dddd-dd-ddTdd:dd:ddZ";
-    if (text.size() != 20) return std::nullopt;
+namespace {
+
+// Exactly 20 characters in the one form; digits only where digits go. `at(i)` gives character i.
+template <typename At>
+std::optional<QDateTime> dateFromCharacters(qsizetype size, At at) {
+    static constexpr char pattern[] = "dddd-dd-ddTdd:dd:ddZ";
+    if (size != 20) return std::nullopt;
     for (int i = 0; i < 20; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (pattern[i] == u'd' ? (c < u'0' || c > u'9') : c != pattern[i]) return std::nullopt;
+        const char32_t c = at(i);
+        if (pattern[i] == 'd' ? (c < U'0' || c > U'9') : c != char32_t(pattern[i])) return std::nullopt;
     }
-    auto number = [&](int from, int length) { return QStringView(text).mid(from, length).toInt(); };
+    auto number = [&](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) value = value * 10 + int(at(i) - U'0');
+        return value;
+    };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid() || date.year() < 1) return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
+}
+
+}  // namespace
+
+std::optional<QDateTime> dateFromText(const QString& text) {
+    return dateFromCharacters(text.size(), [&](int i) { return char32_t(text.at(i).unicode()); });
+}
+
+std::optional<QDateTime> dateFromBytes(std::string_view text) {
+    return dateFromCharacters(qsizetype(text.size()), [&](int i) { return char32_t(static_cast<unsigned char>(text[size_t(i)])); });
 }
 
 bool isPIDAlive(qint32 pid) {
@@ -121,24 +139,145 @@ bool decode(const QJsonValue& v, QList<T>& out) {
     return true;
 }
 
+// The same kinds read from the suite's own JSON tree (KestSuiteJSON), the bus's fast path.
+using JV = KestSuiteJSON::Value;
+
+bool decode(const JV& v, bool& out) {
+    if (v.type != JV::Type::boolean) return false;
+    out = v.boolean;
+    return true;
+}
+bool decode(const JV& v, QString& out) {
+    if (v.type != JV::Type::string) return false;
+    out = v.string();
+    return true;
+}
+bool decode(const JV& v, qint64& out) {
+    if (v.type != JV::Type::number) return false;
+    if (v.isInteger) {
+        out = v.integer;
+        return true;
+    }
+    // Written with a fraction or an exponent: an integer only when whole and inside the range.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!std::isfinite(v.number) || std::trunc(v.number) != v.number || v.number < -twoTo63 || v.number >= twoTo63)
+        return false;
+    out = qint64(v.number);
+    return true;
+}
+bool decode(const JV& v, qint32& out) {
+    qint64 wide = 0;
+    if (!decode(v, wide) || wide < INT32_MIN || wide > INT32_MAX) return false;
+    out = qint32(wide);
+    return true;
+}
+bool decode(const JV& v, double& out) {
+    if (v.type != JV::Type::number || !std::isfinite(v.number)) return false;
+    out = v.number;
+    return true;
+}
+bool decode(const JV& v, float& out) {
+    double wide = 0;
+    if (!decode(v, wide) || std::abs(wide) > double(std::numeric_limits<float>::max())) return false;
+    out = float(wide);
+    return true;
+}
+bool decode(const JV& v, QDateTime& out) {
+    if (v.type != JV::Type::string) return false;
+    const std::optional<QDateTime> date =
+        v.escaped ? KestLiveStatus::dateFromText(v.string()) : KestLiveStatus::dateFromBytes(v.text);
+    if (!date) return false;
+    out = *date;
+    return true;
+}
+bool decode(const JV& v, KestSuiteApp& out) {
+    if (v.type != JV::Type::string) return false;
+    // The raw values are ASCII: unescaped bytes compare as they are, anything else fails the same way.
+    const std::optional<KestSuiteApp> member =
+        v.escaped ? KestSuiteApp::fromRawValue(v.string())
+                  : KestSuiteApp::fromRawValue(QLatin1StringView(v.text.data(), qsizetype(v.text.size())));
+    if (!member) return false;
+    out = *member;
+    return true;
+}
+bool decode(const JV& v, KestLiveTileTone& out) {
+    if (v.type != JV::Type::string) return false;
+    const std::optional<KestLiveTileTone> tone =
+        v.escaped ? fromRawValue<KestLiveTileTone>(v.string())
+                  : fromRawValue<KestLiveTileTone>(QLatin1StringView(v.text.data(), qsizetype(v.text.size())));
+    if (!tone) return false;
+    out = *tone;
+    return true;
+}
+template <typename T>
+    requires requires(const JV& v) { T::fromJson(v); }
+bool decode(const JV& v, T& out) {
+    std::optional<T> decoded = T::fromJson(v);
+    if (!decoded) return false;
+    out = std::move(*decoded);
+    return true;
+}
+template <typename T>
+bool decode(const JV& v, QList<T>& out) {
+    if (v.type != JV::Type::array) return false;
+    QList<T> items;
+    items.reserve(qsizetype(v.items.size()));
+    for (const JV& element : v.items) {
+        T item{};
+        if (!decode(element, item)) return false;
+        items.append(std::move(item));
+    }
+    out = std::move(items);
+    return true;
+}
+
+// How a reader looks keys up in either tree.
+template <typename V>
+struct Access;
+template <>
+struct Access<QJsonValue> {
+    using Object = QJsonObject;
+    static bool isObject(const QJsonValue& v) { return v.isObject(); }
+    static Object object(const QJsonValue& v) { return v.toObject(); }
+    static QJsonValue get(const Object& o, const char* key) { return o.value(QLatin1StringView(key)); }
+    static bool missing(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+    template <typename T>
+    static bool read(const QJsonValue& v, T& out) { return decode(v, out); }
+};
+template <>
+struct Access<JV> {
+    using Object = const JV*;
+    static bool isObject(const JV& v) { return v.type == JV::Type::object; }
+    static Object object(const JV& v) { return &v; }
+    static const JV* get(Object o, const char* key) { return o->member(key); }
+    static bool missing(const JV* v) { return !v || v->isNull(); }
+    template <typename T>
+    static bool read(const JV* v, T& out) { return v && decode(*v, out); }
+};
+
+template <typename V>
 class Reader {
+    using A = Access<V>;
+
 public:
-    explicit Reader(const QJsonValue& value) : ok_(value.isObject()), object_(value.toObject()) {}
+    explicit Reader(const V& value) : ok_(A::isObject(value)) {
+        if (ok_) object_ = A::object(value);
+    }
 
     template <typename T>
     void req(const char* key, T& out) {
-        if (ok_ && !decode(object_.value(QLatin1StringView(key)), out)) ok_ = false;
+        if (ok_ && !A::read(A::get(object_, key), out)) ok_ = false;
     }
     template <typename T>
     void opt(const char* key, std::optional<T>& out) {
         if (!ok_) return;
-        const QJsonValue value = object_.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull()) {
+        const auto value = A::get(object_, key);
+        if (A::missing(value)) {
             out.reset();
             return;
         }
         T decoded{};
-        if (!decode(value, decoded)) {
+        if (!A::read(value, decoded)) {
             ok_ = false;
             return;
         }
@@ -148,19 +287,19 @@ public:
     template <typename T>
     void lenient(const char* key, T& out) {
         if (!ok_) return;
-        const QJsonValue value = object_.value(QLatin1StringView(key));
-        if (value.isUndefined() || value.isNull()) return;
-        if (!decode(value, out)) ok_ = false;
+        const auto value = A::get(object_, key);
+        if (A::missing(value)) return;
+        if (!A::read(value, out)) ok_ = false;
     }
     bool ok() const { return ok_; }
 
 private:
     bool ok_;
-    QJsonObject object_;
+    typename A::Object object_{};
 };
 
-template <typename T>
-std::optional<T> finish(const Reader& reader, T&& record) {
+template <typename R, typename T>
+std::optional<T> finish(const R& reader, T&& record) {
     if (!reader.ok()) return std::nullopt;
     return std::forward<T>(record);
 }
@@ -278,8 +417,9 @@ std::optional<QJsonObject> KestMemoryOffloadLiveProgress::toJson() const {
     return w.result();
 }
 
-std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestMemoryOffloadLiveProgress> readKestMemoryOffloadLiveProgress(const V& value) {
+    Reader<V> r(value);
     KestMemoryOffloadLiveProgress p;
     r.req("timestamp", p.timestamp);
     r.req("isRunning", p.isRunning);
@@ -296,6 +436,12 @@ std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::from
     r.req("frozenAppNames", p.frozenAppNames);
     r.req("livePressure", p.livePressure);
     return finish(r, std::move(p));
+}
+std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(const QJsonValue& value) { return readKestMemoryOffloadLiveProgress(value); }
+std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(const KestSuiteJSON::Value& value) { return readKestMemoryOffloadLiveProgress(value); }
+std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestMemoryOffloadLiveProgress(*tree) : std::nullopt;
 }
 
 // --- KestMemoryLiveStatus
@@ -345,8 +491,9 @@ std::optional<QJsonObject> KestMemoryLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestMemoryLiveStatus> readKestMemoryLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestMemoryLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -376,6 +523,12 @@ std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const QJsonVa
     r.req("reclaimedFromFrozenBytes", s.reclaimedFromFrozenBytes);
     r.opt("offloadProgress", s.offloadProgress);
     return finish(r, std::move(s));
+}
+std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const QJsonValue& value) { return readKestMemoryLiveStatus(value); }
+std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestMemoryLiveStatus(value); }
+std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestMemoryLiveStatus(*tree) : std::nullopt;
 }
 
 // --- KestSensorsLiveStatus
@@ -408,8 +561,9 @@ std::optional<QJsonObject> KestSensorsLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestSensorsLiveStatus> readKestSensorsLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestSensorsLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -426,6 +580,12 @@ std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const QJson
     r.req("thermalState", s.thermalState);
     r.opt("nvmeHealthPercent", s.nvmeHealthPercent);
     return finish(r, std::move(s));
+}
+std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const QJsonValue& value) { return readKestSensorsLiveStatus(value); }
+std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestSensorsLiveStatus(value); }
+std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestSensorsLiveStatus(*tree) : std::nullopt;
 }
 
 // --- KestReaperLiveStatus
@@ -450,8 +610,9 @@ std::optional<QJsonObject> KestReaperLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestReaperLiveStatus> readKestReaperLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestReaperLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -465,6 +626,12 @@ std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const QJsonVa
     r.req("reclaimedFocusBytes", s.reclaimedFocusBytes);
     r.req("listeningPortCount", s.listeningPortCount);
     return finish(r, std::move(s));
+}
+std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const QJsonValue& value) { return readKestReaperLiveStatus(value); }
+std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestReaperLiveStatus(value); }
+std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestReaperLiveStatus(*tree) : std::nullopt;
 }
 
 // --- KestFaderAudioAppItem and KestFaderLiveStatus
@@ -490,8 +657,9 @@ std::optional<QJsonObject> KestFaderAudioAppItem::toJson() const {
     return w.result();
 }
 
-std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestFaderAudioAppItem> readKestFaderAudioAppItem(const V& value) {
+    Reader<V> r(value);
     KestFaderAudioAppItem item;
     r.req("id", item.id);
     r.req("bundleID", item.bundleID);
@@ -501,6 +669,12 @@ std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const QJson
     r.req("volume", item.volume);
     r.req("rmsLevel", item.rmsLevel);
     return finish(r, std::move(item));
+}
+std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const QJsonValue& value) { return readKestFaderAudioAppItem(value); }
+std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const KestSuiteJSON::Value& value) { return readKestFaderAudioAppItem(value); }
+std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestFaderAudioAppItem(*tree) : std::nullopt;
 }
 
 KestFaderLiveStatus KestFaderLiveStatus::make(QDateTime timestamp, qint32 senderPID, double masterVolume,
@@ -530,8 +704,9 @@ std::optional<QJsonObject> KestFaderLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestFaderLiveStatus> readKestFaderLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestFaderLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -539,6 +714,12 @@ std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const QJsonValu
     r.req("outputDeviceName", s.outputDeviceName);
     r.req("channels", s.channels);
     return finish(r, std::move(s));
+}
+std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const QJsonValue& value) { return readKestFaderLiveStatus(value); }
+std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestFaderLiveStatus(value); }
+std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestFaderLiveStatus(*tree) : std::nullopt;
 }
 
 // --- KestTunesLiveStatus
@@ -574,8 +755,9 @@ std::optional<QJsonObject> KestTunesLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestTunesLiveStatus> readKestTunesLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestTunesLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -588,6 +770,12 @@ std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const QJsonValu
     r.req("durationSeconds", s.durationSeconds);
     r.req("volume", s.volume);
     return finish(r, std::move(s));
+}
+std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const QJsonValue& value) { return readKestTunesLiveStatus(value); }
+std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestTunesLiveStatus(value); }
+std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestTunesLiveStatus(*tree) : std::nullopt;
 }
 
 // --- KestPomodoroLiveStatus
@@ -655,8 +843,9 @@ std::optional<QJsonObject> KestPomodoroLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestPomodoroLiveStatus> readKestPomodoroLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestPomodoroLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -682,6 +871,12 @@ std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const QJs
     if (!r.ok()) return std::nullopt;
     return s.bounded();
 }
+std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const QJsonValue& value) { return readKestPomodoroLiveStatus(value); }
+std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestPomodoroLiveStatus(value); }
+std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestPomodoroLiveStatus(*tree) : std::nullopt;
+}
 
 // --- KestScreenRect
 
@@ -698,14 +893,21 @@ std::optional<QJsonObject> KestScreenRect::toJson() const {
     return w.result();
 }
 
-std::optional<KestScreenRect> KestScreenRect::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestScreenRect> readKestScreenRect(const V& value) {
+    Reader<V> r(value);
     KestScreenRect rect;
     r.req("x", rect.x);
     r.req("y", rect.y);
     r.req("width", rect.width);
     r.req("height", rect.height);
     return finish(r, std::move(rect));
+}
+std::optional<KestScreenRect> KestScreenRect::fromJson(const QJsonValue& value) { return readKestScreenRect(value); }
+std::optional<KestScreenRect> KestScreenRect::fromJson(const KestSuiteJSON::Value& value) { return readKestScreenRect(value); }
+std::optional<KestScreenRect> KestScreenRect::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestScreenRect(*tree) : std::nullopt;
 }
 
 // --- KestTodoLiveStatus
@@ -758,8 +960,9 @@ std::optional<QJsonObject> KestTodoLiveStatus::toJson() const {
     return w.result();
 }
 
-std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestTodoLiveStatus> readKestTodoLiveStatus(const V& value) {
+    Reader<V> r(value);
     KestTodoLiveStatus s;
     r.req("timestamp", s.timestamp);
     r.req("senderPID", s.senderPID);
@@ -777,6 +980,12 @@ std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const QJsonValue&
     r.lenient("isPomodoroDockedInside", s.isPomodoroDockedInside);
     if (!r.ok()) return std::nullopt;
     return s.bounded();
+}
+std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const QJsonValue& value) { return readKestTodoLiveStatus(value); }
+std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestTodoLiveStatus(value); }
+std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestTodoLiveStatus(*tree) : std::nullopt;
 }
 
 // --- KestLiveActivityTile
@@ -811,8 +1020,9 @@ std::optional<QJsonObject> KestLiveActivityTile::toJson() const {
     return w.result();
 }
 
-std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const QJsonValue& value) {
-    Reader r(value);
+template <typename V>
+std::optional<KestLiveActivityTile> readKestLiveActivityTile(const V& value) {
+    Reader<V> r(value);
     KestLiveActivityTile t;
     r.req("app", t.app);
     r.req("timestamp", t.timestamp);
@@ -826,4 +1036,10 @@ std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const QJsonVa
     r.req("tone", t.tone);
     r.req("priority", t.priority);
     return finish(r, std::move(t));
+}
+std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const QJsonValue& value) { return readKestLiveActivityTile(value); }
+std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const KestSuiteJSON::Value& value) { return readKestLiveActivityTile(value); }
+std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJsonBytes(QByteArrayView bytes) {
+    const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
+    return tree ? readKestLiveActivityTile(*tree) : std::nullopt;
 }

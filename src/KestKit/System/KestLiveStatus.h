@@ -23,11 +23,17 @@
 #include "KestKit/System/KestSuiteApp.h"
 #include "KestKit/Utilities/KestRawValueEnum.h"
 
+namespace KestSuiteJSON {
+struct Value;
+}
+
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 namespace KestLiveStatus {
 // The file form of a date; none when it cannot be written in that form (invalid, or a year
@@ -35,6 +41,7 @@ namespace KestLiveStatus {
 std::optional<QString> dateText(const QDateTime& date);
 // Exactly "YYYY-MM-DDTHH:MM:SSZ" naming a real instant; none for anything else.
 std::optional<QDateTime> dateFromText(const QString& text);
+std::optional<QDateTime> dateFromBytes(std::string_view text);
 // Steps 3 and 4 of the freshness test alone: false below 1, else the signal-0 probe.
 bool isPIDAlive(qint32 pid);
 bool isFresh(const QDateTime& timestamp, qint32 senderPID, const QDateTime& now, double maxAgeSeconds);
@@ -63,6 +70,9 @@ struct KestMemoryOffloadLiveProgress {
                                               QList<QString> frozenAppNames, QString livePressure);
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestMemoryOffloadLiveProgress> fromJson(const QJsonValue& value);
+    static std::optional<KestMemoryOffloadLiveProgress> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestMemoryOffloadLiveProgress> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestMemoryOffloadLiveProgress&) const = default;
 };
 
@@ -101,6 +111,9 @@ struct KestMemoryLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestMemoryLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestMemoryLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestMemoryLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestMemoryLiveStatus&) const = default;
 };
 
@@ -125,6 +138,9 @@ struct KestSensorsLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestSensorsLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestSensorsLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestSensorsLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestSensorsLiveStatus&) const = default;
 };
 
@@ -144,6 +160,9 @@ struct KestReaperLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestReaperLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestReaperLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestReaperLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestReaperLiveStatus&) const = default;
 };
 
@@ -161,6 +180,9 @@ struct KestFaderAudioAppItem {
                                       bool isMuted, double volume, float rmsLevel);
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestFaderAudioAppItem> fromJson(const QJsonValue& value);
+    static std::optional<KestFaderAudioAppItem> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestFaderAudioAppItem> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestFaderAudioAppItem&) const = default;
 };
 
@@ -179,6 +201,9 @@ struct KestFaderLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestFaderLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestFaderLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestFaderLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestFaderLiveStatus&) const = default;
 };
 
@@ -199,6 +224,9 @@ struct KestTunesLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestTunesLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestTunesLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestTunesLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestTunesLiveStatus&) const = default;
 };
 
@@ -241,6 +269,9 @@ struct KestPomodoroLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestPomodoroLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestPomodoroLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestPomodoroLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestPomodoroLiveStatus&) const = default;
 };
 
@@ -257,6 +288,9 @@ struct KestScreenRect {
     Rect nsRect() const { return {x, y, width, height}; }
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestScreenRect> fromJson(const QJsonValue& value);
+    static std::optional<KestScreenRect> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestScreenRect> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestScreenRect&) const = default;
 };
 
@@ -287,6 +321,9 @@ struct KestTodoLiveStatus {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestTodoLiveStatus> fromJson(const QJsonValue& value);
+    static std::optional<KestTodoLiveStatus> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestTodoLiveStatus> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestTodoLiveStatus&) const = default;
 };
 
@@ -323,5 +360,8 @@ struct KestLiveActivityTile {
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestLiveActivityTile> fromJson(const QJsonValue& value);
+    static std::optional<KestLiveActivityTile> fromJson(const KestSuiteJSON::Value& value);
+    // The file form straight from its bytes, through the suite's own JSON reader.
+    static std::optional<KestLiveActivityTile> fromJsonBytes(QByteArrayView bytes);
     bool operator==(const KestLiveActivityTile&) const = default;
 };

@@ -77,14 +77,31 @@ std::optional<KestSuiteApp> KestSuiteApp::member(KestAppIdentity identity) {
     return std::nullopt;
 }
 
-QString KestSuiteApp::rawValue() const {
-    const std::string_view name = KestSuiteRoster::rows[index_].caseName;
-    QString raw = QString::fromLatin1(name.data(), qsizetype(name.size()));
-    raw[0] = raw[0].toUpper();
-    return raw;
+namespace {
+
+// The texts made once: readers of tiles and records compare against them for every file.
+struct RosterTexts {
+    std::array<QString, KestSuiteApp::caseCount> raw, lower;
+    RosterTexts() {
+        for (int i = 0; i < KestSuiteApp::caseCount; ++i) {
+            const std::string_view name = KestSuiteRoster::rows[i].caseName;
+            raw[i] = QString::fromLatin1(name.data(), qsizetype(name.size()));
+            raw[i][0] = raw[i][0].toUpper();
+            lower[i] = raw[i].toLower();
+        }
+    }
+};
+
+const RosterTexts& rosterTexts() {
+    static const RosterTexts texts;
+    return texts;
 }
 
-QString KestSuiteApp::lowerRawValue() const { return rawValue().toLower(); }
+}  // namespace
+
+QString KestSuiteApp::rawValue() const { return rosterTexts().raw[index_]; }
+
+QString KestSuiteApp::lowerRawValue() const { return rosterTexts().lower[index_]; }
 
 QString KestSuiteApp::bundleIdentifier() const { return QStringLiteral("com.kestrolyn.") + lowerRawValue(); }
 
@@ -96,8 +113,16 @@ QString KestSuiteApp::symbolName() const {
 QString KestSuiteApp::desktopEntryName() const { return bundleIdentifier() + QStringLiteral(".desktop"); }
 
 std::optional<KestSuiteApp> KestSuiteApp::fromRawValue(QStringView text) {
-    for (const KestSuiteApp member : allCases())
-        if (text == member.rawValue()) return member;
+    const RosterTexts& texts = rosterTexts();
+    for (int i = 0; i < caseCount; ++i)
+        if (text.size() == texts.raw[i].size() && text == texts.raw[i]) return KestSuiteApp(i);
+    return std::nullopt;
+}
+
+std::optional<KestSuiteApp> KestSuiteApp::fromRawValue(QLatin1StringView text) {
+    const RosterTexts& texts = rosterTexts();
+    for (int i = 0; i < caseCount; ++i)
+        if (text.size() == texts.raw[i].size() && text == texts.raw[i]) return KestSuiteApp(i);
     return std::nullopt;
 }
 

@@ -133,6 +133,7 @@ public:
 
     // Exactly a raw value, letter case included.
     static std::optional<KestSuiteApp> fromRawValue(QStringView text);
+    static std::optional<KestSuiteApp> fromRawValue(QLatin1StringView text);
     static const std::array<KestSuiteApp, caseCount>& allCases();
 
     // Coded as the raw value; decoding accepts only one of the 53 raw values exactly.

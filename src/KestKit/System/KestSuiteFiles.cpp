@@ -13,31 +13,37 @@
 namespace KestSuiteFiles {
 
 std::optional<QByteArray> readBounded(const QString& path) {
+    return readBoundedAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
+
+std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name) {
     // O_NONBLOCK: opening a FIFO planted under the name must not hang the reader.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folderDescriptor, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumFileBytes) {
         ::close(fd);
         return std::nullopt;
     }
+    // One byte more than the file holds: a short read is the end of a regular file, and a file that
+    // grew past its size (or past the bound) shows itself by filling the buffer.
     QByteArray bytes;
-    bytes.resize(qsizetype(info.st_size) + 1);  // one more, to see a file that grew past the bound
+    bytes.resize(qsizetype(info.st_size) + 1);
     qsizetype filled = 0;
-    while (filled < bytes.size()) {
+    for (;;) {
         const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            if (errno == EINTR) continue;
             ::close(fd);
             return std::nullopt;
         }
-        if (got == 0) break;
         filled += got;
-        if (filled > maximumFileBytes) {
+        if (got == 0 || filled < bytes.size()) break;
+        if (bytes.size() > maximumFileBytes) {
             ::close(fd);
             return std::nullopt;
         }
-        if (filled == bytes.size() && bytes.size() <= maximumFileBytes) bytes.resize(std::min<qsizetype>(bytes.size() * 2, maximumFileBytes + 1));
+        bytes.resize(std::min<qsizetype>(bytes.size() * 2, maximumFileBytes + 1));
     }
     ::close(fd);
     bytes.resize(filled);

@@ -15,6 +15,8 @@ inline constexpr qint64 maximumFileBytes = 1 << 20;
 // The whole file; none when it is missing, not a regular file, a link, larger than the bound, or
 // cannot be read.
 std::optional<QByteArray> readBounded(const QString& path);
+// The same for a name inside an open folder (a folder being listed), sparing the path walk.
+std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name);
 // Makes the folder (0700 for each folder made) and replaces the file with the bytes (0600).
 // False when either step fails; an earlier file then stays as it was.
 bool writePrivate(const QString& folder, const QString& fileName, const QByteArray& bytes);

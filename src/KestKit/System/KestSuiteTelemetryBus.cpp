@@ -6,21 +6,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
 
 namespace {
 
 template <typename Record>
-std::optional<Record> decodeFile(const QString& path) {
-    const std::optional<QByteArray> bytes = KestSuiteFiles::readBounded(path);
+std::optional<Record> decodeBytes(const std::optional<QByteArray>& bytes) {
     if (!bytes) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return Record::fromJson(document.object());
+    return Record::fromJsonBytes(*bytes);
+}
+
+template <typename Record>
+std::optional<Record> decodeFile(const QString& path) {
+    return decodeBytes<Record>(KestSuiteFiles::readBounded(path));
 }
 
 }  // namespace
@@ -149,15 +152,20 @@ void KestSuiteTelemetryBus::clearLiveTile(KestSuiteApp member) const {
 
 QList<KestLiveActivityTile> KestSuiteTelemetryBus::readLiveTiles(const QDateTime& now, double maxAgeSeconds) const {
     QList<KestLiveActivityTile> tiles;
-    const QDir folder(tilesDirectory());
-    // Hidden entries are left out by the listing itself.
-    const QStringList entries = folder.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QString& entry : entries) {
-        const qsizetype dot = entry.lastIndexOf(u'.');
-        if (dot < 0 || entry.mid(dot + 1).toLower() != QStringLiteral("json")) continue;
-        std::optional<KestLiveActivityTile> tile = decodeFile<KestLiveActivityTile>(folder.filePath(entry));
+    DIR* folder = ::opendir(QFile::encodeName(tilesDirectory()).constData());
+    if (!folder) return tiles;
+    tiles.reserve(KestSuiteApp::caseCount);  // one tile per member, as a rule
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;  // hidden entries, "." and ".."
+        // Only files; a link or anything else is refused by the read as well.
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        const char* dot = std::strrchr(entry->d_name, '.');
+        if (!dot || qstricmp(dot + 1, "json") != 0) continue;
+        std::optional<KestLiveActivityTile> tile =
+            decodeBytes<KestLiveActivityTile>(KestSuiteFiles::readBoundedAt(::dirfd(folder), entry->d_name));
         if (tile && tile->isFresh(now, maxAgeSeconds)) tiles.append(std::move(*tile));
     }
+    ::closedir(folder);
     std::stable_sort(tiles.begin(), tiles.end(), [](const KestLiveActivityTile& a, const KestLiveActivityTile& b) {
         if (a.priority != b.priority) return a.priority > b.priority;
         return a.timestamp > b.timestamp;
