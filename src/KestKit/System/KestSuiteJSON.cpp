@@ -69,7 +69,7 @@ private:
             ++p_;
             Value member;
             if (!value(member, depth)) return false;
-            out.members.emplace_back(key, std::move(member));
+            out.members.push_back(Member{key, std::move(member)});
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -256,7 +256,7 @@ void appendUtf16(QString& out, unsigned code) {
 
 const Value* Value::member(std::string_view key) const {
     for (auto it = members.rbegin(); it != members.rend(); ++it)
-        if (it->first == key) return &it->second;
+        if (it->key == key) return &it->value;
     return nullptr;
 }
 

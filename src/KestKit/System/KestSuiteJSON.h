@@ -18,6 +18,8 @@
 
 namespace KestSuiteJSON {
 
+struct Member;
+
 struct Value {
     enum class Type : unsigned char { null, boolean, number, string, array, object };
     Type type = Type::null;
@@ -28,7 +30,7 @@ struct Value {
     std::string_view text;   // a string's bytes as written (escapes still in when `escaped`)
     bool escaped = false;
     std::vector<Value> items;                              // array elements
-    std::vector<std::pair<std::string_view, Value>> members;  // object members, keys as written
+    std::vector<Member> members;  // object members, in the order written
 
     bool isNull() const { return type == Type::null; }
     // The member for a key (its last occurrence); none when absent. Keys are compared as written, so
@@ -36,6 +38,11 @@ struct Value {
     const Value* member(std::string_view key) const;
     // A string's text, escapes decoded.
     QString string() const;
+};
+
+struct Member {
+    std::string_view key;  // as written
+    Value value;
 };
 
 std::optional<Value> parse(QByteArrayView bytes);
