@@ -106,9 +106,17 @@ struct Pair {
 // Interleaved rounds, so a busy machine slows both sides alike; `inner` calls per sample.
 void measure(const Pair& pair, int rounds, int inner) {
     std::vector<double> ours, floors;
+    // The order alternates too: a write's flush may wait on the journal commit of the write before it.
     for (int r = 0; r < rounds; ++r) {
-        floors.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.floor(); }) * 1000 / inner);
-        ours.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.ours(); }) * 1000 / inner);
+        auto floorSample = [&] { floors.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.floor(); }) * 1000 / inner); };
+        auto ourSample = [&] { ours.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.ours(); }) * 1000 / inner); };
+        if (r % 2) {
+            ourSample();
+            floorSample();
+        } else {
+            floorSample();
+            ourSample();
+        }
     }
     const double o = bench::median(ours), f = bench::median(floors);
     if (pair.bound <= 0)

@@ -51,7 +51,10 @@ std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name) 
 }
 
 bool writePrivate(const QString& folder, const QString& fileName, const QByteArray& bytes) {
-    if (!KestPaths::makePrivateFolder(folder)) return false;
+    // The folder exists after the first publish: one stat, then the parents are left alone.
+    struct stat info {};
+    const bool present = ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!present && !KestPaths::makePrivateFolder(folder)) return false;
     KestAtomicFile::Options options;
     options.creationMode = 0600;
     try {
