@@ -1,5 +1,6 @@
 #include "KestKit/System/KestSuiteJSON.h"
 
+#include <array>
 #include <charconv>
 
 namespace KestSuiteJSON {
@@ -7,6 +8,13 @@ namespace KestSuiteJSON {
 namespace {
 
 constexpr int maximumDepth = 64;
+
+// Bytes a string may hold as they are: printable ASCII except the quote and the backslash.
+constexpr auto plainByte = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c) table[size_t(c)] = c != '"' && c != '\\';
+    return table;
+}();
 
 class Parser {
 public:
@@ -133,9 +141,7 @@ private:
         escaped = false;
         while (p_ != end_) {
             // Plain printable ASCII, the bulk of every suite file, in a tight loop.
-            while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x20 && static_cast<unsigned char>(*p_) < 0x80 &&
-                   *p_ != '"' && *p_ != '\\')
-                ++p_;
+            while (p_ != end_ && plainByte[static_cast<unsigned char>(*p_)]) ++p_;
             if (p_ == end_) break;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
