@@ -131,11 +131,14 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"bubble.left.and.bubble.right.fill", 0xe0bf},   // forum
     {"photo.on.rectangle.angled", 0xe413},           // photo_library
     {"plus.circle", 0xe148},                         // add_circle_outline
-    {"globe", 0xe80b},                               // public: the generic browser of "Open in Browser"
     {"tag.fill", 0xe54e},                            // local_offer
     {"clock.arrow.circlepath", 0xe889},              // history
     {"doc.text.magnifyingglass", 0xe880},            // find_in_page
     {"arrow.clockwise", 0xe5d5},                     // refresh
+    // The memory pill and the offload banner.
+    {"memorychip", 0xe322},                     // memory
+    {"externaldrive.badge.timemachine", 0xe864},  // backup
+    {"bolt.circle.fill", 0xe932},               // offline_bolt
 });
 
 }  // namespace
