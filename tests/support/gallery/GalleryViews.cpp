@@ -3,6 +3,8 @@
 #include "KestKit/Cloud/KestFeedbackService.h"
 #include "KestKit/Design/KestAppMenu.h"
 #include "KestKit/Design/KestFeedbackSheet.h"
+#include "KestKit/Design/KestOffloadProgressBanner.h"
+#include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
@@ -79,6 +81,34 @@ void showMainMenu(QQuickItem* root) {
     if (menus.count() > 2) QMetaObject::invokeMethod(menus.at(2), "open");
 }
 
+// The memory pill over a machine with a disk pool and some swap, and an offload run at its second step.
+void fillSuiteStatus(QQuickItem* root) {
+    const QString language = root->property("galleryLanguage").toString();
+    if (auto* pill = root->findChild<KestVirtualMemoryHeaderPill*>(QStringLiteral("galleryPillModel"))) {
+        KestVirtualMemorySummary summary;
+        summary.activeDiskPoolCount = 1;
+        summary.diskPoolVirtualBytes = 64'000'000'000;
+        summary.swapUsedBytes = 500'000'000;
+        pill->setSummary(summary);
+        pill->setLanguageCode(language);
+    }
+    if (auto* banner = root->findChild<KestOffloadProgressBanner*>(QStringLiteral("galleryBannerModel"))) {
+        KestMemoryOffloadLiveProgress progress;
+        progress.isRunning = true;
+        progress.stepIndex = 2;
+        progress.totalSteps = 4;
+        progress.fractionCompleted = 0.42;
+        progress.phaseTitleEN = QStringLiteral("Freezing idle apps");
+        progress.phaseTitleTR = QStringLiteral("Pasif uygulamalar donduruluyor");
+        progress.detailEN = QStringLiteral("3 apps frozen, 1.2 GB reclaimed");
+        progress.allocatedBytes = 1'200'000'000;
+        progress.targetBytes = 4'000'000'000;
+        progress.livePressure = QStringLiteral("warning");
+        banner->setProgress(progress);
+        banner->setLanguageCode(language);
+    }
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -109,6 +139,13 @@ const QList<GalleryView>& galleryViews() {
          QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
                         "KestMainMenuBar { objectName: \"galleryMenuBar\"; width: parent.width } }"),
          600, 420, showMainMenu},
+        {QStringLiteral("SuiteStatus"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "VirtualMemoryHeaderPillModel { id: pillModel; objectName: \"galleryPillModel\" } "
+                        "OffloadProgressBannerModel { id: bannerModel; objectName: \"galleryBannerModel\"; hasCancel: true } "
+                        "VirtualMemoryHeaderPill { x: 16; y: 16; model: pillModel } "
+                        "OffloadProgressBanner { x: 16; y: 64; width: 568; model: bannerModel } }"),
+         600, 300, fillSuiteStatus},
     };
     return views;
 }
