@@ -428,43 +428,44 @@ int worstDifference(const QImage& a, const QImage& b) {
 }
 
 struct SpatialEdit {
-    const char* name;
+    const char* name = "";
     EditAdjustments edit;
 };
 
+// Each case is set on its own element in place: GCC 12 at -O3 takes a copy of a named record, its
+// optional members and all, for a read of uninitialised memory (-Wmaybe-uninitialized).
 std::vector<SpatialEdit> spatialEdits() {
-    std::vector<SpatialEdit> edits;
-    EditAdjustments blurs;
-    blurs.noiseReduction = 0.8;
-    blurs.clarity = 0.7;
-    blurs.sharpness = 0.6;
-    edits.push_back({"blur-type steps", blurs});
-    EditAdjustments straighten;
-    straighten.straightenDegrees = -7.5;
-    straighten.exposure = 0.2;
-    edits.push_back({"straighten", straighten});
-    EditAdjustments crop;
-    crop.cropRect = NormalizedCropRect(0.13, 0.21, 0.6, 0.55);
-    crop.clarity = 0.4;
-    edits.push_back({"crop", crop});
-    EditAdjustments flips;
-    flips.flipHorizontal = true;
-    flips.flipVertical = true;
-    flips.quarterTurns = 1;
-    flips.sharpness = 0.5;
-    edits.push_back({"flips and a quarter turn", flips});
-    EditAdjustments vignette;
-    vignette.vignette = 0.9;
-    vignette.grain = 0.7;
-    edits.push_back({"vignette and grain", vignette});
-    EditAdjustments everything = blurs;
+    std::vector<SpatialEdit> edits(6);
+    const auto blurSteps = [](EditAdjustments& e) {
+        e.noiseReduction = 0.8;
+        e.clarity = 0.7;
+        e.sharpness = 0.6;
+    };
+    edits[0].name = "blur-type steps";
+    blurSteps(edits[0].edit);
+    edits[1].name = "straighten";
+    edits[1].edit.straightenDegrees = -7.5;
+    edits[1].edit.exposure = 0.2;
+    edits[2].name = "crop";
+    edits[2].edit.cropRect = NormalizedCropRect(0.13, 0.21, 0.6, 0.55);
+    edits[2].edit.clarity = 0.4;
+    edits[3].name = "flips and a quarter turn";
+    edits[3].edit.flipHorizontal = true;
+    edits[3].edit.flipVertical = true;
+    edits[3].edit.quarterTurns = 1;
+    edits[3].edit.sharpness = 0.5;
+    edits[4].name = "vignette and grain";
+    edits[4].edit.vignette = 0.9;
+    edits[4].edit.grain = 0.7;
+    EditAdjustments& everything = edits[5].edit;
+    edits[5].name = "all of them with doubling";
+    blurSteps(everything);
     everything.straightenDegrees = 4;
     everything.quarterTurns = 3;
     everything.flipHorizontal = true;
     everything.cropRect = NormalizedCropRect(0.1, 0.05, 0.8, 0.7);
     everything.vignette = 0.5;
     everything.upscale2x = true;
-    edits.push_back({"all of them with doubling", everything});
     return edits;
 }
 
