@@ -1,14 +1,17 @@
-// The pixel module's entry point: the table over the in-process commands and the real
-// MetadataPixels. Nothing thrown here may reach the program, which knows the table as C.
+// The image module's entry point: its commands, the real MetadataPixels, and the decoder chain's
+// road to a barcode plane for the codes module. Nothing thrown here may reach the caller, which
+// knows the table as C.
+#include "LensmereCLI/BarcodePixels.h"
+#include "LensmereCLI/Commands.h"
 #include "LensmereCLI/LensmereCLI.h"
 #include "LensmereCLI/PixelModule.h"
 
-
 namespace {
 
-int runAll(const QStringList& arguments, FILE* out, FILE* err) {
+int runImageCommands(const QStringList& arguments, FILE* out, FILE* err) {
     try {
-        return LensmereCLI::run(arguments, out, err);
+        return LensmereCLI::dispatch(arguments, out, err,
+                                     LensmereCLI::PixelRoute{&LensmereCommands::imageHandler, nullptr});
     } catch (...) {
         std::fputs("Error: the pixel module failed\n", err);
         return 1;
@@ -39,8 +42,19 @@ MetadataPixels::Reencoded reencodeUpright(const QString& path, ImageExportFormat
     }
 }
 
+bool decodeLuminance(const QString& path, LuminancePlane& plane) {
+    try {
+        return BarcodePixels::decodeOriented(path, plane);
+    } catch (...) {
+        return false;
+    }
+}
+
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, runAll, openSource, readHeifBlocks, reencodeUpright,
+    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "image", runImageCommands,
+    openSource, readHeifBlocks, reencodeUpright, decodeLuminance,
+    nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
 };
 
 }  // namespace
