@@ -6,7 +6,19 @@
 #include "LensmereCLI/LensmereCLI.h"
 #include "LensmereCLI/PixelModule.h"
 
+#include <cstdlib>
+
 namespace {
+
+// libvips loads every module of its own when it starts, ImageMagick and poppler with theirs: about
+// thirty libraries that a JPEG never needs. Here it starts without them (VIPSHOME names a place
+// that has none; a VIPSHOME the user set is kept), and the decoders load the one a file needs
+// (KestVipsModules). This runs when the module is opened, before anything in the process starts
+// libvips and while the program has only its main thread.
+const bool vipsStartsWithoutModules = [] {
+    ::setenv("VIPSHOME", "/dev/null", 0);
+    return true;
+}();
 
 int runImageCommands(const QStringList& arguments, FILE* out, FILE* err) {
     try {

@@ -65,9 +65,14 @@ const std::vector<Family>& families() {
     static const std::vector<Family> all = {
         {"image", {"/lensmere-cli-image.so", "libvips.so", "libQt6Gui"}},
         {"vision", {"/lensmere-cli-vision.so", "libopencv_core"}},
-        {"magick", {"/lensmere-cli-magick.so"}},
+        {"magick", {"/lensmere-cli-magick.so", "libMagickCore"}},
         {"codes", {"/lensmere-cli-codes.so", "libZXing"}},
         {"tesseract", {"libtesseract"}},
+        // libvips' own modules, which it would load at every start.
+        {"heif", {"/vips-heif.so"}},
+        {"jxl", {"/vips-jxl.so"}},
+        {"pdf", {"/vips-poppler.so"}},
+        {"openslide", {"/vips-openslide.so"}},
     };
     return all;
 }
@@ -97,10 +102,17 @@ TEST(FrontEnd, EachCommandLoadsOnlyTheFamiliesItCalls) {
     // Only ImageMagick reads this one.
     const QString targa = dir.filePath("old.tga");
     ASSERT_TRUE(TestImages::writeWithMagick(targa, TestImages::makeGradient(32, 24), "TGA"));
+    const QString avif = dir.filePath("photo.avif");
+    ASSERT_TRUE(TestImages::writeImage(avif, TestImages::makeGradient(48, 32)));
+    const QString jxl = dir.filePath("photo.jxl");
+    ASSERT_TRUE(TestImages::writeImage(jxl, TestImages::makeGradient(48, 32)));
     QDir(dir.path()).mkdir("folder");
     ASSERT_TRUE(TestImages::writeJpeg(dir.filePath("folder/a.jpg"), TestImages::makeGradient(48, 32), 90));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_DEBUG", "libs");
+    // Starting libvips sets VIPSHOME, and this process has started it: the program is to be seen
+    // as a user starts it.
+    environment.remove("VIPSHOME");
 
     struct Case {
         QStringList arguments;
@@ -120,6 +132,11 @@ TEST(FrontEnd, EachCommandLoadsOnlyTheFamiliesItCalls) {
         {{"qr", code}, {"codes"}},
         {{"qr", tiffCode}, {"codes", "image"}},
         {{"info", targa}, {"image", "magick"}},
+        {{"info", avif}, {"image", "heif"}},
+        {{"info", jxl}, {"image", "jxl"}},
+        {{"convert", photo, "-o", dir.filePath("out.jxl")}, {"image", "jxl"}},
+        {{"contact-sheet", dir.filePath("folder"), "-o", dir.filePath("sheet.pdf")}, {"image"}},
+        {{"info", dir.filePath("sheet.pdf")}, {"image", "pdf"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -138,9 +155,17 @@ TEST(FrontEnd, EachCommandLoadsOnlyTheFamiliesItCalls) {
         EXPECT_FALSE(searchesTheCurrentFolder(result.err));
     }
     // The commands in the modules answer as in-process.
-    for (const QStringList& arguments : std::vector<QStringList>{{"info", photo}, {"qr", code}, {"qr", tiffCode}}) {
+    environment.remove("LD_DEBUG");
+    for (const QStringList& arguments : std::vector<QStringList>{{"info", photo},
+                                                                 {"info", avif},
+                                                                 {"info", jxl},
+                                                                 {"info", dir.filePath("sheet.pdf")},
+                                                                 {"info", targa},
+                                                                 {"qr", code},
+                                                                 {"qr", tiffCode}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        EXPECT_EQ(runProgram(LENSMERE_CLI_PATH, arguments).out.toStdString(), CLITestSupport::runCLI(arguments).out);
+        EXPECT_EQ(runProgram(LENSMERE_CLI_PATH, arguments, environment).out.toStdString(),
+                  CLITestSupport::runCLI(arguments).out);
     }
 }
 

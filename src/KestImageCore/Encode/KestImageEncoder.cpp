@@ -2,6 +2,7 @@
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Core/KestVipsModules.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -327,6 +328,7 @@ std::optional<QByteArray> encodeWithVips(const QImage& image, const KestImageEnc
         bytes = KestImageEncoder::takeBlob(out.webpsave_buffer(VImage::option()->set("Q", quality)));
         break;
     case Format::jxl: {
+        KestVipsModules::ensure(KestVipsModules::Module::jxl);
         bytes = KestImageEncoder::takeBlob(out.jxlsave_buffer(VImage::option()->set("Q", quality)->set("strip", strip)));
         if ((!request.exif.isEmpty() || !request.xmp.isEmpty()) && isBareJxlCodestream(bytes))
             bytes = jxlContainer(bytes, request.exif, request.xmp);
