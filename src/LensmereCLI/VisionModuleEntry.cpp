@@ -2,7 +2,10 @@
 #include "KestImageCore/Engines/KestFaceCascade.h"
 #include "KestImageCore/Engines/KestSubjectMask.h"
 #include "KestKit/Utilities/KestError.h"
+#include "LensmereCLI/FreeCores.h"
 #include "LensmereCLI/PixelModule.h"
+
+#include <opencv2/core/utility.hpp>
 
 #include <map>
 #include <memory>
@@ -18,6 +21,12 @@ QList<QRectF> detectFaces(const QString& cascadePath, const QImage& image) {
         KestFaceCascade* cascade = nullptr;
         {
             const std::lock_guard<std::mutex> held(lock);
+            // OpenCV's pool, as wide as the machine by default, sized as the image module's are.
+            static const bool sized = [] {
+                cv::setNumThreads(LensmereCommands::freeCores());
+                return true;
+            }();
+            (void)sized;
             std::unique_ptr<KestFaceCascade>& slot = cascades[cascadePath];
             if (!slot) slot = std::make_unique<KestFaceCascade>(cascadePath);
             cascade = slot.get();
