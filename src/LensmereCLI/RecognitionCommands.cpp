@@ -3,6 +3,7 @@
 // the text recognition's errors follow the interface language the application stored.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Vision/TesseractTextRecognizer.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
@@ -31,6 +32,7 @@ QImage decodeFullSize(const QString& typed) {
 
 void runOCR(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
+    sizePoolsToFreeCores();
     const VisionAIService vision;
     // The language data loads while the image decodes; whatever happens next, that load has ended
     // before the command returns, so nothing of it outlives the program's main.
