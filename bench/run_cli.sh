@@ -11,7 +11,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$(dirname "$0")/configure.sh" "${1:-}"
-cmake --build "$build" -j "${BENCH_JOBS:-4}" --target lensmere-cli lensmere-cli-pixels make_photos make_recognition_fixtures >/dev/null
+cmake --build "$build" -j "${BENCH_JOBS:-4}" --target lensmere-cli make_photos make_recognition_fixtures >/dev/null
 cli="$build/src/LensmereCLI/lensmere-cli"
 data="$root/bench/out/cli"
 mkdir -p "$data"

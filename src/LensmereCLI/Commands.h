@@ -3,6 +3,9 @@
 // its result through `output`, and throws a KestError (CLIError or a service's error) on failure.
 #include "LensmereCLI/LensmereCLI.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace LensmereCommands {
 
 void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
@@ -18,14 +21,15 @@ void runQR(const QStringList& arguments, bool json, const LensmereCLI::Output& o
 // Never throws: every problem is a check of its report.
 void runDoctor(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
 
-// A path as typed on the command line, as the absolute path the services take.
-QString absolutePath(const QString& typed);
+// A path as typed on the command line, as the absolute path the services take. Inline, so that
+// the modules that have no metadata commands need not link them for it.
+inline QString absolutePath(const QString& typed) { return QDir::cleanPath(QFileInfo(typed).absoluteFilePath()); }
 // Throws CLIError::unreadableImage with the reason when `path` (typed as `typed`) is missing, a
 // folder or another non-regular file, empty, or not readable.
 void requireReadableFile(const QString& typed, const QString& path);
 
-// The handler of a command that needs the pixel engines; null for the others. Lives beside them,
-// in the library and the pixel module, never in the thin front end.
-LensmereCLI::CommandHandler pixelHandler(const QString& word);
+// The handler of a command of the image module; null for the others. Lives beside them, in the
+// library and the image module, never in the thin front end.
+LensmereCLI::CommandHandler imageHandler(const QString& word);
 
 }  // namespace LensmereCommands

@@ -23,6 +23,7 @@ namespace LensmereCommands {
 void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const QString& typed = arguments.first();
+    sizePoolsToFreeCores();
     const QImage image = FolderBrowserService().loadOrientedImage(absolutePath(typed), kFocusDecodeSize);
     if (image.isNull()) throw CLIError::unreadableImage(typed);
 

@@ -52,9 +52,6 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
     const QString& typedSource = arguments.first();
     const QString source = absolutePath(typedSource);
     const QString destination = absolutePath(*typedOutput);
-    const QImage image = FolderBrowserService().loadOrientedImage(source, std::nullopt);
-    if (image.isNull()) throw CLIError::unreadableImage(typedSource);
-
     const std::optional<QString> formatWord = LensmereCLI::stringFlag(QStringLiteral("--format"), arguments);
     const ImageExportFormat format = formatForWord(formatWord ? *formatWord : QFileInfo(destination).suffix());
     const bool strip = LensmereCLI::boolFlag(QStringLiteral("--strip"), arguments);
@@ -67,7 +64,19 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
 
     const std::optional<ImageRawProperties> metadata =
         strip ? std::nullopt : ImageMetadataService().readRawProperties(source);
-    const ImageExportResult result = ImageExportService().exportImage(image, options, destination, metadata);
+    // JPEG, PNG, TIFF and WebP from a file libvips streams go from its decoder to the encoder
+    // without the whole decoded image in memory; everything else decodes first.
+    const ImageExportService exporter;
+    QString unreadable;
+    std::optional<ImageExportResult> streamed =
+        exporter.exportPipeline(source, options, destination, metadata, unreadable);
+    if (!unreadable.isEmpty()) throw CLIError::unreadableImage(typedSource, unreadable);
+    if (!streamed) {
+        const QImage image = FolderBrowserService().loadOrientedImage(source, std::nullopt);
+        if (image.isNull()) throw CLIError::unreadableImage(typedSource);
+        streamed = exporter.exportImage(image, options, destination, metadata);
+    }
+    const ImageExportResult& result = *streamed;
     const QFileInfo written(destination);
     const qint64 bytes = written.exists() ? written.size() : 0;
 

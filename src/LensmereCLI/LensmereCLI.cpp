@@ -19,29 +19,25 @@ namespace {
 struct CommandEntry {
     const char* word;
     const char* usage;  // the usage line after the program name
-    // The handler of a command that needs no pixel engine; null for the others, which run where
-    // the pixel route says.
-    LensmereCLI::CommandHandler handler;
 };
 
 // The command table, in usage order. Commands that this build does not offer are absent, so their
 // words are unknown and the usage does not promise them.
 const std::vector<CommandEntry>& commands() {
     static const std::vector<CommandEntry> table = {
-        {"info", "info <image> [--json]", nullptr},
-        {"exif", "exif <image> [--json]", LensmereCommands::runExif},
-        {"focus-score", "focus-score <image> [--json]", nullptr},
-        {"duplicates", "duplicates <folder> [--threshold 6] [--recursive] [--json]", nullptr},
-        {"strip", "strip <image> [--json]", LensmereCommands::runStrip},
+        {"info", "info <image> [--json]"},
+        {"exif", "exif <image> [--json]"},
+        {"focus-score", "focus-score <image> [--json]"},
+        {"duplicates", "duplicates <folder> [--threshold 6] [--recursive] [--json]"},
+        {"strip", "strip <image> [--json]"},
         {"convert",
          "convert <image> -o <out> [--format jpg|png|heic|avif|webp|jxl|tiff|pdf] [--quality 0.88] [--max-kb 500] "
-         "[--profile srgb|p3|adobergb] [--dpi 300] [--strip] [--json]",
-         nullptr},
-        {"contact-sheet", "contact-sheet <folder> -o <out.pdf|png> [--cols 4] [--rows 5] [--json]", nullptr},
-        {"stitch", "stitch <img1> <img2>... -o <out.png> [--vertical] [--json]", nullptr},
-        {"ocr", "ocr <image> [--json]", nullptr},
-        {"qr", "qr <image> [--json]", nullptr},
-        {"doctor", "doctor [<image>] [--json]", nullptr},
+         "[--profile srgb|p3|adobergb] [--dpi 300] [--strip] [--json]"},
+        {"contact-sheet", "contact-sheet <folder> -o <out.pdf|png> [--cols 4] [--rows 5] [--json]"},
+        {"stitch", "stitch <img1> <img2>... -o <out.png> [--vertical] [--json]"},
+        {"ocr", "ocr <image> [--json]"},
+        {"qr", "qr <image> [--json]"},
+        {"doctor", "doctor [<image>] [--json]"},
     };
     return table;
 }
@@ -220,8 +216,7 @@ int LensmereCLI::dispatch(const QStringList& arguments, FILE* out, FILE* err, co
         }
         for (const CommandEntry& entry : commands()) {
             if (word != QLatin1String(entry.word)) continue;
-            CommandHandler handler = entry.handler;
-            if (!handler && route.handlerFor) handler = route.handlerFor(word);
+            const CommandHandler handler = route.handlerFor ? route.handlerFor(word) : nullptr;
             if (!handler && route.delegate) {
                 delegated = true;
                 return guarded(json, output, [&] { return route.delegate(arguments, out, err); });

@@ -5,8 +5,8 @@
 // Threading: everything runs synchronously on the calling thread. State: none survives a run.
 // `run` writes to the given streams so tests can drive it in-process; the program's `main`
 // passes stdout and stderr. The program itself is a thin front end (`runFrontEnd`): the commands
-// that need no pixels run in it, and the others in the pixel module it loads on first use
-// (PixelModule.h), so that `--version`, help, `exif` and lossless `strip` never load the image
+// that need no pixels run in it, and the others in the pixel module of their family, loaded on
+// first use (PixelModule.h), so that `--version`, help, `exif` and lossless `strip` never load the image
 // engines.
 #include <QByteArray>
 #include <QJsonObject>
@@ -35,10 +35,10 @@ public:
     };
     using CommandHandler = void (*)(const QStringList&, bool, const Output&);
 
-    // Where the commands that need the pixel engines run: in this process (`handlerFor` gives the
-    // handler of a word), or by handing the whole argument list to another dispatch (`delegate`,
-    // the front end's pixel module), which prints and returns the exit code itself and throws a
-    // KestError when it cannot run at all.
+    // Where the commands run: in this process (`handlerFor` gives the handler of a word, null for
+    // a word it does not run), or by handing the whole argument list to another dispatch
+    // (`delegate`, the front end's pixel modules), which prints and returns the exit code itself
+    // and throws a KestError when it cannot run at all.
     struct PixelRoute {
         CommandHandler (*handlerFor)(const QString& word) = nullptr;
         int (*delegate)(const QStringList& arguments, FILE* out, FILE* err) = nullptr;
@@ -50,7 +50,7 @@ public:
     // The same over the arguments' bytes as the process received them: an argument that is no
     // valid text in the file-name encoding is refused (exit 1) instead of becoming another name.
     static int runRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err);
-    // The thin program's run: the commands that need no pixels here, the others in the pixel module.
+    // The thin program's run: the commands that need no pixels here, the others in their pixel module.
     static int runFrontEnd(const QList<QByteArray>& arguments, FILE* out, FILE* err);
 
     static int dispatch(const QStringList& arguments, FILE* out, FILE* err, const PixelRoute& route);

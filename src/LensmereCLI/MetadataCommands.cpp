@@ -16,10 +16,6 @@
 
 namespace LensmereCommands {
 
-QString absolutePath(const QString& typed) {
-    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
-}
-
 void requireReadableFile(const QString& typed, const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };

@@ -1,14 +1,29 @@
-// The pixel module's entry point: the table over the in-process commands and the real
-// MetadataPixels. Nothing thrown here may reach the program, which knows the table as C.
+// The image module's entry point: its commands, the real MetadataPixels, and the decoder chain's
+// road to a barcode plane for the codes module. Nothing thrown here may reach the caller, which
+// knows the table as C.
+#include "LensmereCLI/BarcodePixels.h"
+#include "LensmereCLI/Commands.h"
 #include "LensmereCLI/LensmereCLI.h"
 #include "LensmereCLI/PixelModule.h"
 
+#include <cstdlib>
 
 namespace {
 
-int runAll(const QStringList& arguments, FILE* out, FILE* err) {
+// libvips loads every module of its own when it starts, ImageMagick and poppler with theirs: about
+// thirty libraries that a JPEG never needs. Here it starts without them (VIPSHOME names a place
+// that has none; a VIPSHOME the user set is kept), and the decoders load the one a file needs
+// (KestVipsModules). This runs when the module is opened, before anything in the process starts
+// libvips and while the program has only its main thread.
+const bool vipsStartsWithoutModules = [] {
+    ::setenv("VIPSHOME", "/dev/null", 0);
+    return true;
+}();
+
+int runImageCommands(const QStringList& arguments, FILE* out, FILE* err) {
     try {
-        return LensmereCLI::run(arguments, out, err);
+        return LensmereCLI::dispatch(arguments, out, err,
+                                     LensmereCLI::PixelRoute{&LensmereCommands::imageHandler, nullptr});
     } catch (...) {
         std::fputs("Error: the pixel module failed\n", err);
         return 1;
@@ -39,8 +54,19 @@ MetadataPixels::Reencoded reencodeUpright(const QString& path, ImageExportFormat
     }
 }
 
+bool decodeLuminance(const QString& path, LuminancePlane& plane) {
+    try {
+        return BarcodePixels::decodeOriented(path, plane);
+    } catch (...) {
+        return false;
+    }
+}
+
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, runAll, openSource, readHeifBlocks, reencodeUpright,
+    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "image", runImageCommands,
+    openSource, readHeifBlocks, reencodeUpright, decodeLuminance,
+    nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
 };
 
 }  // namespace

@@ -1,14 +1,13 @@
-// The commands that read content out of an image: "ocr" prints the text found in it and "qr" the
-// barcodes and QR codes. Neither writes a file. Their own texts are English; the text
-// recognition's errors follow the interface language the application stored.
+// "ocr": the text found in an image ("qr", the other command that reads content out of an image,
+// is in BarcodeCommand.cpp, in a module of its own). It writes no file. Its own texts are English;
+// the text recognition's errors follow the interface language the application stored.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
-#include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
 #include "LensmereCore/Services/Vision/TesseractTextRecognizer.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
 
-#include <QJsonArray>
 #include <cmath>
 
 namespace LensmereCommands {
@@ -33,6 +32,7 @@ QImage decodeFullSize(const QString& typed) {
 
 void runOCR(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
+    sizePoolsToFreeCores();
     const VisionAIService vision;
     // The language data loads while the image decodes; whatever happens next, that load has ended
     // before the command returns, so nothing of it outlives the program's main.
@@ -52,30 +52,6 @@ void runOCR(const QStringList& arguments, bool json, const LensmereCLI::Output& 
         return;
     }
     output.line(result.fullText);
-}
-
-void runQR(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
-    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
-    const QImage image = decodeFullSize(arguments.first());
-    const QList<DetectedBarcode> barcodes = RetouchAndBarcodeService().detectBarcodes(image);
-    if (json) {
-        QJsonArray list;
-        for (const DetectedBarcode& barcode : barcodes)
-            list.append(QJsonObject{{"payload", barcode.payload}, {"symbology", barcode.symbology}});
-        output.json(QJsonObject{
-            {"barcodes", list},
-            {"count", barcodes.size()},
-            {"ok", true},
-            {"summary", QStringLiteral("Detected %1 QR/barcode(s)").arg(barcodes.size())},
-        });
-        return;
-    }
-    if (barcodes.isEmpty()) {
-        output.line(QStringLiteral("No QR/barcodes found."));
-        return;
-    }
-    for (const DetectedBarcode& barcode : barcodes)
-        output.line(u'[' + barcode.symbology + QStringLiteral("] ") + barcode.payload);
 }
 
 }  // namespace LensmereCommands

@@ -1,15 +1,18 @@
-// The program as a user runs it: the thin front end, its pixel module, and what only a real
-// process shows (the libraries it loads, its exit on a full disk, its tear-down).
+// The program as a user runs it: the thin front end, its pixel modules, and what only a real
+// process shows (the libraries each command loads, its exit on a full disk, its tear-down).
 #include "LensmereCLI/CLITestSupport.h"
 #include "support/RecognitionImages.h"
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -53,49 +56,199 @@ QString taggedPhoto(const QString& path) {
     return path;
 }
 
+// The libraries of each family, as the loader's trace names them.
+struct Family {
+    const char* name;
+    std::vector<const char*> libraries;
+};
+const std::vector<Family>& families() {
+    static const std::vector<Family> all = {
+        {"image", {"/lensmere-cli-image.so", "libvips.so", "libQt6Gui"}},
+        {"vision", {"/lensmere-cli-vision.so", "libopencv_core"}},
+        {"magick", {"/lensmere-cli-magick.so", "libMagickCore"}},
+        {"codes", {"/lensmere-cli-codes.so", "libZXing"}},
+        {"tesseract", {"libtesseract"}},
+        // libvips' own modules, which it would load at every start.
+        {"heif", {"/vips-heif.so"}},
+        {"jxl", {"/vips-jxl.so"}},
+        {"pdf", {"/vips-poppler.so"}},
+        {"openslide", {"/vips-openslide.so"}},
+    };
+    return all;
+}
+
+// The libraries the loader initialised in the run (LD_DEBUG=libs).
+QList<QByteArray> initialised(const QByteArray& trace) {
+    QList<QByteArray> libraries;
+    for (const QByteArray& line : trace.split('\n')) {
+        const qsizetype at = line.indexOf("calling init: ");
+        if (at >= 0) libraries << line.mid(at + 14).trimmed();
+    }
+    return libraries;
+}
+
 }  // namespace
 
-TEST(FrontEnd, CommandsWithoutPixelsLoadNoImageEngine) {
+TEST(FrontEnd, EachCommandLoadsOnlyTheFamiliesItCalls) {
     QTemporaryDir dir;
     const QString photo = taggedPhoto(dir.filePath("photo.jpg"));
+    const QString code = dir.filePath("code.png");
+    ASSERT_TRUE(TestImages::writeImage(code, RecognitionImages::makeCode("QRCode", "kestrel", 200, 200)));
+    // A code in a file libpng and libjpeg do not read takes the decoder chain.
+    const QString tiffCode = dir.filePath("code.tif");
+    ASSERT_TRUE(TestImages::writeImage(tiffCode, RecognitionImages::makeCode("QRCode", "kestrel", 200, 200)));
+    const QString page = dir.filePath("sign.png");
+    ASSERT_TRUE(TestImages::writeImage(page, RecognitionImages::makeTextPage({"Kestrel Cafe"}, 48)));
+    // Only ImageMagick reads this one.
+    const QString targa = dir.filePath("old.tga");
+    ASSERT_TRUE(TestImages::writeWithMagick(targa, TestImages::makeGradient(32, 24), "TGA"));
+    const QString avif = dir.filePath("photo.avif");
+    ASSERT_TRUE(TestImages::writeImage(avif, TestImages::makeGradient(48, 32)));
+    const QString jxl = dir.filePath("photo.jxl");
+    ASSERT_TRUE(TestImages::writeImage(jxl, TestImages::makeGradient(48, 32)));
+    QDir(dir.path()).mkdir("folder");
+    ASSERT_TRUE(TestImages::writeJpeg(dir.filePath("folder/a.jpg"), TestImages::makeGradient(48, 32), 90));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_DEBUG", "libs");
-    const std::vector<QStringList> thin = {
-        {"--version"}, {"--help"}, {"exif", photo}, {"strip", photo}, {"--json", "exif", photo}};
-    for (const QStringList& arguments : thin) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const ProcessResult result = runProgram(LENSMERE_CLI_PATH, arguments, environment);
+    // Starting libvips sets VIPSHOME, and this process has started it: the program is to be seen
+    // as a user starts it.
+    environment.remove("VIPSHOME");
+
+    struct Case {
+        QStringList arguments;
+        QSet<QString> families;
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, {}},
+        {{"--help"}, {}},
+        {{"exif", photo}, {}},
+        {{"strip", photo}, {}},
+        {{"--json", "exif", photo}, {}},
+        {{"info", photo}, {"image"}},
+        {{"convert", photo, "-o", dir.filePath("out.png")}, {"image"}},
+        {{"duplicates", dir.filePath("folder")}, {"image"}},
+        {{"focus-score", photo}, {"image", "vision"}},
+        {{"ocr", page}, {"image", "tesseract"}},
+        {{"qr", code}, {"codes"}},
+        {{"qr", tiffCode}, {"codes", "image"}},
+        {{"info", targa}, {"image", "magick"}},
+        {{"info", avif}, {"image", "heif"}},
+        {{"info", jxl}, {"image", "jxl"}},
+        {{"convert", photo, "-o", dir.filePath("out.jxl")}, {"image", "jxl"}},
+        {{"contact-sheet", dir.filePath("folder"), "-o", dir.filePath("sheet.pdf")}, {"image"}},
+        {{"info", dir.filePath("sheet.pdf")}, {"image", "pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProcessResult result = runProgram(LENSMERE_CLI_PATH, c.arguments, environment);
         EXPECT_EQ(result.code, 0);
-        for (const char* engine : {"libvips", "libopencv", "Magick", "tesseract", "ZXing", "libQt6Gui"})
-            EXPECT_FALSE(result.err.contains(engine)) << engine;
+        const QList<QByteArray> loaded = initialised(result.err);
+        EXPECT_FALSE(loaded.isEmpty());
+        for (const Family& family : families()) {
+            const bool expected = c.families.contains(QLatin1String(family.name));
+            for (const char* library : family.libraries) {
+                const bool found = std::any_of(loaded.begin(), loaded.end(),
+                                               [&](const QByteArray& path) { return path.contains(library); });
+                EXPECT_EQ(found, expected) << family.name << " " << library;
+            }
+        }
         EXPECT_FALSE(searchesTheCurrentFolder(result.err));
     }
-    // The pixel commands load the engines and answer as in-process.
-    const ProcessResult info = runProgram(LENSMERE_CLI_PATH, {"info", photo}, environment);
-    EXPECT_EQ(info.code, 0);
-    EXPECT_TRUE(info.err.contains("libvips"));
-    EXPECT_FALSE(searchesTheCurrentFolder(info.err));
-    EXPECT_EQ(info.out.toStdString(), CLITestSupport::runCLI({"info", photo}).out);
+    // The commands in the modules answer as in-process.
+    environment.remove("LD_DEBUG");
+    for (const QStringList& arguments : std::vector<QStringList>{{"info", photo},
+                                                                 {"info", avif},
+                                                                 {"info", jxl},
+                                                                 {"info", dir.filePath("sheet.pdf")},
+                                                                 {"info", targa},
+                                                                 {"qr", code},
+                                                                 {"qr", tiffCode}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(runProgram(LENSMERE_CLI_PATH, arguments, environment).out.toStdString(),
+                  CLITestSupport::runCLI(arguments).out);
+    }
 }
+
+namespace {
+
+// The program alone in a folder, with the modules of the given families beside it.
+QString programWith(const QTemporaryDir& dir, const QStringList& families) {
+    const QString program = dir.filePath("lensmere-cli");
+    EXPECT_TRUE(QFile::copy(LENSMERE_CLI_PATH, program));
+    const QString built = QFileInfo(LENSMERE_CLI_PATH).absolutePath();
+    for (const QString& family : families) {
+        const QString file = QStringLiteral("lensmere-cli-%1.so").arg(family);
+        EXPECT_TRUE(QFile::copy(built + u'/' + file, dir.filePath(file))) << file.toStdString();
+    }
+    return program;
+}
+
+}  // namespace
 
 TEST(FrontEnd, MissingModuleIsAClearErrorAndThinCommandsStillWork) {
     QTemporaryDir dir;
-    const QString lonely = dir.filePath("lensmere-cli");
-    ASSERT_TRUE(QFile::copy(LENSMERE_CLI_PATH, lonely));
+    const QString lonely = programWith(dir, {});
     const QString photo = taggedPhoto(dir.filePath("photo.jpg"));
 
     const ProcessResult info = runProgram(lonely, {"info", photo});
     EXPECT_EQ(info.code, 1);
     EXPECT_EQ(info.out.toStdString(), "");
-    EXPECT_EQ(info.err.toStdString(), "Error: The image engines are not installed: lensmere-cli-pixels.so was not found beside "
-                        "lensmere-cli\n");
+    EXPECT_EQ(info.err.toStdString(), "Error: The image engines are not installed: lensmere-cli-image.so was not found "
+                                      "beside lensmere-cli\n");
     const ProcessResult json = runProgram(lonely, {"--json", "qr", photo});
     EXPECT_EQ(json.code, 1);
-    EXPECT_TRUE(json.out.startsWith(R"({"error":"The image engines are not installed)")) << json.out.constData();
+    EXPECT_EQ(json.out.toStdString(), R"({"error":"The image engines are not installed: lensmere-cli-codes.so was not )"
+                                      R"(found beside lensmere-cli","ok":false})" "\n");
 
     const ProcessResult exif = runProgram(lonely, {"exif", photo});
     EXPECT_EQ(exif.code, 0);
     EXPECT_TRUE(exif.out.contains("[Camera] Make: Kestcam"));
+}
+
+TEST(FrontEnd, EachModuleIsNeededOnlyWhereItsFamilyIs) {
+    QTemporaryDir dir;
+    const QString program = programWith(dir, {"image", "codes"});
+    const QString photo = taggedPhoto(dir.filePath("photo.jpg"));
+    const QString code = dir.filePath("code.png");
+    ASSERT_TRUE(TestImages::writeImage(code, RecognitionImages::makeCode("QRCode", "kestrel", 200, 200)));
+    const QString bmp = dir.filePath("code.bmp");
+    ASSERT_TRUE(TestImages::writeWithQt(bmp, RecognitionImages::makeCode("QRCode", "kestrel", 200, 200), "bmp"));
+
+    // Without the vision and ImageMagick modules: everything that does not call them still works.
+    EXPECT_EQ(runProgram(program, {"info", photo}).code, 0);
+    EXPECT_EQ(runProgram(program, {"qr", code}).out.toStdString(), "[QR] kestrel\n");
+    EXPECT_EQ(runProgram(program, {"qr", bmp}).out.toStdString(), "[QR] kestrel\n");
+    // Faces need OpenCV: the score is still given, and the missing module is named.
+    const ProcessResult focus = runProgram(program, {"focus-score", photo});
+    EXPECT_EQ(focus.code, 0);
+    EXPECT_TRUE(focus.out.startsWith("Focus Score: ")) << focus.out.constData();
+    EXPECT_EQ(focus.err.toStdString(), "Warning: The image engines are not installed: lensmere-cli-vision.so was not "
+                                       "found beside lensmere-cli\n");
+    // A file that needs the image module, with only the codes module there.
+    QTemporaryDir codesOnly;
+    const ProcessResult chain = runProgram(programWith(codesOnly, {"codes"}), {"qr", bmp});
+    EXPECT_EQ(chain.code, 1);
+    EXPECT_EQ(chain.err.toStdString(), "Error: The image engines are not installed: lensmere-cli-image.so was not "
+                                       "found beside lensmere-cli\n");
+}
+
+TEST(FrontEnd, ModuleOfAnotherBuildIsRefused) {
+    QTemporaryDir dir;
+    const QString program = programWith(dir, {});
+    ASSERT_TRUE(QFile::copy(LENSMERE_CLI_FOREIGN_MODULE, dir.filePath("lensmere-cli-image.so")));
+    // A module of the right build but of another family is refused too.
+    ASSERT_TRUE(QFile::copy(QFileInfo(LENSMERE_CLI_PATH).absolutePath() + "/lensmere-cli-image.so",
+                            dir.filePath("lensmere-cli-codes.so")));
+    const QString photo = taggedPhoto(dir.filePath("photo.jpg"));
+    for (const char* family : {"image", "codes"}) {
+        const ProcessResult result = runProgram(program, {QString::fromLatin1(family) == "image" ? "info" : "qr", photo});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err.toStdString(), QStringLiteral("Error: The image engine module %1 belongs to another build of "
+                                                           "lensmere-cli\n")
+                                                .arg(dir.filePath(QStringLiteral("lensmere-cli-%1.so").arg(family)))
+                                                .toStdString());
+    }
+    EXPECT_EQ(runProgram(program, {"--version"}).code, 0);
 }
 
 TEST(FrontEnd, OutputThatCannotBeWrittenFailsTheRun) {

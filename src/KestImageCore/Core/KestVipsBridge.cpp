@@ -282,4 +282,9 @@ bool isOpaque(const QImage& image) {
     return !translucent.load();
 }
 
+VImage toSRGB8(const VImage& image) {
+    ensureStarted();
+    return toSRGBUchar(image);
+}
+
 }  // namespace KestVipsBridge

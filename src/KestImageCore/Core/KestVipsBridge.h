@@ -21,6 +21,9 @@ void ensureStarted();
 // without one, CMYK goes through libvips' built-in CMYK profile and every other colour space
 // through vips colourspace. 16-bit and float inputs are brought to 8 bits.
 QImage toQImage(const vips::VImage& image);
+// The conversion of `toQImage` as a pipeline step: the image as 8-bit sRGB (3 bands, 4 with alpha),
+// computed as it is read.
+vips::VImage toSRGB8(const vips::VImage& image);
 // A QImage to an unpremultiplied 4-band sRGB uchar vips image that owns its pixels.
 std::optional<vips::VImage> fromQImage(const QImage& image);
 

@@ -2,6 +2,7 @@
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Decode/KestImageDecoders.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Core/KestVipsModules.h"
 
 #include <QFile>
 #include <QSet>
@@ -19,6 +20,7 @@ namespace {
 bool nameIsSafe(const QByteArray& name) { return !name.endsWith(']'); }
 
 VImage openImage(const QString& path, vips::VOption* options) {
+    KestVipsModules::ensureFor(path);
     const QByteArray name = QFile::encodeName(path);
     if (nameIsSafe(name)) return VImage::new_from_file(name.constData(), options);
     return VImage::new_from_source(vips::VSource::new_from_file(name.constData()), "", options);
@@ -208,6 +210,7 @@ std::optional<QString> profileDescription(const void* data, size_t size) {
 
 Sniff sniff(const QString& path) {
     KestVipsBridge::ensureStarted();
+    KestVipsModules::ensureFor(path);
     const QByteArray name = QFile::encodeName(path);
     const char* loader = nullptr;
     if (nameIsSafe(name)) {
@@ -277,6 +280,7 @@ QImage thumbnail(const QString& path, int maxPixelSize) {
     // Shrink-on-load with the orientation applied. Colour is left to the bridge, which applies
     // an embedded profile on the small result: libvips' own export to sRGB also "converts"
     // untagged sRGB images through its profiles and shifts saturated colours.
+    KestVipsModules::ensureFor(path);
     try {
         vips::VOption* options = VImage::option()
                                      ->set("height", maxPixelSize)

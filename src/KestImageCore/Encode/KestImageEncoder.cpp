@@ -2,6 +2,7 @@
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Core/KestVipsModules.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -296,15 +297,14 @@ std::optional<QByteArray> encodeSinglePagePDF(const QImage& image) {
     return bytes;
 }
 
-std::optional<QByteArray> encodeWithVips(const QImage& image, const KestImageEncoder::Request& request,
-                                         const QByteArray& icc) {
+// The saver's part: 3- or 4-band 8-bit pixels (already in the target colour space) to file bytes.
+std::optional<QByteArray> encodeSaverPixels(const VImage& pixels, const KestImageEncoder::Request& request,
+                                            const QByteArray& icc) {
     const Format format = request.format;
     const int quality = vipsQuality(request.quality);
-    std::optional<VImage> pixels = saverPixels(image, format != Format::jpeg);
-    if (!pixels) return std::nullopt;
     // libvips counts resolution in pixels per millimetre. TIFF must state one: 72 dpi unless asked.
     const double perMillimetre = request.dpi.value_or(72.0) / 25.4;
-    VImage out = pixels->copy(VImage::option()->set("xres", perMillimetre)->set("yres", perMillimetre));
+    VImage out = pixels.copy(VImage::option()->set("xres", perMillimetre)->set("yres", perMillimetre));
     const bool strip = icc.isEmpty();
     if (!strip) setBlob(out, VIPS_META_ICC_NAME, icc);
 
@@ -327,6 +327,7 @@ std::optional<QByteArray> encodeWithVips(const QImage& image, const KestImageEnc
         bytes = KestImageEncoder::takeBlob(out.webpsave_buffer(VImage::option()->set("Q", quality)));
         break;
     case Format::jxl: {
+        KestVipsModules::ensure(KestVipsModules::Module::jxl);
         bytes = KestImageEncoder::takeBlob(out.jxlsave_buffer(VImage::option()->set("Q", quality)->set("strip", strip)));
         if ((!request.exif.isEmpty() || !request.xmp.isEmpty()) && isBareJxlCodestream(bytes))
             bytes = jxlContainer(bytes, request.exif, request.xmp);
@@ -343,6 +344,13 @@ std::optional<QByteArray> encodeWithVips(const QImage& image, const KestImageEnc
     }
     if (bytes.isEmpty()) return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> encodeWithVips(const QImage& image, const KestImageEncoder::Request& request,
+                                         const QByteArray& icc) {
+    const std::optional<VImage> pixels = saverPixels(image, request.format != Format::jpeg);
+    if (!pixels) return std::nullopt;
+    return encodeSaverPixels(*pixels, request, icc);
 }
 
 }  // namespace
@@ -389,6 +397,38 @@ std::optional<QByteArray> encode(const QImage& image, const Request& request) {
         qCDebug(lcKestImageCore) << "encode failed:" << error.what();
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Request& request, QString* failure) {
+    const auto failed = [&](const char* what) {
+        qCDebug(lcKestImageCore) << "pipeline encode failed:" << what;
+        if (failure) *failure = QString::fromUtf8(what).section(u'\n', 0, 0).trimmed();
+        return std::nullopt;
+    };
+    switch (request.format) {
+    case Format::jpeg:
+    case Format::png:
+    case Format::tiff:
+    case Format::webp: break;
+    default: return failed("no pipeline saver for the format");
+    }
+    try {
+        KestVipsBridge::ensureStarted();
+        // The source's own blocks stay out: the caller writes them by the upright rules.
+        VImage clean = pixels.copy();
+        for (const char* field : {VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME, VIPS_META_ICC_NAME,
+                                  VIPS_META_ORIENTATION})
+            clean.remove(field);
+        std::optional<QByteArray> bytes = encodeSaverPixels(clean, request, request.icc);
+        if (!bytes) return failed(vips_error_buffer());
+        return bytes;
+    } catch (const vips::VError& error) {
+        std::optional<QByteArray> none = failed(error.what());
+        vips_error_clear();
+        return none;
+    } catch (const std::exception& error) {
+        return failed(error.what());
+    }
 }
 
 bool canEncode(Format format) {

@@ -19,6 +19,9 @@
 #include <optional>
 
 typedef struct _VipsBlob VipsBlob;
+namespace vips {
+class VImage;
+}
 
 namespace KestImageEncoder {
 
@@ -34,6 +37,14 @@ struct Request {
 };
 
 std::optional<QByteArray> encode(const QImage& image, const Request& request);
+
+// A libvips pipeline of 3- or 4-band 8-bit pixels, already in the target colour space, as a JPEG,
+// PNG, TIFF or WebP file, with the savers' settings of `encode` (WebP through libvips' saver, the
+// same encoder at the same quality and effort). The pipeline runs as the saver pulls it, so a
+// sequential source decodes while the file encodes. None for another format, or when the pipeline
+// fails (a source that ends early, for one): `failure` then gets libvips' reason.
+std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Request& request,
+                                         QString* failure = nullptr);
 
 // True for the formats whose Exif and XMP blocks `encode` writes (heic, avif, jxl).
 bool writesMetadataBlocks(Format format);

@@ -2,6 +2,7 @@
 
 #include "KestImageCore/Decode/KestImageSource.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Core/KestVipsModules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,7 @@ ViewDoctorCheck ViewMediaDoctorEngine::checkMetalGPU() const { return graphicsDe
 
 ViewMediaDoctorEngine::DecoderInventory ViewMediaDoctorEngine::probeDecoders() {
     KestVipsBridge::ensureStarted();
+    KestVipsModules::ensureAll();
     DecoderInventory inventory;
     // Every libvips file loader (the memory and stream variants are the same decoders again).
     QSet<QString> loaders;

@@ -1,5 +1,6 @@
 #include "LensmereCore/Services/Export/ImageExportService.h"
 
+#include "KestImageCore/Decode/KestPipelineSource.h"
 #include "KestImageCore/Encode/KestImageEncoder.h"
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
@@ -149,6 +150,39 @@ std::optional<qint64> ImageExportService::estimateEncodedByteSize(
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<ImageExportResult> ImageExportService::exportPipeline(
+    const QString& source, const ImageExportOptions& options, const QString& destination,
+    const std::optional<ImageRawProperties>& sourceMetadata, QString& unreadable) const {
+    unreadable.clear();
+    const ImageExportFormat format = options.format;
+    if (format != ImageExportFormat::jpeg && format != ImageExportFormat::png && format != ImageExportFormat::tiff &&
+        format != ImageExportFormat::webp)
+        return std::nullopt;
+    if (options.resizeEnabled || options.colorProfile != ExportColorProfile::preserve || budgetApplies(options))
+        return std::nullopt;
+    const std::optional<vips::VImage> pixels = KestPipelineSource::open(source);
+    if (!pixels) return std::nullopt;
+
+    ImageEncodeRequest request{format, writtenQuality(options.quality), std::nullopt, {}};
+    if (options.targetDPI && *options.targetDPI >= kExportMinimumDPI && *options.targetDPI <= kExportMaximumDPI)
+        request.dpi = options.targetDPI;
+    if (!options.stripMetadata && sourceMetadata) request.metadata = carriedMetadata(*sourceMetadata);
+    QString failure;
+    const std::optional<QByteArray> bytes =
+        ImageFileEncoder::encodePipeline(*pixels, QSize(pixels->width(), pixels->height()), request, &failure);
+    if (!bytes) {
+        // The encoders write to memory: what fails here is the source being read, or exiv2.
+        if (failure.isEmpty()) throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format));
+        unreadable = failure;
+        return std::nullopt;
+    }
+    KestAtomicFile::write(destination, *bytes);
+    ImageExportResult result;
+    result.byteCount = bytes->size();
+    result.passCount = 1;
+    return result;
 }
 
 ImageExportResult ImageExportService::exportImage(const QImage& image, const ImageExportOptions& options,

@@ -50,6 +50,17 @@ public:
     // folder, renamed into place). The folder must exist; none is created.
     ImageExportResult exportImage(const QImage& image, const ImageExportOptions& options, const QString& destination,
                                   const std::optional<ImageRawProperties>& sourceMetadata = std::nullopt) const;
+
+    // The export of the file at `source` straight from libvips' sequential decoder to the encoder,
+    // never holding the decoded image (decode and encode overlap): for JPEG, PNG, TIFF and WebP
+    // without resizing, profile conversion or size budget, from a file KestPipelineSource opens.
+    // The metadata, resolution and atomic write are those of `exportImage`. None when this road
+    // does not apply (the caller decodes and calls `exportImage`), or when the source failed part-way
+    // (a file that ends early): `unreadable` then holds the reason, and nothing was written.
+    std::optional<ImageExportResult> exportPipeline(const QString& source, const ImageExportOptions& options,
+                                                    const QString& destination,
+                                                    const std::optional<ImageRawProperties>& sourceMetadata,
+                                                    QString& unreadable) const;
     // The size the export would write; none when encoding fails. Nothing is written.
     std::optional<qint64> estimateEncodedByteSize(
         const QImage& image, const ImageExportOptions& options,

@@ -32,7 +32,7 @@ void setRational(Exiv2::ExifData& exif, const char* key, qint64 value) {
 
 // The Exif block as this file will carry it: upright (Orientation 1), the pixel-dimension tags
 // of the pixels written, no thumbnail, and the requested resolution.
-Exiv2::ExifData uprightExif(Exiv2::ExifData exif, const QImage& image, std::optional<qint64> dpi,
+Exiv2::ExifData uprightExif(Exiv2::ExifData exif, QSize pixels, std::optional<qint64> dpi,
                             bool resolutionNeedsExif) {
     for (auto it = exif.begin(); it != exif.end();) {
         const std::string group = it->groupName();
@@ -53,8 +53,8 @@ Exiv2::ExifData uprightExif(Exiv2::ExifData exif, const QImage& image, std::opti
         const auto it = exif.findKey(Exiv2::ExifKey(key));
         if (it != exif.end()) *it = uint32_t(value);
     };
-    rewrite("Exif.Photo.PixelXDimension", image.width());
-    rewrite("Exif.Photo.PixelYDimension", image.height());
+    rewrite("Exif.Photo.PixelXDimension", pixels.width());
+    rewrite("Exif.Photo.PixelYDimension", pixels.height());
     return exif;
 }
 
@@ -98,12 +98,12 @@ KestImageEncoder::Format encoderFormat(ImageExportFormat format) {
     return F::pdf;
 }
 
-}  // namespace
-
-namespace ImageFileEncoder {
-
-std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& request) {
-    if (image.isNull() || request.format == ImageExportFormat::pdf) return std::nullopt;
+// The encode of `pixels` (the pixels' encoder, given the encoder's request) with the request's
+// blocks by the upright rules. `saverBlock`: the saver writes an Exif block of its own defaults,
+// which is replaced even when there is nothing to write.
+template <typename EncodePixels>
+std::optional<QByteArray> encodeWithBlocks(QSize size, bool saverBlock, const ImageEncodeRequest& request,
+                                           EncodePixels encodePixels) {
     ExivRuntime::ensureStarted();
     const ImageExportFormat format = request.format;
     const KestImageEncoder::Format pixelsFormat = encoderFormat(format);
@@ -114,7 +114,7 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
     // PNG and TIFF state a resolution of their own; the others only in the Exif block.
     const bool nativeResolution = format == ImageExportFormat::png || format == ImageExportFormat::tiff;
     try {
-        const Exiv2::ExifData exif = uprightExif(request.metadata.exif, image, request.dpi, !nativeResolution);
+        const Exiv2::ExifData exif = uprightExif(request.metadata.exif, size, request.dpi, !nativeResolution);
         KestImageEncoder::Request pixels{.format = pixelsFormat, .quality = request.quality};
         if (nativeResolution && request.dpi) pixels.dpi = double(*request.dpi);
         const bool encoderWritesBlocks = KestImageEncoder::writesMetadataBlocks(pixelsFormat);
@@ -122,13 +122,11 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
             if (!exif.empty()) pixels.exif = exifTiffBytes(exif);
             pixels.xmp = xmpPacket(xmp);
         }
-        const std::optional<QByteArray> bytes = KestImageEncoder::encode(image, pixels);
+        const std::optional<QByteArray> bytes = encodePixels(pixels);
         if (!bytes || encoderWritesBlocks || format == ImageExportFormat::gif) return bytes;
 
         // JPEG, PNG, TIFF and WebP: the blocks go in through exiv2, which rewrites only the
-        // metadata segments. libvips' WebP saver (used for a profile) adds an Exif block of its
-        // own defaults, which is replaced even when there is nothing to write.
-        const bool saverBlock = format == ImageExportFormat::webp && image.colorSpace().isValid();
+        // metadata segments.
         if (exif.empty() && xmp.empty() && request.metadata.iptc.empty() && !saverBlock) return bytes;
         const bool holdsIim = format != ImageExportFormat::webp;
         return injectMetadata(*bytes, exif, holdsIim ? request.metadata.iptc : Exiv2::IptcData(), xmp, holdsIim);
@@ -138,6 +136,32 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
         qCDebug(lcLensmereMetadata) << "encode failed:" << error.what();
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+namespace ImageFileEncoder {
+
+std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& request) {
+    if (image.isNull() || request.format == ImageExportFormat::pdf) return std::nullopt;
+    // libvips' WebP saver (used for a profile) adds an Exif block of its own defaults.
+    const bool saverBlock = request.format == ImageExportFormat::webp && image.colorSpace().isValid();
+    return encodeWithBlocks(image.size(), saverBlock, request, [&](const KestImageEncoder::Request& pixels) {
+        return KestImageEncoder::encode(image, pixels);
+    });
+}
+
+std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                         QString* failure) {
+    const ImageExportFormat format = request.format;
+    if (format != ImageExportFormat::jpeg && format != ImageExportFormat::png && format != ImageExportFormat::tiff &&
+        format != ImageExportFormat::webp)
+        return std::nullopt;
+    // Every WebP here is libvips' saver's.
+    return encodeWithBlocks(size, format == ImageExportFormat::webp, request,
+                            [&](const KestImageEncoder::Request& encoderRequest) {
+                                return KestImageEncoder::encodePipeline(pixels, encoderRequest, failure);
+                            });
 }
 
 std::vector<ImageExportFormat> availableFormats() {

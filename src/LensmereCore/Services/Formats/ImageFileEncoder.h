@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,10 @@
 #pragma GCC diagnostic pop
 
 // What a file carries beside its pixels.
+namespace vips {
+class VImage;
+}
+
 struct EmbeddedMetadata {
     Exiv2::ExifData exif;
     // Written as IPTC-IIM where the format holds it (JPEG, TIFF, PNG) and always mirrored into the
@@ -46,6 +51,11 @@ struct ImageEncodeRequest {
 namespace ImageFileEncoder {
 
 std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& request);
+// The same for a libvips pipeline of `size` upright 8-bit sRGB pixels without alpha, as JPEG, PNG,
+// TIFF or WebP (none for the other formats): the file encodes as the pipeline decodes. `failure`
+// gets libvips' reason when the pipeline fails (KestImageEncoder::encodePipeline).
+std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                         QString* failure = nullptr);
 
 // The export formats, in declaration order, that this machine's encoder can write, plus `pdf`
 // always. The encoder tries a tiny encode of each format once per process (the answer cannot

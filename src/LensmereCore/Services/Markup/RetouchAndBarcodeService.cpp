@@ -172,16 +172,6 @@ void RetouchAndBarcodeService::drawLoupe(const AnnotationItem& item, const QImag
 }
 
 QList<DetectedBarcode> RetouchAndBarcodeService::detectBarcodes(const QImage& in) const {
-    QList<DetectedBarcode> barcodes;
-    if (in.isNull() || !reader_) return barcodes;
-    QSet<QString> seen;
-    for (const BarcodeReading& reading : reader_->readBarcodes(in)) {
-        const QString payload = reading.payload.trimmed();
-        if (payload.isEmpty()) continue;
-        DetectedBarcode barcode(reading.symbology, payload);
-        if (seen.contains(barcode.id)) continue;
-        seen.insert(barcode.id);
-        barcodes.append(std::move(barcode));
-    }
-    return barcodes;
+    if (in.isNull() || !reader_) return {};
+    return distinctBarcodes(reader_->readBarcodes(in));
 }

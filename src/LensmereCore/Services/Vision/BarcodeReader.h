@@ -17,6 +17,12 @@ struct BarcodeReading {
     friend bool operator==(const BarcodeReading&, const BarcodeReading&) = default;
 };
 
+struct DetectedBarcode;
+
+// The readings as the barcode operation reports them: payloads without surrounding white space,
+// none that is only white space, and each code once, in the reader's order (BarcodeReadings.cpp).
+QList<DetectedBarcode> distinctBarcodes(const QList<BarcodeReading>& readings);
+
 class BarcodeReader {
 public:
     virtual ~BarcodeReader() = default;

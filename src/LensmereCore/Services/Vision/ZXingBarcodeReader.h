@@ -17,11 +17,20 @@
 // When forking is impossible, pass 3 runs in this process. When every pass dies, or a child runs
 // past its time limit (one minute; it is then killed), reading fails.
 //
-// Threading: no state; `read` and `readBarcodes` are safe from any thread.
+// Threading: no state; `read`, `luminance` and `readBarcodes` are safe from any thread.
 // Failure: `readBarcodes` throws a KestError when no pass could finish; `read` never throws.
 #include "LensmereCore/Services/Vision/BarcodeReader.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
+
+// The luminance plane zxing works on: one byte per pixel, rows without padding.
+struct LuminancePlane {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
 
 class ZXingBarcodeReader final : public BarcodeReader {
 public:
@@ -36,4 +45,11 @@ public:
 
     QList<BarcodeReading> readBarcodes(const QImage& image) const override;
     Outcome read(const QImage& image) const;
+    // The same over a plane made already (ZXingPlaneReader.cpp, which needs no Qt Gui).
+    static Outcome read(const LuminancePlane& plane);
+    // The readings of `read`; throws a KestError when no pass could finish.
+    static QList<BarcodeReading> readBarcodes(const LuminancePlane& plane);
+    // The image's premultiplied pixels over white (a transparent area reads as paper), weighted as
+    // zxing weighs RGB itself, so a file reads exactly as the library's own tool reads it.
+    static LuminancePlane luminance(const QImage& image);
 };

@@ -1,0 +1,40 @@
+// The codes module's entry point: `qr` over zxing, and its hop to the image module for a file
+// that libpng and libjpeg do not read.
+#include "KestKit/Utilities/KestError.h"
+#include "LensmereCLI/BarcodePixels.h"
+#include "LensmereCLI/Commands.h"
+#include "LensmereCLI/LensmereCLI.h"
+#include "LensmereCLI/PixelModule.h"
+
+namespace {
+
+LensmereCLI::CommandHandler codesHandler(const QString& word) {
+    return word == QLatin1String("qr") ? LensmereCommands::runQR : nullptr;
+}
+
+int runCodesCommands(const QStringList& arguments, FILE* out, FILE* err) {
+    try {
+        return LensmereCLI::dispatch(arguments, out, err, LensmereCLI::PixelRoute{&codesHandler, nullptr});
+    } catch (...) {
+        std::fputs("Error: the pixel module failed\n", err);
+        return 1;
+    }
+}
+
+const LensmereCLIPixelModule table{
+    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "codes", runCodesCommands,
+    nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const LensmereCLIPixelModule* lensmere_cli_pixel_module() {
+    return &table;
+}
+
+// The decoder chain lives in the image module. Its absence is the command's error, naming it.
+bool BarcodePixels::decodeOriented(const QString& path, LuminancePlane& plane) {
+    return LensmereCLIModules::require(LensmereCLIFamily::image).decodeLuminance(path, plane);
+}

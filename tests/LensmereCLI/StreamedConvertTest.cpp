@@ -1,0 +1,99 @@
+// `convert` of a file libvips streams (JPEG, PNG, WebP stored upright) goes from the decoder to
+// the encoder without the decoded image: the file it writes is the one the decoded road writes.
+#include "LensmereCLI/CLITestSupport.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "support/TestImages.h"
+#include "support/TestMetadata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+using CLITestSupport::runCLI;
+
+namespace {
+
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    const QImage left = a.convertToFormat(QImage::Format_RGBA8888);
+    const QImage right = b.convertToFormat(QImage::Format_RGBA8888);
+    int worst = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const uchar* p = left.constScanLine(y);
+        const uchar* q = right.constScanLine(y);
+        for (int x = 0; x < left.width() * 4; ++x) worst = std::max(worst, std::abs(int(p[x]) - int(q[x])));
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(StreamedConvert, WritesThePixelsAndMetadataOfTheDecodedRoad) {
+    QTemporaryDir dir;
+    const QImage gradient = TestImages::makeGradient(64, 40);
+    const QString camera = dir.filePath("camera.jpg");
+    ASSERT_TRUE(TestImages::writeJpegWithExif(camera, gradient, "K-24 Pro", false));
+    ASSERT_TRUE(TestMetadata::tag(camera, {{"Exif.Image.Make", "Kestcam"},
+                                           {"Exif.Image.Orientation", "1"},
+                                           {"Exif.Photo.PixelXDimension", "6000"},
+                                           {"Xmp.xmp.Rating", "4"}}));
+    const QString profiled = dir.filePath("profiled.jpg");
+    ASSERT_TRUE(TestImages::writeWithProfile(profiled, gradient, TestImages::makeLinearSRGBProfile()));
+    const QString deep = dir.filePath("deep.png");
+    ASSERT_TRUE(TestImages::writePng16(deep, gradient));
+    const QString grey = dir.filePath("grey.png");
+    ASSERT_TRUE(TestImages::writeGrayPng(grey, 30, 20, false));
+    // Turned: the decoded road, for comparison.
+    const QString turned = dir.filePath("turned.jpg");
+    ASSERT_TRUE(TestImages::writeJpeg(turned, gradient, 90, 6));
+
+    for (const QString& source : {camera, profiled, deep, grey, turned}) {
+        SCOPED_TRACE(source.toStdString());
+        const QImage decoded = FolderBrowserService().loadOrientedImage(source, std::nullopt);
+        for (const char* suffix : {".png", ".tif"}) {
+            const QString output = source + suffix;
+            ASSERT_EQ(runCLI({"convert", source, "-o", output}).code, 0);
+            EXPECT_LE(largestDifference(FolderBrowserService().loadOrientedImage(output, std::nullopt), decoded), 1);
+            // The pixels are sRGB: written untagged, as the decoded road writes them.
+            EXPECT_TRUE(TestMetadata::iccProfile(output).isEmpty());
+        }
+    }
+    // The upright rules and the carried blocks, in every streamed format.
+    for (const char* suffix : {".jpg", ".png", ".tif", ".webp"}) {
+        SCOPED_TRACE(suffix);
+        const QString output = dir.filePath(QStringLiteral("out") + QLatin1String(suffix));
+        ASSERT_EQ(runCLI({"convert", camera, "-o", output}).code, 0);
+        EXPECT_EQ(TestMetadata::read(output, "Exif.Image.Make"), QString("Kestcam"));
+        EXPECT_EQ(TestMetadata::read(output, "Exif.Image.Orientation"), QString("1"));
+        EXPECT_EQ(TestMetadata::read(output, "Exif.Photo.PixelXDimension"), QString("64"));
+        EXPECT_EQ(TestMetadata::read(output, "Xmp.xmp.Rating"), QString("4"));
+        const QString stripped = dir.filePath(QStringLiteral("bare") + QLatin1String(suffix));
+        ASSERT_EQ(runCLI({"convert", camera, "-o", stripped, "--strip"}).code, 0);
+        EXPECT_EQ(TestMetadata::read(stripped, "Exif.Image.Make"), std::nullopt);
+        EXPECT_EQ(TestMetadata::read(stripped, "Xmp.xmp.Rating"), std::nullopt);
+    }
+}
+
+TEST(StreamedConvert, ASourceThatEndsEarlyFailsWithTheReasonAndWritesNothing) {
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.jpg");
+    ASSERT_TRUE(TestImages::writeJpeg(whole, TestImages::makeGradient(600, 400), 95));
+    const QString cut = dir.filePath("cut.jpg");
+    ASSERT_TRUE(TestImages::writeTruncatedCopy(whole, cut, QFileInfo(whole).size() / 2));
+    const QString previous = dir.filePath("previous.jpg");
+    ASSERT_TRUE(TestImages::writeBytes(previous, "the file that was there"));
+    for (const char* suffix : {".jpg", ".png", ".tif", ".webp"}) {
+        SCOPED_TRACE(suffix);
+        const QString fresh = dir.filePath(QStringLiteral("fresh") + QLatin1String(suffix));
+        for (const QString& output : {fresh, previous}) {
+            const CLITestSupport::RunResult result = runCLI({"convert", cut, "-o", output});
+            EXPECT_EQ(result.code, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err.rfind("Error: Could not read image at " + cut.toStdString() + ": ", 0), 0u) << result.err;
+        }
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+    }
+    EXPECT_EQ(TestImages::readBytes(previous), "the file that was there");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
