@@ -23,6 +23,11 @@ QString absolutePath(const QString& typed);
 // Throws CLIError::unreadableImage with the reason when `path` (typed as `typed`) is missing, a
 // folder or another non-regular file, empty, or not readable.
 void requireReadableFile(const QString& typed, const QString& path);
+// For a file the decoders could not read: throws CLIError::unreadableImage with the file system's
+// reason where there is one (as requireReadableFile), else with the decoders' reason.
+[[noreturn]] void failUnreadableImage(const QString& typed, const QString& path);
+// The reason failUnreadableImage gives.
+QString unreadableImageReason(const QString& path);
 
 // The handler of a command that needs the pixel engines; null for the others. Lives beside them,
 // in the library and the pixel module, never in the thin front end.

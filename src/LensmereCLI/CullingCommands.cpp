@@ -23,8 +23,9 @@ namespace LensmereCommands {
 void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const QString& typed = arguments.first();
-    const QImage image = FolderBrowserService().loadOrientedImage(absolutePath(typed), kFocusDecodeSize);
-    if (image.isNull()) throw CLIError::unreadableImage(typed);
+    const QString path = absolutePath(typed);
+    const QImage image = FolderBrowserService().loadOrientedImage(path, kFocusDecodeSize);
+    if (image.isNull()) failUnreadableImage(typed, path);
 
     const FocusAnalysisResult result = FocusAndSimilarityService().analyzeFocus(image, true);
     const QString verdict = rawValue(result.verdict);
@@ -58,8 +59,18 @@ void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::O
 
     const QStringList images = FolderBrowserService().siblingImages(absolutePath(arguments.first()), recursive).images;
     useOneLibvipsWorkerPerImage();
-    const QList<SimilarImageGroup> groups = FocusAndSimilarityService().findSimilarGroups(
-        images, static_cast<int>(std::clamp<qint64>(threshold, -1, kSimilarityMaxThreshold + 1)));
+    QStringList unreadable;
+    const QList<SimilarImageGroup> groups =
+        FocusAndSimilarityService()
+            .findSimilarGroups(images, static_cast<int>(std::clamp<qint64>(threshold, -1, kSimilarityMaxThreshold + 1)),
+                               KestCancelToken(), {}, &unreadable)
+            .value_or(QList<SimilarImageGroup>());
+    // Only the files read were scanned; the others are counted, and named with their reason.
+    const qsizetype scanned = images.size() - unreadable.size();
+    for (const QString& path : std::as_const(unreadable))
+        output.errorLine(QStringLiteral("⚠ ") + CLIError::unreadableImage(path, unreadableImageReason(path)).description());
+    const QString unreadableNote =
+        unreadable.isEmpty() ? QString() : QStringLiteral(" (%1 could not be read)").arg(unreadable.size());
 
     if (json) {
         QJsonArray list;
@@ -74,14 +85,16 @@ void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::O
             {"groupCount", groups.size()},
             {"groups", list},
             {"ok", true},
-            {"scanned", images.size()},
+            {"scanned", scanned},
             {"summary", QStringLiteral("Scanned %1 images — %2 duplicate/similar group(s) found")
-                            .arg(images.size())
-                            .arg(groups.size())},
+                                .arg(scanned)
+                                .arg(groups.size()) +
+                            unreadableNote},
+            {"unreadable", unreadable.size()},
         });
         return;
     }
-    output.line(QStringLiteral("Scanned %1 images: %2 group(s) found.").arg(images.size()).arg(groups.size()));
+    output.line(QStringLiteral("Scanned %1 images%2: %3 group(s) found.").arg(scanned).arg(unreadableNote).arg(groups.size()));
     int number = 0;
     for (const SimilarImageGroup& group : groups) {
         ++number;

@@ -53,7 +53,7 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
     const QString source = absolutePath(typedSource);
     const QString destination = absolutePath(*typedOutput);
     const QImage image = FolderBrowserService().loadOrientedImage(source, std::nullopt);
-    if (image.isNull()) throw CLIError::unreadableImage(typedSource);
+    if (image.isNull()) failUnreadableImage(typedSource, source);
 
     const std::optional<QString> formatWord = LensmereCLI::stringFlag(QStringLiteral("--format"), arguments);
     const ImageExportFormat format = formatForWord(formatWord ? *formatWord : QFileInfo(destination).suffix());

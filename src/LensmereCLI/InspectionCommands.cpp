@@ -11,8 +11,9 @@ namespace LensmereCommands {
 void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const QString& typed = arguments.first();
-    const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(absolutePath(typed));
-    if (!info) throw CLIError::unreadableImage(typed);
+    const QString path = absolutePath(typed);
+    const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(path);
+    if (!info) failUnreadableImage(typed, path);
 
     if (json) {
         output.json(QJsonObject{

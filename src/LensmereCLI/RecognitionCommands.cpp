@@ -18,7 +18,7 @@ namespace {
 QImage decodeFullSize(const QString& typed) {
     const QString path = absolutePath(typed);
     QImage image = FolderBrowserService().loadOrientedImage(path, std::nullopt);
-    if (image.isNull()) throw CLIError::unreadableImage(typed);
+    if (image.isNull()) failUnreadableImage(typed, path);
     // Text recognition reads the scale of the text from the resolution the file states.
     if (const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(path);
         info && info->dpi && *info->dpi > 0) {
