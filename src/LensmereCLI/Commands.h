@@ -24,10 +24,11 @@ QString absolutePath(const QString& typed);
 // folder or another non-regular file, empty, or not readable.
 void requireReadableFile(const QString& typed, const QString& path);
 // For a file the decoders could not read: throws CLIError::unreadableImage with the file system's
-// reason where there is one (as requireReadableFile), else with the decoders' reason.
-[[noreturn]] void failUnreadableImage(const QString& typed, const QString& path);
+// reason where there is one (as requireReadableFile), else with `decoderReason`.
+[[noreturn]] void failUnreadableImage(const QString& typed, const QString& path,
+                                      const QString& decoderReason = QStringLiteral("Not an image file"));
 // The reason failUnreadableImage gives.
-QString unreadableImageReason(const QString& path);
+QString unreadableImageReason(const QString& path, const QString& decoderReason = QStringLiteral("Not an image file"));
 
 // The handler of a command that needs the pixel engines; null for the others. Lives beside them,
 // in the library and the pixel module, never in the thin front end.

@@ -2,6 +2,7 @@
 // Both only read files.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Models/FocusAnalysisResult.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
@@ -25,7 +26,7 @@ void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::O
     const QString& typed = arguments.first();
     const QString path = absolutePath(typed);
     const QImage image = FolderBrowserService().loadOrientedImage(path, kFocusDecodeSize);
-    if (image.isNull()) failUnreadableImage(typed, path);
+    if (image.isNull()) failUnreadableImage(typed, path, decodeFailureReason(path));
 
     const FocusAnalysisResult result = FocusAndSimilarityService().analyzeFocus(image, true);
     const QString verdict = rawValue(result.verdict);
@@ -67,8 +68,10 @@ void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::O
             .value_or(QList<SimilarImageGroup>());
     // Only the files read were scanned; the others are counted, and named with their reason.
     const qsizetype scanned = images.size() - unreadable.size();
-    for (const QString& path : std::as_const(unreadable))
-        output.errorLine(QStringLiteral("⚠ ") + CLIError::unreadableImage(path, unreadableImageReason(path)).description());
+    for (const QString& path : std::as_const(unreadable)) {
+        const QString reason = unreadableImageReason(path, decodeFailureReason(path));
+        output.errorLine(QStringLiteral("⚠ ") + CLIError::unreadableImage(path, reason).description());
+    }
     const QString unreadableNote =
         unreadable.isEmpty() ? QString() : QStringLiteral(" (%1 could not be read)").arg(unreadable.size());
 

@@ -2,6 +2,7 @@
 // "convert" (one image into another format with export options).
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
@@ -53,7 +54,7 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
     const QString source = absolutePath(typedSource);
     const QString destination = absolutePath(*typedOutput);
     const QImage image = FolderBrowserService().loadOrientedImage(source, std::nullopt);
-    if (image.isNull()) failUnreadableImage(typedSource, source);
+    if (image.isNull()) failUnreadableImage(typedSource, source, decodeFailureReason(source));
 
     const std::optional<QString> formatWord = LensmereCLI::stringFlag(QStringLiteral("--format"), arguments);
     const ImageExportFormat format = formatForWord(formatWord ? *formatWord : QFileInfo(destination).suffix());

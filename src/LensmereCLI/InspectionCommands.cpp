@@ -1,6 +1,7 @@
 // The read-only commands: they print what the services find and write no file.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
@@ -13,7 +14,7 @@ void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output&
     const QString& typed = arguments.first();
     const QString path = absolutePath(typed);
     const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(path);
-    if (!info) failUnreadableImage(typed, path);
+    if (!info) failUnreadableImage(typed, path, decodeFailureReason(path));
 
     if (json) {
         output.json(QJsonObject{

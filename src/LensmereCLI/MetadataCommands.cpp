@@ -45,13 +45,13 @@ void requireReadableFile(const QString& typed, const QString& path) {
     if (const QString reason = fileSystemReason(path); !reason.isEmpty()) throw CLIError::unreadableImage(typed, reason);
 }
 
-QString unreadableImageReason(const QString& path) {
+QString unreadableImageReason(const QString& path, const QString& decoderReason) {
     if (QString reason = fileSystemReason(path); !reason.isEmpty()) return reason;
-    return QStringLiteral("Not an image file");
+    return decoderReason;
 }
 
-void failUnreadableImage(const QString& typed, const QString& path) {
-    throw CLIError::unreadableImage(typed, unreadableImageReason(path));
+void failUnreadableImage(const QString& typed, const QString& path, const QString& decoderReason) {
+    throw CLIError::unreadableImage(typed, unreadableImageReason(path, decoderReason));
 }
 
 void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {

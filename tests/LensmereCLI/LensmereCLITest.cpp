@@ -132,8 +132,18 @@ TEST(LensmereCLI, InfoRefusesWhatIsNoImageAndChangesNothing) {
     const QString text = dir.filePath("notes.jpg");
     { QFile f(empty); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
     { QFile f(text); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("hello, not a picture\n"); }
-    const std::pair<QString, QString> cases[] = {
-        {empty, "The file is empty"}, {text, "Not an image file"}, {dir.path(), "Is a directory"}};
+    // A PNG whose text chunk claims 2 GB of a file of a few bytes: damaged, refused before decoding.
+    const QString crafted = dir.filePath("crafted.png");
+    {
+        QFile f(crafted);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x02\0\0\0\0\0\0\0", 33) +
+                QByteArray("\x7f\xff\xff\xf0tEXtComment\0xxxx", 20));
+    }
+    const std::pair<QString, QString> cases[] = {{empty, "The file is empty"},
+                                                 {text, "Not an image file"},
+                                                 {dir.path(), "Is a directory"},
+                                                 {crafted, "The image data is damaged"}};
     for (const auto& [path, reason] : cases) {
         const RunResult result = runCLI({"info", path});
         EXPECT_EQ(result.code, 1) << path.toStdString();
