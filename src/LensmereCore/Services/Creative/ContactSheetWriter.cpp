@@ -13,9 +13,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -34,6 +35,27 @@ KestAtomicFile::Options pageOptions() {
     return options;
 }
 
+// One page's encoding and write, run once by whichever thread claims it first.
+struct PageJob {
+    std::function<QString()> work;
+    std::atomic<bool> claimed{false};
+    std::promise<QString> done;
+    std::future<QString> finished;
+
+    void runIfUnclaimed() {
+        if (!claimed.exchange(true)) done.set_value(work());
+    }
+    // The failure's text, empty for success; waits for a pool thread that has started it.
+    QString result() {
+        runIfUnclaimed();
+        return finished.get();
+    }
+    // Not wanted any more: skipped if not started, else waited for (it writes into our file).
+    void abandon() {
+        if (claimed.exchange(true)) finished.wait();
+    }
+};
+
 // Every page goes to an unnamed file of its own in the destination's folder, and the pages are put
 // in place together at the end, so a failure part-way leaves every existing file as it was and a
 // killed run leaves no page behind. Pages are encoded on the kit's background pool while the next
@@ -42,7 +64,7 @@ class PageFileSet {
 public:
     explicit PageFileSet(QStringList finalPaths) : finalPaths_(std::move(finalPaths)) {}
     ~PageFileSet() {
-        for (QFuture<QString>& future : pending_) future.waitForFinished();
+        for (const std::shared_ptr<PageJob>& job : pending_) job->abandon();
     }
     PageFileSet(const PageFileSet&) = delete;
     PageFileSet& operator=(const PageFileSet&) = delete;
@@ -55,8 +77,11 @@ public:
         files_.push_back(std::move(file));
 
         while (pending_.size() >= kPagesInFlight) finishOldest();
-        QThreadPool& pool = KestParallel::threadPool(KestParallel::Pool::background);
-        pending_.push_back(QtConcurrent::run(&pool, [page, writer]() -> QString {
+        // On the kit's background pool, at its priority. Whoever comes first runs it: a pool thread,
+        // or this thread when it needs the result before any pool thread was free (as the kit's
+        // loops do, so a sheet written from a pool thread never waits on its own pool).
+        auto job = std::make_shared<PageJob>();
+        job->work = [page, writer]() -> QString {
             try {
                 writer->write(ImageExportService().encode(page, CreativeOutputFiles::pngAsDrawn()).bytes);
                 return {};
@@ -65,7 +90,10 @@ public:
             } catch (const std::exception& error) {
                 return QString::fromUtf8(error.what());
             }
-        }));
+        };
+        job->finished = job->done.get_future();
+        pending_.push_back(job);
+        KestParallel::detail::start(KestParallel::Pool::background, [job] { job->runIfUnclaimed(); });
     }
 
     // Puts every page in place. Should one refuse, the pages already placed under new names are
@@ -91,14 +119,14 @@ private:
     static constexpr std::size_t kPagesInFlight = 3;
 
     void finishOldest() {
-        const QString error = pending_.front().result();
+        const QString error = pending_.front()->result();
         pending_.pop_front();
         if (!error.isEmpty()) throw KestError(error);
     }
 
     QStringList finalPaths_;
     std::vector<std::unique_ptr<KestAtomicFile>> files_;
-    std::deque<QFuture<QString>> pending_;
+    std::deque<std::shared_ptr<PageJob>> pending_;
 };
 
 }  // namespace
