@@ -24,15 +24,20 @@ KestPNGChunkWalk::Verdict walk(qint64 size, const Read& read) {
     unsigned char header[8];
     if (size < 8 || !read(0, header, 8) || std::memcmp(header, kSignature, 8) != 0) return Verdict::notPNG;
     qint64 at = 8;
-    while (at < size) {
-        if (size - at < kChunkOverhead) return Verdict::chunkPastEnd;
+    // Fewer bytes than a chunk header: a file cut short, which the decoders handle on their own.
+    while (size - at >= kChunkOverhead) {
         if (!read(at, header, 8)) return Verdict::chunkPastEnd;
         const quint32 length = (quint32(header[0]) << 24) | (quint32(header[1]) << 16) | (quint32(header[2]) << 8) |
                                quint32(header[3]);
         if (length > kMaxChunkLength) return Verdict::badChunk;
         if (!isLetter(header[4]) || !isLetter(header[5]) || !isLetter(header[6]) || !isLetter(header[7]))
             return Verdict::badChunk;
-        if (qint64(length) > size - at - kChunkOverhead) return Verdict::chunkPastEnd;
+        if (qint64(length) > size - at - kChunkOverhead) {
+            // Image data is read as it comes, never allocated by its stated length: a cut one is a
+            // file cut short, shown as far as it goes. Any other chunk is allocated whole.
+            const bool imageData = std::memcmp(header + 4, "IDAT", 4) == 0 || std::memcmp(header + 4, "fdAT", 4) == 0;
+            return imageData ? Verdict::sound : Verdict::chunkPastEnd;
+        }
         at += qint64(length) + kChunkOverhead;
         // What follows the end chunk is no concern of the decoders.
         if (std::memcmp(header + 4, "IEND", 4) == 0) break;

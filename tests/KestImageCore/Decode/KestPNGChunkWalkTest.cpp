@@ -60,6 +60,7 @@ std::pair<qint64, int> peakGrowthOf(const std::function<int()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
+        ::alarm(300);  // a child that hangs (a library's lock held across the fork) fails the test
         const auto peak = [] {
             std::ifstream status("/proc/self/status");
             for (std::string line; std::getline(status, line);)
@@ -99,10 +100,12 @@ TEST(KestPNGChunkWalk, JudgesTheChunkList) {
         {"cut after a whole chunk", sound.left(33), Verdict::sound},
         {"not a PNG", "GIF89a......", Verdict::notPNG},
         {"signature only", sound.left(8), Verdict::sound},
-        {"cut inside a chunk", sound.left(sound.size() - 20), Verdict::chunkPastEnd},
-        {"cut inside a chunk header", sound.left(37), Verdict::chunkPastEnd},
+        // Cut short in the image data or in a header: the decoders show what there is.
+        {"cut inside the image data", sound.left(sound.size() - 20), Verdict::sound},
+        {"cut inside a chunk header", sound.left(37), Verdict::sound},
+        {"pixels longer than the file", png({}, 0x7ffffff0), Verdict::sound},
         {"text longer than the file", png(chunk("tEXt", "Comment\0x", 0x7ffffff0)), Verdict::chunkPastEnd},
-        {"pixels longer than the file", png({}, 0x7ffffff0), Verdict::chunkPastEnd},
+        {"text cut short", png(chunk("tEXt", "Comment\0 some words")).left(33 + 14), Verdict::chunkPastEnd},
         {"length over 2^31", png(chunk("tEXt", "x", 0x80000000u)), Verdict::badChunk},
         {"type not letters", png(chunk("t3Xt", "x")), Verdict::badChunk},
     };
@@ -114,25 +117,25 @@ TEST(KestPNGChunkWalk, JudgesTheChunkList) {
         ASSERT_TRUE(TestImages::writeBytes(path, c.bytes));
         EXPECT_EQ(KestPNGChunkWalk::checkFile(path), c.verdict);
     }
-    // Many small chunks past the file reader's window are walked like the bytes in memory.
+    // Many small chunks past the file reader's window are walked like the bytes in memory; the
+    // cut one lies 200 KB in, 13 of its 15 bytes there.
     QByteArray many;
-    for (int i = 0; i < 20000; ++i) many += chunk("tEXt", "k\0v");
+    for (int i = 0; i < 20000; ++i) many += chunk("tEXt", QByteArray("k\0v", 3));
     ASSERT_TRUE(TestImages::writeBytes(dir.filePath("many.png"), png(many)));
     EXPECT_EQ(KestPNGChunkWalk::checkFile(dir.filePath("many.png")), Verdict::sound);
-    ASSERT_TRUE(TestImages::writeBytes(dir.filePath("many-cut.png"), png(many).left(200000)));
+    ASSERT_TRUE(TestImages::writeBytes(dir.filePath("many-cut.png"), png(many).left(33 + 15 * 13331 + 13)));
     EXPECT_EQ(KestPNGChunkWalk::checkFile(dir.filePath("many-cut.png")), Verdict::chunkPastEnd);
 }
 
 // Each chunk type libpng allocates for, claiming 2 GiB in a file of 12 KB: the loader refuses it
 // as damaged, whole or as a thumbnail, and the process grows by far less than the decoded-pixel
-// bound (before, each decode cost 2.1 GB).
+// bound (before, each decode cost 2.1 GB). The child decodes nothing: the refusal comes first.
 TEST(KestPNGChunkWalk, ACraftedChunkCostsNoMemory) {
     QTemporaryDir dir;
     QStringList paths;
-    for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "IDAT"}) {
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "prVt"}) {
         const QByteArray filler = QByteArray("Comment\0", 8) + QByteArray(12000, 'x');
-        const QByteArray bytes = QByteArrayView(type) == "IDAT" ? png({}, 0x7ffffff0)
-                                                                : png(chunk(type, filler, 0x7ffffff0));
+        const QByteArray bytes = png(chunk(type, filler, 0x7ffffff0));
         const QString path = dir.filePath(QStringLiteral("crafted-%1.png").arg(type));
         ASSERT_TRUE(TestImages::writeBytes(path, bytes));
         paths.append(path);

@@ -116,8 +116,9 @@ void FavoritesAndPresetsStore::refreshLocked() {
     knownStamp_ = stamp;
     std::optional<PersistedLibraryState> decoded = readLibrary(fileURL_);
     if (!decoded) {
-        // Another program left something unreadable: it is set aside before this store writes.
-        mustSetAside_ = true;
+        // Another program left a file that cannot be read: it is set aside before this store
+        // writes. Anything else in its place (a folder) is left alone, and the write says why.
+        if (QFileInfo(fileURL_).isFile()) mustSetAside_ = true;
         return;
     }
     mustSetAside_ = false;
