@@ -2,7 +2,8 @@
 # What a hostile PNG costs: files of about 12 KB whose text, profile, Exif or pixel chunk states a
 # length of 0x7ffffff0, each given to the command-line program's decoding commands (and three of
 # them in one folder to `duplicates`). Prints the peak resident memory and the wall time of each
-# run; the target is < 100 MB and < 0.5 s with a clear error.
+# run; the target is < 100 MB and < 0.5 s with a clear error. (Image data claiming as much is a
+# file cut short in its pixels: it decodes as far as it goes, at the cost of those pixels.)
 # Usage: bench/run_crafted_png.sh [build-dir]   (CLI=<other lensmere-cli> compares another build)
 set -euo pipefail
 source "$(dirname "$0")/configure.sh" "${1:-}"
