@@ -16,7 +16,7 @@ void runQR(const QStringList& arguments, bool json, const LensmereCLI::Output& o
     const QString path = absolutePath(typed);
     LuminancePlane plane;
     if (!BarcodePixels::decodeLight(path, plane) && !BarcodePixels::decodeOriented(path, plane))
-        throw CLIError::unreadableImage(typed);
+        failUnreadableImage(typed, path);
     const QList<DetectedBarcode> barcodes = distinctBarcodes(ZXingBarcodeReader::readBarcodes(plane));
     if (json) {
         QJsonArray list;

@@ -7,10 +7,6 @@ CLIError CLIError::missingArgument(const QString& argument) {
     return CLIError(Kind::missingArgument, argument, QStringLiteral("Missing required argument: ") + argument);
 }
 
-CLIError CLIError::unreadableImage(const QString& pathAsTyped) {
-    return CLIError(Kind::unreadableImage, pathAsTyped, QStringLiteral("Could not read image at ") + pathAsTyped);
-}
-
 CLIError CLIError::unfaithfulArgument(const QString& shown) {
     return CLIError(Kind::unfaithfulArgument, shown,
                     QStringLiteral("Not valid UTF-8, so it cannot be opened under that name: ") + shown);

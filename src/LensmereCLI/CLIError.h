@@ -7,8 +7,7 @@ public:
     enum class Kind { missingArgument, unreadableImage, unfaithfulArgument };
 
     static CLIError missingArgument(const QString& argument);
-    static CLIError unreadableImage(const QString& pathAsTyped);
-    // The same with the reason: "Could not read image at {path}: {reason}".
+    // "Could not read image at {path}: {reason}".
     static CLIError unreadableImage(const QString& pathAsTyped, const QString& reason);
     // An argument whose bytes are no valid text in the file-name encoding: as text it would name
     // another file. `shown` is the argument with its invalid bytes written as \xHH.

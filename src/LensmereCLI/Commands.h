@@ -27,6 +27,12 @@ inline QString absolutePath(const QString& typed) { return QDir::cleanPath(QFile
 // Throws CLIError::unreadableImage with the reason when `path` (typed as `typed`) is missing, a
 // folder or another non-regular file, empty, or not readable.
 void requireReadableFile(const QString& typed, const QString& path);
+// For a file the decoders could not read: throws CLIError::unreadableImage with the file system's
+// reason where there is one (as requireReadableFile), else with `decoderReason`.
+[[noreturn]] void failUnreadableImage(const QString& typed, const QString& path,
+                                      const QString& decoderReason = QStringLiteral("Not an image file"));
+// The reason failUnreadableImage gives.
+QString unreadableImageReason(const QString& path, const QString& decoderReason = QStringLiteral("Not an image file"));
 
 // The handler of a command of the image module; null for the others. Lives beside them, in the
 // library and the image module, never in the thin front end.

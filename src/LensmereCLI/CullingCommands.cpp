@@ -2,6 +2,7 @@
 // Both only read files.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Models/FocusAnalysisResult.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
@@ -24,8 +25,9 @@ void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::O
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const QString& typed = arguments.first();
     sizePoolsToFreeCores();
-    const QImage image = FolderBrowserService().loadOrientedImage(absolutePath(typed), kFocusDecodeSize);
-    if (image.isNull()) throw CLIError::unreadableImage(typed);
+    const QString path = absolutePath(typed);
+    const QImage image = FolderBrowserService().loadOrientedImage(path, kFocusDecodeSize);
+    if (image.isNull()) failUnreadableImage(typed, path, decodeFailureReason(path));
 
     const FocusAnalysisResult result = FocusAndSimilarityService().analyzeFocus(image, true);
     const QString verdict = rawValue(result.verdict);
@@ -59,8 +61,20 @@ void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::O
 
     const QStringList images = FolderBrowserService().siblingImages(absolutePath(arguments.first()), recursive).images;
     useOneLibvipsWorkerPerImage();
-    const QList<SimilarImageGroup> groups = FocusAndSimilarityService().findSimilarGroups(
-        images, static_cast<int>(std::clamp<qint64>(threshold, -1, kSimilarityMaxThreshold + 1)));
+    QStringList unreadable;
+    const QList<SimilarImageGroup> groups =
+        FocusAndSimilarityService()
+            .findSimilarGroups(images, static_cast<int>(std::clamp<qint64>(threshold, -1, kSimilarityMaxThreshold + 1)),
+                               KestCancelToken(), {}, &unreadable)
+            .value_or(QList<SimilarImageGroup>());
+    // Only the files read were scanned; the others are counted, and named with their reason.
+    const qsizetype scanned = images.size() - unreadable.size();
+    for (const QString& path : std::as_const(unreadable)) {
+        const QString reason = unreadableImageReason(path, decodeFailureReason(path));
+        output.errorLine(QStringLiteral("⚠ ") + CLIError::unreadableImage(path, reason).description());
+    }
+    const QString unreadableNote =
+        unreadable.isEmpty() ? QString() : QStringLiteral(" (%1 could not be read)").arg(unreadable.size());
 
     if (json) {
         QJsonArray list;
@@ -75,14 +89,16 @@ void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::O
             {"groupCount", groups.size()},
             {"groups", list},
             {"ok", true},
-            {"scanned", images.size()},
+            {"scanned", scanned},
             {"summary", QStringLiteral("Scanned %1 images — %2 duplicate/similar group(s) found")
-                            .arg(images.size())
-                            .arg(groups.size())},
+                                .arg(scanned)
+                                .arg(groups.size()) +
+                            unreadableNote},
+            {"unreadable", unreadable.size()},
         });
         return;
     }
-    output.line(QStringLiteral("Scanned %1 images: %2 group(s) found.").arg(images.size()).arg(groups.size()));
+    output.line(QStringLiteral("Scanned %1 images%2: %3 group(s) found.").arg(scanned).arg(unreadableNote).arg(groups.size()));
     int number = 0;
     for (const SimilarImageGroup& group : groups) {
         ++number;

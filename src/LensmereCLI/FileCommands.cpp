@@ -2,6 +2,7 @@
 // "convert" (one image into another format with export options).
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
@@ -73,7 +74,7 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
     if (!unreadable.isEmpty()) throw CLIError::unreadableImage(typedSource, unreadable);
     if (!streamed) {
         const QImage image = FolderBrowserService().loadOrientedImage(source, std::nullopt);
-        if (image.isNull()) throw CLIError::unreadableImage(typedSource);
+        if (image.isNull()) failUnreadableImage(typedSource, source, decodeFailureReason(source));
         streamed = exporter.exportImage(image, options, destination, metadata);
     }
     const ImageExportResult& result = *streamed;

@@ -1,6 +1,7 @@
 // The read-only commands: they print what the services find and write no file.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
@@ -11,8 +12,9 @@ namespace LensmereCommands {
 void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const QString& typed = arguments.first();
-    const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(absolutePath(typed));
-    if (!info) throw CLIError::unreadableImage(typed);
+    const QString path = absolutePath(typed);
+    const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(path);
+    if (!info) failUnreadableImage(typed, path, decodeFailureReason(path));
 
     if (json) {
         output.json(QJsonObject{

@@ -3,6 +3,7 @@
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Metadata/LensmereMetadataError.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,37 @@
 
 namespace LensmereCommands {
 
-void requireReadableFile(const QString& typed, const QString& path) {
+namespace {
+
+// Why the file system will not give the file's bytes; empty when it will.
+QString fileSystemReason(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
     struct stat status {};
-    if (::stat(name.constData(), &status) != 0) throw CLIError::unreadableImage(typed, systemReason());
-    if (S_ISDIR(status.st_mode))
-        throw CLIError::unreadableImage(typed, QString::fromLocal8Bit(std::strerror(EISDIR)));
-    if (!S_ISREG(status.st_mode)) throw CLIError::unreadableImage(typed, QStringLiteral("Not a regular file"));
-    if (status.st_size == 0) throw CLIError::unreadableImage(typed, QStringLiteral("The file is empty"));
+    if (::stat(name.constData(), &status) != 0) return systemReason();
+    if (S_ISDIR(status.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode)) return QStringLiteral("Not a regular file");
+    if (status.st_size == 0) return QStringLiteral("The file is empty");
     // Permission is only known for sure by trying; O_NONBLOCK in case it was swapped for a pipe.
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw CLIError::unreadableImage(typed, systemReason());
+    if (fd < 0) return systemReason();
     ::close(fd);
+    return {};
+}
+
+}  // namespace
+
+void requireReadableFile(const QString& typed, const QString& path) {
+    if (const QString reason = fileSystemReason(path); !reason.isEmpty()) throw CLIError::unreadableImage(typed, reason);
+}
+
+QString unreadableImageReason(const QString& path, const QString& decoderReason) {
+    if (QString reason = fileSystemReason(path); !reason.isEmpty()) return reason;
+    return decoderReason;
+}
+
+void failUnreadableImage(const QString& typed, const QString& path, const QString& decoderReason) {
+    throw CLIError::unreadableImage(typed, unreadableImageReason(path, decoderReason));
 }
 
 void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
@@ -40,7 +59,7 @@ void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output&
     requireReadableFile(typed, path);
     const ImageMetadataService service;
     const std::optional<ImageRawProperties> properties = service.readRawProperties(path);
-    if (!properties) throw CLIError::unreadableImage(typed, QStringLiteral("Not an image file"));
+    if (!properties) failUnreadableImage(typed, path);
     const ExifMetadataReport report = ImageMetadataService::report(*properties);
 
     if (json) {
@@ -67,8 +86,15 @@ void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output&
 
 void runStrip(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
-    const QString path = absolutePath(arguments.first());
-    ImageMetadataService().stripMetadataInPlace(path);
+    const QString& typed = arguments.first();
+    const QString path = absolutePath(typed);
+    requireReadableFile(typed, path);
+    try {
+        ImageMetadataService().stripMetadataInPlace(path);
+    } catch (const LensmereMetadataError& error) {
+        if (error.code() == LensmereMetadataError::couldNotReadImage) failUnreadableImage(typed, path);
+        throw;
+    }
 
     if (json) {
         output.json(QJsonObject{

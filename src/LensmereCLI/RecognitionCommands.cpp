@@ -3,6 +3,7 @@
 // the text recognition's errors follow the interface language the application stored.
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Vision/TesseractTextRecognizer.h"
@@ -17,7 +18,7 @@ namespace {
 QImage decodeFullSize(const QString& typed) {
     const QString path = absolutePath(typed);
     QImage image = FolderBrowserService().loadOrientedImage(path, std::nullopt);
-    if (image.isNull()) throw CLIError::unreadableImage(typed);
+    if (image.isNull()) failUnreadableImage(typed, path, decodeFailureReason(path));
     // Text recognition reads the scale of the text from the resolution the file states.
     if (const std::optional<ImageDocumentInfo> info = FolderBrowserService().readDocumentInfo(path);
         info && info->dpi && *info->dpi > 0) {

@@ -1,6 +1,7 @@
 // "contact-sheet" and "stitch": tables of arguments against the exact output and exit code, and
 // the files they write.
 #include "LensmereCLI/CLITestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestImages.h"
 
 #include <QDir>
@@ -9,9 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using CLITestSupport::RunResult;
 using CLITestSupport::runCLI;
@@ -26,6 +31,17 @@ QJsonObject jsonOf(const RunResult& result) {
 
 int pdfPages(const QString& path) {
     return int(QString::fromLatin1(TestImages::readBytes(path)).count(QRegularExpression("/Type\\s*/Page\\b")));
+}
+
+bool isSpecial(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISLNK(status.st_mode);
+}
+
+// Every name in a folder, hidden ones included.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class CreativeCommandsTest : public ::testing::Test {
@@ -153,4 +169,95 @@ TEST_F(CreativeCommandsTest, StitchRefusesAnOversizedStrip) {
     EXPECT_NE(result.err.find("exceeds 24,000px safety limit. Enable uniform size.\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.rfind("Error: Stitched canvas (", 0), 0u);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("huge.png")));
+}
+
+TEST_F(CreativeCommandsTest, ContactSheetWritesOnlyRegularFilesOrNewNames) {
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    const auto at = [&](const char* name) { return QDir(out).filePath(name); };
+    for (const char* name : {"pipe.pdf", "pipe.png"}) ASSERT_EQ(::mkfifo(QFile::encodeName(at(name)).constData(), 0644), 0);
+    ASSERT_EQ(::symlink("pipe.pdf", QFile::encodeName(at("via-link.pdf")).constData()), 0);
+    QDir(out).mkdir("folder.pdf");
+    QDir(out).mkdir("folder.png");
+    QStringList targets{"pipe.pdf", "pipe.png", "via-link.pdf"};
+    // A device node like /dev/null, where the system lets us make one.
+    for (const char* name : {"null.pdf", "null.png"}) {
+        if (::mknod(QFile::encodeName(at(name)).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.append(name);
+    }
+    for (const QString& name : std::as_const(targets)) {
+        SCOPED_TRACE(name.toStdString());
+        const RunResult result = runCLI({"contact-sheet", photos(), "-o", at(name.toUtf8().constData()), "--cols", "2",
+                                         "--rows", "2"});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err, "Error: Could not write “" + at(name.toUtf8().constData()).toStdString() +
+                                  "”: Not a regular file\n");
+        EXPECT_TRUE(isSpecial(QFileInfo(at(name.toUtf8().constData())).canonicalFilePath()));
+    }
+    for (const char* name : {"folder.pdf", "folder.png"}) {
+        const RunResult result = runCLI({"contact-sheet", photos(), "-o", at(name)});
+        EXPECT_EQ(result.err, "Error: Could not write “" + at(name).toStdString() + "”: Is a directory\n");
+        EXPECT_TRUE(QFileInfo(at(name)).isDir());
+    }
+    QStringList expected{"folder.pdf", "folder.png", "pipe.pdf", "pipe.png", "via-link.pdf"};
+    for (const QString& name : targets)
+        if (name.startsWith("null")) expected.append(name);
+    expected.sort();
+    EXPECT_EQ(entries(out), expected);
+
+    // A link to a regular file writes the file it names; the link stays.
+    const QString real = at("real.pdf");
+    ASSERT_TRUE(TestImages::writeBytes(real, "old"));
+    ASSERT_EQ(::symlink("real.pdf", QFile::encodeName(at("sheet.pdf")).constData()), 0);
+    EXPECT_EQ(runCLI({"contact-sheet", photos(), "-o", at("sheet.pdf")}).code, 0);
+    EXPECT_TRUE(QFileInfo(at("sheet.pdf")).isSymLink());
+    EXPECT_EQ(pdfPages(real), 1);
+}
+
+TEST_F(CreativeCommandsTest, ContactSheetOnAFullDiskKeepsWhatWasThere) {
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    const QString pdf = QDir(out).filePath("sheet.pdf");
+    const QString png = QDir(out).filePath("pages.png");
+    const QString png2 = QDir(out).filePath("pages-2.png");
+    for (const QString& path : {pdf, png, png2}) ASSERT_TRUE(TestImages::writeBytes(path, "old bytes"));
+    for (const QString& path : {pdf, png}) {
+        SCOPED_TRACE(path.toStdString());
+        RunResult result;
+        {
+            // Far less than one page: the PDF writer's own writes fail as well as the pages'.
+            const FileSizeLimit limit(16 * 1024);
+            result = runCLI({"contact-sheet", photos(), "-o", path, "--cols", "2", "--rows", "2"});
+        }
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err, "Error: Could not write “" + path.toStdString() + "”: File too large\n");
+        EXPECT_EQ(result.out, "");
+    }
+    for (const QString& path : {pdf, png, png2}) EXPECT_EQ(TestImages::readBytes(path), "old bytes");
+    EXPECT_EQ(entries(out), QStringList({"pages-2.png", "pages.png", "sheet.pdf"}));
+}
+
+// The program killed at points through a sheet, then run again: whatever the first run reached,
+// the folder holds the finished sheet and nothing else.
+TEST_F(CreativeCommandsTest, AKilledContactSheetLeavesNothingBehind) {
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    for (const QString& name : {QStringLiteral("sheet.pdf"), QStringLiteral("pages.png")}) {
+        const QString path = QDir(out).filePath(name);
+        const QStringList arguments{"contact-sheet", photos(), "-o", path, "--cols", "2", "--rows", "2"};
+        for (int point = 0; point < 10; ++point) {
+            QProcess process;
+            process.start(LENSMERE_CLI_PATH, arguments);
+            ASSERT_TRUE(process.waitForStarted(30000));
+            // Spread over start-up, decoding, drawing and writing.
+            process.waitForFinished(40 + point * 60);
+            process.kill();
+            process.waitForFinished(30000);
+        }
+        QProcess again;
+        again.start(LENSMERE_CLI_PATH, arguments);
+        ASSERT_TRUE(again.waitForFinished(120000));
+        EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(entries(out), QStringList({"pages-2.png", "pages-3.png", "pages.png", "sheet.pdf"}));
+    EXPECT_EQ(pdfPages(QDir(out).filePath("sheet.pdf")), 3);
 }

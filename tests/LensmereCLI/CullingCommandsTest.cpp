@@ -43,7 +43,7 @@ TEST(CullingCommands, FocusScore) {
         {{"focus-score"}, "", "Error: Missing required argument: <image-path>\n", 1},
         {{"focus-score", "--json"}, R"({"error":"Missing required argument: <image-path>","ok":false})" "\n", "", 1},
         {{"focus-score", dir.filePath("empty.jpg")}, "",
-         "Error: Could not read image at " + dir.filePath("empty.jpg").toStdString() + "\n", 1},
+         "Error: Could not read image at " + dir.filePath("empty.jpg").toStdString() + ": The file is empty\n", 1},
         {{"focus-score", photo},
          QStringLiteral("Focus Score: %1/100 (overall=%1, faces=0, verdict=%2)\n").arg(overall).arg(verdict).toStdString(),
          "", 0},
@@ -76,31 +76,34 @@ TEST(CullingCommands, Duplicates) {
     ASSERT_TRUE(TestImages::writeJpeg(dir.filePath("sub/e.jpg"), scene, 92));
     QTemporaryDir emptyDir;
 
-    // a and d are the same JPEG (exact); b and c the same picture in two formats.
-    const std::string text = "Scanned 5 images: 2 group(s) found.\n"
+    // a and d are the same JPEG (exact); b and c the same picture in two formats. The empty file
+    // is counted apart from the files scanned, and named with its reason.
+    const std::string text = "Scanned 4 images (1 could not be read): 2 group(s) found.\n"
                              "Group #1 (EXACT):\n  - " + a.toStdString() + "\n  - " + d.toStdString() +
                              "\nGroup #2 (EXACT):\n  - " + b.toStdString() + "\n  - " + c.toStdString() + "\n";
     const std::string json = R"({"groupCount":2,"groups":[{"exact":true,"files":[")" + escaped(a) + R"(",")" +
                              escaped(d) + R"("],"maxDistance":0},{"exact":true,"files":[")" + escaped(b) + R"(",")" +
-                             escaped(c) + R"("],"maxDistance":0}],"ok":true,"scanned":5,)"
-                             R"("summary":"Scanned 5 images — 2 duplicate\/similar group(s) found"})" "\n";
+                             escaped(c) + R"("],"maxDistance":0}],"ok":true,"scanned":4,)"
+                             R"x("summary":"Scanned 4 images — 2 duplicate\/similar group(s) found (1 could not be read)",)x"
+                             R"("unreadable":1})" "\n";
+    const std::string warning = "⚠ Could not read image at " + dir.filePath("zero.jpg").toStdString() + ": The file is empty\n";
     expectRows({
         {{"duplicates"}, "", "Error: Missing required argument: <folder-path>\n", 1},
-        {{"duplicates", dir.path()}, text, "", 0},
-        {{"duplicates", dir.path(), "--json"}, json, "", 0},
+        {{"duplicates", dir.path()}, text, warning, 0},
+        {{"duplicates", dir.path(), "--json"}, json, warning, 0},
         // A file names its folder; "=" joins no value; a threshold out of range is limited.
-        {{"duplicates", a, "--threshold=0"}, text, "", 0},
-        {{"duplicates", dir.path(), "--threshold", "-7"}, text, "", 0},
-        {{"duplicates", dir.path(), "--threshold", "99999999999999999999"}, text, "", 0},
+        {{"duplicates", a, "--threshold=0"}, text, warning, 0},
+        {{"duplicates", dir.path(), "--threshold", "-7"}, text, warning, 0},
+        {{"duplicates", dir.path(), "--threshold", "99999999999999999999"}, text, warning, 0},
         {{"duplicates", emptyDir.path()}, "Scanned 0 images: 0 group(s) found.\n", "", 0},
         {{"duplicates", emptyDir.path(), "--json"},
-         R"({"groupCount":0,"groups":[],"ok":true,"scanned":0,"summary":"Scanned 0 images — 0 duplicate\/similar group(s) found"})" "\n",
+         R"({"groupCount":0,"groups":[],"ok":true,"scanned":0,"summary":"Scanned 0 images — 0 duplicate\/similar group(s) found","unreadable":0})" "\n",
          "", 0},
     });
     // With subfolders the third copy of the scene joins the exact group.
     const RunResult recursive = runCLI({"duplicates", dir.path(), "--recursive"});
     EXPECT_EQ(recursive.code, 0);
-    EXPECT_NE(recursive.out.find("Scanned 6 images: 2 group(s) found.\nGroup #1 (EXACT):\n  - " + a.toStdString() +
+    EXPECT_NE(recursive.out.find("Scanned 5 images (1 could not be read): 2 group(s) found.\nGroup #1 (EXACT):\n  - " + a.toStdString() +
                                  "\n  - " + d.toStdString() + "\n  - " + dir.filePath("sub/e.jpg").toStdString()),
               std::string::npos)
         << recursive.out;

@@ -41,9 +41,9 @@ TEST(LensmereCLI, DispatchTable) {
         {{"bogus", "--json"}, usage(), "Unknown command: bogus\n", 2},
         {{"info"}, "", "Error: Missing required argument: <image-path>\n", 1},
         {{"info", "--json"}, R"({"error":"Missing required argument: <image-path>","ok":false})" "\n", "", 1},
-        {{"info", "/no/such/file.jpg"}, "", "Error: Could not read image at /no/such/file.jpg\n", 1},
+        {{"info", "/no/such/file.jpg"}, "", "Error: Could not read image at /no/such/file.jpg: No such file or directory\n", 1},
         {{"--json", "info", "/no/such/file.jpg"},
-         R"({"error":"Could not read image at \/no\/such\/file.jpg","ok":false})" "\n", "", 1},
+         R"({"error":"Could not read image at \/no\/such\/file.jpg: No such file or directory","ok":false})" "\n", "", 1},
     };
     expectRows(rows);
 }
@@ -132,10 +132,22 @@ TEST(LensmereCLI, InfoRefusesWhatIsNoImageAndChangesNothing) {
     const QString text = dir.filePath("notes.jpg");
     { QFile f(empty); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
     { QFile f(text); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("hello, not a picture\n"); }
-    for (const QString& path : {empty, text, dir.path()}) {
+    // A PNG whose text chunk claims 2 GB of a file of a few bytes: damaged, refused before decoding.
+    const QString crafted = dir.filePath("crafted.png");
+    {
+        QFile f(crafted);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x02\0\0\0\0\0\0\0", 33) +
+                QByteArray("\x7f\xff\xff\xf0tEXtComment\0xxxx", 20));
+    }
+    const std::pair<QString, QString> cases[] = {{empty, "The file is empty"},
+                                                 {text, "Not an image file"},
+                                                 {dir.path(), "Is a directory"},
+                                                 {crafted, "The image data is damaged"}};
+    for (const auto& [path, reason] : cases) {
         const RunResult result = runCLI({"info", path});
         EXPECT_EQ(result.code, 1) << path.toStdString();
-        EXPECT_EQ(result.err, ("Error: Could not read image at " + path + "\n").toStdString());
+        EXPECT_EQ(result.err, ("Error: Could not read image at " + path + ": " + reason + "\n").toStdString());
     }
     EXPECT_EQ(QFileInfo(empty).size(), 0);
     EXPECT_EQ(QFileInfo(text).size(), 21);

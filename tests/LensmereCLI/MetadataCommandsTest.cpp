@@ -1,6 +1,7 @@
 // "exif", "strip" and "convert": tables of arguments against the exact output and exit code.
 #include "LensmereCLI/CLITestSupport.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
@@ -12,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using CLITestSupport::RunResult;
 using CLITestSupport::runCLI;
@@ -128,8 +131,11 @@ TEST(StripCommand, Table) {
          R"({"ok":true,"path":")" + jsonPath(again) + R"(","summary":"Stripped EXIF\/GPS\/IPTC metadata from again.jpg"})"
          "\n",
          "", 0},
-        {{"strip", text}, "", "Error: Could not read image.\n", 1},
-        {{"strip", text, "--json"}, R"({"error":"Could not read image.","ok":false})" "\n", "", 1},
+        {{"strip", text}, "", "Error: Could not read image at " + text.toStdString() + ": Not an image file\n", 1},
+        {{"strip", text, "--json"},
+         R"({"error":"Could not read image at )" + jsonPath(text) + R"(: Not an image file","ok":false})" "\n", "", 1},
+        {{"strip", dir.filePath("gone.jpg")}, "",
+         "Error: Could not read image at " + dir.filePath("gone.jpg").toStdString() + ": No such file or directory\n", 1},
     });
     EXPECT_EQ(ImageMetadataService().inspect(photo).sensitiveTagCount, 0);
     EXPECT_EQ(TestMetadata::jpegScanData(photo), scan);
@@ -141,6 +147,30 @@ TEST(StripCommand, Table) {
     const RunResult relative = runCLI({"strip", "photo.jpg"});
     QDir::setCurrent(previous);
     EXPECT_EQ(relative.out, "Stripped metadata: " + photo.toStdString() + "\n");
+}
+
+// A strip that cannot write its new file names the file and the system's reason, and leaves the
+// photo byte for byte; what is not a regular file is refused before anything is read.
+TEST(StripCommand, FailuresKeepThePhotoAndNameTheReason) {
+    QTemporaryDir dir;
+    const QString photo = cameraPhoto(dir.filePath("photo.jpg"));
+    const QByteArray before = TestImages::readBytes(photo);
+    RunResult full;
+    {
+        const FileSizeLimit limit(256);
+        full = runCLI({"strip", photo});
+    }
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "Error: Could not write “" + photo.toStdString() + "”: File too large\n");
+    EXPECT_EQ(TestImages::readBytes(photo), before);
+
+    const QString fifo = dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    expectRows({{{"strip", fifo}, "", "Error: Could not read image at " + fifo.toStdString() + ": Not a regular file\n", 1}});
+    struct stat status {};
+    EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"photo.jpg", "pipe.jpg"}));
 }
 
 TEST(ConvertCommand, Table) {
@@ -162,9 +192,9 @@ TEST(ConvertCommand, Table) {
         {{"convert", photo, "-o"}, "", "Error: Missing required argument: -o <output-path>\n", 1},
         // The missing output is reported before the unreadable source.
         {{"convert", "nope.jpg"}, "", "Error: Missing required argument: -o <output-path>\n", 1},
-        {{"convert", "nope.jpg", "-o", png}, "", "Error: Could not read image at nope.jpg\n", 1},
+        {{"convert", "nope.jpg", "-o", png}, "", "Error: Could not read image at nope.jpg: No such file or directory\n", 1},
         {{"convert", "nope.jpg", "-o", png, "--json"},
-         R"({"error":"Could not read image at nope.jpg","ok":false})" "\n", "", 1},
+         R"({"error":"Could not read image at nope.jpg: No such file or directory","ok":false})" "\n", "", 1},
         {{"convert", photo, "-o", dir.filePath("missing/x.png")}, "",
          "Error: Could not write “" + dir.filePath("missing/x.png").toStdString() + "”: No such file or directory\n", 1},
     };

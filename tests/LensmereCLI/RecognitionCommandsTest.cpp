@@ -53,7 +53,7 @@ TEST(RecognitionCommands, OCRTable) {
     expectRows({
         {{"ocr"}, "", "Error: Missing required argument: <image-path>\n", 1},
         {{"ocr", "--json"}, R"({"error":"Missing required argument: <image-path>","ok":false})" "\n", "", 1},
-        {{"ocr", notes}, "", ("Error: Could not read image at " + notes + "\n").toStdString(), 1},
+        {{"ocr", notes}, "", ("Error: Could not read image at " + notes + ": Not an image file\n").toStdString(), 1},
         {{"ocr", page}, "Kestrel Cafe\nOpen daily 8 to 18\n", "", 0},
         {{"ocr", page, "--json"},
          R"J({"lines":2,"ok":true,"summary":"Recognized 2 text line(s)","text":"Kestrel Cafe\nOpen daily 8 to 18"})J" "\n", "", 0},
@@ -91,7 +91,7 @@ TEST(RecognitionCommands, QRTable) {
     expectRows({
         {{"qr"}, "", "Error: Missing required argument: <image-path>\n", 1},
         {{"qr", dir.filePath("gone.png")}, "",
-         ("Error: Could not read image at " + dir.filePath("gone.png") + "\n").toStdString(), 1},
+         ("Error: Could not read image at " + dir.filePath("gone.png") + ": No such file or directory\n").toStdString(), 1},
         {{"qr", code}, "[QR] https://kestrolyn.example/a\n", "", 0},
         {{"qr", code, "--json"},
          R"J({"barcodes":[{"payload":"https:\/\/kestrolyn.example\/a","symbology":"QR"}],"count":1,"ok":true,"summary":"Detected 1 QR\/barcode(s)"})J" "\n",

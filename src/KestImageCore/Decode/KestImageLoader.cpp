@@ -2,6 +2,7 @@
 
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Decode/AnimationFormats/APNGDecoder.h"
+#include "KestImageCore/Decode/KestPNGChunkWalk.h"
 #include "KestImageCore/Decode/AnimationFormats/GIFFrameTable.h"
 #include "KestImageCore/Decode/KestImageDecoders.h"
 
@@ -120,6 +121,7 @@ std::vector<KestAnimationFrame> framesOf(const QString& path, Container containe
         break;
     }
     case Container::apng: {
+        if (KestPNGChunkWalk::check(bytes) != KestPNGChunkWalk::Verdict::sound) return {};
         if (APNGDecoder::announcedFrameCount(bytes) < 2) return {};
         for (APNGDecoder::Frame& frame : APNGDecoder::decode(bytes, wanted, maxBytes))
             frames.push_back({std::move(frame.image), frame.delaySeconds});

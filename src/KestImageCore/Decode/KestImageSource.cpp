@@ -3,6 +3,7 @@
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Decode/KestImageDecoders.h"
 #include "KestImageCore/Decode/KestImageLoader.h"
+#include "KestImageCore/Decode/KestPNGChunkWalk.h"
 #include "KestImageCore/Core/KestImageOrientation.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
 
@@ -16,6 +17,13 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path) {
 std::optional<KestImageSource> KestImageSource::open(const QString& path, KestDecodeFailure& failure) {
     failure = KestImageLoader::checkFile(path);
     if (failure != KestDecodeFailure::none) return std::nullopt;
+    // Before any decoder: libpng would allocate what a chunk claims, however short the file.
+    if (const KestPNGChunkWalk::Verdict verdict = KestPNGChunkWalk::checkFile(path);
+        verdict == KestPNGChunkWalk::Verdict::chunkPastEnd || verdict == KestPNGChunkWalk::Verdict::badChunk) {
+        qCDebug(lcKestImageCore) << "refused PNG whose chunks do not fit in the file:" << path;
+        failure = KestDecodeFailure::corrupt;
+        return std::nullopt;
+    }
     failure = KestDecodeFailure::unsupported;
     try {
 

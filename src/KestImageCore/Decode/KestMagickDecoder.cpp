@@ -17,9 +17,28 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
+// ImageMagick's own bounds for one decode, under the system policy's (which may only lower them):
+// no more pixels than any decoder of the chain may decode whole, the pixel cache in memory and
+// mapped within the decoded-pixel bound, and no longer an image list than an animation keeps. A
+// header claiming more makes the read fail before the pixels are allocated.
+constexpr MagickCore::MagickSizeType kMagickCacheBytes = MagickCore::MagickSizeType(kKestMaxDecodedPixels) * 4;
+constexpr MagickCore::MagickSizeType kMagickMaxImages = 256;
+
+void lowerTo(MagickCore::MagickSizeType (*get)(), void (*set)(MagickCore::MagickSizeType),
+             MagickCore::MagickSizeType bound) {
+    if (get() > bound) set(bound);
+}
+
 void startMagick() {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        using Limits = Magick::ResourceLimits;
+        lowerTo(&Limits::area, &Limits::area, MagickCore::MagickSizeType(kKestMaxDecodedPixels));
+        lowerTo(&Limits::memory, &Limits::memory, kMagickCacheBytes);
+        lowerTo(&Limits::map, &Limits::map, kMagickCacheBytes);
+        lowerTo(&Limits::listLength, &Limits::listLength, kMagickMaxImages);
+    });
 }
 
 // Coders that draw text, run scripts, fetch URLs or call external programs: never for a photo.

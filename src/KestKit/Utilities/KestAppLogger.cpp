@@ -71,10 +71,37 @@ QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternO
     return expression;
 }
 
-const std::array<SimpleRule, 3>& keyRules() {
-    static const std::array<SimpleRule, 3> rules{{
+// A key name as a pattern that also matches it written with JSON's escapes ("pass\u0077ord"), at
+// any depth of escaping, each letter in either case.
+QString escapableName(QStringView name) {
+    QString pattern;
+    for (const QChar c : name) {
+        if (!c.isLetter()) {
+            pattern += c;  // the pattern's own syntax ("[_-]?")
+            continue;
+        }
+        const auto code = [](QChar letter) { return QString::number(letter.unicode(), 16).rightJustified(4, u'0'); };
+        pattern += QStringLiteral("(?:%1|\\\\+u(?:%2|%3))").arg(c, code(c.toLower()), code(c.toUpper()));
+    }
+    return pattern;
+}
+
+// The names whose values are secrets.
+QString secretNames() {
+    QStringList names;
+    for (const QStringView name : {u"api[_-]?key", u"token", u"secret", u"password", u"passwd", u"pwd"})
+        names.append(escapableName(name));
+    return names.join(u'|');
+}
+
+const std::array<SimpleRule, 4>& keyRules() {
+    static const std::array<SimpleRule, 4> rules{{
         // Bearer tokens: keep the word and its spacing as written.
         {compiled(QStringLiteral(R"((bearer\s+)[A-Za-z0-9._\-]{8,})"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("\\1[REDACTED]")},
+        // Basic credentials of an Authorization header (user:password in base64).
+        {compiled(QStringLiteral(R"((authorization\s*[:=]\s*basic\s+)[A-Za-z0-9+/=._\-]+)"),
+                  QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("\\1[REDACTED]")},
         // Secret keys of the AI service ("sk-…").
         {compiled(QStringLiteral(R"(\bsk-[A-Za-z0-9_\-]{10,}\b)"), QRegularExpression::NoPatternOption),
@@ -86,16 +113,29 @@ const std::array<SimpleRule, 3>& keyRules() {
     return rules;
 }
 
-// Credential assignments: name, an optional closing quote of a quoted name, "=" or ":", then the
-// value. A quoted value is replaced whole, spaces and all, and keeps its quotes; a quote that is
-// never closed still hides the value up to the next separator. Quotes may be escaped (JSON
-// written inside a JSON string: {\"password\":\"x\"}, at any depth): an escaped value ends at
-// the same escaped quote, not at a more deeply escaped one inside it.
+// XML elements named like a secret: <password>x</password>, <ns:access_token a="1">x</ns:access_token>.
+const SimpleRule& elementRule() {
+    static const SimpleRule rule{
+        compiled(QStringLiteral(R"((<((?:[\w.-]+:)?[\w.-]*(?:api[_-]?key|token|secret|password|passwd|pwd))(?:\s[^<>]*)?>))"
+                                R"([^<]*(</\2\s*>))"),
+                 QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("\\1[REDACTED]\\3")};
+    return rule;
+}
+
+// Credential assignments: name, an optional closing quote of a quoted name, "=", "=>", ":" or
+// their URL-encoded forms, then the value. A quoted value is replaced whole, spaces and all, and
+// keeps its quotes; a quote that is never closed still hides the value up to the next separator.
+// Quotes may be escaped (JSON written inside a JSON string: {\"password\":\"x\"}, at any depth):
+// an escaped value ends at the same escaped quote, not at a more deeply escaped one inside it. A
+// bare value ends where a query string's next parameter starts ("&", "%26"), so the next key and
+// its own value are judged on their own.
 const QRegularExpression& assignmentRule() {
     static const QRegularExpression rule = compiled(
-        QStringLiteral(R"(((?:api[_-]?key|token|secret|password)(?:\\*["'])?\s*[=:]\s*))"
+        QStringLiteral(R"(((?:%1)(?:\\*["'])?\s*(?:=>|[=:]|%3D|%3A)\s*))"
                        R"(((\\+)(["'])(?:(?!(?<!\\)\3\4).)*(?<!\\)\3\4|)"
-                       R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|\\*["'][^\s,;"'\\]*|[^\s,;"']+))"),
+                       R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|\\*["'][^\s,;"'\\]*|(?:(?!%26)[^\s,;"'&])+))")
+            .arg(secretNames()),
         QRegularExpression::CaseInsensitiveOption);
     return rule;
 }
@@ -396,5 +436,6 @@ QString KestAppLogger::redactSecrets(const QString& text) {
     for (const SimpleRule& rule : keyRules()) {
         if (rule.expression.isValid()) result.replace(rule.expression, rule.replacement);
     }
+    if (elementRule().expression.isValid()) result.replace(elementRule().expression, elementRule().replacement);
     return redactAssignments(result);
 }

@@ -90,8 +90,10 @@ public:
     // Deletes the current file and every rotated file; the folder stays.
     void clear() noexcept;
 
-    // Bearer tokens, known API key shapes and credential assignments (name=value, name: value and
-    // their quoted forms such as "password":"x") become "[REDACTED]" / "[REDACTED_KEY]".
+    // Bearer tokens, Basic credentials, known API key shapes, credential assignments (name=value,
+    // name: value, name=>value, their quoted, JSON-escaped and URL-encoded forms such as
+    // "password":"x", "pass\u0077ord":"x", password%3Dx) and XML elements (<password>x</password>)
+    // become "[REDACTED]" / "[REDACTED_KEY]". A bare value ends at "&", so the next key is its own.
     static QString redactSecrets(const QString& text);
 
     const QString& appName() const { return appName_; }

@@ -10,7 +10,6 @@
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,10 +20,10 @@
 
 namespace {
 
-// A hidden temporary younger than this may belong to a writer that has created it but not yet
-// taken its lock; it is left for a later sweep.
-constexpr time_t kAbandonedAfterSeconds = 60;
 constexpr int kMaxLinkHops = 40;
+// A sweep may take a hidden file in the instant between its creation and its writer's lock; the
+// writer then finds it unlinked and makes another, at most this many times.
+constexpr int kMaxHiddenAttempts = 8;
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -46,8 +45,9 @@ QString followLinks(const QString& path, int& error) {
 }
 
 // Hidden temporaries of writers that are gone, removed once per folder and prefix in a process:
-// a live writer holds an exclusive lock on its file, so a file whose lock can be taken (and that
-// is old enough to be past its writer's first steps) was left by a process that was killed.
+// a live writer holds an exclusive lock on its file from before the file has content, so a file
+// whose lock can be taken was left by a process that was killed. (A writer that loses the race
+// between creating its file and locking it sees the file unlinked and starts again.)
 void sweepAbandoned(const QString& folder, const QString& prefix) {
     static QMutex mutex;
     static QSet<QString> swept;
@@ -61,14 +61,13 @@ void sweepAbandoned(const QString& folder, const QString& prefix) {
     DIR* directory = ::opendir(folderName.constData());
     if (!directory) return;
     const QByteArray prefixBytes = encoded(prefix);
-    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(directory)) {
         if (std::strncmp(entry->d_name, prefixBytes.constData(), size_t(prefixBytes.size())) != 0) continue;
         // Non-blocking and never through a link: whatever sits under the name must not stall us.
         const int fd = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && now - status.st_mtime >= kAbandonedAfterSeconds &&
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(::dirfd(directory), entry->d_name, 0);
         ::close(fd);
@@ -149,13 +148,24 @@ void KestAtomicFile::open() {
     // Only a file system without unnamed files takes the hidden road; any other reason (a missing
     // folder, no permission) is the answer.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(Stage::open, systemReason(errno));
-    const QString hidden =
-        folder + u'/' + options_.hiddenPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    fd_ = ::open(encoded(hidden).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-    if (fd_ < 0) fail(Stage::open, systemReason(errno));
-    hiddenPath_ = hidden;
-    ::flock(fd_, LOCK_EX);
-    applyCreationMode();
+    for (int attempt = 0; attempt < kMaxHiddenAttempts; ++attempt) {
+        const QString hidden =
+            folder + u'/' + options_.hiddenPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        fd_ = ::open(encoded(hidden).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd_ < 0) fail(Stage::open, systemReason(errno));
+        hiddenPath_ = hidden;
+        ::flock(fd_, LOCK_EX);
+        struct stat own {};
+        if (::fstat(fd_, &own) == 0 && own.st_nlink > 0) {
+            applyCreationMode();
+            return;
+        }
+        // Swept before the lock was ours: the name is gone, so is nothing of ours.
+        ::close(fd_);
+        fd_ = -1;
+        hiddenPath_.clear();
+    }
+    fail(Stage::open, systemReason(EAGAIN));
 }
 
 void KestAtomicFile::applyCreationMode() {
@@ -211,6 +221,8 @@ void KestAtomicFile::commit() {
         }
         const QString hidden = KestPaths::folderOf(target_) + u'/' + options_.hiddenPrefix +
                                QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Locked before it has a name, so no sweep takes it while it waits for the rename.
+        ::flock(fd_, LOCK_EX);
         if (!linkTo(encoded(hidden))) fail(Stage::commit, systemReason(errno));
         hiddenPath_ = hidden;
     }

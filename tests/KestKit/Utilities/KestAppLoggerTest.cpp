@@ -316,7 +316,23 @@ TEST(KestAppLoggerRedaction, RemovesTokensKeysAndCredentialAssignments) {
         {"api_key=abc123,next=1", "api_key=[REDACTED],next=1"},
         {"API-KEY : abc; rest", "API-KEY : [REDACTED]; rest"},
         {"apikey=v", "apikey=[REDACTED]"},
-        {"access_token=abc&x=1 more", "access_token=[REDACTED] more"},
+        // A bare value ends at the next parameter of a query string, which is judged on its own.
+        {"access_token=abc&x=1 more", "access_token=[REDACTED]&x=1 more"},
+        {"token=abc&password=def&user=ann", "token=[REDACTED]&password=[REDACTED]&user=ann"},
+        {"passwd=p1 pwd: p2 PWD=p3", "passwd=[REDACTED] pwd: [REDACTED] PWD=[REDACTED]"},
+        {R"({password=>"pa ss", user=>"ann"})", R"({password=>"[REDACTED]", user=>"ann"})"},
+        {"Authorization: Basic dXNlcjpwYXNzd29yZA== next", "Authorization: Basic [REDACTED] next"},
+        {"basic settings: on", "basic settings: on"},
+        // Key names written with JSON escapes, at one depth or two.
+        {R"({"password":"x"})", R"({"password":"[REDACTED]"})"},
+        {R"({"token":"y"})", R"({"token":"[REDACTED]"})"},
+        // URL-encoded forms.
+        {"q=password%3Dhunter2%26user%3Dann", "q=password%3D[REDACTED]%26user%3Dann"},
+        {"api_key%3ak1 rest", "api_key%3a[REDACTED] rest"},
+        // XML elements.
+        {"<user>ann</user><password>p w</password>", "<user>ann</user><password>[REDACTED]</password>"},
+        {R"(<ns:access_token kind="x">t1</ns:access_token> <tokens>3</tokens>)",
+         R"(<ns:access_token kind="x">[REDACTED]</ns:access_token> <tokens>3</tokens>)"},
         {"SECRET=hunter2", "SECRET=[REDACTED]"},
         {"tokens: 3 left", "tokens: 3 left"},
         {"password reset requested", "password reset requested"},

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,15 +84,22 @@ TEST(KestAtomicFileTest, NothingIsVisibleUntilCommitAndAKilledWriterLeavesNothin
 TEST(KestAtomicFileTest, TheNextWriteInAFolderRemovesAbandonedHiddenTemporaries) {
     QTemporaryDir dir;
     const QString abandoned = dir.filePath(".lensmere_clean_0b6e4c1e-54f0-4ef7-9e8a-8d0f0a4b7e21");
-    const QString fresh = dir.filePath(".lensmere_clean_fresh");
+    const QString justKilled = dir.filePath(".lensmere_clean_just-killed");
+    const QString live = dir.filePath(".lensmere_clean_live");
     writeFile(abandoned, QByteArray(4096, 'x'));
-    writeFile(fresh, "being written right now");
+    writeFile(justKilled, "left a moment ago");
+    writeFile(live, "being written right now");
     const timespec longAgo[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
     ::utimensat(AT_FDCWD, QFile::encodeName(abandoned).constData(), longAgo, 0);
+    // A live writer holds its lock (an open file description of its own).
+    const int liveWriter = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(liveWriter, LOCK_EX), 0);
 
     KestAtomicFile::write(dir.filePath("photo.jpg"), "pixels", {.hiddenPrefix = ".lensmere_clean_"});
 
-    EXPECT_EQ(entries(dir.path()), QStringList({".lensmere_clean_fresh", "photo.jpg"}));
+    // A run killed a moment ago is swept at once, whatever the age of its file.
+    EXPECT_EQ(entries(dir.path()), QStringList({".lensmere_clean_live", "photo.jpg"}));
+    ::close(liveWriter);
 }
 
 TEST(KestAtomicFileTest, OnlyRegularFilesOrNewNamesAreWritten) {

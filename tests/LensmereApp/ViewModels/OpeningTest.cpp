@@ -239,7 +239,8 @@ TEST_F(Opening, ThumbnailsArePublishedInFolderOrderAtThumbnailSize) {
         for (const QString& p : vm().thumbnails().keys())
             if (!published.contains(QFileInfo(p).fileName())) published << QFileInfo(p).fileName();
     });
-    ASSERT_EQ(scheduler->detachedOfPriority(TaskPriority::utility), 3 + 2);  // three workers, two read-aheads
+    // Three workers, two read-aheads and the folder's rename recovery.
+    ASSERT_EQ(scheduler->detachedOfPriority(TaskPriority::utility), 3 + 2 + 1);
     settle();
     EXPECT_EQ(published, (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(vm().thumbnails().value(photo("a.jpg")).size(), QSize(220, 150));

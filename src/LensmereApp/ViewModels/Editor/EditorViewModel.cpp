@@ -2,6 +2,8 @@
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
+#include "LensmereCore/Services/Creative/BatchRenamer.h"
+#include "LensmereCore/Services/Library/FileMoveError.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
@@ -207,6 +209,9 @@ void EditorViewModel::openURLs(const QStringList& urls) {
     }
     const QString target = urls.first();
     setRootOpenedURL(target);
+    const QFileInfo targetInfo(target);
+    recoverInterruptedRenames(targetInfo.isDir() ? FolderBrowserService::standardizedPath(target)
+                                                 : FolderBrowserService::standardizedPath(targetInfo.absolutePath()));
     const FolderBrowserService::SiblingImages listing = loading.siblingImages(target, includeSubfolders_);
     if (listing.images.isEmpty()) {
         showToast(S::t(QStringLiteral("No supported images found."), QStringLiteral("Desteklenen görsel bulunamadı.")),
@@ -220,6 +225,53 @@ void EditorViewModel::openURLs(const QStringList& urls) {
     setCurrentIndex(std::max<qsizetype>(0, sorted.indexOf(selected)));
     setViewMode(WorkspaceViewMode::single);
     loadCurrentImage();
+    preloadThumbnails();
+}
+
+void EditorViewModel::recoverInterruptedRenames(const QString& folder) {
+    QPointer<EditorViewModel> weak(this);
+    Scheduler* scheduler = seams_.scheduler.get();
+    scheduler->runDetached(TaskPriority::utility, [weak, scheduler, folder](const TaskHandle&) {
+        int recovered = 0;
+        QString error;
+        try {
+            recovered = BatchRenamer::recover(folder);
+        } catch (const FileMoveError& failure) {
+            error = failure.description();
+        }
+        if (recovered == 0 && error.isEmpty()) return;
+        scheduler->post(QPointer<QObject>(weak.data()), [weak, folder, recovered, error] {
+            if (weak) weak->finishRenameRecovery(folder, recovered, error);
+        });
+    });
+}
+
+void EditorViewModel::finishRenameRecovery(const QString& folder, int recovered, const QString& error) {
+    if (!error.isEmpty()) {
+        showToast(error, true);
+        return;
+    }
+    showToast(S::t(QStringLiteral("Recovered %1 file(s) from an interrupted rename.").arg(recovered),
+                   QStringLiteral("Yarım kalan yeniden adlandırmadan %1 dosya kurtarıldı.").arg(recovered)),
+              false);
+    // The files came back under names the listing did not see; the open folder is listed again.
+    const std::optional<QString> root = rootOpenedURL();
+    if (!root) return;
+    const QFileInfo rootInfo(*root);
+    const QString openFolder = FolderBrowserService::standardizedPath(rootInfo.isDir() ? *root : rootInfo.absolutePath());
+    if (openFolder != folder) return;
+    const ImageLoading& loading = *seams_.imageLoading;
+    const FolderBrowserService::SiblingImages listing = loading.siblingImages(*root, includeSubfolders_);
+    if (listing.images.isEmpty()) return;
+    const std::optional<QString> current = currentURL();
+    const QStringList sorted = loading.sortImages(listing.images, sortOrder_, photoRatings_);
+    setFolder(sorted);
+    if (current && sorted.contains(*current)) {
+        setCurrentIndex(int(sorted.indexOf(*current)));
+    } else {
+        setCurrentIndex(0);
+        loadCurrentImage();
+    }
     preloadThumbnails();
 }
 

@@ -386,6 +386,10 @@ private:
     static FileStamp stampOf(const QString& path);
 
     void setFolder(const QStringList& images);
+    // Brings back, off the GUI thread, the files a killed rename batch left hidden in `folder`;
+    // then says so in a toast and lists the folder again.
+    void recoverInterruptedRenames(const QString& folder);
+    void finishRenameRecovery(const QString& folder, int recovered, const QString& error);
     void keepEditsOfLeavingImage(const QString& nextPath);
     void restoreKeptEdits(const QString& path);
     void completeFullImage(const QImage& full);

@@ -7,97 +7,126 @@
 #include "LensmereCore/Services/Creative/MultiPagePDFWriter.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 
+#include "KestKit/Utilities/KestAtomicFile.h"
+#include "KestKit/Utilities/KestParallel.h"
+#include "LensmereCore/Services/Creative/AtomicFileDevice.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 bool isPDF(const QString& path) { return QFileInfo(path).suffix().toLower() == QLatin1String("pdf"); }
 
-// Page files are written under hidden temporary names and put in place together at the end, so a
-// failure part-way leaves every existing file as it was. Pages are encoded on threads of their
-// own while the next page is drawn, at most `kPagesInFlight` at a time (each holds one page).
+// The hidden name of a page where the file system has no unnamed files; earlier versions left
+// pages of killed runs under it, which the atomic writer's sweep now removes.
+const QString kPagePrefix = QStringLiteral(".lensmere-page-");
+
+KestAtomicFile::Options pageOptions() {
+    KestAtomicFile::Options options;
+    options.hiddenPrefix = kPagePrefix;
+    return options;
+}
+
+// One page's encoding and write, run once by whichever thread claims it first.
+struct PageJob {
+    std::function<QString()> work;
+    std::atomic<bool> claimed{false};
+    std::promise<QString> done;
+    std::future<QString> finished;
+
+    void runIfUnclaimed() {
+        if (!claimed.exchange(true)) done.set_value(work());
+    }
+    // The failure's text, empty for success; waits for a pool thread that has started it.
+    QString result() {
+        runIfUnclaimed();
+        return finished.get();
+    }
+    // Not wanted any more: skipped if not started, else waited for (it writes into our file).
+    void abandon() {
+        if (claimed.exchange(true)) finished.wait();
+    }
+};
+
+// Every page goes to an unnamed file of its own in the destination's folder, and the pages are put
+// in place together at the end, so a failure part-way leaves every existing file as it was and a
+// killed run leaves no page behind. Pages are encoded on the kit's background pool while the next
+// page is drawn, at most `kPagesInFlight` at a time (each holds one page).
 class PageFileSet {
 public:
-    explicit PageFileSet(QStringList finalPaths) : finalPaths_(std::move(finalPaths)) {
-        pool_.setMaxThreadCount(kPagesInFlight);
-    }
+    explicit PageFileSet(QStringList finalPaths) : finalPaths_(std::move(finalPaths)) {}
     ~PageFileSet() {
-        pool_.waitForDone();
-        for (const QString& temporary : std::as_const(temporaries_)) {
-            if (!temporary.isEmpty()) QFile::remove(temporary);
-        }
+        for (const std::shared_ptr<PageJob>& job : pending_) job->abandon();
     }
     PageFileSet(const PageFileSet&) = delete;
     PageFileSet& operator=(const PageFileSet&) = delete;
 
     void add(const QImage& page) {
-        const QString target = finalPaths_.at(temporaries_.size());
-        QTemporaryFile file(QFileInfo(target).absolutePath() + QStringLiteral("/.lensmere-page-XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open()) throw KestError(QStringLiteral("Could not write “%1”: %2").arg(target, file.errorString()));
-        // A temporary file is private; the page gets the mode any new file of the user gets.
-        ::fchmod(file.handle(), 0666 & ~currentUmask());
-        const QString temporary = file.fileName();
-        file.close();
-        temporaries_.append(temporary);
+        const QString target = finalPaths_.at(qsizetype(files_.size()));
+        auto file = std::make_unique<KestAtomicFile>(target, pageOptions());
+        file->open();
+        KestAtomicFile* writer = file.get();
+        files_.push_back(std::move(file));
 
         while (pending_.size() >= kPagesInFlight) finishOldest();
-        pending_.push_back(QtConcurrent::run(&pool_, [page, target, temporary]() -> QString {
+        // On the kit's background pool, at its priority. Whoever comes first runs it: a pool thread,
+        // or this thread when it needs the result before any pool thread was free (as the kit's
+        // loops do, so a sheet written from a pool thread never waits on its own pool).
+        auto job = std::make_shared<PageJob>();
+        job->work = [page, writer]() -> QString {
             try {
-                const QByteArray bytes = ImageExportService().encode(page, CreativeOutputFiles::pngAsDrawn()).bytes;
-                QFile out(temporary);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
-                    !out.flush())
-                    return QStringLiteral("Could not write “%1”: %2").arg(target, out.errorString());
+                writer->write(ImageExportService().encode(page, CreativeOutputFiles::pngAsDrawn()).bytes);
                 return {};
             } catch (const KestError& error) {
                 return error.description();
             } catch (const std::exception& error) {
                 return QString::fromUtf8(error.what());
             }
-        }));
+        };
+        job->finished = job->done.get_future();
+        pending_.push_back(job);
+        KestParallel::detail::start(KestParallel::Pool::background, [job] { job->runIfUnclaimed(); });
     }
 
+    // Puts every page in place. Should one refuse, the pages already placed under new names are
+    // taken away again, so the sheet is whole or absent.
     void commit() {
         while (!pending_.empty()) finishOldest();
-        for (qsizetype i = 0; i < temporaries_.size(); ++i) {
-            if (std::rename(QFile::encodeName(temporaries_[i]).constData(),
-                            QFile::encodeName(finalPaths_[i]).constData()) != 0)
-                throw KestError(QStringLiteral("Could not write “%1”: %2")
-                                    .arg(finalPaths_[i], QString::fromLocal8Bit(std::strerror(errno))));
-            temporaries_[i].clear();
+        QStringList placedNew;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            const QString& target = finalPaths_.at(qsizetype(i));
+            struct stat status {};
+            const bool isNew = ::lstat(QFile::encodeName(target).constData(), &status) != 0;
+            try {
+                files_[i]->commit();
+            } catch (...) {
+                for (const QString& placed : std::as_const(placedNew)) ::unlink(QFile::encodeName(placed).constData());
+                throw;
+            }
+            if (isNew) placedNew.append(target);
         }
     }
 
 private:
-    static constexpr int kPagesInFlight = 3;
+    static constexpr std::size_t kPagesInFlight = 3;
 
     void finishOldest() {
-        const QString error = pending_.front().result();
+        const QString error = pending_.front()->result();
         pending_.pop_front();
         if (!error.isEmpty()) throw KestError(error);
     }
 
     QStringList finalPaths_;
-    QStringList temporaries_;
-    QThreadPool pool_;
-    std::deque<QFuture<QString>> pending_;
+    std::vector<std::unique_ptr<KestAtomicFile>> files_;
+    std::deque<std::shared_ptr<PageJob>> pending_;
 };
 
 }  // namespace
@@ -118,19 +147,17 @@ Written write(const QStringList& images, const ContactSheetOptions& options, con
 
     Written written;
     if (isPDF(path)) {
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly))
-            throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
+        AtomicFileDevice file(path);
+        file.openForWriting();
         MultiPagePDFWriter writer(&file);
         written.pageCount = ContactSheetBuilder::build(
             images, options, [&writer](const QImage& page, int, int) { writer.addPage(page); });
         writer.finish();
-        if (file.size() == 0) {
-            file.cancelWriting();
+        file.throwIfFailed();
+        if (file.pos() == 0)
             throw CreativeOutputsError::renderFailed(QStringLiteral("Could not serialize multi-page PDF."));
-        }
-        if (!file.commit()) throw KestError(QStringLiteral("Could not write “%1”: %2").arg(path, file.errorString()));
+        // A write the PDF writer could not report (a full disk) is thrown here, before anything is in place.
+        file.commit();
         written.files = files;
         return written;
     }

@@ -1,14 +1,16 @@
 #pragma once
 // Writes a contact sheet to disk: one PDF when the path ends in ".pdf" (any letter case), else one
-// PNG file per page ("sheet.png", "sheet-2.png" …). Nothing is half-written: the PDF goes through a
-// temporary file that replaces the path only once complete, and page files are written under hidden
-// temporary names and put in place together at the end, so a failure part-way leaves every existing
-// file as it was. No output file may be one of the sheet's images.
+// PNG file per page ("sheet.png", "sheet-2.png" …). Every file goes through the kit's atomic writer
+// (KestAtomicFile): only a regular file or a new name is written, never a FIFO or device node, and
+// every byte is checked (a full disk is an error, never a short PDF). The pages are put in place
+// together at the end, so a failure part-way leaves every existing file as it was, and a killed run
+// leaves nothing a later run in that folder does not sweep. No output file may be one of the
+// sheet's images.
 //
-// Threading: call from one thread; pages are encoded on a small pool of the call's own (at most
-// three in flight) while the next page is drawn. Needs a QGuiApplication, as ContactSheetBuilder.
+// Threading: call from one thread; pages are encoded on the kit's background pool (at most three
+// in flight) while the next page is drawn. Needs a QGuiApplication, as ContactSheetBuilder.
 // Failure: throws `CreativeOutputsError` for the drawing, KestError "Could not write “…”: <reason>"
-// for the files and for an output that is an input; nothing is left behind.
+// (the system's reason) for the files and for an output that is an input; nothing is left behind.
 #include "LensmereCore/Models/ContactSheetOptions.h"
 
 #include <QString>

@@ -171,7 +171,7 @@ QList<SimilarImageGroup> FocusAndSimilarityService::findSimilarGroups(const QStr
 
 std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGroups(
     const QStringList& urls, int maxHammingDistance, const KestCancelToken& token,
-    const ProgressCallback& onProgress) const {
+    const ProgressCallback& onProgress, QStringList* unreadable) const {
     const int total = static_cast<int>(urls.size());
     if (total == 0) return QList<SimilarImageGroup>();
 
@@ -187,6 +187,7 @@ std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGr
         },
         [&](int index, std::optional<std::uint64_t> hash) {
             if (hash) hashes.append(HashedFile{urls[index], *hash});
+            else if (unreadable) unreadable->append(urls[index]);
             if (onProgress) onProgress(index + 1, total);
         },
         token);

@@ -60,10 +60,12 @@ public:
     // in the order of their seeds. `maxHammingDistance` is limited to 0…20.
     QList<SimilarImageGroup> findSimilarGroups(const QStringList& urls, int maxHammingDistance,
                                                const ProgressCallback& onProgress = {}) const;
-    // The same scan, stopped by `token`: none when it was cancelled before the last file.
+    // The same scan, stopped by `token`: none when it was cancelled before the last file. The
+    // files that could not be read are added to `unreadable`, when given, in list order.
     std::optional<QList<SimilarImageGroup>> findSimilarGroups(const QStringList& urls, int maxHammingDistance,
                                                               const KestCancelToken& token,
-                                                              const ProgressCallback& onProgress = {}) const;
+                                                              const ProgressCallback& onProgress = {},
+                                                              QStringList* unreadable = nullptr) const;
 
     // The grouping step alone, over (path, hash) entries in list order.
     struct HashedFile {

@@ -9,7 +9,11 @@
 #include <QMutexLocker>
 #include <QStandardPaths>
 #include <algorithm>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +34,45 @@ QString freeSetAsideName(const QString& file) {
     return candidate;
 }
 
+// Holds the exclusive lock on the lock file beside the library while it lives. Without a lock
+// file (a folder that cannot be written), the write that follows fails and says why.
+class LibraryFileLock {
+public:
+    explicit LibraryFileLock(const QString& libraryFile) {
+        fd_ = ::open(QFile::encodeName(libraryFile + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~LibraryFileLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    LibraryFileLock(const LibraryFileLock&) = delete;
+    LibraryFileLock& operator=(const LibraryFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+std::optional<PersistedLibraryState> readLibrary(const QString& path) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() > FavoritesAndPresetsStore::maximumFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return PersistedLibraryState::decode(bytes);
+}
+
 }  // namespace
+
+std::optional<FavoritesAndPresetsStore::FileStamp> FavoritesAndPresetsStore::stampOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
 
 QString FavoritesAndPresetsStore::defaultDirectory() {
     QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -49,12 +91,8 @@ FavoritesAndPresetsStore::FavoritesAndPresetsStore(const QString& directory, QOb
     ensureFolder();
     const QFileInfo info(fileURL_);
     if (!info.exists() && !info.isSymLink()) return;  // a first launch: the first change creates it
-    QFile file(fileURL_);
-    std::optional<PersistedLibraryState> decoded;
-    if (info.isFile() && info.size() <= maximumFileBytes && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) decoded = PersistedLibraryState::decode(bytes);
-    }
+    knownStamp_ = stampOf(fileURL_);
+    std::optional<PersistedLibraryState> decoded = readLibrary(fileURL_);
     if (decoded) {
         state_ = std::move(*decoded);
     } else {
@@ -71,9 +109,42 @@ void FavoritesAndPresetsStore::ensureFolder() const {
     QDir().mkdir(directory_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::saveLocked() {
-    SaveOutcome outcome;
+void FavoritesAndPresetsStore::refreshLocked() {
+    const std::optional<FileStamp> stamp = stampOf(fileURL_);
+    // Unchanged since this store read or wrote it; or gone, when what is in memory is all there is.
+    if (!stamp || stamp == knownStamp_) return;
+    knownStamp_ = stamp;
+    std::optional<PersistedLibraryState> decoded = readLibrary(fileURL_);
+    if (!decoded) {
+        // Another program left a file that cannot be read: it is set aside before this store
+        // writes. Anything else in its place (a folder) is left alone, and the write says why.
+        if (QFileInfo(fileURL_).isFile()) mustSetAside_ = true;
+        return;
+    }
+    mustSetAside_ = false;
+    state_ = std::move(*decoded);
+    for (const Change& change : unsaved_) change(state_);
+}
+
+FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::update(const Change& change) {
+    return updateDeciding([&change](const PersistedLibraryState&) { return change; });
+}
+
+FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::updateDeciding(
+    const std::function<Change(const PersistedLibraryState&)>& decide) {
     ensureFolder();
+    const LibraryFileLock fileLock(fileURL_);
+    refreshLocked();
+    const Change change = decide(state_);
+    change(state_);
+    unsaved_.push_back(change);
+    SaveOutcome outcome = writeLocked();
+    if (!outcome.error) unsaved_.clear();
+    return outcome;
+}
+
+FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::writeLocked() {
+    SaveOutcome outcome;
     if (mustSetAside_) {
         const QString target = freeSetAsideName(fileURL_);
         if (!QFile::rename(fileURL_, target)) {
@@ -93,6 +164,7 @@ FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::saveLocked() {
     } catch (const KestAtomicFileError& error) {
         outcome.error = QStringLiteral("The library file \"%1\" could not be written: %2").arg(fileURL_, error.reason());
     }
+    if (!outcome.error) knownStamp_ = stampOf(fileURL_);
     lastSaveError_ = outcome.error;
     return outcome;
 }
@@ -112,13 +184,17 @@ bool FavoritesAndPresetsStore::toggleFavorite(const QString& path) {
     const QString key = pathKey(path);
     QMutexLocker locker(&lock_);
     bool nowFavorite = false;
-    if (state_.favoritePaths.contains(key)) {
-        state_.favoritePaths.removeOne(key);  // the first occurrence only, as a hand-made file may list it twice
-    } else {
-        state_.favoritePaths.append(key);
-        nowFavorite = true;
-    }
-    const SaveOutcome outcome = saveLocked();
+    // Judged on the file as it is now, which another window may have changed.
+    const SaveOutcome outcome = updateDeciding([&](const PersistedLibraryState& state) -> Change {
+        nowFavorite = !state.favoritePaths.contains(key);
+        if (nowFavorite) {
+            return [key](PersistedLibraryState& s) {
+                if (!s.favoritePaths.contains(key)) s.favoritePaths.append(key);
+            };
+        }
+        // The first occurrence only, as a hand-made file may list it twice.
+        return [key](PersistedLibraryState& s) { s.favoritePaths.removeOne(key); };
+    });
     locker.unlock();
     report(outcome);
     return nowFavorite;
@@ -139,12 +215,13 @@ void FavoritesAndPresetsStore::setRating(int rating, const QString& path) {
     const QString key = pathKey(path);
     const int clamped = std::clamp(rating, 0, 5);
     QMutexLocker locker(&lock_);
-    if (clamped == 0) {
-        state_.ratings.remove(key);
-    } else {
-        state_.ratings.insert(key, clamped);
-    }
-    const SaveOutcome outcome = saveLocked();
+    const SaveOutcome outcome = update([key, clamped](PersistedLibraryState& s) {
+        if (clamped == 0) {
+            s.ratings.remove(key);
+        } else {
+            s.ratings.insert(key, clamped);
+        }
+    });
     locker.unlock();
     report(outcome);
 }
@@ -166,12 +243,13 @@ PhotoColorLabel FavoritesAndPresetsStore::colorLabel(const QString& path) const 
 void FavoritesAndPresetsStore::setColorLabel(PhotoColorLabel label, const QString& path) {
     const QString key = pathKey(path);
     QMutexLocker locker(&lock_);
-    if (label == PhotoColorLabel::none) {
-        state_.colorLabels.remove(key);
-    } else {
-        state_.colorLabels.insert(key, label);
-    }
-    const SaveOutcome outcome = saveLocked();
+    const SaveOutcome outcome = update([key, label](PersistedLibraryState& s) {
+        if (label == PhotoColorLabel::none) {
+            s.colorLabels.remove(key);
+        } else {
+            s.colorLabels.insert(key, label);
+        }
+    });
     locker.unlock();
     report(outcome);
 }
@@ -199,9 +277,12 @@ CustomEditPreset FavoritesAndPresetsStore::savePreset(const QString& name, const
     preset.adjustments.cropRect = NormalizedCropRect::full;
 
     QMutexLocker locker(&lock_);
-    state_.customPresets.prepend(preset);
-    if (state_.customPresets.size() > maximumPresetCount) state_.customPresets.resize(maximumPresetCount);
-    const SaveOutcome outcome = saveLocked();
+    const SaveOutcome outcome = update([preset](PersistedLibraryState& s) {
+        const bool stored = std::any_of(s.customPresets.begin(), s.customPresets.end(),
+                                        [&](const CustomEditPreset& p) { return p.id == preset.id; });
+        if (!stored) s.customPresets.prepend(preset);
+        if (s.customPresets.size() > maximumPresetCount) s.customPresets.resize(maximumPresetCount);
+    });
     locker.unlock();
     report(outcome);
     return preset;
@@ -209,8 +290,9 @@ CustomEditPreset FavoritesAndPresetsStore::savePreset(const QString& name, const
 
 void FavoritesAndPresetsStore::deletePreset(const QUuid& id) {
     QMutexLocker locker(&lock_);
-    state_.customPresets.removeIf([&](const CustomEditPreset& preset) { return preset.id == id; });
-    const SaveOutcome outcome = saveLocked();
+    const SaveOutcome outcome = update([id](PersistedLibraryState& s) {
+        s.customPresets.removeIf([&](const CustomEditPreset& preset) { return preset.id == id; });
+    });
     locker.unlock();
     report(outcome);
 }

@@ -6,14 +6,17 @@
 // Files are keyed by their cleaned absolute path ("." and ".." resolved, symbolic links kept): a
 // file reached by another path, moved or renamed is another entry.
 //
-// The file is read once, at creation; every query is answered from memory, and every change
-// rewrites the whole file atomically (a temporary file renamed into place) before it returns.
+// The file is read at creation and queries are answered from memory. Several programs may share
+// the file (two windows that could not reach each other): every change takes an exclusive lock on
+// "library_state.json.lock" beside it, reads the file again when another program has written it
+// since, makes its change on what it read, and rewrites the whole file atomically (a temporary
+// file linked into place) before it returns, so no program's marks replace another's.
 // Nothing on disk is ever lost:
 //   - a file that exists but cannot be read or decoded (or is larger than any library) is renamed
 //     "library_state.json.corrupt-{UTC yyyyMMdd-HHmmss}" just before the first save, and
 //     `unreadableFileSetAside` reports that once; if it cannot be renamed, nothing is written;
 //   - a failed write keeps the change in memory, emits `saveFailed` with the reason, and the next
-//     change writes the whole state again.
+//     change makes it again, with its own, on what the file then holds.
 //
 // Ownership: one owner (the editor view model), for the life of the program. Threading: safe from
 // any thread; one lock is held for the whole of every operation, including encoding and writing,
@@ -29,7 +32,9 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class FavoritesAndPresetsStore final : public QObject {
     Q_OBJECT
@@ -84,7 +89,15 @@ private:
         std::optional<QString> error;
         std::optional<QString> setAside;
     };
-    SaveOutcome saveLocked();
+    // One change to the document, made so that making it again changes nothing more.
+    using Change = std::function<void(PersistedLibraryState&)>;
+    // Under `lock_`: takes the file lock, brings `state_` up to date with the file, asks `decide`
+    // for the change to make on it, makes it and writes the file.
+    SaveOutcome updateDeciding(const std::function<Change(const PersistedLibraryState&)>& decide);
+    SaveOutcome update(const Change& change);
+    // Reads the file again when it is not the one last read or written here.
+    void refreshLocked();
+    SaveOutcome writeLocked();
     void report(const SaveOutcome& outcome);
     void ensureFolder() const;
 
@@ -96,4 +109,14 @@ private:
     bool mustSetAside_ = false;
     std::optional<QString> lastSaveError_;
     std::optional<QString> setAsideFile_;
+    // Changes not yet on disk (their save failed), made again on a newer file.
+    std::vector<Change> unsaved_;
+    // The file as last read or written here: device, inode, size and modification time.
+    struct FileStamp {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString& path);
+    std::optional<FileStamp> knownStamp_;
 };

@@ -630,7 +630,11 @@ void replaceTarget(const RealFile& target, const char* prefix, const QByteArray&
     try {
         KestAtomicFile::write(target.path, bytes, {.hiddenPrefix = QString::fromLatin1(prefix)});
     } catch (const KestAtomicFileError& error) {
-        if (error.stage() != KestAtomicFileError::Stage::commit) throw LensmereMetadataError(writeFailure);
+        // A strip says which file and why ("No space left on device"); a metadata write reports
+        // its own code for the steps before the file is put in place.
+        if (error.stage() != KestAtomicFileError::Stage::commit &&
+            writeFailure != LensmereMetadataError::failedToFinalizeCleanedImage)
+            throw LensmereMetadataError(writeFailure);
         throw;
     }
 }

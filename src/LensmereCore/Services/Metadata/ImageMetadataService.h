@@ -20,7 +20,8 @@
 // are not guarded against; each works on its own temporary file.
 // Failure: `inspect` never fails (an unreadable file gives ExifMetadataReport::empty) and
 // `readRawProperties` gives none; the writers throw LensmereMetadataError, or a KestError with
-// the file system's reason when the temporary file cannot be renamed into place.
+// the file system's reason when the temporary file cannot be renamed into place; a strip whose
+// new file cannot be written at all (a full disk) also keeps the file system's reason.
 #include "LensmereCore/Models/EditableImageMetadata.h"
 #include "LensmereCore/Models/ExifMetadataReport.h"
 #include "LensmereCore/Services/Metadata/ImageRawProperties.h"

@@ -35,6 +35,7 @@ struct Library {
     QMap<QString, QByteArray> contents() const {
         QMap<QString, QByteArray> all;
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (name == QLatin1String("library_state.json.lock")) continue;  // the windows' shared lock, empty
             all.insert(name, readFile(folder + QLatin1Char('/') + name));
         }
         return all;
@@ -267,6 +268,67 @@ TEST(FavoritesAndPresetsStore, ConcurrentChangesLeaveAFileThatMatchesMemory) {
     EXPECT_EQ(reopened.allRatings(), store.allRatings());
     EXPECT_EQ(reopened.allFavoritePaths(), store.allFavoritePaths());
     EXPECT_EQ(reopened.customPresets(), store.customPresets());
+}
+
+// Two windows on one library (two programs, each with its own store): every change is made on
+// what the file holds, so neither window's marks replace the other's.
+TEST(FavoritesAndPresetsStore, TwoWindowsKeepEachOthersMarks) {
+    Library library;
+    FavoritesAndPresetsStore a(library.folder);
+    FavoritesAndPresetsStore b(library.folder);
+    EXPECT_TRUE(a.toggleFavorite(QStringLiteral("/p/a.jpg")));
+    EXPECT_TRUE(b.toggleFavorite(QStringLiteral("/p/b.jpg")));
+    a.setRating(3, QStringLiteral("/p/b.jpg"));
+    const CustomEditPreset look = b.savePreset(QStringLiteral("Look"), EditAdjustments());
+    a.setColorLabel(PhotoColorLabel::red, QStringLiteral("/p/a.jpg"));
+    // A toggle is judged on the file: b's favourite, unmarked in a, is a's to unmark.
+    EXPECT_FALSE(a.toggleFavorite(QStringLiteral("/p/b.jpg")));
+    EXPECT_TRUE(b.toggleFavorite(QStringLiteral("/p/c.jpg")));
+
+    FavoritesAndPresetsStore reopened(library.folder);
+    EXPECT_EQ(reopened.allFavoritePaths(), (QSet<QString>{"/p/a.jpg", "/p/c.jpg"}));
+    EXPECT_EQ(reopened.rating(QStringLiteral("/p/b.jpg")), 3);
+    EXPECT_EQ(reopened.colorLabel(QStringLiteral("/p/a.jpg")), PhotoColorLabel::red);
+    EXPECT_EQ(reopened.customPresets(), QList<CustomEditPreset>{look});
+    EXPECT_EQ(b.allFavoritePaths(), reopened.allFavoritePaths());
+}
+
+// Two windows marking files at the same moment: the lock beside the file orders their changes,
+// so none is lost between one's read and the other's write.
+TEST(FavoritesAndPresetsStore, TwoWindowsMarkingAtOnceLoseNoMark) {
+    Library library;
+    FavoritesAndPresetsStore first(library.folder);
+    FavoritesAndPresetsStore second(library.folder);
+    constexpr int kMarks = 60;
+    QList<int> jobs(2 * kMarks);
+    std::iota(jobs.begin(), jobs.end(), 0);
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    QtConcurrent::blockingMap(&pool, jobs, [&](int i) {
+        FavoritesAndPresetsStore& store = i % 2 == 0 ? first : second;
+        store.toggleFavorite(QStringLiteral("/p/%1.jpg").arg(i));
+        store.setRating(1 + i % 5, QStringLiteral("/p/%1.jpg").arg(i));
+    });
+    FavoritesAndPresetsStore reopened(library.folder);
+    EXPECT_EQ(reopened.allFavoritePaths().size(), 2 * kMarks);
+    EXPECT_EQ(reopened.allRatings().size(), 2 * kMarks);
+    EXPECT_FALSE(first.lastSaveError());
+    EXPECT_FALSE(second.lastSaveError());
+}
+
+// An unreadable file that another window left is set aside before this one writes (D13 holds
+// between windows too), and what this window had marked is kept.
+TEST(FavoritesAndPresetsStore, SetsAsideAnUnreadableFileAnotherWindowLeft) {
+    Library library;
+    FavoritesAndPresetsStore store(library.folder);
+    Reports reports(store);
+    store.toggleFavorite(QStringLiteral("/p/a.jpg"));
+    writeFile(library.file, "{ not json");
+    store.toggleFavorite(QStringLiteral("/p/b.jpg"));
+    ASSERT_EQ(reports.setAside.size(), 1);
+    EXPECT_EQ(readFile(reports.setAside.front()), QByteArray("{ not json"));
+    FavoritesAndPresetsStore reopened(library.folder);
+    EXPECT_EQ(reopened.allFavoritePaths(), (QSet<QString>{"/p/a.jpg", "/p/b.jpg"}));
 }
 
 TEST(FavoritesAndPresetsStore, NumbersAreWrittenTheSameUnderAGermanLocale) {

@@ -1,4 +1,5 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
 #include "support/FileSizeLimit.h"
 
 #include "KestImageCore/Decode/KestImageSource.h"
@@ -682,11 +683,12 @@ TEST(ImageMetadataServiceWrite, FullDiskLeavesTheFileAsItWas) {
         } catch (const LensmereMetadataError& error) {
             EXPECT_EQ(error.code(), 12);
         }
+        // A strip names the file and keeps the system's reason.
         try {
             ImageMetadataService().stripMetadataInPlace(photo);
             ADD_FAILURE() << "no error";
-        } catch (const LensmereMetadataError& error) {
-            EXPECT_EQ(error.code(), 3);
+        } catch (const KestAtomicFileError& error) {
+            EXPECT_EQ(error.description(), "Could not write “" + photo + "”: File too large");
         }
     }
     EXPECT_EQ(TestImages::readBytes(photo), before);
