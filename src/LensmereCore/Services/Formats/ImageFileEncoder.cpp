@@ -61,7 +61,7 @@ Exiv2::ExifData uprightExif(Exiv2::ExifData exif, QSize pixels, std::optional<qi
 // Writes the blocks into an encoded file in memory, replacing whatever the saver put there (its own
 // Exif block of defaults, for JPEG and WebP); the colour profile the saver embedded is kept.
 // exiv2 rewrites only the metadata segments and copies the image data as it is.
-std::optional<QByteArray> injectMetadata(const QByteArray& encoded, const Exiv2::ExifData& exif,
+std::optional<QByteArray> injectMetadata(QByteArray encoded, const Exiv2::ExifData& exif,
                                          const Exiv2::IptcData& iptc, const Exiv2::XmpData& xmp, bool holdsIim) {
     Exiv2::Image::AutoPtr file =
         Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
@@ -71,6 +71,9 @@ std::optional<QByteArray> injectMetadata(const QByteArray& encoded, const Exiv2:
     if (holdsIim) file->setIptcData(iptc);
     file->setXmpData(xmp);
     file->writeMetadata();
+    // exiv2 wrote the file anew into a buffer of its own: the encoder's copy goes before the result
+    // is taken out, so a large file is held twice at most, not three times.
+    encoded = QByteArray();
     Exiv2::BasicIo& io = file->io();
     if (io.open() != 0) return std::nullopt;
     const long size = long(io.size());
@@ -122,14 +125,15 @@ std::optional<QByteArray> encodeWithBlocks(QSize size, bool saverBlock, const Im
             if (!exif.empty()) pixels.exif = exifTiffBytes(exif);
             pixels.xmp = xmpPacket(xmp);
         }
-        const std::optional<QByteArray> bytes = encodePixels(pixels);
+        std::optional<QByteArray> bytes = encodePixels(pixels);
         if (!bytes || encoderWritesBlocks || format == ImageExportFormat::gif) return bytes;
 
         // JPEG, PNG, TIFF and WebP: the blocks go in through exiv2, which rewrites only the
         // metadata segments.
         if (exif.empty() && xmp.empty() && request.metadata.iptc.empty() && !saverBlock) return bytes;
         const bool holdsIim = format != ImageExportFormat::webp;
-        return injectMetadata(*bytes, exif, holdsIim ? request.metadata.iptc : Exiv2::IptcData(), xmp, holdsIim);
+        return injectMetadata(std::move(*bytes), exif, holdsIim ? request.metadata.iptc : Exiv2::IptcData(), xmp,
+                              holdsIim);
     } catch (const Exiv2::AnyError& error) {
         qCDebug(lcLensmereMetadata) << "metadata could not be written:" << error.what();
     } catch (const std::exception& error) {
