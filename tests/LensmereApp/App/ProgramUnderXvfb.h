@@ -55,6 +55,10 @@ protected:
             program.kill();
             program.waitForFinished();
         }
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.kill();
+            windowManager.waitForFinished();
+        }
         xvfb.kill();
         xvfb.waitForFinished();
     }
@@ -71,6 +75,52 @@ protected:
         }
         if (output) *output = process.readAllStandardOutput();
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    // A window manager on the server, as on a desktop: it gives the keyboard to the window that comes up (the
+    // program's, then each panel over it). Returns once it manages the screen.
+    bool startWindowManager() {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            ADD_FAILURE() << "openbox is missing: scripts/setup installs it";
+            return false;
+        }
+        windowManager.setProcessEnvironment(environment);
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!windowManager.waitForStarted()) return false;
+        return waitFor([&] {
+            QByteArray answer;
+            return run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                       &answer) &&
+                   answer.contains("window id");
+        });
+    }
+
+    // Polls `holds` until it is true or the generous bound passes; whether it held.
+    static bool waitFor(const std::function<bool()>& holds, int timeoutMs = 60000) {
+        const QDeadlineTimer deadline(timeoutMs);
+        do {
+            if (holds()) return true;
+            QTest::qWait(100);
+        } while (!deadline.hasExpired());
+        return holds();
+    }
+
+    // The X window that has the keyboard, empty when none answers.
+    QString activeWindow() {
+        QByteArray id;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}, &id)) return {};
+        return QString::fromLatin1(id.trimmed());
+    }
+    QString windowName(const QString& id) {
+        QByteArray name;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getwindowname"), id}, &name)) return {};
+        return QString::fromUtf8(name.trimmed());
+    }
+    bool key(const QString& keys) { return run({QStringLiteral("xdotool"), QStringLiteral("key"), keys}); }
+    bool type(const QString& text) {
+        return run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                    text});
     }
 
     QImage screenshot(const QString& name) {
@@ -114,6 +164,7 @@ protected:
     QTemporaryDir scratch;
     QProcess xvfb;
     QProcess program;
+    QProcess windowManager;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString display;
 };
