@@ -156,6 +156,24 @@ protected:
             return {};
         return QString::fromLatin1(windowId.split('\n').first().trimmed());
     }
+    // A click at a point of the program's window, wherever the window manager placed it.
+    bool clickInWindow(const QString& window, QPoint at) {
+        return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The window's top-left corner on the screen.
+    QPoint windowOrigin(const QString& window) {
+        QByteArray shell;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
+                 &shell))
+            return {};
+        QPoint origin;
+        for (const QByteArray& line : shell.split('\n')) {
+            if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+            if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+        }
+        return origin;
+    }
     bool clickAt(QPoint at) {
         return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});

@@ -1,0 +1,232 @@
+// The whole program under Xvfb with a window manager, through its real file panels: a path is typed into each panel
+// and Return pressed, as a user would, and the files on disk are checked. Also the shipped language packs: choosing
+// Deutsch in the language menu shows German texts. Screenshots land in the build folder (xvfb-panels-*.png).
+#include "LensmereApp/App/ProgramUnderXvfb.h"
+#include "KestKit/Localization/KestReleaseLogReader.h"
+#include "support/TestImages.h"
+#include "support/TestMetadata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Places in the 1280 × 820 window (its own coordinates), as the sheets lay out there.
+constexpr QPoint kStage{300, 400};
+constexpr QPoint kExportResizeSwitch{457, 488};
+constexpr QPoint kExportWidthField{498, 513};
+constexpr QPoint kExportSaveWithSize{799, 605};
+constexpr QPoint kBatchExportToFolder{775, 574};
+constexpr QPoint kBatchCloseAfterOutcome{664, 596};
+constexpr QPoint kCreativeGenerateAndSave{794, 578};
+constexpr QPoint kLanguageButton{1241, 25};
+constexpr QPoint kLanguageMenuFirstRow{1200, 13};
+constexpr QPoint kDeutschInLanguageMenu{1060, 388};
+const QColor kAccent(0x5b, 0x6c, 0xf9);
+const QColor kSheetGround(0x1c, 0x1d, 0x24);
+
+class ProgramPanelsUnderXvfb : public ProgramUnderXvfb {
+protected:
+    // The program over `folder` (or its file `opened`), with the keyboard.
+    void startOn(const QString& opened, const QColor& photo) {
+        ASSERT_TRUE(startWindowManager()) << "the window manager did not come up";
+        window = startProgram({opened});
+        ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == window; })) << "the window manager gave it no keyboard";
+        ASSERT_TRUE(showsOnStage(photo, "xvfb-panels-0-opened.png")) << "the photo is on the stage";
+    }
+    QColor windowPixel(const QImage& shot, QPoint at) { return shot.pixelColor(windowOrigin(window) + at); }
+    bool showsOnStage(const QColor& photo, const char* name) {
+        const QImage shot = waitForScreen(QString::fromLatin1(name), [&](const QImage& image) {
+            return near(windowPixel(image, kStage), photo, 12);
+        });
+        return near(windowPixel(shot, kStage), photo, 12);
+    }
+    // A sheet of this width covers the stage's middle with its ground.
+    bool sheetShown(int width, const char* name) {
+        const QPoint padding(640 - width / 2 + 8, 410);
+        const QImage shot = waitForScreen(QString::fromLatin1(name), [&](const QImage& image) {
+            return near(windowPixel(image, padding), kSheetGround, 6);
+        });
+        return near(windowPixel(shot, padding), kSheetGround, 6);
+    }
+    // Waits for a panel (a window of its own with the keyboard) with this title.
+    bool panelShown(const QString& title) {
+        return waitFor([&] {
+            const QString active = activeWindow();
+            return !active.isEmpty() && active != window && windowName(active) == title;
+        });
+    }
+    // Types a path over the panel's proposed name and confirms it.
+    void answerPanel(const QString& path) {
+        ASSERT_TRUE(key(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(type(path));
+        ASSERT_TRUE(key(QStringLiteral("Return")));
+    }
+    bool backToWindow() { return waitFor([&] { return activeWindow() == window; }); }
+
+    QString window;
+};
+
+QImage decoded(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+}  // namespace
+
+TEST_F(ProgramPanelsUnderXvfb, ExportBatchAndContactSheetWriteWhereThePanelsSay) {
+    const QString folder = scratch.filePath("photos");
+    const QString out = scratch.filePath("out");
+    QDir().mkpath(folder);
+    QDir().mkpath(out + "/batch");
+    const QColor photo(200, 60, 40);
+    QStringList originals;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i);
+        // Stored on its side: shown upright, 400 × 600.
+        ASSERT_TRUE(TestImages::writeJpeg(path, TestImages::makeSolid(600, 400, photo), 90, 6));
+        ASSERT_TRUE(TestMetadata::tag(path, {{"Exif.Image.Make", "Kestrel Test"}}));
+        originals << path;
+    }
+    QList<QByteArray> originalBytes;
+    for (const QString& path : originals) originalBytes << TestImages::readBytes(path);
+    startOn(originals.first(), photo);
+
+    // Export at a width of 300 through the save panel; a cancelled panel first writes nothing.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+e")));
+    ASSERT_TRUE(sheetShown(440, "xvfb-panels-1-export-sheet.png"));
+    ASSERT_TRUE(clickInWindow(window, kExportResizeSwitch));
+    QTest::qWait(300);  // the switch's own animation; the field below it is then in place
+    ASSERT_TRUE(clickInWindow(window, kExportWidthField));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(type(QStringLiteral("300")));
+    ASSERT_TRUE(key(QStringLiteral("Tab")));
+    ASSERT_TRUE(clickInWindow(window, kExportSaveWithSize));
+    ASSERT_TRUE(panelShown(QStringLiteral("Save As"))) << "Save… opens the save panel";
+    screenshot(QStringLiteral("xvfb-panels-2-save-panel.png"));
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(backToWindow());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()) << "a cancelled panel writes nothing";
+    EXPECT_TRUE(sheetShown(440, "xvfb-panels-3-after-cancel.png")) << "and leaves the sheet open";
+
+    ASSERT_TRUE(clickInWindow(window, kExportSaveWithSize));
+    ASSERT_TRUE(panelShown(QStringLiteral("Save As")));
+    answerPanel(out + "/first");  // no extension typed: the format's is added
+    const QString exported = out + "/first.jpg";
+    ASSERT_TRUE(waitFor([&] { return !decoded(exported).isNull(); })) << "the export is written where typed";
+    EXPECT_EQ(decoded(exported).size(), QSize(300, 450)) << "upright, at the asked width";
+    EXPECT_EQ(TestMetadata::read(exported, "Exif.Image.Orientation"), QString("1"));
+    EXPECT_EQ(TestMetadata::read(exported, "Exif.Image.Make"), QString("Kestrel Test"));
+    ASSERT_TRUE(backToWindow());
+    EXPECT_TRUE(showsOnStage(photo, "xvfb-panels-4-exported.png")) << "the sheet closes after the export";
+
+    // Batch export into a folder chosen in the folder panel.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+b")));
+    ASSERT_TRUE(sheetShown(450, "xvfb-panels-5-batch-sheet.png"));
+    ASSERT_TRUE(clickInWindow(window, kBatchExportToFolder));
+    ASSERT_TRUE(panelShown(QStringLiteral("Find Directory"))) << "Export to Folder… opens the folder panel";
+    answerPanel(out + "/batch");
+    const auto batchWritten = [&] {
+        const QStringList names = QDir(out + "/batch").entryList(QDir::Files);
+        if (names != QStringList{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg"}) return false;
+        for (const QString& name : names)
+            if (decoded(out + "/batch/" + name).isNull()) return false;
+        return true;
+    };
+    EXPECT_TRUE(waitFor(batchWritten)) << QDir(out + "/batch").entryList(QDir::Files).join(' ').toStdString();
+    ASSERT_TRUE(backToWindow());
+    screenshot(QStringLiteral("xvfb-panels-6-batch-done.png"));
+    ASSERT_TRUE(clickInWindow(window, kBatchCloseAfterOutcome));
+    ASSERT_TRUE(showsOnStage(photo, "xvfb-panels-7-batch-closed.png"));
+
+    // A contact sheet through the save panel of its kind, proposed as a PDF.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+alt+k")));
+    ASSERT_TRUE(sheetShown(490, "xvfb-panels-8-creative-sheet.png"));
+    ASSERT_TRUE(clickInWindow(window, kCreativeGenerateAndSave));
+    ASSERT_TRUE(panelShown(QStringLiteral("Save As"))) << "Generate & Save… opens the save panel";
+    screenshot(QStringLiteral("xvfb-panels-9-contact-sheet-panel.png"));
+    answerPanel(out + "/sheet");
+    const QString sheet = out + "/sheet.pdf";
+    ASSERT_TRUE(waitFor([&] {
+        const QByteArray bytes = TestImages::readBytes(sheet);
+        return bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF");
+    })) << "the contact sheet is written as a PDF where typed";
+    EXPECT_EQ(TestImages::readBytes(sheet).count("/Type /Page\n"), 1) << "three photos fit one page";
+
+    for (qsizetype i = 0; i < originals.size(); ++i)
+        EXPECT_EQ(TestImages::readBytes(originals.at(i)), originalBytes.at(i)) << "untouched: " << i;
+}
+
+TEST_F(ProgramPanelsUnderXvfb, TheOpenPanelOpensFoldersAndSeveralFiles) {
+    const QString first = scratch.filePath("first");
+    const QString second = scratch.filePath("second");
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    const QColor red(200, 60, 40), green(40, 160, 60), blue(50, 70, 200);
+    ASSERT_TRUE(TestImages::writeImage(first + "/a.png", TestImages::makeSolid(300, 200, red)));
+    ASSERT_TRUE(TestImages::writeImage(second + "/b.png", TestImages::makeSolid(300, 200, green)));
+    ASSERT_TRUE(TestImages::writeImage(second + "/c.png", TestImages::makeSolid(300, 200, blue)));
+    startOn(first, red);
+
+    // A folder typed into the open panel opens that folder.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+o")));
+    ASSERT_TRUE(panelShown(QStringLiteral("Open")));
+    screenshot(QStringLiteral("xvfb-panels-open-panel.png"));
+    answerPanel(second);
+    ASSERT_TRUE(backToWindow());
+    EXPECT_TRUE(showsOnStage(green, "xvfb-panels-open-folder.png")) << "the chosen folder's first photo";
+
+    // Several files at once become the list, in name order.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+o")));
+    ASSERT_TRUE(panelShown(QStringLiteral("Open")));
+    answerPanel(QStringLiteral("\"%1/c.png\" \"%2/a.png\"").arg(second, first));
+    ASSERT_TRUE(backToWindow());
+    EXPECT_TRUE(showsOnStage(red, "xvfb-panels-open-files.png")) << "a.png comes first by name";
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    EXPECT_TRUE(showsOnStage(blue, "xvfb-panels-open-files-next.png")) << "then c.png";
+}
+
+TEST_F(ProgramPanelsUnderXvfb, ChoosingDeutschShowsTheShippedGermanTexts) {
+    // The built program finds its shipped files where an installed one does: ../share/lensmere beside it.
+    const QString shipped = QFileInfo(QStringLiteral(LENSMERE_APP_PATH)).absolutePath() + "/../share/lensmere";
+    EXPECT_TRUE(QFileInfo(shipped + "/Localizations/de.json").isFile());
+    EXPECT_FALSE(KestReleaseLogReader::loadBundled(std::nullopt, {shipped}).isEmpty());
+
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    const QColor photo(200, 60, 40);
+    ASSERT_TRUE(TestImages::writeImage(folder + "/a.png", TestImages::makeSolid(600, 400, photo)));
+    ASSERT_TRUE(QStandardPaths::findExecutable(QStringLiteral("tesseract")).size() > 0)
+        << "tesseract reads the screen's texts: scripts/setup installs it";
+    startOn(folder, photo);
+
+    // The inspector's texts, read off the screen.
+    const auto inspectorText = [&](const QString& name) {
+        const QImage shot = screenshot(name);
+        const QPoint origin = windowOrigin(window);
+        const QString crop = QDir::current().filePath(name + ".crop.png");
+        // Its light, colour and detail block, enlarged and as dark text on light, as the reader reads best.
+        QImage block = shot.copy(QRect(origin + QPoint(960, 680), QSize(320, 140)))
+                           .scaled(640, 280, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_Grayscale8);
+        block.invertPixels();
+        block.save(crop);
+        QByteArray text;
+        run({QStringLiteral("tesseract"), crop, QStringLiteral("-")}, &text);
+        return QString::fromUtf8(text);
+    };
+    EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-english.png").contains("Exposure"); }));
+    ASSERT_TRUE(clickInWindow(window, kLanguageButton));
+    // The open menu's first row, the current choice, is highlighted.
+    const QImage menu = waitForScreen(QStringLiteral("xvfb-panels-language-menu.png"), [&](const QImage& image) {
+        return near(windowPixel(image, kLanguageMenuFirstRow), kAccent, 40);
+    });
+    ASSERT_TRUE(near(windowPixel(menu, kLanguageMenuFirstRow), kAccent, 40)) << "the language menu opens";
+    ASSERT_TRUE(clickInWindow(window, kDeutschInLanguageMenu));
+    EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-deutsch.png").contains("Belichtung"); }))
+        << "the German pack's word for Exposure";
+}
