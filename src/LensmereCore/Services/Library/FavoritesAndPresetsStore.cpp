@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -170,6 +171,61 @@ void FavoritesAndPresetsStore::setColorLabel(PhotoColorLabel label, const QStrin
         state_.colorLabels.remove(key);
     } else {
         state_.colorLabels.insert(key, label);
+    }
+    const SaveOutcome outcome = saveLocked();
+    locker.unlock();
+    report(outcome);
+}
+
+void FavoritesAndPresetsStore::moveMarks(const QList<QPair<QString, QString>>& moves) {
+    QList<QPair<QString, QString>> keys;
+    for (const auto& move : moves) {
+        const QString from = pathKey(move.first), to = pathKey(move.second);
+        if (from != to) keys.append({from, to});
+    }
+    if (keys.isEmpty()) return;
+    QMutexLocker locker(&lock_);
+    // Every old path's marks are read before any is written, so a chain or a swap of names moves each once.
+    struct Marks {
+        std::optional<qint64> rating;
+        std::optional<PhotoColorLabel> label;
+        qsizetype favoriteAt = -1;
+    };
+    QList<Marks> taken;
+    for (const auto& [from, to] : keys) {
+        Marks marks;
+        if (const auto it = state_.ratings.constFind(from); it != state_.ratings.constEnd()) marks.rating = *it;
+        if (const auto it = state_.colorLabels.constFind(from); it != state_.colorLabels.constEnd()) marks.label = *it;
+        marks.favoriteAt = state_.favoritePaths.indexOf(from);
+        taken.append(marks);
+    }
+    for (const auto& [from, to] : keys) {
+        state_.ratings.remove(from);
+        state_.colorLabels.remove(from);
+        state_.ratings.remove(to);
+        state_.colorLabels.remove(to);
+    }
+    // The favourites list is rebuilt: a moved favourite takes its new name at its old place.
+    QHash<QString, QString> renamedFavorites;
+    QSet<QString> losing;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        losing.insert(keys.at(i).first);
+        losing.insert(keys.at(i).second);
+        if (taken.at(i).favoriteAt >= 0) renamedFavorites.insert(keys.at(i).first, keys.at(i).second);
+    }
+    QStringList favorites;
+    for (const QString& path : state_.favoritePaths) {
+        if (const auto it = renamedFavorites.constFind(path); it != renamedFavorites.constEnd()) {
+            if (!favorites.contains(*it)) favorites.append(*it);
+        } else if (!losing.contains(path)) {
+            favorites.append(path);
+        }
+    }
+    state_.favoritePaths = favorites;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString& to = keys.at(i).second;
+        if (taken.at(i).rating) state_.ratings.insert(to, *taken.at(i).rating);
+        if (taken.at(i).label) state_.colorLabels.insert(to, *taken.at(i).label);
     }
     const SaveOutcome outcome = saveLocked();
     locker.unlock();
