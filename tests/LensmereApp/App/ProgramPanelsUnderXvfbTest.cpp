@@ -230,3 +230,36 @@ TEST_F(ProgramPanelsUnderXvfb, ChoosingDeutschShowsTheShippedGermanTexts) {
     EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-deutsch.png").contains("Belichtung"); }))
         << "the German pack's word for Exposure";
 }
+
+namespace {
+
+// A small laptop screen.
+class ProgramOnASmallScreen : public ProgramUnderXvfb {
+protected:
+    ProgramOnASmallScreen() { screenGeometry = QStringLiteral("1024x640x24"); }
+};
+
+}  // namespace
+
+TEST_F(ProgramOnASmallScreen, TheFirstWindowFitsTheScreen) {
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    const QColor photo(200, 60, 40);
+    ASSERT_TRUE(TestImages::writeImage(folder + "/a.png", TestImages::makeSolid(600, 400, photo)));
+    ASSERT_TRUE(startWindowManager());
+    const QString window = startProgram({folder});
+    ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
+    // The whole window on the screen: the toolbar's far end and the filmstrip's bottom edge included.
+    const QImage shot = waitForScreen(QStringLiteral("xvfb-small-screen.png"), [&](const QImage& image) {
+        return near(image.pixelColor(300, 300), photo, 12);
+    });
+    const QSize size = windowSize(window);
+    const QPoint origin = windowOrigin(window);
+    EXPECT_LE(size.width(), 1024);
+    EXPECT_LE(size.height(), 640);
+    EXPECT_GE(origin.x(), 0);
+    EXPECT_GE(origin.y(), 0);
+    EXPECT_LE(origin.x() + size.width(), 1024);
+    EXPECT_LE(origin.y() + size.height(), 640);
+    EXPECT_TRUE(near(shot.pixelColor(300, 300), photo, 12)) << "the photo shows";
+}

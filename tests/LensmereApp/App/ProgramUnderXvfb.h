@@ -29,7 +29,7 @@ protected:
         // The server picks a free display itself and writes its number once it accepts clients: tests running
         // side by side never share a server, as they could when each probed lock files and started its own.
         xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                                            QStringLiteral("0"), screenGeometry,
                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not be started";
         const QDeadlineTimer started(60000);
@@ -161,6 +161,19 @@ protected:
         return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                     QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
+    // The window's size on the screen.
+    QSize windowSize(const QString& window) {
+        QByteArray shell;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
+                 &shell))
+            return {};
+        QSize size;
+        for (const QByteArray& line : shell.split('\n')) {
+            if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
+            if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
+        }
+        return size;
+    }
     // The window's top-left corner on the screen.
     QPoint windowOrigin(const QString& window) {
         QByteArray shell;
@@ -179,6 +192,8 @@ protected:
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // The screen's size and depth; a fixture may set another in its constructor.
+    QString screenGeometry = QStringLiteral("1440x900x24");
     QTemporaryDir scratch;
     QProcess xvfb;
     QProcess program;
