@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,6 +232,161 @@ TEST_F(ProgramPanelsUnderXvfb, ChoosingDeutschShowsTheShippedGermanTexts) {
     ASSERT_TRUE(clickInWindow(window, kDeutschInLanguageMenu));
     EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-deutsch.png").contains("Belichtung"); }))
         << "the German pack's word for Exposure";
+}
+
+namespace {
+
+// More places in the window, for the workflow below.
+constexpr QPoint kCentre{480, 400};
+constexpr QPoint kExifTab{1241, 79};
+constexpr QPoint kFourthStar{1071, 169};
+constexpr QPoint kRedLabel{993, 196};
+constexpr QPoint kGreenLabel{1071, 196};
+constexpr QPoint kCreativeCloseAfterOutcome{677, 605};
+constexpr QPoint kRenameFiles{867, 619};
+constexpr QPoint kUndoLastRename{642, 641};
+constexpr QPoint kRenameCloseAfterOutcome{767, 641};
+constexpr QPoint kRenameSheetTopWithOutcome{640, 155};
+constexpr QPoint kUndoLastRenameFill{575, 641};
+
+QJsonObject libraryState(const QString& dataFolder) {
+    return QJsonDocument::fromJson(TestImages::readBytes(dataFolder + "/Lensmere/library_state.json")).object();
+}
+
+}  // namespace
+
+// A session as a photographer has it: cull a folder with keys and clicks, edit and save in place, export, batch
+// export, a contact sheet, a rename and its undo; then every file on disk is checked, the originals byte for byte.
+TEST_F(ProgramPanelsUnderXvfb, ACullingAndOutputSessionLeavesEveryFileAsItShould) {
+    const QString folder = scratch.filePath("photos");
+    const QString out = scratch.filePath("out");
+    QDir().mkpath(folder);
+    QDir().mkpath(out + "/batch");
+    const QList<QColor> colours{QColor(200, 60, 40), QColor(40, 160, 60), QColor(50, 70, 200)};
+    QStringList originals;
+    QList<QByteArray> originalBytes;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i);
+        ASSERT_TRUE(TestImages::writeJpeg(path, TestImages::makeSolid(600, 400, colours.at(i))));
+        originals << path;
+        originalBytes << TestImages::readBytes(path);
+    }
+    ASSERT_TRUE(startWindowManager());
+    window = startProgram({folder});
+    ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == window; }));
+    const auto shows = [&](int photo, const char* name) {
+        const QImage shot = waitForScreen(QString::fromLatin1(name), [&](const QImage& image) {
+            return near(windowPixel(image, kCentre), colours.at(photo), 12);
+        });
+        return near(windowPixel(shot, kCentre), colours.at(photo), 12);
+    };
+    ASSERT_TRUE(shows(0, "xvfb-flow-0-opened.png"));
+
+    // Culling: next and previous (wrapping), a rating, labels and a favourite, the grid and back.
+    ASSERT_TRUE(key("Right"));
+    EXPECT_TRUE(shows(1, "xvfb-flow-1-next.png"));
+    ASSERT_TRUE(key("Left"));
+    ASSERT_TRUE(key("Left"));
+    EXPECT_TRUE(shows(2, "xvfb-flow-2-wrapped.png")) << "previous from the first is the last";
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(shows(0, "xvfb-flow-3-back.png"));
+    ASSERT_TRUE(clickInWindow(window, kExifTab));
+    ASSERT_TRUE(clickInWindow(window, kFourthStar));
+    ASSERT_TRUE(clickInWindow(window, kRedLabel));
+    ASSERT_TRUE(run({"xdotool", "mousemove", "--window", window, "480", "400"}));
+    ASSERT_TRUE(key("f"));
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(shows(1, "xvfb-flow-4-second.png"));
+    ASSERT_TRUE(clickInWindow(window, kGreenLabel));
+    // Off the label, so that its tooltip goes: the image keys stay off while a tooltip shows.
+    ASSERT_TRUE(run({"xdotool", "mousemove", "--window", window, "480", "400"}));
+    const QString data = scratch.filePath("data");
+    const auto marked = [&](const QStringList& names) {
+        const QJsonObject state = libraryState(data);
+        const QString first = folder + "/" + names.at(0), second = folder + "/" + names.at(1);
+        return state.value("ratings").toObject().value(first).toInt() == 4 &&
+               state.value("colorLabels").toObject().value(first).toString() == "red" &&
+               state.value("colorLabels").toObject().value(second).toString() == "green" &&
+               state.value("favoritePaths").toArray().contains(first) && state.value("ratings").toObject().size() == 1;
+    };
+    EXPECT_TRUE(waitFor([&] { return marked({"IMG_0.jpg", "IMG_1.jpg"}); }))
+        << TestImages::readBytes(data + "/Lensmere/library_state.json").toStdString();
+    ASSERT_TRUE(key("g"));
+    EXPECT_TRUE(waitFor([&] { return !near(windowPixel(screenshot("xvfb-flow-5-grid.png"), kCentre), colours.at(1), 12); }))
+        << "the grid replaces the photo";
+    ASSERT_TRUE(key("g"));
+    EXPECT_TRUE(shows(1, "xvfb-flow-6-single.png"));
+    ASSERT_TRUE(key("Left"));
+    ASSERT_TRUE(shows(0, "xvfb-flow-7-first.png"));
+
+    // An edit saved in place: the first photo turns upright on disk.
+    ASSERT_TRUE(key("ctrl+r"));
+    ASSERT_TRUE(key("ctrl+s"));
+    EXPECT_TRUE(waitFor([&] { return decoded(originals.at(0)).size() == QSize(400, 600); })) << "rotated on disk";
+
+    // Export, batch export and a contact sheet through the real panels.
+    ASSERT_TRUE(key("ctrl+shift+e"));
+    ASSERT_TRUE(sheetShown(440, "xvfb-flow-8-export.png"));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(panelShown("Save As")) << "Return in the export sheet opens the save panel";
+    answerPanel(out + "/export.jpg");
+    EXPECT_TRUE(waitFor([&] { return decoded(out + "/export.jpg").size() == QSize(400, 600); }));
+    ASSERT_TRUE(backToWindow());
+    ASSERT_TRUE(shows(0, "xvfb-flow-9-exported.png"));
+
+    ASSERT_TRUE(key("ctrl+shift+b"));
+    ASSERT_TRUE(sheetShown(450, "xvfb-flow-10-batch.png"));
+    ASSERT_TRUE(clickInWindow(window, kBatchExportToFolder));
+    ASSERT_TRUE(panelShown("Find Directory"));
+    answerPanel(out + "/batch");
+    EXPECT_TRUE(waitFor([&] {
+        const QStringList names = QDir(out + "/batch").entryList(QDir::Files);
+        return names == QStringList{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg"} &&
+               decoded(out + "/batch/IMG_0.jpg").size() == QSize(400, 600) &&
+               !decoded(out + "/batch/IMG_2.jpg").isNull();
+    }));
+    ASSERT_TRUE(backToWindow());
+    ASSERT_TRUE(clickInWindow(window, kBatchCloseAfterOutcome));
+    ASSERT_TRUE(shows(0, "xvfb-flow-11-batch-closed.png"));
+
+    ASSERT_TRUE(key("ctrl+alt+k"));
+    ASSERT_TRUE(sheetShown(490, "xvfb-flow-12-creative.png"));
+    ASSERT_TRUE(clickInWindow(window, kCreativeGenerateAndSave));
+    ASSERT_TRUE(panelShown("Save As"));
+    answerPanel(out + "/contact");
+    EXPECT_TRUE(waitFor([&] { return TestImages::readBytes(out + "/contact.pdf").trimmed().endsWith("%%EOF"); }));
+    ASSERT_TRUE(backToWindow());
+    ASSERT_TRUE(clickInWindow(window, kCreativeCloseAfterOutcome));
+    ASSERT_TRUE(shows(0, "xvfb-flow-13-creative-closed.png"));
+
+    // A rename with the sheet's own pattern, and its undo; the marks follow the files both ways.
+    ASSERT_TRUE(key("ctrl+alt+r"));
+    ASSERT_TRUE(sheetShown(600, "xvfb-flow-14-rename.png"));
+    ASSERT_TRUE(clickInWindow(window, kRenameFiles));
+    const QStringList renamed{"IMG_0_001.jpg", "IMG_1_002.jpg", "IMG_2_003.jpg"};
+    EXPECT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files) == renamed; }))
+        << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return marked({"IMG_0_001.jpg", "IMG_1_002.jpg"}); }));
+    // The sheet grows by its outcome line and shows the undo button.
+    const auto undoShown = [&](const QImage& image) {
+        return near(windowPixel(image, kRenameSheetTopWithOutcome), kSheetGround, 6) &&
+               !near(windowPixel(image, kUndoLastRenameFill), kSheetGround, 6);
+    };
+    ASSERT_TRUE(undoShown(waitForScreen("xvfb-flow-15-renamed.png", undoShown)));
+    ASSERT_TRUE(clickInWindow(window, kUndoLastRename));
+    const QStringList names{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg"};
+    EXPECT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files) == names; }));
+    EXPECT_TRUE(waitFor([&] { return marked(names); }));
+    const auto undoGone = [&](const QImage& image) { return near(windowPixel(image, kUndoLastRenameFill), kSheetGround, 6); };
+    ASSERT_TRUE(undoGone(waitForScreen("xvfb-flow-15-undone.png", undoGone)));
+    ASSERT_TRUE(clickInWindow(window, kRenameCloseAfterOutcome));
+    EXPECT_TRUE(shows(0, "xvfb-flow-16-done.png"));
+
+    // Every file: the originals but the one saved in place byte for byte, nothing else beside them.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), names);
+    for (int i = 1; i < 3; ++i) EXPECT_EQ(TestImages::readBytes(originals.at(i)), originalBytes.at(i)) << i;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"contact.pdf", "export.jpg"}));
 }
 
 namespace {
