@@ -103,7 +103,11 @@ TEST_F(ProgramPanelsUnderXvfb, ExportBatchAndContactSheetWriteWhereThePanelsSay)
     ASSERT_TRUE(key(QStringLiteral("ctrl+shift+e")));
     ASSERT_TRUE(sheetShown(440, "xvfb-panels-1-export-sheet.png"));
     ASSERT_TRUE(clickInWindow(window, kExportResizeSwitch));
-    QTest::qWait(300);  // the switch's own animation; the field below it is then in place
+    // The size fields come in below the switch, darker than the sheet's ground.
+    const auto fieldShown = [&](const QImage& image) {
+        return !near(windowPixel(image, kExportWidthField), kSheetGround, 3);
+    };
+    ASSERT_TRUE(fieldShown(waitForScreen(QStringLiteral("xvfb-panels-1-size-fields.png"), fieldShown)));
     ASSERT_TRUE(clickInWindow(window, kExportWidthField));
     ASSERT_TRUE(key(QStringLiteral("ctrl+a")));
     ASSERT_TRUE(type(QStringLiteral("300")));
