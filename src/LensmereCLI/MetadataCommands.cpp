@@ -17,39 +17,6 @@
 
 namespace LensmereCommands {
 
-namespace {
-
-// Why the file system will not give the file's bytes; empty when it will.
-QString fileSystemReason(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const auto systemReason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
-    struct stat status {};
-    if (::stat(name.constData(), &status) != 0) return systemReason();
-    if (S_ISDIR(status.st_mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));
-    if (!S_ISREG(status.st_mode)) return QStringLiteral("Not a regular file");
-    if (status.st_size == 0) return QStringLiteral("The file is empty");
-    // Permission is only known for sure by trying; O_NONBLOCK in case it was swapped for a pipe.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return systemReason();
-    ::close(fd);
-    return {};
-}
-
-}  // namespace
-
-void requireReadableFile(const QString& typed, const QString& path) {
-    if (const QString reason = fileSystemReason(path); !reason.isEmpty()) throw CLIError::unreadableImage(typed, reason);
-}
-
-QString unreadableImageReason(const QString& path, const QString& decoderReason) {
-    if (QString reason = fileSystemReason(path); !reason.isEmpty()) return reason;
-    return decoderReason;
-}
-
-void failUnreadableImage(const QString& typed, const QString& path, const QString& decoderReason) {
-    throw CLIError::unreadableImage(typed, unreadableImageReason(path, decoderReason));
-}
-
 void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
     const QString& typed = arguments.first();

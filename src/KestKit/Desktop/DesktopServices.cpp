@@ -11,6 +11,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QDateTime>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,27 +49,119 @@ bool FreedesktopTrash::liesInsideTrash(const QString& location) {
     return false;
 }
 
+namespace {
+
+struct TrashTarget {
+    QString trash;       // the Trash folder: files/ and info/ below it
+    QByteArray infoPath;  // the "Path" value: absolute for the home Trash, relative to the volume's top otherwise
+};
+
+dev_t deviceOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(-1);
+}
+
+// The Trash for a file: the home Trash when the file is on its volume, else the volume's own, chosen as the
+// freedesktop Trash asks: "$topdir/.Trash/$uid" when the administrator made a sticky ".Trash" that is no link,
+// else "$topdir/.Trash-$uid". The folders are made private; none when they cannot be.
+std::optional<TrashTarget> trashFor(const QString& absolute, QString* failedFolder) {
+    const QString home = FreedesktopTrash::homeTrashDirectory();
+    const auto made = [&](const QString& trash) {
+        if (makePrivateFolder(trash) && makePrivateFolder(trash + "/files") && makePrivateFolder(trash + "/info"))
+            return true;
+        *failedFolder = trash;
+        return false;
+    };
+    const QString folder = QFileInfo(absolute).absolutePath();
+    if (!made(home)) return std::nullopt;
+    const dev_t device = deviceOf(folder);
+    if (device == deviceOf(home)) return TrashTarget{home, QFile::encodeName(absolute)};
+    // The volume's top: the highest folder on the file's own device.
+    QString top = folder;
+    while (top != QStringLiteral("/")) {
+        const QString parent = QFileInfo(top).absolutePath();
+        if (deviceOf(parent) != device) break;
+        top = parent;
+    }
+    const QString uid = QString::number(::getuid());
+    const QString shared = QDir(top).filePath(".Trash");
+    struct stat info {};
+    QString trash = QDir(top).filePath(".Trash-" + uid);
+    if (::lstat(QFile::encodeName(shared).constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX))
+        trash = shared + "/" + uid;
+    if (!made(trash)) return std::nullopt;
+    QString relative = QDir(top).relativeFilePath(absolute);
+    return TrashTarget{trash, QFile::encodeName(relative)};
+}
+
+// Reserves a name in the Trash by creating its info file exclusively (two programs trashing files of one name
+// never share it): "name.ext", then "name.2.ext", "name.3.ext" …; the name, or none when none could be made.
+std::optional<QString> reserveInfo(const QString& trash, const QString& fileName, const QByteArray& contents) {
+    const QFileInfo name(fileName);
+    const QString suffix = name.completeBaseName().isEmpty() ? QString() : name.suffix();
+    const QString base = suffix.isEmpty() ? fileName : name.completeBaseName();
+    for (int n = 1; n < 10000; ++n) {
+        const QString candidate =
+            n == 1 ? fileName : base + "." + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
+        if (QFileInfo::exists(trash + "/files/" + candidate)) continue;
+        const QByteArray info = QFile::encodeName(trash + "/info/" + candidate + ".trashinfo");
+        const int fd = ::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        const bool written = ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+        ::close(fd);
+        if (!written) {
+            ::unlink(info.constData());
+            return std::nullopt;
+        }
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QByteArray FreedesktopTrash::infoFileContents(const QByteArray& pathBytes, const QDateTime& deleted) {
+    // The path's bytes escaped as a URL's path is, "/" kept: a name with "%", "#", spaces or other
+    // scripts comes back exactly when the file is restored.
+    return "[Trash Info]\nPath=" + pathBytes.toPercentEncoding("/") +
+           "\nDeletionDate=" + deleted.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
+}
+
 TrashService::Outcome FreedesktopTrash::moveToTrash(const QString& path) {
     Outcome outcome;
-    const QString trash = homeTrashDirectory();
-    if (!makePrivateFolder(trash) || !makePrivateFolder(trash + "/files") || !makePrivateFolder(trash + "/info")) {
-        outcome.errorDescription =
-            QStringLiteral("The Trash folder “%1” could not be created, so the file was not moved.").arg(trash);
-        return outcome;
-    }
-    QFile file(path);
-    if (!file.moveToTrash()) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString name = QFileInfo(absolute).fileName();
+    if (!QFileInfo(absolute).exists() && !QFileInfo(absolute).isSymLink()) {
         outcome.errorDescription = QStringLiteral("“%1” could not be moved to the Trash: %2")
-                                       .arg(QFileInfo(path).fileName(), file.errorString());
+                                       .arg(name, QString::fromLocal8Bit(std::strerror(ENOENT)));
         return outcome;
     }
-    const QString location = file.fileName();
-    if (!liesInsideTrash(location)) {
-        // The file went somewhere that is no Trash: put it back rather than report a move that a
-        // Trash listing would never show.
-        QFile::rename(location, path);
+    QString failedFolder;
+    const std::optional<TrashTarget> target = trashFor(absolute, &failedFolder);
+    if (!target) {
         outcome.errorDescription =
-            QStringLiteral("“%1” could not be moved to the Trash.").arg(QFileInfo(path).fileName());
+            QStringLiteral("The Trash folder “%1” could not be created, so the file was not moved.").arg(failedFolder);
+        return outcome;
+    }
+    const std::optional<QString> reserved =
+        reserveInfo(target->trash, name, infoFileContents(target->infoPath, QDateTime::currentDateTime()));
+    if (!reserved) {
+        outcome.errorDescription = QStringLiteral("“%1” could not be moved to the Trash: %2")
+                                       .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+        return outcome;
+    }
+    const QString location = target->trash + "/files/" + *reserved;
+    const QString info = target->trash + "/info/" + *reserved + ".trashinfo";
+    // The same volume by construction: a rename, never a copy and delete.
+    if (!liesInsideTrash(location) ||
+        ::rename(QFile::encodeName(absolute).constData(), QFile::encodeName(location).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(info);
+        outcome.errorDescription = QStringLiteral("“%1” could not be moved to the Trash: %2")
+                                       .arg(name, QString::fromLocal8Bit(std::strerror(error)));
         return outcome;
     }
     outcome.moved = true;

@@ -5,6 +5,8 @@
 //
 // Threading: main thread only (the clipboard and QDesktopServices require it). Failure: the Trash
 // reports its failure with a description for the toast; the others report nothing.
+#include <QByteArray>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -25,13 +27,17 @@ public:
     virtual Outcome moveToTrash(const QString& path) = 0;
 };
 
-// The freedesktop Trash. The Trash folders are created first (mode 0700), and the place the file
-// went to must lie inside a Trash folder ("$XDG_DATA_HOME/Trash/files", or a volume's
-// ".Trash/$uid/files" or ".Trash-$uid/files"); anything else is reported as a failure. Nothing is
-// ever deleted: a file that cannot be moved stays where it is.
+// The freedesktop Trash, written here: the home Trash for files on its volume, else the volume's own.
+// The Trash folders are created first (mode 0700), the info file is written (its path escaped) before
+// the file is renamed into "files", and the place the file goes to must lie inside a Trash folder
+// ("$XDG_DATA_HOME/Trash/files", or a volume's ".Trash/$uid/files" or ".Trash-$uid/files"); anything
+// else is reported as a failure. Nothing is ever deleted or copied: a file that cannot be moved stays
+// where it is, and its info file is taken away again.
 class FreedesktopTrash final : public TrashService {
 public:
     Outcome moveToTrash(const QString& path) override;
+    // The ".trashinfo" text for a file whose "Path" is these bytes, trashed at this local time.
+    static QByteArray infoFileContents(const QByteArray& pathBytes, const QDateTime& deleted);
     // "$XDG_DATA_HOME/Trash".
     static QString homeTrashDirectory();
     // True when `location` lies in the "files" folder of a Trash folder.

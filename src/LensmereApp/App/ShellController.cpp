@@ -25,6 +25,8 @@ namespace {
 // The window's minimum before the screen has its say.
 constexpr double kPreferredMinimumWidth = 1080;
 constexpr double kPreferredMinimumHeight = 680;
+constexpr double kDefaultWidth = 1280;
+constexpr double kDefaultHeight = 820;
 
 WorkspacePresenter::WorkspaceState workspaceState(const EditorViewModel& vm) {
     return WorkspacePresenter::WorkspaceState{
@@ -239,6 +241,17 @@ QSizeF ShellController::minimumSizeFor(const QRectF& availableGeometry) const {
 QSizeF ShellController::minimumSizeForWindow(QWindow* window) const {
     const QScreen* screen = window ? window->screen() : nullptr;
     return minimumSizeFor(screen ? QRectF(screen->availableGeometry()) : QRectF());
+}
+
+QSizeF ShellController::defaultSizeFor(const QRectF& availableGeometry) const {
+    const QSizeF preferred(kDefaultWidth, kDefaultHeight);
+    if (availableGeometry.width() <= 0 || availableGeometry.height() <= 0) return preferred;
+    return preferred.boundedTo(availableGeometry.size()).expandedTo(minimumSizeFor(availableGeometry));
+}
+
+QSizeF ShellController::defaultSizeForWindow(QWindow* window) const {
+    const QScreen* screen = window ? window->screen() : nullptr;
+    return defaultSizeFor(screen ? QRectF(screen->availableGeometry()) : QRectF());
 }
 
 void ShellController::titlebarDoubleClicked(QWindow* window) const {

@@ -84,6 +84,10 @@ public:
     Q_INVOKABLE QSizeF minimumSizeFor(const QRectF& availableGeometry) const;
     // The same for the screen the window is on (the preferred minimum when it has none).
     Q_INVOKABLE QSizeF minimumSizeForWindow(QWindow* window) const;
+    // The size the window first shows at on a screen of this available geometry: 1280 × 820 where it fits, never
+    // more than the screen offers, never less than the minimum.
+    Q_INVOKABLE QSizeF defaultSizeFor(const QRectF& availableGeometry) const;
+    Q_INVOKABLE QSizeF defaultSizeForWindow(QWindow* window) const;
     // A double click on the title bar, as the desktop's setting says (maximise when unknown).
     Q_INVOKABLE void titlebarDoubleClicked(QWindow* window) const;
 

@@ -10,14 +10,15 @@
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/SingleInstance.h"
 #include "LensmereApp/App/StageController.h"
+#include "LensmereApp/App/WindowPanels.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Scheduling/QtScheduler.h"
+#include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
 
     // The one view model, before the first window, so that paths arriving at launch find it.
     auto panels = std::make_shared<WindowFilePanels>();
+    auto savePanels = std::make_shared<WindowSavePanels>();
     auto scheduler = std::make_shared<QtScheduler>();
     // Declared before the view model, so it runs after the view model is gone: background work still running
     // (thumbnails, reading ahead) stops at its next step, and must finish before the statics it uses are
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     EditorSeams seams;
     seams.scheduler = scheduler;
     seams.filePanels = panels;
+    seams.savePanels = savePanels;
     EditorViewModel viewModel(seams);
     ShellController shell(&viewModel);
     StageController stage(&viewModel);
@@ -126,16 +129,8 @@ int main(int argc, char** argv) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     filter.setMainWindow(window);
 
-    // The open panel: files of any kind the decoders read; folders arrive by drop or on the command line.
-    QObject::connect(panels.get(), &WindowFilePanels::openPanelRequested, window, [window, panels] {
-        auto* dialog = new QFileDialog(nullptr, QString(), QDir::homePath());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        QObject::connect(dialog, &QFileDialog::finished, window, [dialog, panels](int result) {
-            panels->finishOpenPanel(result == QDialog::Accepted, dialog->selectedUrls());
-        });
-        dialog->open();
-    });
+    // Every panel the view model asks for: open, save and folder.
+    WindowPanels windowPanels(window, panels.get(), savePanels.get());
     // A later launch: its paths open here and the window comes forward; without paths it only comes forward.
     QObject::connect(&instance, &SingleInstance::pathsReceived, window, [window, &viewModel](const QStringList& paths) {
         if (!paths.isEmpty()) viewModel.openURLs(paths);

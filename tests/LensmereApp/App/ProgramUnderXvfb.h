@@ -29,7 +29,7 @@ protected:
         // The server picks a free display itself and writes its number once it accepts clients: tests running
         // side by side never share a server, as they could when each probed lock files and started its own.
         xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1440x900x24"),
+                                            QStringLiteral("0"), screenGeometry,
                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not be started";
         const QDeadlineTimer started(60000);
@@ -55,6 +55,10 @@ protected:
             program.kill();
             program.waitForFinished();
         }
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.kill();
+            windowManager.waitForFinished();
+        }
         xvfb.kill();
         xvfb.waitForFinished();
     }
@@ -71,6 +75,52 @@ protected:
         }
         if (output) *output = process.readAllStandardOutput();
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    // A window manager on the server, as on a desktop: it gives the keyboard to the window that comes up (the
+    // program's, then each panel over it). Returns once it manages the screen.
+    bool startWindowManager() {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            ADD_FAILURE() << "openbox is missing: scripts/setup installs it";
+            return false;
+        }
+        windowManager.setProcessEnvironment(environment);
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!windowManager.waitForStarted()) return false;
+        return waitFor([&] {
+            QByteArray answer;
+            return run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                       &answer) &&
+                   answer.contains("window id");
+        });
+    }
+
+    // Polls `holds` until it is true or the generous bound passes; whether it held.
+    static bool waitFor(const std::function<bool()>& holds, int timeoutMs = 60000) {
+        const QDeadlineTimer deadline(timeoutMs);
+        do {
+            if (holds()) return true;
+            QTest::qWait(100);
+        } while (!deadline.hasExpired());
+        return holds();
+    }
+
+    // The X window that has the keyboard, empty when none answers.
+    QString activeWindow() {
+        QByteArray id;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getactivewindow")}, &id)) return {};
+        return QString::fromLatin1(id.trimmed());
+    }
+    QString windowName(const QString& id) {
+        QByteArray name;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getwindowname"), id}, &name)) return {};
+        return QString::fromUtf8(name.trimmed());
+    }
+    bool key(const QString& keys) { return run({QStringLiteral("xdotool"), QStringLiteral("key"), keys}); }
+    bool type(const QString& text) {
+        return run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                    text});
     }
 
     QImage screenshot(const QString& name) {
@@ -106,14 +156,48 @@ protected:
             return {};
         return QString::fromLatin1(windowId.split('\n').first().trimmed());
     }
+    // A click at a point of the program's window, wherever the window manager placed it.
+    bool clickInWindow(const QString& window, QPoint at) {
+        return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The window's size on the screen.
+    QSize windowSize(const QString& window) {
+        QByteArray shell;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
+                 &shell))
+            return {};
+        QSize size;
+        for (const QByteArray& line : shell.split('\n')) {
+            if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
+            if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
+        }
+        return size;
+    }
+    // The window's top-left corner on the screen.
+    QPoint windowOrigin(const QString& window) {
+        QByteArray shell;
+        if (!run({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window},
+                 &shell))
+            return {};
+        QPoint origin;
+        for (const QByteArray& line : shell.split('\n')) {
+            if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+            if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+        }
+        return origin;
+    }
     bool clickAt(QPoint at) {
         return run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // The screen's size and depth; a fixture may set another in its constructor.
+    QString screenGeometry = QStringLiteral("1440x900x24");
     QTemporaryDir scratch;
     QProcess xvfb;
     QProcess program;
+    QProcess windowManager;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString display;
 };

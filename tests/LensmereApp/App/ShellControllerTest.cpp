@@ -236,6 +236,15 @@ TEST_F(ShellControllerTest, MinimumSizeFitsSmallScreensAndUnsavedEditsAreAsked) 
     const QSizeF tiny = s.minimumSizeFor(QRectF(0, 0, 640, 400));
     EXPECT_LE(tiny.width(), 640);
     EXPECT_LE(tiny.height(), 400);
+    // The first size fits the screen's available area, the panels' strut taken off.
+    for (const QRectF& screen : {QRectF(0, 0, 1024, 640), QRectF(0, 27, 1280, 773), QRectF(0, 0, 640, 400)}) {
+        const QSizeF first = s.defaultSizeFor(screen);
+        EXPECT_LE(first.width(), screen.width());
+        EXPECT_LE(first.height(), screen.height());
+        EXPECT_GE(first.width(), s.minimumSizeFor(screen).width());
+    }
+    EXPECT_EQ(s.defaultSizeFor(QRectF(0, 0, 1920, 1080)), QSizeF(1280, 820));
+    EXPECT_EQ(s.defaultSizeFor(QRectF(0, 0, 1280, 800)), QSizeF(1280, 800));
 
     openTwo();
     EXPECT_FALSE(s.hasUnsavedSessionEdits());

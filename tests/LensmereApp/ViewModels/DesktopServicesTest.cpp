@@ -3,6 +3,7 @@
 #include "KestKit/Desktop/DesktopServices.h"
 #include "support/TestImages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,35 @@ TEST_F(Trash, MovesIntoPrivateTrashFolders) {
         ASSERT_EQ(::stat(QFile::encodeName(scratch.filePath(folder)).constData(), &info), 0) << folder;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
+}
+
+TEST_F(Trash, TheInfoFileEscapesThePathSoThatARestoreFindsItsPlace) {
+    // Names a restore would get wrong unescaped: "%41" would come back as "A", "#" ends a URL's path.
+    const QStringList names{"50%41 off #1.jpg", "Ünïcode ß.jpg", "50%41 off #1.jpg"};
+    FreedesktopTrash trash;
+    QStringList locations;
+    for (const QString& name : names) {
+        const QString path = scratch.filePath(name);
+        ASSERT_TRUE(TestImages::writeBytes(path, name.toUtf8()));
+        const TrashService::Outcome outcome = trash.moveToTrash(path);
+        ASSERT_TRUE(outcome.moved) << outcome.errorDescription.toStdString();
+        EXPECT_FALSE(locations.contains(outcome.locationInTrash)) << "a second file of one name gets its own";
+        locations << outcome.locationInTrash;
+        EXPECT_EQ(TestImages::readBytes(outcome.locationInTrash), name.toUtf8());
+
+        const QString info =
+            scratch.filePath("data/Trash/info/" + QFileInfo(outcome.locationInTrash).fileName() + ".trashinfo");
+        const QList<QByteArray> lines = TestImages::readBytes(info).split('\n');
+        ASSERT_GE(lines.size(), 3) << info.toStdString();
+        EXPECT_EQ(lines.at(0), "[Trash Info]");
+        ASSERT_TRUE(lines.at(1).startsWith("Path="));
+        const QByteArray escaped = lines.at(1).mid(5);
+        EXPECT_FALSE(escaped.contains(' ') || escaped.contains('#'));
+        EXPECT_EQ(QByteArray::fromPercentEncoding(escaped), QFile::encodeName(path)) << "restores to where it was";
+        EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(lines.at(2).mid(13)), Qt::ISODate).isValid());
+        EXPECT_TRUE(lines.at(2).startsWith("DeletionDate="));
+    }
+    EXPECT_EQ(QFileInfo(locations.at(2)).fileName(), "50%41 off #1.2.jpg");
 }
 
 TEST_F(Trash, NoTrashFolderMeansAnErrorAndTheFileStays) {

@@ -457,15 +457,51 @@ void EditorViewModel::publishThumbnails(const std::shared_ptr<ThumbnailRun>& run
 
 void EditorViewModel::keepEditsOfLeavingImage(const QString& nextPath) {
     if (loadedPath_.isEmpty() || loadedPath_ == nextPath) return;
+    keepCurrentEdits(loadedPath_);
+}
+
+void EditorViewModel::keepCurrentEdits(const QString& path) {
     if (hasUnsavedEdits()) {
         // Kept for the session without the trimmed pictures: they are large, and the edits are what
         // the user would lose.
         EditSnapshot kept = currentSnapshot();
         kept.trimmedSource = QImage();
         kept.trimmedPreview = QImage();
-        keptEdits_.insert(loadedPath_, KeptEdits{kept, stampOf(loadedPath_)});
+        keptEdits_.insert(path, KeptEdits{kept, stampOf(path)});
     } else {
-        keptEdits_.remove(loadedPath_);
+        keptEdits_.remove(path);
+    }
+}
+
+void EditorViewModel::followRenamedFiles(const QList<QPair<QString, QString>>& moves) {
+    if (moves.isEmpty()) return;
+    libraryStore_->moveMarks(moves);
+    setPhotoRatings(libraryStore_->allRatings());
+    setPhotoColorLabels(libraryStore_->allColorLabels());
+    setFavoritePaths(libraryStore_->allFavoritePaths());
+    // All kept edits are taken out before any is put back, so a chain or a swap of names moves each once.
+    QHash<QString, KeptEdits> arriving;
+    QString inViewGoesTo;
+    for (const auto& [fromURL, toURL] : moves) {
+        const QString from = FolderBrowserService::standardizedPath(fromURL);
+        const QString to = FolderBrowserService::standardizedPath(toURL);
+        if (const auto it = keptEdits_.constFind(from); it != keptEdits_.constEnd()) {
+            arriving.insert(to, *it);
+            keptEdits_.remove(from);
+        }
+        if (from == loadedPath_) inViewGoesTo = to;
+    }
+    for (auto it = arriving.begin(); it != arriving.end(); ++it) {
+        // A rename keeps the file's time and size; its stamp is read at the new name all the same.
+        KeptEdits kept = it.value();
+        kept.stamp = stampOf(it.key());
+        keptEdits_.insert(it.key(), kept);
+    }
+    if (!inViewGoesTo.isEmpty()) {
+        // The image in view is kept under its new name and comes back from there; nothing is kept under a
+        // name no file carries any more.
+        keepCurrentEdits(inViewGoesTo);
+        loadedPath_.clear();
     }
 }
 

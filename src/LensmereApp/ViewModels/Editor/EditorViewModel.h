@@ -391,6 +391,12 @@ private:
     void recoverInterruptedRenames(const QString& folder);
     void finishRenameRecovery(const QString& folder, int recovered, const QString& error);
     void keepEditsOfLeavingImage(const QString& nextPath);
+    // Keeps the edits of the image in view for the session under `path` (drops what was kept there when
+    // it has none).
+    void keepCurrentEdits(const QString& path);
+    // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
+    // view go to the new names.
+    void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
     void restoreKeptEdits(const QString& path);
     void completeFullImage(const QImage& full);
     // Finishes a full-size decode still running, here and now (output needs the full pixels).

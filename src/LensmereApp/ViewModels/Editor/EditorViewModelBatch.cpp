@@ -277,6 +277,13 @@ QString reopenTarget(const std::optional<QString>& root, const QList<RenameUndoP
     }
     return *root;
 }
+
+// The moves a batch made on disk, old name to new: the batch itself (forward) or its undo.
+QList<QPair<QString, QString>> renameMoves(const QList<RenameUndoPair>& pairs, bool forward) {
+    QList<QPair<QString, QString>> moves;
+    for (const RenameUndoPair& pair : pairs) moves.append(forward ? qMakePair(pair.from, pair.to) : qMakePair(pair.to, pair.from));
+    return moves;
+}
 }  // namespace
 
 void EditorViewModel::executeBatchRenameNow() {
@@ -306,12 +313,17 @@ void EditorViewModel::executeBatchRenameNow() {
             if (!outcome) {
                 // The undo pairs follow the disk: a batch rolled back entirely leaves the older
                 // batch undoable; moves that could not be taken back replace it.
-                if (!stranded.isEmpty()) weak->setLastRenameUndoPairs(stranded);
+                if (!stranded.isEmpty()) {
+                    // Those files carry their new names: their marks and edits go with them.
+                    weak->followRenamedFiles(renameMoves(stranded, true));
+                    weak->setLastRenameUndoPairs(stranded);
+                }
                 weak->setRenameResultSummary(JobSummary::failure(failure));
                 return;
             }
             weak->setLastRenameUndoPairs(outcome->undoPairs);
             if (outcome->renamedCount > 0) {
+                weak->followRenamedFiles(renameMoves(outcome->undoPairs, true));
                 weak->setRenameResultSummary(OutputTexts::renamed(outcome->renamedCount, outcome->skippedCount));
                 weak->openURLs({reopenTarget(weak->rootOpenedURL_, outcome->undoPairs, true)});
                 weak->refreshBatchRenamePreview();
@@ -338,19 +350,25 @@ void EditorViewModel::undoLastBatchRename() {
             failure = QString::fromUtf8(error.what());
         }
         // After a failure only the pairs whose file still carries the new name can be undone.
-        QList<RenameUndoPair> remaining;
+        QList<RenameUndoPair> remaining, undone;
         if (!restored)
             for (const RenameUndoPair& pair : pairs)
-                if (QFileInfo::exists(pair.to)) remaining << pair;
+                (QFileInfo::exists(pair.to) ? remaining : undone) << pair;
         scheduler->post(weak.data(), [=] {
             if (!weak) return;
             weak->setIsRunningRename(false);
             if (!restored) {
+                // The files that did get their old names back take their marks and edits with them.
+                QList<RenameUndoPair> back;
+                for (const RenameUndoPair& pair : undone)
+                    if (QFileInfo::exists(pair.from)) back << pair;
+                weak->followRenamedFiles(renameMoves(back, false));
                 weak->setLastRenameUndoPairs(remaining);
                 weak->setRenameResultSummary(JobSummary::failure(failure));
                 return;
             }
             weak->setLastRenameUndoPairs({});
+            weak->followRenamedFiles(renameMoves(pairs, false));
             weak->setRenameResultSummary(OutputTexts::reverted(*restored));
             weak->openURLs({reopenTarget(weak->rootOpenedURL_, pairs, false)});
             weak->refreshBatchRenamePreview();

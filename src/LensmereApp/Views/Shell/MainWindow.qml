@@ -9,10 +9,12 @@ ApplicationWindow {
     required property var stage
     property bool discardConfirmed: false
     readonly property size minimumSize: shell.minimumSizeForWindow(window)
+    // Worked out once, for the screen the window first shows on.
+    readonly property size defaultSize: shell.defaultSizeForWindow(window)
 
     title: shell.windowTitle
-    width: 1280
-    height: 820
+    width: defaultSize.width
+    height: defaultSize.height
     minimumWidth: minimumSize.width
     minimumHeight: minimumSize.height
     flags: Qt.Window | Qt.FramelessWindowHint

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,6 +249,63 @@ void FavoritesAndPresetsStore::setColorLabel(PhotoColorLabel label, const QStrin
             s.colorLabels.remove(key);
         } else {
             s.colorLabels.insert(key, label);
+        }
+    });
+    locker.unlock();
+    report(outcome);
+}
+
+void FavoritesAndPresetsStore::moveMarks(const QList<QPair<QString, QString>>& moves) {
+    QList<QPair<QString, QString>> keys;
+    for (const auto& move : moves) {
+        const QString from = pathKey(move.first), to = pathKey(move.second);
+        if (from != to) keys.append({from, to});
+    }
+    if (keys.isEmpty()) return;
+    QMutexLocker locker(&lock_);
+    // On what the file holds now (another window may have written it), as every change is.
+    const SaveOutcome outcome = update([&](PersistedLibraryState& s) {
+        // Every old path's marks are read before any is written, so a chain or a swap of names moves each once.
+        struct Marks {
+            std::optional<qint64> rating;
+            std::optional<PhotoColorLabel> label;
+            qsizetype favoriteAt = -1;
+        };
+        QList<Marks> taken;
+        for (const auto& [from, to] : keys) {
+            Marks marks;
+            if (const auto it = s.ratings.constFind(from); it != s.ratings.constEnd()) marks.rating = *it;
+            if (const auto it = s.colorLabels.constFind(from); it != s.colorLabels.constEnd()) marks.label = *it;
+            marks.favoriteAt = s.favoritePaths.indexOf(from);
+            taken.append(marks);
+        }
+        for (const auto& [from, to] : keys) {
+            s.ratings.remove(from);
+            s.colorLabels.remove(from);
+            s.ratings.remove(to);
+            s.colorLabels.remove(to);
+        }
+        // The favourites list is rebuilt: a moved favourite takes its new name at its old place.
+        QHash<QString, QString> renamedFavorites;
+        QSet<QString> losing;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            losing.insert(keys.at(i).first);
+            losing.insert(keys.at(i).second);
+            if (taken.at(i).favoriteAt >= 0) renamedFavorites.insert(keys.at(i).first, keys.at(i).second);
+        }
+        QStringList favorites;
+        for (const QString& path : s.favoritePaths) {
+            if (const auto it = renamedFavorites.constFind(path); it != renamedFavorites.constEnd()) {
+                if (!favorites.contains(*it)) favorites.append(*it);
+            } else if (!losing.contains(path)) {
+                favorites.append(path);
+            }
+        }
+        s.favoritePaths = favorites;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString& to = keys.at(i).second;
+            if (taken.at(i).rating) s.ratings.insert(to, *taken.at(i).rating);
+            if (taken.at(i).label) s.colorLabels.insert(to, *taken.at(i).label);
         }
     });
     locker.unlock();

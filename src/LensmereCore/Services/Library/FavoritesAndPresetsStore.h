@@ -29,6 +29,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -67,6 +68,12 @@ public:
     // `none` removes the label.
     void setColorLabel(PhotoColorLabel label, const QString& path);
     QHash<QString, PhotoColorLabel> allColorLabels() const;
+
+    // Files that moved, old path to new: each one's rating, colour label and favourite go to its new path
+    // (where a favourite keeps its place in the marking order), replacing whatever the new path had, and the
+    // old path has none left, unless another move brings marks to it (names may be swapped). One save; moves
+    // between equal keys are ignored.
+    void moveMarks(const QList<QPair<QString, QString>>& moves);
 
     QList<CustomEditPreset> customPresets() const;
     // A blank name becomes "Preset"; the stored adjustments lose rotation, straightening, flips

@@ -1,6 +1,7 @@
 // Batch export, creative outputs and batch rename on real files.
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 
+#include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QImageReader>
@@ -220,6 +221,65 @@ TEST_F(BatchOutputs, RenameSwapsSkipsConflictsAndUndoes) {
     vm().undoLastBatchRename();
     EXPECT_FALSE(vm().isRunningRename());
     EXPECT_EQ(vm().renameResultSummary().value_or(""), "as it was");
+}
+
+TEST_F(BatchOutputs, RenamedFilesKeepTheirMarksAndUnsavedEditsAndTheUndoTakesThemBack) {
+    const QString a = writePhoto("a.jpg"), b = writePhoto("b.jpg"), c = writePhoto("c.jpg");
+    vm().openURLs({a, b, c});
+    settle();
+    vm().setRating(4, a);
+    vm().toggleCurrentFavorite();  // a
+    vm().setColorLabel(PhotoColorLabel::red, b);
+    vm().setRating(2, photo("B.jpg"));  // a mark left under a name no file has: the renamed b replaces it
+    EditAdjustments warmer = vm().adjustments();
+    warmer.exposure = 0.5;
+    vm().selectImage(1, true);  // b, edited and left: its edits are kept
+    settle();
+    vm().setAdjustments(warmer);
+    vm().selectImage(2, true);  // c, edited and still in view
+    settle();
+    EditAdjustments darker = vm().adjustments();
+    darker.exposure = -0.7;
+    vm().setAdjustments(darker);
+
+    vm().setRenameRule(BatchRenameRule("{name}", 1, "", "", RenameCaseTransform::uppercase));
+    vm().executeBatchRenameNow();
+    settle();
+    ASSERT_EQ(names(), (QStringList{"A.jpg", "B.jpg", "C.jpg"}));
+    const QString A = photo("A.jpg"), B = photo("B.jpg"), C = photo("C.jpg");
+    const FavoritesAndPresetsStore reread;  // what the next launch reads
+    for (const FavoritesAndPresetsStore* marks : {static_cast<const FavoritesAndPresetsStore*>(&vm().libraryStore()), &reread}) {
+        EXPECT_EQ(marks->rating(A), 4);
+        EXPECT_EQ(marks->rating(a), 0);
+        EXPECT_EQ(marks->rating(B), 0);
+        EXPECT_TRUE(marks->isFavorite(A));
+        EXPECT_FALSE(marks->isFavorite(a));
+        EXPECT_EQ(marks->colorLabel(B), PhotoColorLabel::red);
+        EXPECT_EQ(marks->colorLabel(b), PhotoColorLabel::none);
+    }
+    EXPECT_EQ(vm().rating(A), 4);
+    EXPECT_EQ(vm().colorLabel(B), PhotoColorLabel::red);
+    EXPECT_TRUE(vm().hasKeptEdits(B));
+    EXPECT_TRUE(vm().hasKeptEdits(C)) << "the edits of the image in view follow it";
+    EXPECT_FALSE(vm().hasKeptEdits(b) || vm().hasKeptEdits(c));
+    vm().selectImage(int(vm().folderImages().indexOf(key(C))), true);
+    settle();
+    EXPECT_DOUBLE_EQ(vm().adjustments().exposure, -0.7);
+
+    vm().selectImage(int(vm().folderImages().indexOf(key(A))), true);  // C's edits kept again on leaving
+    settle();
+    vm().undoLastBatchRename();
+    settle();
+    ASSERT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(vm().rating(a), 4);
+    EXPECT_EQ(vm().rating(A), 0);
+    EXPECT_TRUE(vm().libraryStore().isFavorite(a));
+    EXPECT_EQ(vm().colorLabel(b), PhotoColorLabel::red);
+    EXPECT_TRUE(vm().hasKeptEdits(b));
+    EXPECT_TRUE(vm().hasKeptEdits(c));
+    vm().selectImage(int(vm().folderImages().indexOf(key(b))), true);
+    settle();
+    EXPECT_DOUBLE_EQ(vm().adjustments().exposure, 0.5);
 }
 
 TEST_F(BatchOutputs, RenameRulesCannotLeaveTheFolder) {

@@ -95,6 +95,35 @@ TEST(FavoritesAndPresetsStore, MarksFilesByTheirCleanedPath) {
     EXPECT_EQ(FavoritesAndPresetsStore::pathKey(samePhoto), QDir::cleanPath(photo));
 }
 
+TEST(FavoritesAndPresetsStore, MovedMarksFollowSwappedAndChainedNamesInOneSave) {
+    Library library;
+    FavoritesAndPresetsStore store(library.folder);
+    const QString a = library.photo("a.jpg"), b = library.photo("b.jpg"), c = library.photo("c.jpg"),
+                  d = library.photo("d.jpg"), e = library.photo("e.jpg");
+    store.toggleFavorite(e);
+    store.toggleFavorite(a);
+    store.toggleFavorite(c);
+    store.setRating(5, a);
+    store.setRating(1, b);
+    store.setColorLabel(PhotoColorLabel::blue, b);
+    store.setRating(3, d);  // a stale mark under a name that c is about to take
+    // a and b swap their names; c takes d's.
+    store.moveMarks({{a, b}, {b, a}, {c, d}, {e, e}});
+    EXPECT_EQ(store.rating(b), 5);
+    EXPECT_EQ(store.rating(a), 1);
+    EXPECT_EQ(store.colorLabel(a), PhotoColorLabel::blue);
+    EXPECT_EQ(store.colorLabel(b), PhotoColorLabel::none);
+    EXPECT_EQ(store.rating(d), 0) << "the moved file brings its own marks: none";
+    EXPECT_EQ(store.rating(c), 0);
+    const QStringList order{FavoritesAndPresetsStore::pathKey(e), FavoritesAndPresetsStore::pathKey(b),
+                            FavoritesAndPresetsStore::pathKey(d)};
+    EXPECT_EQ(store.allFavoritePaths(), QSet<QString>(order.begin(), order.end()));
+    const FavoritesAndPresetsStore reread(library.folder);
+    EXPECT_EQ(reread.rating(b), 5);
+    EXPECT_TRUE(reread.isFavorite(d));
+    EXPECT_FALSE(reread.isFavorite(a));
+}
+
 TEST(FavoritesAndPresetsStore, PresetsAreNewestFirstWithoutGeometryAndAtMost24) {
     Library library;
     FavoritesAndPresetsStore store(library.folder);
