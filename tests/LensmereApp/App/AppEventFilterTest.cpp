@@ -112,3 +112,36 @@ TEST_F(AppEventFilterTest, ADropAnywhereOnTheWindowOpensItsFiles) {
     EXPECT_EQ(current(), QStringLiteral("c.png"));
     EXPECT_EQ(names(), (QStringList{"a.png", "b.png", "c.png"}));  // one file opens its folder
 }
+
+// The "Next (→)" tooltip under a resting pointer is no popup the keys belong to; an open menu is.
+TEST_F(AppEventFilterTest, AToolTipLeavesTheImageKeysActAndAnOpenMenuTakesThem) {
+    openFolder();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { property alias tip: tip; property alias menu: menu\n"
+                      "  ToolTip { id: tip; text: \"Next (→)\" }\n"
+                      "  Menu { id: menu; MenuItem { text: \"Entry\" } } }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    QObject* tip = item->property("tip").value<QObject*>();
+    QObject* menu = item->property("menu").value<QObject*>();
+    const auto opened = [](QObject* popup) {
+        return QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 10000);
+    };
+
+    QMetaObject::invokeMethod(tip, "open");
+    ASSERT_TRUE(opened(tip));
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(opened(menu));
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+}
