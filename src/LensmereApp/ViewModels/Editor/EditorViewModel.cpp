@@ -307,6 +307,22 @@ void EditorViewModel::toggleIncludeSubfolders() {
         showToast(S::t("Current folder only (" + n + " images)", "Yalnızca geçerli klasör (" + n + " görsel)"));
 }
 
+namespace {
+
+// True when no pixel is even partly transparent (decoders hand opaque photos over in formats with alpha).
+bool isOpaque(const QImage& image) {
+    if (!image.hasAlphaChannel()) return true;
+    const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* line = alpha.constScanLine(y);
+        for (int x = 0; x < alpha.width(); ++x)
+            if (line[x] != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Thumbnails: a bounded number of workers on the background pool take the run's files in list
 // order, one file per task (so a cancelled run stops before its next decode), and the main thread
@@ -358,6 +374,8 @@ void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun
             const auto known = run->knownStamps.constFind(path);
             if (known == run->knownStamps.constEnd() || !(known.value() == stamp) || stamp.size < 0) {
                 QImage decoded = loading->loadOrientedImage(path, kThumbnailPixelSize);
+                // A folder's thumbnails are all held: three bytes a pixel where there is no transparency.
+                if (!decoded.isNull() && isOpaque(decoded)) decoded = decoded.convertToFormat(QImage::Format_RGB888);
                 if (!decoded.isNull()) image = std::move(decoded);
             }
             {
