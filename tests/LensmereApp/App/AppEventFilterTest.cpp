@@ -85,18 +85,29 @@ TEST_F(AppEventFilterTest, AFocusedReadOnlyTextTakesNoKeys) {
     EXPECT_FALSE(check.isAccepted());
 }
 
-TEST_F(AppEventFilterTest, HeldArrowRepeatsWaitForTheLoadInFlight) {
+// A held arrow moves at the key's rate while each image's full-size decode still runs behind it; a repeat that
+// waited in the queue while the last image loaded (sent no later than the key before it) is dropped.
+TEST_F(AppEventFilterTest, HeldArrowMovesAtTheKeysRateAndDropsRepeatsQueuedDuringALoad) {
+    writePhoto("d.png");
     openFolder();
-    QKeyEvent first(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), false);
-    QCoreApplication::sendEvent(&window, &first);
+    const auto key = [&](ulong timestamp, bool repeat) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    key(1000, false);
     ASSERT_TRUE(vm().isFullImagePending());
     EXPECT_EQ(current(), QStringLiteral("b.png"));
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
-    QCoreApplication::sendEvent(&window, &repeat);  // dropped: b is still loading
-    EXPECT_EQ(current(), QStringLiteral("b.png"));
-    settle();
-    QCoreApplication::sendEvent(&window, &repeat);
+    key(1040, true);  // sent 40 ms later, long after b was on screen
+    EXPECT_EQ(current(), QStringLiteral("c.png")) << "the full-size decode of b does not hold the key";
+    key(1040, true);  // sent while c was loading
     EXPECT_EQ(current(), QStringLiteral("c.png"));
+    key(61040, true);
+    EXPECT_EQ(current(), QStringLiteral("d.png"));
+    key(61040, false);  // a fresh press always acts
+    EXPECT_EQ(current(), QStringLiteral("a.png"));
+    settle();
+    EXPECT_FALSE(vm().isFullImagePending());
 }
 
 TEST_F(AppEventFilterTest, ADropAnywhereOnTheWindowOpensItsFiles) {

@@ -551,17 +551,35 @@ void EditorViewModel::loadCurrentImage() {
 
 void EditorViewModel::startFullDecode(const QString& url) {
     fullImagePending_ = true;
+    // One full-size decode at a time: a held arrow passes images faster than they decode, and each decode would
+    // take a core and a full-size buffer. A decode already running hands over to the image then in view.
+    if (fullDecodeRunning_->load()) {
+        fullDecodeDeferred_ = true;
+        return;
+    }
     const ImageTicket ticket = currentTicket();
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    std::shared_ptr<std::atomic<bool>> running = fullDecodeRunning_;
     QPointer<QObject> guard(this);
     fullDecodeTask_ = scheduler->runDetached(
-        TaskPriority::userInitiated, [ticket, url, scheduler, loading, guard](const TaskHandle& handle) {
+        TaskPriority::userInitiated, [ticket, url, scheduler, loading, running, guard](const TaskHandle& handle) {
+            running->store(true);
             TicketedResult<QImage> result{ticket, loading->loadOrientedImage(url, std::nullopt)};
-            if (handle.isCancelled()) return;
-            scheduler->post(guard, [guard, result = std::move(result)]() mutable {
+            running->store(false);
+            const bool cancelled = handle.isCancelled();
+            scheduler->post(guard, [guard, cancelled, result = std::move(result)]() mutable {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
-                if (!self || !self->fullImagePending_) return;
+                if (!self) return;
+                if (self->fullDecodeDeferred_) {
+                    self->fullDecodeDeferred_ = false;
+                    const std::optional<QString> now = self->currentURL();
+                    if (self->fullImagePending_ && now && result.ticket != self->currentTicket()) {
+                        self->startFullDecode(*now);
+                        return;
+                    }
+                }
+                if (cancelled || !self->fullImagePending_) return;
                 deliverToCurrentImage(self->currentTicket(), std::move(result),
                                       [&](QImage full) { self->completeFullImage(full); });
             });
