@@ -12,7 +12,8 @@
 # Beside them, the view model alone on the same folder (bench_viewmodel navigate).
 # The photos: 150 distinct scenes from bench/make_photos (libvips), copied round-robin to 2,000 files with the
 # camera fields set by exiv2 (not committed: bench/out/window-2000).
-# BENCH_RUNS taps per median (default 7), BENCH_VIEWERS (default "lensmere ristretto eog geeqie").
+# BENCH_RUNS taps per median (default 7), BENCH_VIEWERS (default "lensmere ristretto eog geeqie"),
+# BENCH_LENSMERE another build's program to time in Lensmere's place (a before-and-after comparison).
 # Usage: bench/run_window.sh [build-dir]   (a build folder given is used as it is configured, tests and all)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -62,7 +63,7 @@ square() {
 nextKey() { case "$1" in geeqie) echo space ;; *) echo Right ;; esac; }
 program() {
   case "$1" in
-    lensmere) echo "$build/src/LensmereApp/Lensmere" ;; *) echo "$1" ;;
+    lensmere) echo "${BENCH_LENSMERE:-$build/src/LensmereApp/Lensmere}" ;; *) echo "$1" ;;
   esac
 }
 
