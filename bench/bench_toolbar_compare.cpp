@@ -88,9 +88,9 @@ int toolbarRun(const QString& folder) {
     editor.open(folder);
     EditorViewModel& vm = *editor.vm;
     ToolbarController toolbar(&vm, nullptr);
-    // What QML does on `changed`: read the whole row again.
+    // What QML does on a change of the row: read the whole row again.
     int read = 0;
-    QObject::connect(&toolbar, &ToolbarController::changed, [&] { read += int(toolbar.items().size()); });
+    QObject::connect(&toolbar, &ToolbarController::itemsChanged, [&] { read += int(toolbar.items().size()); });
     std::vector<double> perChange;
     for (int i = 0; i < 2000; ++i) {
         QElapsedTimer t;

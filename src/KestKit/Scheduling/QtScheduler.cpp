@@ -1,5 +1,7 @@
 #include "KestKit/Scheduling/QtScheduler.h"
 
+#include "KestKit/Utilities/KestParallel.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -11,7 +13,6 @@ QtScheduler::QtScheduler() {
     const int cores = std::max(1, QThread::idealThreadCount());
     foreground_.setMaxThreadCount(cores);
     background_.setMaxThreadCount(std::max(1, cores - 1));
-    background_.setThreadPriority(QThread::LowPriority);
     clock_.start();
 }
 
@@ -53,7 +54,11 @@ TaskHandle QtScheduler::postDelayed(QObject* guard, int milliseconds, std::funct
 
 TaskHandle QtScheduler::runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) {
     TaskHandle handle = TaskHandle::make();
-    pool(priority).start([handle, work = std::move(work)] {
+    // Per thread, as the kit's background pool does: a pool-wide QThread priority does nothing under Linux's
+    // normal scheduling, and thumbnails and read-ahead would take the cores from the GUI thread.
+    const bool lower = priority != TaskPriority::userInitiated;
+    pool(priority).start([handle, lower, work = std::move(work)] {
+        if (lower) KestParallel::lowerThisThreadsPriority();
         if (!handle.isCancelled()) work(handle);
     });
     return handle;

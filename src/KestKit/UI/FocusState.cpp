@@ -34,13 +34,14 @@ bool popupOrModalOpen(const QQuickWindow* window) {
     if (QGuiApplication::modalWindow()) return true;
     if (!window) return false;
     // Qt Quick Controls place every open popup as a child item of the window's overlay, a child of the content
-    // item that stays above the content.
+    // item that stays above the content; the item's object parent is its popup. A tooltip is no popup the keys
+    // belong to: it shows under a resting pointer and takes no input.
     const QQuickItem* content = window->contentItem();
     if (!content) return false;
     for (const QQuickItem* child : content->childItems()) {
         if (!child->inherits("QQuickOverlay")) continue;
         for (const QQuickItem* popup : child->childItems())
-            if (popup->isVisible()) return true;
+            if (popup->isVisible() && !(popup->parent() && popup->parent()->inherits("QQuickToolTip"))) return true;
     }
     return false;
 }

@@ -26,7 +26,8 @@ TextFocus textFocusOf(const QObject* item);
 bool isReadOnlyText(const QObject* object);
 // The focused text item that takes typing, or none: a read-only one (a selectable value) is no typing target.
 QObject* focusedTextField();
-// A popup (menu, sheet, dialog) of the window's overlay is visible, or a modal window is open.
+// A popup (menu, sheet, dialog) of the window's overlay is visible, or a modal window is open. A tooltip does not
+// count.
 bool popupOrModalOpen(const QQuickWindow* window);
 
 }  // namespace FocusState

@@ -18,7 +18,7 @@
 namespace KestGroundMotion {
 
 bool shouldRunMotion(const StopSources& s) {
-    return !s.staticMotion && !s.reduceMotion && !s.screenAsleep && !s.applicationHidden && !s.powerSaving.value_or(false) &&
+    return !s.staticMotion && !s.reduceMotion && !s.covered && !s.screenAsleep && !s.applicationHidden && !s.powerSaving.value_or(false) &&
            s.hasWindow && s.windowVisible && !s.windowMinimised && s.windowExposed;
 }
 
@@ -237,6 +237,14 @@ void KestGroundBackground::setReduceMotion(bool reduce) {
     layoutLayers();
 }
 
+void KestGroundBackground::setCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    // As for reduced motion: the lobes go back to their places and start their paths again when uncovered.
+    layoutLayers();
+    Q_EMIT configChanged();
+}
+
 void KestGroundBackground::setPowerSaving(std::optional<bool> saving) {
     powerSaving_ = saving;
     updateAnimationPlayback();
@@ -253,6 +261,7 @@ StopSources KestGroundBackground::stopSources() const {
     StopSources s;
     s.staticMotion = motion_ == KestBackgroundMotion::static_;
     s.reduceMotion = reduceMotion_;
+    s.covered = covered_;
     s.screenAsleep = screenAsleep_;
     const Qt::ApplicationState state = QGuiApplication::applicationState();
     s.applicationHidden = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;

@@ -6,7 +6,9 @@
 //
 // Motion stops, and no frame is drawn for it, while any stop source says so: motion `static`, reduced motion
 // (the desktop's enable-animations setting), power saving (power-profiles-daemon), a hidden application, a
-// minimised or unexposed window, or sleeping screens (logind's PrepareForSleep, the screen saver). Each
+// minimised or unexposed window, sleeping screens (logind's PrepareForSleep, the screen saver), or content that
+// covers nearly all of it (`covered`: a window's work area leaves only a strip of ground in view, and redrawing
+// the whole window at the frame rate for that strip would keep an idle window busy). Each
 // source is optional: one that is absent allows motion. The picture stays where it is when motion stops, and
 // starts its paths from their beginnings when motion resumes.
 //
@@ -44,6 +46,7 @@ struct StopSources {
     bool windowVisible = false;
     bool windowMinimised = false;
     bool windowExposed = false;
+    bool covered = false;
 };
 bool shouldRunMotion(const StopSources& sources);
 
@@ -89,6 +92,8 @@ class KestGroundBackground : public QQuickItem {
     Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY configChanged)
     Q_PROPERTY(bool showGrain READ showGrain WRITE setShowGrain NOTIFY configChanged)
     Q_PROPERTY(QSizeF focalShift READ focalShift WRITE setFocalShift NOTIFY configChanged)
+    // Set while the content in front hides nearly all of the ground: the motion pauses as for reduced motion.
+    Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY configChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     Q_PROPERTY(int framesPerSecond READ framesPerSecond WRITE setFramesPerSecond NOTIFY configChanged)
 
@@ -110,6 +115,8 @@ public:
     void setFocalShift(QSizeF shift);
     int framesPerSecond() const { return fps_; }
     void setFramesPerSecond(int fps);
+    bool covered() const { return covered_; }
+    void setCovered(bool covered);
 
     bool running() const { return tick_.isActive(); }
     KestGroundMotion::StopSources stopSources() const;
@@ -165,6 +172,7 @@ private:
     std::optional<bool> powerSaving_;
     bool screenAsleep_ = false;
     bool windowExposed_ = false;
+    bool covered_ = false;
 
     QSizeF lastLaidOutSize_{0, 0};
     int layoutCount_ = 0;

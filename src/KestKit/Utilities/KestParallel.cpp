@@ -20,6 +20,8 @@ thread_local int tBackgroundDepth = 0;
 // is about 10 % less CPU share against a busy normal thread).
 constexpr int kBackgroundNice = 10;
 
+}  // namespace
+
 void lowerThisThreadsPriority() {
 #ifdef Q_OS_LINUX
     // Linux schedules threads, so the nice value of one thread is its own. Raising it needs no
@@ -32,6 +34,8 @@ void lowerThisThreadsPriority() {
     if (current < kBackgroundNice) (void)::setpriority(PRIO_PROCESS, tid, kBackgroundNice);
 #endif
 }
+
+namespace {
 
 QThreadPool* makePool() {
     auto* pool = new QThreadPool;  // lives for the process: pool threads may outlast main's locals

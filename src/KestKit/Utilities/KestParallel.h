@@ -51,6 +51,11 @@ QThreadPool& threadPool(Pool pool);
 // How many threads work on one loop: the pool's threads and the caller.
 int workerCount(Pool pool);
 
+// Runs the calling thread at the background pool's priority from now on (nice +10 on Linux, for this thread
+// alone: QThread's priorities have no effect under Linux's normal scheduling). For the background threads of
+// other pools; cheap after the first call on a thread.
+void lowerThisThreadsPriority();
+
 namespace detail {
 // Hands out the next index, or −1 when all are out, the token is cancelled or a body failed.
 using Claim = std::function<int()>;

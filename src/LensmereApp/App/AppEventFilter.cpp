@@ -7,6 +7,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -75,7 +76,17 @@ bool AppEventFilter::handleKey(QObject* watched, QKeyEvent* event) {
         event->accept();  // ours: no shortcut may take it, the press comes to us
         return true;
     }
-    if (!KeyRouting::dropsRepeat(action, event->isAutoRepeat(), vm_->isFullImagePending())) run(vm_, action);
+    // A repeat that was sent while the last key's load still ran has waited in the queue: acting on it would
+    // leave the picture ever further behind the key, and run on after the key is let go. The picture's full-size
+    // decode does not count: it runs behind the picture, one at a time.
+    const qint64 sinceLastKey = qint64(event->timestamp()) - qint64(lastKeyTimestamp_);
+    const bool queuedDuringLoad = sinceLastKey >= 0 && sinceLastKey * 1000000 < lastLoadNanoseconds_;
+    if (KeyRouting::dropsRepeat(action, event->isAutoRepeat(), queuedDuringLoad)) return true;
+    QElapsedTimer load;
+    load.start();
+    run(vm_, action);
+    lastKeyTimestamp_ = event->timestamp();
+    lastLoadNanoseconds_ = load.nsecsElapsed();
     return true;
 }
 

@@ -47,21 +47,40 @@ ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink
     : QObject(parent), vm_(viewModel), openLink_(std::move(openLink)) {
     if (!openLink_) openLink_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     using VM = EditorViewModel;
-    const auto workspace = [this] { Q_EMIT workspaceChanged(); };
+    // An image change touches many of these; the view hears only what actually changed.
     for (auto signal : {&VM::renderedDisplayImageChanged, &VM::folderImagesChanged, &VM::viewModeChanged,
                         &VM::showInspectorChanged, &VM::showFilmstripChanged})
-        connect(vm_, signal, this, workspace);
+        connect(vm_, signal, this, &ShellController::refreshWorkspace);
     connect(vm_, &VM::toastMessageChanged, this, &ShellController::toastChanged);
     connect(vm_, &VM::toastIsErrorChanged, this, &ShellController::toastChanged);
-    const auto enabled = [this] { Q_EMIT enabledCommandsChanged(); };
     for (auto signal : {&VM::renderedDisplayImageChanged, &VM::canUndoChanged, &VM::canRedoChanged,
                         &VM::copiedAdjustmentsChanged, &VM::folderImagesChanged, &VM::adjustmentsChanged,
                         &VM::annotationsChanged, &VM::bgSettingsChanged, &VM::documentInfoChanged,
                         &VM::showExportSheetChanged, &VM::showBatchSheetChanged, &VM::showDuplicatesSheetChanged,
                         &VM::showCreativeSheetChanged, &VM::showBatchRenameSheetChanged})
-        connect(vm_, signal, this, enabled);
+        connect(vm_, signal, this, &ShellController::refreshEnabledCommands);
     connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
+    workspace_ = currentWorkspace();
+    enabled_ = currentEnabledCommands();
     toolbar_ = new ToolbarController(vm_, this, this);
+}
+
+QVariantList ShellController::currentWorkspace() const {
+    return {showsWorkArea(), filmstripShown(), inspectorShown(), centreView()};
+}
+
+void ShellController::refreshWorkspace() {
+    QVariantList now = currentWorkspace();
+    if (now == workspace_) return;
+    workspace_ = std::move(now);
+    Q_EMIT workspaceChanged();
+}
+
+void ShellController::refreshEnabledCommands() {
+    QVariantList now = currentEnabledCommands();
+    if (now == enabled_) return;
+    enabled_ = std::move(now);
+    Q_EMIT enabledCommandsChanged();
 }
 
 void ShellController::setEngine(QQmlEngine* engine) {
@@ -75,7 +94,7 @@ void ShellController::followLanguage() {
     QLocale::setDefault(QLocale(code));
     if (engine_) engine_->setUiLanguage(code);
     Q_EMIT menusChanged();
-    Q_EMIT enabledCommandsChanged();
+    refreshEnabledCommands();
 }
 
 bool ShellController::showsWorkArea() const { return WorkspacePresenter::showsWorkArea(workspaceState(*vm_)); }
@@ -113,7 +132,18 @@ QVariantList ShellController::menus() const {
     return out;
 }
 
-QVariantList ShellController::enabledCommands() const {
+QVariantList ShellController::shortcuts() const {
+    // The keys do not depend on the state or the language, so any state gives them.
+    QVariantList out;
+    for (const MenuPresenter::Menu& menu : MenuPresenter::menus(MenuPresenter::MenuState{}, AppLanguage::en))
+        for (const MenuPresenter::MenuItem& item : menu.items)
+            if (!item.shortcut.isEmpty() && !MenuPresenter::shortcutHandledByKeyRouting(item.command))
+                out << QVariantMap{{QStringLiteral("command"), int(item.command)},
+                                   {QStringLiteral("sequence"), item.shortcut.toString(QKeySequence::PortableText)}};
+    return out;
+}
+
+QVariantList ShellController::currentEnabledCommands() const {
     QVariantList out;
     const int count = int(MenuCommand::makerHomePage) + 1;
     for (int i = 0; i < count; ++i) out << true;
@@ -163,7 +193,7 @@ void ShellController::trigger(int command) {
     if (command < 0 || command > int(MenuCommand::makerHomePage)) return;
     const auto which = MenuCommand(command);
     // A shortcut reaches here even while the item is greyed out in a closed menu; the rule is the same.
-    if (!enabledCommands().value(command).toBool()) return;
+    if (!currentEnabledCommands().value(command).toBool()) return;
     QObject* textItem = FocusState::focusedTextItem();
     const MenuPresenter::TextFocus focus = FocusState::textFocusOf(textItem);
     const auto toTextItem = [&](const char* method) {

@@ -43,6 +43,9 @@ class ShellController final : public QObject {
     // Enabled state by command number; follows the view model at once, so shortcuts obey it too. All false while
     // a work sheet is open: its keys then belong to the sheet.
     Q_PROPERTY(QVariantList enabledCommands READ enabledCommands NOTIFY enabledCommandsChanged)
+    // The window's own menu keys, [{command, sequence}]: the same in every state and language, so the view makes
+    // its shortcuts once and they live as long as the window (the arrows belong to the key handling).
+    Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
 
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY menusChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle CONSTANT)
@@ -66,7 +69,8 @@ public:
     QString toastText() const;
     bool toastIsError() const;
     QVariantList menus() const;
-    QVariantList enabledCommands() const;
+    QVariantList enabledCommands() const { return enabled_; }
+    QVariantList shortcuts() const;
     QVariantMap texts() const;
     QString windowTitle() const;
     QString localeName() const;
@@ -114,9 +118,17 @@ Q_SIGNALS:
 
 private:
     void followLanguage();
+    // The workspace's and the commands' states as last announced; a view-model signal that leaves them as they
+    // were announces nothing.
+    QVariantList currentWorkspace() const;
+    void refreshWorkspace();
+    QVariantList currentEnabledCommands() const;
+    void refreshEnabledCommands();
 
     EditorViewModel* vm_;
     LinkOpener openLink_;
     QQmlEngine* engine_ = nullptr;
     ToolbarController* toolbar_ = nullptr;
+    QVariantList workspace_;
+    QVariantList enabled_;
 };

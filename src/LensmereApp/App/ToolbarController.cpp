@@ -71,32 +71,30 @@ QList<LanguageMenuPresenter::LanguageEntry> languageMenu(const EditorViewModel& 
 ToolbarController::ToolbarController(EditorViewModel* viewModel, ShellController* shell, QObject* parent)
     : QObject(parent), vm_(viewModel), shell_(shell) {
     using VM = EditorViewModel;
-    // Every property the row and its menus read; the presenters are cheap enough to rerun on each.
+    // Each list hears only the properties it reads.
     for (auto signal :
          {&VM::renderedDisplayImageChanged, &VM::folderImagesChanged, &VM::currentIndexChanged, &VM::viewModeChanged,
           &VM::isSlideshowRunningChanged, &VM::isCropModeChanged, &VM::isCompareModeChanged, &VM::canUndoChanged,
           &VM::canRedoChanged, &VM::adjustmentsChanged, &VM::annotationsChanged, &VM::bgSettingsChanged,
           &VM::documentInfoChanged, &VM::favoritePathsChanged, &VM::isWindowPinnedOnTopChanged,
-          &VM::showFilmstripChanged, &VM::showInspectorChanged, &VM::languageChanged,
-          &VM::isFollowingSystemLanguageChanged, &VM::slideshowIntervalSecondsChanged, &VM::slideshowShuffleChanged})
-        connect(vm_, signal, this, &ToolbarController::changed);
-    itemCount_ = int(items().size());
-    fullForm_ = fullForm();
-    connect(this, &ToolbarController::changed, this, [this] {
-        // The row's length follows the form alone, so the row is built again only when the form flips.
-        const bool full = fullForm();
-        if (full == fullForm_) return;
-        fullForm_ = full;
-        const int count = int(toolbarItems(toolbarState(*vm_), vm_->language()).size());
-        if (count == itemCount_) return;
-        itemCount_ = count;
-        Q_EMIT itemCountChanged();
-    });
+          &VM::showFilmstripChanged, &VM::showInspectorChanged, &VM::languageChanged})
+        connect(vm_, signal, this, &ToolbarController::refreshItems);
+    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::folderImagesChanged, &VM::currentIndexChanged,
+                        &VM::slideshowIntervalSecondsChanged, &VM::slideshowShuffleChanged, &VM::languageChanged})
+        connect(vm_, signal, this, &ToolbarController::refreshProTools);
+    for (auto signal : {&VM::languageChanged, &VM::isFollowingSystemLanguageChanged})
+        connect(vm_, signal, this, &ToolbarController::refreshLanguages);
+    connect(vm_, &VM::languageChanged, this, &ToolbarController::textsChanged);
+    refreshItems();
+    refreshProTools();
+    refreshLanguages();
 }
 
-QVariantList ToolbarController::items() const {
+void ToolbarController::refreshItems() {
+    const ToolbarState state = toolbarState(*vm_);
     QVariantList out;
-    for (const ToolbarItem& item : toolbarItems(toolbarState(*vm_), vm_->language()))
+    const QList<ToolbarItem> row = toolbarItems(state, vm_->language());
+    for (const ToolbarItem& item : row)
         out << QVariantMap{
             {QStringLiteral("kind"), kindName(item.kind)},
             {QStringLiteral("command"), int(item.command)},
@@ -108,13 +106,18 @@ QVariantList ToolbarController::items() const {
             {QStringLiteral("enabled"), item.enabled},
             {QStringLiteral("minimumLength"), item.minimumLength},
         };
-    return out;
+    const bool full = isFullForm(state);
+    if (out == items_ && full == fullForm_) return;
+    items_ = out;
+    fullForm_ = full;
+    // The row's length follows the form alone, so the row is built again only when the form flips.
+    const bool countChanged = int(row.size()) != itemCount_;
+    itemCount_ = int(row.size());
+    if (countChanged) Q_EMIT itemCountChanged();
+    Q_EMIT itemsChanged();
 }
 
-bool ToolbarController::fullForm() const { return isFullForm(toolbarState(*vm_)); }
-double ToolbarController::brandSize() const { return fullForm() ? kBrandSizeFull : kBrandSizeEmpty; }
-
-QVariantList ToolbarController::proToolsEntries() const {
+void ToolbarController::refreshProTools() {
     QVariantList out;
     for (const ProToolsEntry& entry : menuEntries(*vm_))
         out << QVariantMap{
@@ -126,13 +129,13 @@ QVariantList ToolbarController::proToolsEntries() const {
             {QStringLiteral("inSpeedSubmenu"), entry.inSpeedSubmenu},
             {QStringLiteral("speedSeconds"), entry.speedSeconds},
         };
-    return out;
+    if (out == proTools_) return;
+    proTools_ = out;
+    Q_EMIT proToolsChanged();
 }
 
-QString ToolbarController::proToolsTitle() const { return S::proToolsMenu(vm_->language()); }
-QString ToolbarController::speedMenuTitle() const { return slideshowSpeedMenuTitle(vm_->language()); }
-
-QVariantList ToolbarController::languageEntries() const {
+void ToolbarController::refreshLanguages() {
+    if (choosingLanguage_) return;
     QVariantList out;
     for (const LanguageMenuPresenter::LanguageEntry& entry : languageMenu(*vm_))
         out << QVariantMap{
@@ -142,7 +145,42 @@ QVariantList ToolbarController::languageEntries() const {
             {QStringLiteral("isSystemEntry"), entry.isSystemEntry},
             {QStringLiteral("code"), entry.language.rawValue()},
         };
+    if (out == languages_) return;
+    languages_ = out;
+    Q_EMIT languageMenuChanged();
+}
+
+double ToolbarController::brandSize() const { return fullForm_ ? kBrandSizeFull : kBrandSizeEmpty; }
+
+QVariantList ToolbarController::speedEntries() const {
+    QVariantList out;
+    for (const QVariant& entry : proTools_)
+        if (entry.toMap().value(QStringLiteral("inSpeedSubmenu")).toBool()) out << entry;
     return out;
+}
+
+QVariantList ToolbarController::speedMenuRows() const {
+    // The shape of the submenu does not depend on the state: any state gives it.
+    QVariantList rows;
+    int index = 0;
+    for (const ProToolsEntry& entry : ToolbarPresenter::proToolsEntries(0, false, 0, false, AppLanguage::en)) {
+        if (!entry.inSpeedSubmenu) continue;
+        if (entry.separatorBefore && index > 0) rows << -1;
+        rows << index++;
+    }
+    return rows;
+}
+
+QString ToolbarController::proToolsTitle() const { return S::proToolsMenu(vm_->language()); }
+QString ToolbarController::speedMenuTitle() const { return slideshowSpeedMenuTitle(vm_->language()); }
+
+QVariantList ToolbarController::languageMenuRows() const {
+    QVariantList rows;
+    for (int i = 0; i < languages_.size(); ++i) {
+        rows << i;
+        if (languages_[i].toMap().value(QStringLiteral("separatorAfter")).toBool()) rows << -1;
+    }
+    return rows;
 }
 
 QString ToolbarController::languageCode() const { return LanguageMenuPresenter::buttonCode(vm_->language()); }
@@ -227,6 +265,10 @@ void ToolbarController::chooseLanguage(int index) {
     // The preference is stored first, so whatever follows the language change reads the new choice.
     if (entry.isSystemEntry) AppLanguage::setFollowSystem();
     else AppLanguage::setCurrent(entry.language);
+    // Two writes, one choice: the menu hears of it once.
+    choosingLanguage_ = true;
     vm_->setIsFollowingSystemLanguage(entry.isSystemEntry);
     vm_->setLanguage(entry.language);
+    choosingLanguage_ = false;
+    refreshLanguages();
 }

@@ -26,6 +26,7 @@
 #include <QQuickWindow>
 #include <QStyleFactory>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -73,6 +74,11 @@ void wireEmblems() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Decodes run on many pool threads, and glibc keeps each thread's freed buffers in an arena of its own and
+    // raises its mmap threshold past the buffers it has seen: over a folder of large photos that keeps hundreds of
+    // megabytes the program no longer uses. A fixed threshold gives every buffer of 128 KiB or more back to the
+    // system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The web engine of the EXIF tab's map must be set up before the application object exists.
     prepareLocationMapBeforeApplication();
     QApplication::setApplicationName(QStringLiteral("Lensmere"));

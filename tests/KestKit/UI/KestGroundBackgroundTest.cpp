@@ -19,7 +19,7 @@ TEST(KestGroundMotion, EveryStopSourceStopsAndAnAbsentOneAllows) {
         [](StopSources& s) { s.screenAsleep = true; },     [](StopSources& s) { s.applicationHidden = true; },
         [](StopSources& s) { s.powerSaving = true; },      [](StopSources& s) { s.hasWindow = false; },
         [](StopSources& s) { s.windowVisible = false; },   [](StopSources& s) { s.windowMinimised = true; },
-        [](StopSources& s) { s.windowExposed = false; },
+        [](StopSources& s) { s.windowExposed = false; },  [](StopSources& s) { s.covered = true; },
     };
     for (size_t i = 0; i < stops.size(); ++i) {
         StopSources s = running;
@@ -124,6 +124,7 @@ TEST(KestGroundBackground, LaysOutPastTheToleranceStopsForEverySourceAndPassesCl
     const std::vector<std::pair<std::function<void()>, std::function<void()>>> sources{
         {[&] { ground->setMotion("static"); }, [&] { ground->setMotion("oceanDrift"); }},
         {[&] { ground->setReduceMotion(true); }, [&] { ground->setReduceMotion(false); }},
+        {[&] { ground->setCovered(true); }, [&] { ground->setCovered(false); }},
         {[&] { ground->setPowerSaving(true); }, [&] { ground->setPowerSaving(std::nullopt); }},
         {[&] { ground->setScreenAsleep(true); }, [&] { ground->setScreenAsleep(false); }},
         {[&] { view.hide(); }, [&] { view.show(); }},

@@ -85,18 +85,29 @@ TEST_F(AppEventFilterTest, AFocusedReadOnlyTextTakesNoKeys) {
     EXPECT_FALSE(check.isAccepted());
 }
 
-TEST_F(AppEventFilterTest, HeldArrowRepeatsWaitForTheLoadInFlight) {
+// A held arrow moves at the key's rate while each image's full-size decode still runs behind it; a repeat that
+// waited in the queue while the last image loaded (sent no later than the key before it) is dropped.
+TEST_F(AppEventFilterTest, HeldArrowMovesAtTheKeysRateAndDropsRepeatsQueuedDuringALoad) {
+    writePhoto("d.png");
     openFolder();
-    QKeyEvent first(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), false);
-    QCoreApplication::sendEvent(&window, &first);
+    const auto key = [&](ulong timestamp, bool repeat) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), repeat);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    key(1000, false);
     ASSERT_TRUE(vm().isFullImagePending());
     EXPECT_EQ(current(), QStringLiteral("b.png"));
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
-    QCoreApplication::sendEvent(&window, &repeat);  // dropped: b is still loading
-    EXPECT_EQ(current(), QStringLiteral("b.png"));
-    settle();
-    QCoreApplication::sendEvent(&window, &repeat);
+    key(1040, true);  // sent 40 ms later, long after b was on screen
+    EXPECT_EQ(current(), QStringLiteral("c.png")) << "the full-size decode of b does not hold the key";
+    key(1040, true);  // sent while c was loading
     EXPECT_EQ(current(), QStringLiteral("c.png"));
+    key(61040, true);
+    EXPECT_EQ(current(), QStringLiteral("d.png"));
+    key(61040, false);  // a fresh press always acts
+    EXPECT_EQ(current(), QStringLiteral("a.png"));
+    settle();
+    EXPECT_FALSE(vm().isFullImagePending());
 }
 
 TEST_F(AppEventFilterTest, ADropAnywhereOnTheWindowOpensItsFiles) {
@@ -111,4 +122,37 @@ TEST_F(AppEventFilterTest, ADropAnywhereOnTheWindowOpensItsFiles) {
     settle();
     EXPECT_EQ(current(), QStringLiteral("c.png"));
     EXPECT_EQ(names(), (QStringList{"a.png", "b.png", "c.png"}));  // one file opens its folder
+}
+
+// The "Next (→)" tooltip under a resting pointer is no popup the keys belong to; an open menu is.
+TEST_F(AppEventFilterTest, AToolTipLeavesTheImageKeysActAndAnOpenMenuTakesThem) {
+    openFolder();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { property alias tip: tip; property alias menu: menu\n"
+                      "  ToolTip { id: tip; text: \"Next (→)\" }\n"
+                      "  Menu { id: menu; MenuItem { text: \"Entry\" } } }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    QObject* tip = item->property("tip").value<QObject*>();
+    QObject* menu = item->property("menu").value<QObject*>();
+    const auto opened = [](QObject* popup) {
+        return QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 10000);
+    };
+
+    QMetaObject::invokeMethod(tip, "open");
+    ASSERT_TRUE(opened(tip));
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
+
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(opened(menu));
+    QTest::keyClick(&window, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("b.png"));
 }

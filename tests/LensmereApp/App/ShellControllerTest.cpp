@@ -101,6 +101,34 @@ TEST_F(ShellControllerTest, AnOpenSheetHoldsEveryCommandOfTheWindowBehind) {
     }
 }
 
+// Moving between images of the same state changes neither the workspace nor any command's state, so the views
+// bound to them (every menu entry and shortcut) hear nothing. The keys are the same in every language.
+TEST_F(ShellControllerTest, AnImageChangeAnnouncesNoWorkspaceOrCommandChange) {
+    openTwo();
+    ShellController& s = shell();
+    QSignalSpy areas(&s, &ShellController::workspaceChanged), enabled(&s, &ShellController::enabledCommandsChanged),
+        menus(&s, &ShellController::menusChanged);
+    vm().navigateNext();
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("b.png"));
+    EXPECT_EQ(areas.size(), 0);
+    EXPECT_EQ(enabled.size(), 0);
+    EXPECT_EQ(menus.size(), 0);
+    vm().setShowFilmstrip(false);
+    EXPECT_EQ(areas.size(), 1);
+
+    const QVariantList keys = s.shortcuts();
+    const auto has = [&](MenuCommand command, const char* sequence) {
+        return keys.contains(QVariantMap{{"command", int(command)}, {"sequence", QString::fromLatin1(sequence)}});
+    };
+    EXPECT_TRUE(has(MenuCommand::undo, "Ctrl+Z"));
+    EXPECT_TRUE(has(MenuCommand::copyEdits, "Ctrl+Alt+C"));
+    EXPECT_FALSE(has(MenuCommand::next, "Right")) << "the arrows belong to the key handling";
+    vm().setLanguage(AppLanguage::tr);
+    EXPECT_EQ(menus.size(), 1);
+    EXPECT_EQ(s.shortcuts(), keys);
+}
+
 // A text item with focus in a window of its own, as the inspector's values and the sheets' fields are.
 class FocusedTextTest : public ShellControllerTest {
 protected:

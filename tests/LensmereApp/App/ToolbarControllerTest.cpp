@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <limits>
+#include <vector>
 
 using ToolbarPresenter::ProToolsCommand;
 using ToolbarPresenter::ToolbarCommand;
@@ -58,7 +59,7 @@ TEST_F(ToolbarControllerTest, TheRowFollowsTheViewModelAndAbsentOrGreyedItemsDoN
     t.activate(-1);
     t.activate(9999);
 
-    QSignalSpy changed(&t, &ToolbarController::changed);
+    QSignalSpy changed(&t, &ToolbarController::itemsChanged);
     openTwo();
     EXPECT_GT(changed.count(), 0);
     EXPECT_TRUE(t.fullForm());
@@ -217,6 +218,43 @@ TEST_F(ToolbarControllerTest, TheItemCountFollowsTheFormAlone) {
     ASSERT_FALSE(vm().hasImage());
     EXPECT_EQ(t.itemCount(), empty);
     EXPECT_EQ(counted.size(), 2);
+}
+
+// An image change in the same state announces nothing: a view would rebind or remake its row and menus for
+// entries that are the same. A change that matters announces the lists it touches, once.
+TEST_F(ToolbarControllerTest, EachListAnnouncesOnlyItsOwnChanges) {
+    ToolbarController& t = toolbar();
+    openTwo();
+    QSignalSpy items(&t, &ToolbarController::itemsChanged), count(&t, &ToolbarController::itemCountChanged),
+        tools(&t, &ToolbarController::proToolsChanged), texts(&t, &ToolbarController::textsChanged),
+        languages(&t, &ToolbarController::languageMenuChanged);
+    const auto counts = [&] {
+        return std::vector<qsizetype>{items.size(), count.size(), tools.size(), texts.size(), languages.size()};
+    };
+    vm().navigateNext();
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("b.png"));
+    vm().navigatePrevious();
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("a.png"));
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{0, 0, 0, 0, 0}));
+
+    choose(ProToolsCommand::slideshowSpeed, 8.0);
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{0, 0, 1, 0, 0}));
+    activate(ToolbarCommand::favorite);
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{1, 0, 1, 0, 0}));
+    int turkish = -1;
+    for (int i = 1; i < t.languageEntries().size(); ++i)
+        if (t.languageEntries()[i].toMap().value("code") == QStringLiteral("tr")) turkish = i;
+    t.chooseLanguage(turkish);
+    ASSERT_EQ(vm().language(), AppLanguage::tr);
+    EXPECT_EQ(counts(), (std::vector<qsizetype>{2, 0, 2, 1, 1}));
+    // The menus' shapes are fixed, whatever the state and the language.
+    EXPECT_EQ(t.speedMenuRows(), (QVariantList{0, 1, 2, 3, 4, -1, 5}));
+    EXPECT_EQ(t.speedEntries().size(), 6);
+    EXPECT_EQ(t.languageMenuRows().size(), t.languageEntries().size() + 1);
+    EXPECT_EQ(t.languageMenuRows().value(1), -1);
+    AppLanguage::setFollowSystem();
 }
 
 // A preference edited by hand: blank, empty and "system" with stray blanks follow the system (only the system

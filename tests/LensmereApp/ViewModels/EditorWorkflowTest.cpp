@@ -6,7 +6,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <atomic>
 #include <numeric>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,25 @@ TEST_F(EditorWorkflow, ClosingWhileThePoolsDecodeIsSafe) {
     }
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+int niceOfThisThread() { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); }
+
+// Thumbnails and read-ahead run below the GUI thread; the work a person waits for does not. Linux gives no
+// effect to a pool's QThread priority, so the priority is the thread's own.
+TEST(QtSchedulerPriority, BackgroundWorkRunsBelowNormalPriorityAndTheUsersWorkDoesNot) {
+    QtScheduler scheduler;
+    std::atomic<int> background{-100}, user{-100};
+    scheduler.runDetached(TaskPriority::utility, [&](const TaskHandle&) { background = niceOfThisThread(); });
+    scheduler.runDetached(TaskPriority::userInitiated, [&](const TaskHandle&) { user = niceOfThisThread(); });
+    scheduler.waitForDetached();
+    const int caller = niceOfThisThread();
+    EXPECT_GE(background.load(), std::max(10, caller));
+    EXPECT_EQ(user.load(), caller);
 }
 
 }  // namespace

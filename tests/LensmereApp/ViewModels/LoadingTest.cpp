@@ -162,6 +162,32 @@ TEST_F(Loading, StaleFullDecodeOfAnImageLeftIsDropped) {
     EXPECT_EQ(loading->decodeCount("a.jpg:full"), 0);  // cancelled before it started
 }
 
+// A held arrow passes images faster than their full-size decodes end: one decode runs at a time, and when it
+// ends the image then in view gets its own; those passed over get none.
+TEST_F(Loading, OneFullSizeDecodeRunsAtATimeAndTheImageInViewGetsTheNext) {
+    writePhoto("a.jpg", 100, 50);
+    writePhoto("b.jpg", 60, 80);
+    writePhoto("c.jpg", 70, 40);
+    writePhoto("d.jpg", 30, 90);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    int queuedMeanwhile = -1;
+    loading->beforeDecode = [&](const QString& path, std::optional<int> maxPixelSize) {
+        if (maxPixelSize || QFileInfo(path).fileName() != QLatin1String("b.jpg")) return;
+        vm().navigateNext();  // c and d come into view while b decodes
+        vm().navigateNext();
+        queuedMeanwhile = scheduler->detachedOfPriority(TaskPriority::userInitiated);
+    };
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(queuedMeanwhile, 0);
+    EXPECT_EQ(current(), "d.jpg");
+    EXPECT_FALSE(vm().isFullImagePending());
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(30, 90));
+    EXPECT_EQ(loading->decodeCount("c.jpg:full"), 0);
+    EXPECT_EQ(loading->decodeCount("d.jpg:full"), 1);
+}
+
 TEST_F(Loading, FullOutputRightAfterTheKeyFinishesTheDecodeItself) {
     writePhoto("a.jpg", 100, 50);
     vm().openURLs({photo("a.jpg")});

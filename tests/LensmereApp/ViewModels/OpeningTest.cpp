@@ -248,6 +248,23 @@ TEST_F(Opening, ThumbnailsArePublishedInFolderOrderAtThumbnailSize) {
     EXPECT_EQ(vm().thumbnails().value(photo("b.jpg")).size(), QSize(24, 16));
 }
 
+// Every thumbnail of a folder is held, thousands of them: an opaque one in three bytes a pixel, while a picture
+// with transparency keeps its alpha.
+TEST_F(Opening, OpaqueThumbnailsTakeThreeBytesAPixelAndTransparentOnesKeepTheirAlpha) {
+    writePhoto("a.jpg", 200, 100);
+    QImage clear(60, 40, QImage::Format_ARGB32);
+    clear.fill(QColor(0, 0, 255, 0));
+    ASSERT_TRUE(TestImages::writeImage(photo("b.png"), clear));
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    const QImage opaque = vm().thumbnails().value(photo("a.jpg"));
+    const QImage transparent = vm().thumbnails().value(photo("b.png"));
+    ASSERT_FALSE(opaque.isNull() || transparent.isNull());
+    EXPECT_EQ(opaque.depth(), 24);
+    EXPECT_TRUE(transparent.hasAlphaChannel());
+    EXPECT_EQ(transparent.pixelColor(30, 20).alpha(), 0);
+}
+
 TEST_F(Opening, ANewRunStopsTheOldOneBeforeItsNextDecode) {
     for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) writePhoto(n);
     writePhoto("other/x.jpg");

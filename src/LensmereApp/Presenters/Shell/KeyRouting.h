@@ -62,8 +62,8 @@ PhysicalKey physicalKey(quint32 nativeScanCode, int qtKey, Qt::KeyboardModifiers
 // What a key press does in the window. Ctrl, Alt or Meta leave the key to the menus; Shift does not count.
 KeyAction keyAction(PhysicalKey key, Qt::KeyboardModifiers modifiers, const KeyContext& context);
 
-// A held arrow key: its repeats are dropped while the image it asked for is still loading, so the image in view
-// stays at most one load behind the key. Presses that are not repeats always act.
+// A held arrow key: its repeats are dropped when they were sent while the image the key asked for was still
+// loading, so the image in view stays at most one load behind the key. Presses that are not repeats always act.
 bool dropsRepeat(KeyAction action, bool autoRepeat, bool loadRunning);
 
 struct ScrollContext {

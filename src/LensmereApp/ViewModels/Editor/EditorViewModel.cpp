@@ -359,6 +359,22 @@ void EditorViewModel::toggleIncludeSubfolders() {
         showToast(S::t("Current folder only (" + n + " images)", "Yalnızca geçerli klasör (" + n + " görsel)"));
 }
 
+namespace {
+
+// True when no pixel is even partly transparent (decoders hand opaque photos over in formats with alpha).
+bool isOpaque(const QImage& image) {
+    if (!image.hasAlphaChannel()) return true;
+    const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* line = alpha.constScanLine(y);
+        for (int x = 0; x < alpha.width(); ++x)
+            if (line[x] != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Thumbnails: a bounded number of workers on the background pool take the run's files in list
 // order, one file per task (so a cancelled run stops before its next decode), and the main thread
@@ -410,6 +426,8 @@ void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun
             const auto known = run->knownStamps.constFind(path);
             if (known == run->knownStamps.constEnd() || !(known.value() == stamp) || stamp.size < 0) {
                 QImage decoded = loading->loadOrientedImage(path, kThumbnailPixelSize);
+                // A folder's thumbnails are all held: three bytes a pixel where there is no transparency.
+                if (!decoded.isNull() && isOpaque(decoded)) decoded = decoded.convertToFormat(QImage::Format_RGB888);
                 if (!decoded.isNull()) image = std::move(decoded);
             }
             {
@@ -621,17 +639,35 @@ void EditorViewModel::loadCurrentImage() {
 
 void EditorViewModel::startFullDecode(const QString& url) {
     fullImagePending_ = true;
+    // One full-size decode at a time: a held arrow passes images faster than they decode, and each decode would
+    // take a core and a full-size buffer. A decode already running hands over to the image then in view.
+    if (fullDecodeRunning_->load()) {
+        fullDecodeDeferred_ = true;
+        return;
+    }
     const ImageTicket ticket = currentTicket();
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    std::shared_ptr<std::atomic<bool>> running = fullDecodeRunning_;
     QPointer<QObject> guard(this);
     fullDecodeTask_ = scheduler->runDetached(
-        TaskPriority::userInitiated, [ticket, url, scheduler, loading, guard](const TaskHandle& handle) {
+        TaskPriority::userInitiated, [ticket, url, scheduler, loading, running, guard](const TaskHandle& handle) {
+            running->store(true);
             TicketedResult<QImage> result{ticket, loading->loadOrientedImage(url, std::nullopt)};
-            if (handle.isCancelled()) return;
-            scheduler->post(guard, [guard, result = std::move(result)]() mutable {
+            running->store(false);
+            const bool cancelled = handle.isCancelled();
+            scheduler->post(guard, [guard, cancelled, result = std::move(result)]() mutable {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
-                if (!self || !self->fullImagePending_) return;
+                if (!self) return;
+                if (self->fullDecodeDeferred_) {
+                    self->fullDecodeDeferred_ = false;
+                    const std::optional<QString> now = self->currentURL();
+                    if (self->fullImagePending_ && now && result.ticket != self->currentTicket()) {
+                        self->startFullDecode(*now);
+                        return;
+                    }
+                }
+                if (cancelled || !self->fullImagePending_) return;
                 deliverToCurrentImage(self->currentTicket(), std::move(result),
                                       [&](QImage full) { self->completeFullImage(full); });
             });

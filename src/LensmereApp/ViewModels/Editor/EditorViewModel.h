@@ -462,6 +462,9 @@ private:
     quint64 loadCounter_ = 0;
     bool fullImagePending_ = false;
     TaskHandle fullDecodeTask_;
+    // Set by a full-size decode while it runs; a load meanwhile only marks itself deferred.
+    std::shared_ptr<std::atomic<bool>> fullDecodeRunning_ = std::make_shared<std::atomic<bool>>(false);
+    bool fullDecodeDeferred_ = false;
     // A full-size mask scaled to the preview source's size (keyed by both images).
     QImage scaledFullMask_;
     // The preview over its background as the mask's worker made it, with what it was made from: a

@@ -1,6 +1,7 @@
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 
 #include "KestImageCore/Decode/KestImageSource.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -120,6 +121,8 @@ public:
     void cancel() override { cancelled_.store(true); }
 
     void run() override {
+        // Below the GUI thread and the image in view, like every background decode.
+        KestParallel::lowerThisThreadsPriority();
         // A cell that scrolled away before its turn skips the work.
         if (!cancelled_.load()) {
             image_ = provider_->produce(id_, requestedSize_);

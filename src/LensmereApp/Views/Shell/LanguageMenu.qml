@@ -16,39 +16,27 @@ Menu {
         return widest
     }
 
+    // Made once: the rows never change, and each entry binds its label and check mark to the controller, so a
+    // language switch relabels the entries in place.
     Instantiator {
-        model: {
-            const out = []
-            const entries = languages.toolbar.languageEntries
-            for (let i = 0; i < entries.length; ++i) {
-                out.push({index: i, label: entries[i].label, checked: entries[i].checked, separator: false})
-                if (entries[i].separatorAfter) out.push({index: -1, separator: true})
-            }
-            return out
-        }
+        model: languages.toolbar.languageMenuRows
         delegate: MenuItem {
-            required property var modelData
-            readonly property bool isSeparator: modelData.separator
-            objectName: isSeparator ? "" : "languageEntry-" + modelData.index
+            required property int modelData
+            readonly property bool isSeparator: modelData < 0
+            readonly property var entry: isSeparator ? null : languages.toolbar.languageEntries[modelData]
+            objectName: isSeparator ? "" : "languageEntry-" + modelData
             enabled: !isSeparator
             height: isSeparator ? 9 : implicitHeight
-            text: isSeparator ? "" : modelData.label
+            text: entry ? entry.label : ""
             checkable: !isSeparator
-            checked: !isSeparator && modelData.checked
-            // Closed first: choosing rebuilds every entry, this one included, and a menu whose triggered item is
-            // gone stays open over the window.
+            checked: entry !== null && entry.checked
             onTriggered: {
-                const chosen = modelData.index
+                const chosen = modelData
                 languages.close()
                 languages.toolbar.chooseLanguage(chosen)
             }
         }
-        // An Instantiator only makes the entries; a Menu shows only what it is given, so hand each one over
-        // (and take it back without destroying it, the Instantiator owns it).
+        // An Instantiator only makes the entries; a Menu shows only what it is given, so hand each one over.
         onObjectAdded: function(index, object) { languages.insertItem(index, object) }
-        onObjectRemoved: function(index, object) {
-            for (let i = 0; i < languages.count; ++i)
-                if (languages.itemAt(i) === object) { languages.takeItem(i); return }
-        }
     }
 }

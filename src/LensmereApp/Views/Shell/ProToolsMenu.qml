@@ -63,31 +63,21 @@ Menu {
         id: speeds
         objectName: "slideshowSpeedMenu"
         title: proTools.toolbar.speedMenuTitle
+        // Made once: the rows never change; each entry binds its text (the check mark) in place.
         Instantiator {
-            model: {
-                const out = []
-                for (const e of proTools.toolbar.proToolsEntries) {
-                    if (!e.inSpeedSubmenu) continue
-                    if (e.separatorBefore) out.push({separator: true})
-                    out.push(e)
-                }
-                return out
-            }
+            model: proTools.toolbar.speedMenuRows
             delegate: MenuItem {
-                required property var modelData
-                readonly property bool isSeparator: modelData.separator === true
-                objectName: isSeparator ? "" : "speedEntry-" + modelData.command + "-" + modelData.speedSeconds
+                required property int modelData
+                readonly property bool isSeparator: modelData < 0
+                readonly property var entry: isSeparator ? null : proTools.toolbar.speedEntries[modelData]
+                objectName: entry ? "speedEntry-" + entry.command + "-" + entry.speedSeconds : ""
                 enabled: !isSeparator
                 height: isSeparator ? 9 : implicitHeight
-                text: isSeparator ? "" : modelData.text
-                onTriggered: proTools.toolbar.chooseProTool(modelData.command, modelData.speedSeconds)
+                text: entry ? entry.text : ""
+                onTriggered: if (entry) proTools.toolbar.chooseProTool(entry.command, entry.speedSeconds)
             }
             // The submenu shows only items it is given; the Instantiator keeps owning them.
             onObjectAdded: function(index, object) { speeds.insertItem(index, object) }
-            onObjectRemoved: function(index, object) {
-                for (let i = 0; i < speeds.count; ++i)
-                    if (speeds.itemAt(i) === object) { speeds.takeItem(i); return }
-            }
         }
     }
     ToolItem { command: 7 }

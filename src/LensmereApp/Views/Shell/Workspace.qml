@@ -15,9 +15,11 @@ Item {
 
     readonly property real titleBarHeight: 52
 
-    // The moving ground of the product palette; it takes no clicks.
+    // The moving ground of the product palette; it takes no clicks. Its motion pauses while the work area covers
+    // all of it but the title bar: an idle window with a photo open draws nothing.
     GroundBackground {
         objectName: "ground"
+        covered: root.shell.showsWorkArea
         anchors.fill: parent
         palette: "deepIndigo"
         atmosphere: "automatic"
@@ -169,18 +171,14 @@ Item {
     }
 
     // The menu commands' keys, active while the menus are closed and no work sheet is open (enabledCommands says
-    // so); a focused text field keeps its own, a read-only one only the copy of its selection.
+    // so); a focused text field keeps its own, a read-only one only the copy of its selection. Made once from a
+    // list that never changes: shortcuts remade on a language switch stopped answering.
     Instantiator {
-        model: {
-            const keys = []
-            for (const menu of root.shell.menus)
-                for (const item of menu.items)
-                    if (item.shortcut) keys.push(item)
-            return keys
-        }
+        objectName: "windowShortcuts"
+        model: root.shell.shortcuts
         delegate: Shortcut {
             required property var modelData
-            sequence: modelData.shortcut
+            sequence: modelData.sequence
             enabled: root.shell.enabledCommands[modelData.command] === true
             onActivated: root.shell.trigger(modelData.command)
         }

@@ -7,7 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QQuickImageResponse>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,4 +85,32 @@ TEST(ThumbnailCache, KeepsUnderItsByteBoundDroppingTheLeastRecentlyUsed) {
     cache.insert(key(9), TestImages::makeSolid(64, 64, Qt::white));
     EXPECT_TRUE(cache.find(key(9)).isNull());
     EXPECT_LE(cache.bytes(), cache.byteBound());
+}
+
+// The decodes run below the GUI thread, each worker at its own lower priority (a pool-wide QThread priority has
+// no effect on Linux). A response finishes on its worker, where the priority is read.
+TEST(ThumbnailImageProvider, DecodesRunBelowNormalPriority) {
+    QTemporaryDir dir;
+    ThumbnailImageProvider provider;
+    std::mutex mutex;
+    QList<int> seen;
+    std::vector<std::unique_ptr<QQuickImageResponse>> responses;
+    for (int i = 0; i < 24; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+        ASSERT_TRUE(TestImages::writeImage(path, TestImages::makeSolid(400, 300, Qt::blue)));
+        QQuickImageResponse* response =
+            provider.requestImageResponse(idOf(ThumbnailImageProvider::sourceFor(path, 0, 0)), QSize(40, 40));
+        QObject::connect(
+            response, &QQuickImageResponse::finished, response,
+            [&] {
+                const std::lock_guard<std::mutex> lock(mutex);
+                seen << ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+            },
+            Qt::DirectConnection);
+        responses.emplace_back(response);
+    }
+    provider.pool().waitForDone();
+    const std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(seen.isEmpty());
+    for (int nice : seen) EXPECT_GE(nice, 10);
 }

@@ -72,6 +72,10 @@ TEST_F(StudioToolbarView, TheRowDrawsTheItemsAndItsClicksReachTheViewModel) {
     EXPECT_GE(speeds->property("count").toInt(), 2);
     QMetaObject::invokeMethod(speed, "triggered");
     EXPECT_EQ(vm().slideshowIntervalSeconds(), 8.0);
+    // Made once: the new check mark relabels the entry in place.
+    flush();
+    EXPECT_EQ(menu->findChild<QObject*>(QStringLiteral("speedEntry-5-8")), speed);
+    EXPECT_EQ(speed->property("text").toString(), QStringLiteral("8.0s ✓"));
     QMetaObject::invokeMethod(menu, "close");
     QTRY_VERIFY(!menu->property("opened").toBool());
 
@@ -90,6 +94,10 @@ TEST_F(StudioToolbarView, TheRowDrawsTheItemsAndItsClicksReachTheViewModel) {
     QMetaObject::invokeMethod(entry, "triggered");
     EXPECT_EQ(vm().language(), AppLanguage::tr);
     QCoreApplication::processEvents();
+    flush();
+    EXPECT_EQ(languages->findChild<QObject*>(QStringLiteral("languageEntry-%1").arg(turkish)), entry)
+        << "the entries are relabelled, not made again";
+    EXPECT_TRUE(entry->property("checked").toBool());
     EXPECT_EQ(h.item("languageButton"), language);
     EXPECT_EQ(h.item("languageButton")->property("title").toString(), QStringLiteral("TR"));
     AppLanguage::setFollowSystem();

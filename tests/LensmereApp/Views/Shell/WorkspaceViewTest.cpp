@@ -1,4 +1,5 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "KestKit/UI/KestGroundBackground.h"
 #include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Views/ViewHarness.h"
@@ -8,6 +9,8 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,14 @@ TEST_F(WorkspaceView, WelcomeGivesWayToStageFilmstripAndInspector) {
     EXPECT_FALSE(ViewHarness::shown(h.item("workArea")));
     EXPECT_TRUE(h.item("toolbarSlot"));
     h.view->grabWindow().save(QStringLiteral("workspace-welcome.png"));
+    // The ground moves behind the welcome state and rests once the work area covers it.
+    auto* ground = qobject_cast<KestGroundBackground*>(h.item("ground"));
+    ASSERT_TRUE(ground);
+    ground->setReduceMotion(false);  // the test desktop's setting must not decide
+    const auto groundRunning = [&](bool running) {
+        return QTest::qWaitFor([&] { return ground->running() == running; }, 10000);
+    };
+    EXPECT_TRUE(groundRunning(true));
 
     vm().openURLs({photo("a.png")});
     settle();
@@ -60,6 +71,7 @@ TEST_F(WorkspaceView, WelcomeGivesWayToStageFilmstripAndInspector) {
     EXPECT_EQ(filmstrip->height(), 77);
     for (const char* slot : {"filmstripSlot", "inspectorSlot", "gridSlot", "compareSlot"})
         EXPECT_TRUE(h.item(slot)) << slot;
+    EXPECT_TRUE(groundRunning(false)) << "an idle window with a photo draws no frames";
 
     const QImage frame = h.view->grabWindow();
     frame.save(QStringLiteral("workspace-image.png"));
@@ -180,4 +192,77 @@ TEST_F(WorkspaceView, AClickedReadOnlyValueLeavesTheMenuKeysToTheImage) {
     QTest::keyClick(h.view.get(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
     EXPECT_TRUE(clipboard->image().isNull());
+}
+
+// A long session in a few hundred steps: sheets opened and closed (by their flag and by Escape), languages
+// switched through the toolbar's menu, inspector tabs changed, keywords typed, images changed. After every step
+// a window shortcut still acts (Ctrl+R turns the photo, Ctrl+Z takes the turn back), and the window's shortcuts
+// are still the ones made when it opened.
+TEST_F(WorkspaceView, WindowShortcutsLastThroughHundredsOfSheetLanguageAndTabChanges) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    const ProgramKeyFilter keys(vm(), h);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+    QObject* made = h.object("windowShortcuts");
+    ASSERT_TRUE(made);
+    const int count = made->property("count").toInt();
+    ASSERT_GT(count, 10);
+    QList<QObject*> original;
+    for (int i = 0; i < count; ++i) {
+        QObject* shortcut = nullptr;
+        QMetaObject::invokeMethod(made, "objectAt", Q_RETURN_ARG(QObject*, shortcut), Q_ARG(int, i));
+        original << shortcut;
+    }
+    using Setter = void (EditorViewModel::*)(const bool&);
+    const std::vector<std::pair<Setter, const char*>> sheets{
+        {&EditorViewModel::setShowExportSheet, "showExportSheet"},
+        {&EditorViewModel::setShowBatchSheet, "showBatchSheet"},
+        {&EditorViewModel::setShowDuplicatesSheet, "showDuplicatesSheet"},
+        {&EditorViewModel::setShowCreativeSheet, "showCreativeSheet"},
+        {&EditorViewModel::setShowBatchRenameSheet, "showBatchRenameSheet"}};
+    const int languages = int(h.shell.toolbar()->languageEntries().size());
+    const auto wait = [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 15000); };
+
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        switch (step % 6) {
+        case 0: {  // a sheet, closed by Escape every other time
+            const auto& [open, name] = sheets[size_t(step / 6) % sheets.size()];
+            (vm().*open)(true);
+            QObject* sheet = h.object(name);
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(wait([&] { return sheet->property("opened").toBool(); }));
+            if (step % 12 == 0 && sheet->property("closePolicy").toInt() != 0) QTest::keyClick(h.view.get(), Qt::Key_Escape);
+            else (vm().*open)(false);
+            ASSERT_TRUE(wait([&] { return !sheet->property("visible").toBool(); }));
+            break;
+        }
+        case 1: h.shell.toolbar()->chooseLanguage(step % languages); break;
+        case 2: vm().setSelectedTab(EditorViewModel::InspectorTab(step % 5)); break;
+        case 3: vm().setMetadataKeywordsInput(QStringLiteral("keyword %1").arg(step)); break;
+        case 4: QTest::keyClick(h.view.get(), step % 4 == 0 ? Qt::Key_Right : Qt::Key_Left); break;
+        case 5: {  // the language menu opened and left with Escape
+            h.click(h.item("languageButton"));
+            QObject* menu = h.object("languageMenu");
+            ASSERT_TRUE(menu);
+            ASSERT_TRUE(wait([&] { return menu->property("opened").toBool(); }));
+            QTest::keyClick(h.view.get(), Qt::Key_Escape);
+            ASSERT_TRUE(wait([&] { return !menu->property("visible").toBool(); }));
+            break;
+        }
+        }
+        settle();
+        QCoreApplication::processEvents();
+        const int turns = vm().adjustments().quarterTurns;
+        QTest::keyClick(h.view.get(), Qt::Key_R, Qt::ControlModifier);
+        ASSERT_EQ(vm().adjustments().quarterTurns, (turns + 1) % 4) << "Ctrl+R after step " << step;
+        QTest::keyClick(h.view.get(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(vm().adjustments().quarterTurns, turns) << "Ctrl+Z after step " << step;
+    }
+    for (int i = 0; i < count; ++i) {
+        QObject* shortcut = nullptr;
+        QMetaObject::invokeMethod(made, "objectAt", Q_RETURN_ARG(QObject*, shortcut), Q_ARG(int, i));
+        EXPECT_EQ(shortcut, original[i]) << "made once";
+    }
+    AppLanguage::setFollowSystem();
 }
