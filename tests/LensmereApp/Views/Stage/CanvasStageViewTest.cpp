@@ -73,3 +73,59 @@ TEST_F(CanvasStageView, ChevronsAndZoomReadoutFollowTheViewModel) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(ViewHarness::shown(next));
 }
+
+TEST_F(CanvasStageView, ADoubleClickOnTheZoomButtonsStaysWithThem) {
+    ViewHarness h(vm(), QStringLiteral("CanvasStage"), QSize(1000, 700));
+    vm().setZoomScale(5.96);  // the image lies under the whole stage, the read-out included
+    QCoreApplication::processEvents();
+    QQuickItem* minus = h.item("zoomOutButton");
+    ASSERT_TRUE(ViewHarness::shown(minus));
+    QTest::mouseDClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(minus));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(vm().isActualSizeMode()) << "the double click reached the image";
+    EXPECT_LT(vm().zoomScale(), 5.96);
+    EXPECT_GT(vm().zoomScale(), 1);
+}
+
+TEST_F(CanvasStageView, TheCropFrameShowsItsThirdsAndNoHandleUnderTheToolbar) {
+    // 300 × 200 fitted into 1000 × 700: the image and its thirds fall between whole pixels.
+    ViewHarness h(vm(), QStringLiteral("CanvasStage"), QSize(1000, 700));
+    vm().setIsCropMode(true);
+    QCoreApplication::processEvents();
+    QQuickItem* toolbar = h.item("cropToolbar");
+    QQuickItem* frameItem = h.item("cropFrame");
+    ASSERT_TRUE(ViewHarness::shown(toolbar));
+    ASSERT_TRUE(ViewHarness::shown(frameItem));
+    const auto sceneRect = [](const QQuickItem* item) {
+        return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
+    };
+    // Every handle can be reached: none lies under the toolbar.
+    for (int handle = 0; handle < 8; ++handle) {
+        QQuickItem* item = h.item(QByteArray("cropHandle-" + QByteArray::number(handle)).constData());
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(sceneRect(item).intersects(sceneRect(toolbar))) << "handle " << handle;
+    }
+    // Each thirds line brightens the image along its whole length.
+    const QImage frame = h.view->grabWindow();
+    const QRectF crop = sceneRect(frameItem);
+    const auto brightness = [&](int x, int y) {
+        const QColor c = frame.pixelColor(x, y);
+        return c.red() + c.green() + c.blue();
+    };
+    for (int third = 1; third <= 2; ++third) {
+        const double lineX = crop.x() + crop.width() * third / 3;
+        for (const double along : {0.2, 0.5, 0.8}) {
+            const int y = int(crop.y() + crop.height() * along);
+            int brightest = 0;
+            for (int x = int(lineX) - 2; x <= int(lineX) + 2; ++x) brightest = std::max(brightest, brightness(x, y));
+            EXPECT_GT(brightest, brightness(int(lineX) - 6, y) + 60) << "vertical third " << third << " at " << along;
+        }
+        const double lineY = crop.y() + crop.height() * third / 3;
+        for (const double along : {0.2, 0.5, 0.8}) {
+            const int x = int(crop.x() + crop.width() * along);
+            int brightest = 0;
+            for (int y = int(lineY) - 2; y <= int(lineY) + 2; ++y) brightest = std::max(brightest, brightness(x, y));
+            EXPECT_GT(brightest, brightness(x, int(lineY) - 6) + 60) << "horizontal third " << third << " at " << along;
+        }
+    }
+}
