@@ -54,12 +54,12 @@ void StageController::setCropToolbarBottom(double bottom) {
     requestDetail();
 }
 
-double StageController::topInset() const {
-    return vm_->isCropMode() ? StageGeometry::cropTopInset(cropToolbarBottom_) : 0;
+double StageController::cropInset() const {
+    return vm_->isCropMode() ? StageGeometry::cropInset(cropToolbarBottom_) : 0;
 }
 
 QPointF StageController::imageOrigin() const {
-    return StageGeometry::imageOrigin(displaySize(), container_, QSizeF(panX(), panY()), topInset());
+    return StageGeometry::imageOrigin(displaySize(), container_, QSizeF(panX(), panY()));
 }
 
 void StageController::requestDetail() {
@@ -89,7 +89,7 @@ QSizeF StageController::displaySize() const {
     // Actual size is the file's pixels: the preview, a reduced copy, is scaled back up to them.
     QSizeF image(vm_->renderedDisplayImage().size());
     if (vm_->isActualSizeMode()) image *= vm_->previewToSourceScale();
-    const QSizeF room(container_.width(), std::max(0.0, container_.height() - topInset()));
+    const QSizeF room(container_.width(), std::max(0.0, container_.height() - 2 * cropInset()));
     return StageGeometry::displaySize(image, room, vm_->isActualSizeMode(), vm_->zoomScale());
 }
 

@@ -24,7 +24,8 @@ class StageController final : public QObject {
     Q_OBJECT
     // The space the stage is given; QML writes it from its own size.
     Q_PROPERTY(QSizeF container READ container WRITE setContainer NOTIFY changed)
-    // The crop toolbar's lower edge in the stage; QML writes it. In crop mode the image keeps clear of it.
+    // The crop toolbar's lower edge in the stage; QML writes it. In crop mode the image keeps clear of it (and of
+    // the zoom display, as far from the bottom).
     Q_PROPERTY(double cropToolbarBottom READ cropToolbarBottom WRITE setCropToolbarBottom NOTIFY changed)
     // Device pixels per logical pixel of the stage's screen; QML writes it.
     Q_PROPERTY(double devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY changed)
@@ -171,7 +172,7 @@ private:
     QSizeF container_;
     double devicePixelRatio_ = 1;
     double cropToolbarBottom_ = 0;
-    // Where the room the image is fitted into begins (below the crop toolbar in crop mode).
-    double topInset() const;
+    // The band kept free at the top and at the bottom of the room the image is fitted into (crop mode only).
+    double cropInset() const;
     std::optional<QSizeF> panStartOffset_;
 };

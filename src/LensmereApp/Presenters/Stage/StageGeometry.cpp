@@ -38,17 +38,16 @@ QSizeF displaySize(QSizeF imageSize, QSizeF container, bool actualSizeMode, doub
     return computeDisplaySize(imageSize, container, actualSizeMode) * clampedZoom(zoomScale);
 }
 
-double cropTopInset(double toolbarBottom) {
+double cropInset(double toolbarBottom) {
     if (!std::isfinite(toolbarBottom)) return 0;
     return std::max(0.0, toolbarBottom + kCropHandleClearance - kFitMargin);
 }
 
-QPointF imageOrigin(QSizeF displaySize, QSizeF container, QSizeF panOffset, double topInset) {
+QPointF imageOrigin(QSizeF displaySize, QSizeF container, QSizeF panOffset) {
     const double panX = std::isfinite(panOffset.width()) ? panOffset.width() : 0;
     const double panY = std::isfinite(panOffset.height()) ? panOffset.height() : 0;
-    const double inset = std::isfinite(topInset) ? std::max(0.0, topInset) : 0;
     return QPointF((container.width() - displaySize.width()) / 2 + panX,
-                   inset + (container.height() - inset - displaySize.height()) / 2 + panY);
+                   (container.height() - displaySize.height()) / 2 + panY);
 }
 
 QRectF visibleFraction(QSizeF displaySize, QSizeF container, QPointF origin) {

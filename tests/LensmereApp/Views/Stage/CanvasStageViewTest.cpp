@@ -88,23 +88,30 @@ TEST_F(CanvasStageView, ADoubleClickOnTheZoomButtonsStaysWithThem) {
 }
 
 TEST_F(CanvasStageView, TheCropFrameShowsItsThirdsAndNoHandleUnderTheToolbar) {
-    // 300 × 200 fitted into 1000 × 700: the image and its thirds fall between whole pixels.
-    ViewHarness h(vm(), QStringLiteral("CanvasStage"), QSize(1000, 700));
-    vm().setIsCropMode(true);
-    QCoreApplication::processEvents();
-    QQuickItem* toolbar = h.item("cropToolbar");
-    QQuickItem* frameItem = h.item("cropFrame");
-    ASSERT_TRUE(ViewHarness::shown(toolbar));
-    ASSERT_TRUE(ViewHarness::shown(frameItem));
     const auto sceneRect = [](const QQuickItem* item) {
         return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
     };
-    // Every handle can be reached: none lies under the toolbar.
-    for (int handle = 0; handle < 8; ++handle) {
-        QQuickItem* item = h.item(QByteArray("cropHandle-" + QByteArray::number(handle)).constData());
-        ASSERT_TRUE(item);
-        EXPECT_FALSE(sceneRect(item).intersects(sceneRect(toolbar))) << "handle " << handle;
+    vm().setIsCropMode(true);
+    // Every handle can be reached: none lies under the toolbar or the zoom display, whether the width or the
+    // height bounds the fitted image.
+    for (const QSize size : {QSize(1400, 600), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        ViewHarness sized(vm(), QStringLiteral("CanvasStage"), size);
+        QQuickItem* toolbar = sized.item("cropToolbar");
+        QQuickItem* zoom = sized.item("zoomHud");
+        ASSERT_TRUE(ViewHarness::shown(toolbar));
+        ASSERT_TRUE(ViewHarness::shown(zoom));
+        for (int handle = 0; handle < 8; ++handle) {
+            QQuickItem* item = sized.item(QByteArray("cropHandle-" + QByteArray::number(handle)).constData());
+            ASSERT_TRUE(item);
+            EXPECT_FALSE(sceneRect(item).intersects(sceneRect(toolbar))) << "handle " << handle;
+            EXPECT_FALSE(sceneRect(item).intersects(sceneRect(zoom))) << "handle " << handle;
+        }
     }
+    // 300 × 200 fitted into 1000 × 700: the image and its thirds fall between whole pixels.
+    ViewHarness h(vm(), QStringLiteral("CanvasStage"), QSize(1000, 700));
+    QQuickItem* frameItem = h.item("cropFrame");
+    ASSERT_TRUE(ViewHarness::shown(frameItem));
     // Each thirds line brightens the image along its whole length.
     const QImage frame = h.view->grabWindow();
     const QRectF crop = sceneRect(frameItem);
