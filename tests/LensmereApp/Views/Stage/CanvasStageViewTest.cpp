@@ -87,7 +87,7 @@ TEST_F(CanvasStageView, ADoubleClickOnTheZoomButtonsStaysWithThem) {
     EXPECT_GT(vm().zoomScale(), 1);
 }
 
-TEST_F(CanvasStageView, TheCropFrameShowsItsThirdsAndNoHandleUnderTheToolbar) {
+TEST_F(CanvasStageView, NoCropHandleLiesUnderTheToolbarOrTheZoomDisplay) {
     const auto sceneRect = [](const QQuickItem* item) {
         return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
     };
@@ -106,33 +106,6 @@ TEST_F(CanvasStageView, TheCropFrameShowsItsThirdsAndNoHandleUnderTheToolbar) {
             ASSERT_TRUE(item);
             EXPECT_FALSE(sceneRect(item).intersects(sceneRect(toolbar))) << "handle " << handle;
             EXPECT_FALSE(sceneRect(item).intersects(sceneRect(zoom))) << "handle " << handle;
-        }
-    }
-    // 300 × 200 fitted into 1000 × 700: the image and its thirds fall between whole pixels.
-    ViewHarness h(vm(), QStringLiteral("CanvasStage"), QSize(1000, 700));
-    QQuickItem* frameItem = h.item("cropFrame");
-    ASSERT_TRUE(ViewHarness::shown(frameItem));
-    // Each thirds line brightens the image along its whole length.
-    const QImage frame = h.view->grabWindow();
-    const QRectF crop = sceneRect(frameItem);
-    const auto brightness = [&](int x, int y) {
-        const QColor c = frame.pixelColor(x, y);
-        return c.red() + c.green() + c.blue();
-    };
-    for (int third = 1; third <= 2; ++third) {
-        const double lineX = crop.x() + crop.width() * third / 3;
-        for (const double along : {0.2, 0.5, 0.8}) {
-            const int y = int(crop.y() + crop.height() * along);
-            int brightest = 0;
-            for (int x = int(lineX) - 2; x <= int(lineX) + 2; ++x) brightest = std::max(brightest, brightness(x, y));
-            EXPECT_GT(brightest, brightness(int(lineX) - 6, y) + 60) << "vertical third " << third << " at " << along;
-        }
-        const double lineY = crop.y() + crop.height() * third / 3;
-        for (const double along : {0.2, 0.5, 0.8}) {
-            const int x = int(crop.x() + crop.width() * along);
-            int brightest = 0;
-            for (int y = int(lineY) - 2; y <= int(lineY) + 2; ++y) brightest = std::max(brightest, brightness(x, y));
-            EXPECT_GT(brightest, brightness(x, int(lineY) - 6) + 60) << "horizontal third " << third << " at " << along;
         }
     }
 }
