@@ -7,7 +7,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
-#include <QMetaObject>
+#include <QFileInfo>
 #include <cmath>
 
 using Tab = EditorViewModel::InspectorTab;
@@ -15,7 +15,10 @@ using Backdrop = EditorViewModel::CanvasBackdrop;
 
 StageController::StageController(EditorViewModel* viewModel, QObject* parent) : QObject(parent), vm_(viewModel) {
     // Everything the stage draws follows these; one signal is enough for QML to re-read its bindings.
-    const auto relay = [this] { Q_EMIT changed(); };
+    const auto relay = [this] {
+        Q_EMIT changed();
+        requestDetail();
+    };
     using VM = EditorViewModel;
     for (auto signal : {&VM::renderedDisplayImageChanged, &VM::originalDisplayImageChanged, &VM::backdropChanged,
                         &VM::isActualSizeModeChanged, &VM::zoomScaleChanged, &VM::panOffsetChanged,
@@ -26,12 +29,52 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
                         &VM::isPlayingAnimationChanged, &VM::currentFrameIndexChanged, &VM::totalFrameCountChanged,
                         &VM::languageChanged, &VM::documentInfoChanged, &VM::bgSettingsChanged})
         connect(vm_, signal, this, relay);
+    connect(vm_, &VM::imageLoadFailureChanged, this, relay);
+    connect(vm_, &VM::detailViewChanged, this, &StageController::detailChanged);
 }
 
 void StageController::setContainer(QSizeF size) {
     if (size == container_) return;
     container_ = size;
     Q_EMIT changed();
+    requestDetail();
+}
+
+void StageController::setDevicePixelRatio(double ratio) {
+    if (!std::isfinite(ratio) || ratio <= 0 || ratio == devicePixelRatio_) return;
+    devicePixelRatio_ = ratio;
+    Q_EMIT changed();
+    requestDetail();
+}
+
+void StageController::setCropToolbarBottom(double bottom) {
+    if (!std::isfinite(bottom) || bottom == cropToolbarBottom_) return;
+    cropToolbarBottom_ = bottom;
+    Q_EMIT changed();
+    requestDetail();
+}
+
+double StageController::cropInset() const {
+    return vm_->isCropMode() ? StageGeometry::cropInset(cropToolbarBottom_) : 0;
+}
+
+QPointF StageController::imageOrigin() const {
+    return StageGeometry::imageOrigin(displaySize(), container_, QSizeF(panX(), panY()));
+}
+
+void StageController::requestDetail() {
+    const QSizeF size = displaySize();
+    vm_->requestDetailView(StageGeometry::visibleFraction(size, container_, imageOrigin()),
+                           size.width() * devicePixelRatio_);
+}
+
+QImage StageController::detailImage() const { return vm_->detailImage(); }
+
+QRectF StageController::detailFrame() const {
+    if (vm_->detailImage().isNull()) return {};
+    const QSizeF size = displaySize();
+    const QRectF f = vm_->detailRect();
+    return QRectF(f.x() * size.width(), f.y() * size.height(), f.width() * size.width(), f.height() * size.height());
 }
 
 StageGeometry::StageModes StageController::modes() const {
@@ -43,8 +86,11 @@ bool StageController::hasDisplayImage() const { return !vm_->renderedDisplayImag
 
 QSizeF StageController::displaySize() const {
     if (!hasDisplayImage()) return QSizeF(0, 0);
-    return StageGeometry::displaySize(QSizeF(vm_->renderedDisplayImage().size()), container_, vm_->isActualSizeMode(),
-                                      vm_->zoomScale());
+    // Actual size is the file's pixels: the preview, a reduced copy, is scaled back up to them.
+    QSizeF image(vm_->renderedDisplayImage().size());
+    if (vm_->isActualSizeMode()) image *= vm_->previewToSourceScale();
+    const QSizeF room(container_.width(), std::max(0.0, container_.height() - 2 * cropInset()));
+    return StageGeometry::displaySize(image, room, vm_->isActualSizeMode(), vm_->zoomScale());
 }
 
 // The offset has no bounds by design, but a value that is not finite would move the image nowhere sensible.
@@ -107,6 +153,12 @@ QString StageController::frameCounter() const {
     return StageHud::frameCounter(vm_->currentFrameIndex(), vm_->totalFrameCount());
 }
 bool StageController::busyShown() const { return vm_->isProcessingAI(); }
+
+QString StageController::undecodableText() const {
+    const std::optional<QString> url = vm_->currentURL();
+    if (!url || hasDisplayImage()) return {};
+    return StageHud::undecodableLine(QFileInfo(*url).fileName(), vm_->imageLoadFailure(), vm_->language());
+}
 
 QVariantMap StageController::texts() const {
     const AppLanguage language = vm_->language();
@@ -205,21 +257,16 @@ void StageController::splitDragged(double x) {
     vm_->setCompareSplit(StageGeometry::splitForDrag(x, displayWidth()));
 }
 
-void StageController::callAtImagePoint(const char* method, double x, double y) {
-    // The view model takes the point as one value; a double pair is accepted as well.
-    const NormalizedPoint point = StageGeometry::normalizedPoint(QPointF(x, y), displaySize());
-    if (!QMetaObject::invokeMethod(vm_, method, Qt::DirectConnection, Q_ARG(NormalizedPoint, point)))
-        QMetaObject::invokeMethod(vm_, method, Qt::DirectConnection, Q_ARG(double, point.x), Q_ARG(double, point.y));
-}
-
 void StageController::markupDragged(double x, double y) {
-    if (markupLayerShown() && hasDisplayImage()) callAtImagePoint("handleMarkupDragChanged", x, y);
+    if (markupLayerShown() && hasDisplayImage())
+        vm_->handleMarkupDragChanged(StageGeometry::normalizedPoint(QPointF(x, y), displaySize()));
 }
 
-void StageController::markupFinished() { ViewModelCalls::call(vm_, "handleMarkupDragEnded"); }
+void StageController::markupFinished() { vm_->handleMarkupDragEnded(); }
 
 void StageController::eyedropperSampled(double x, double y) {
-    if (eyedropperLayerShown() && hasDisplayImage()) callAtImagePoint("sampleColorAt", x, y);
+    if (eyedropperLayerShown() && hasDisplayImage())
+        vm_->sampleColorAt(StageGeometry::normalizedPoint(QPointF(x, y), displaySize()));
 }
 
 void StageController::cropDragStarted() {

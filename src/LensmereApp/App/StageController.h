@@ -24,10 +24,22 @@ class StageController final : public QObject {
     Q_OBJECT
     // The space the stage is given; QML writes it from its own size.
     Q_PROPERTY(QSizeF container READ container WRITE setContainer NOTIFY changed)
+    // The crop toolbar's lower edge in the stage; QML writes it. In crop mode the image keeps clear of it (and of
+    // the zoom display, as far from the bottom).
+    Q_PROPERTY(double cropToolbarBottom READ cropToolbarBottom WRITE setCropToolbarBottom NOTIFY changed)
+    // Device pixels per logical pixel of the stage's screen; QML writes it.
+    Q_PROPERTY(double devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY changed)
 
     Q_PROPERTY(bool hasDisplayImage READ hasDisplayImage NOTIFY changed)
+    // The full-size render of the part in view, over the enlarged preview, and where it lies on the displayed
+    // image (in points); none while the preview is enough or the render has not landed.
+    Q_PROPERTY(QImage detailImage READ detailImage NOTIFY detailChanged)
+    Q_PROPERTY(QRectF detailFrame READ detailFrame NOTIFY detailChanged)
     Q_PROPERTY(double displayWidth READ displayWidth NOTIFY changed)
     Q_PROPERTY(double displayHeight READ displayHeight NOTIFY changed)
+    // The displayed image's top-left corner in the stage (pan included).
+    Q_PROPERTY(double imageX READ imageX NOTIFY changed)
+    Q_PROPERTY(double imageY READ imageY NOTIFY changed)
     Q_PROPERTY(double panX READ panX NOTIFY changed)
     Q_PROPERTY(double panY READ panY NOTIFY changed)
     Q_PROPERTY(int backdrop READ backdrop NOTIFY changed)  // 0 dark, 1 checkerboard, 2 light
@@ -52,6 +64,8 @@ class StageController final : public QObject {
     Q_PROPERTY(bool playingAnimation READ playingAnimation NOTIFY changed)
     Q_PROPERTY(QString frameCounter READ frameCounter NOTIFY changed)
     Q_PROPERTY(bool busyShown READ busyShown NOTIFY changed)
+    // The file in view gives no picture: one line naming it and the reason (empty otherwise).
+    Q_PROPERTY(QString undecodableText READ undecodableText NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
     Q_PROPERTY(double splitLineLeft READ splitLineLeft NOTIFY changed)
@@ -71,11 +85,20 @@ public:
 
     QSizeF container() const { return container_; }
     void setContainer(QSizeF size);
+    double cropToolbarBottom() const { return cropToolbarBottom_; }
+    void setCropToolbarBottom(double bottom);
+    double devicePixelRatio() const { return devicePixelRatio_; }
+    void setDevicePixelRatio(double ratio);
+    QImage detailImage() const;
+    QRectF detailFrame() const;
 
     bool hasDisplayImage() const;
     QSizeF displaySize() const;
     double displayWidth() const { return displaySize().width(); }
     double displayHeight() const { return displaySize().height(); }
+    QPointF imageOrigin() const;
+    double imageX() const { return imageOrigin().x(); }
+    double imageY() const { return imageOrigin().y(); }
     double panX() const;
     double panY() const;
     int backdrop() const;
@@ -97,6 +120,7 @@ public:
     bool playingAnimation() const;
     QString frameCounter() const;
     bool busyShown() const;
+    QString undecodableText() const;
     QVariantMap texts() const;
     double splitLineLeft() const;
     double splitGripLeft() const;
@@ -137,13 +161,18 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void detailChanged();
 
 private:
     StageGeometry::StageModes modes() const;
-    // `method(NormalizedPoint)` of the view model at a position on the displayed image.
-    void callAtImagePoint(const char* method, double x, double y);
+    // Tells the view model what part of the picture is in view and how large, for its sharp view.
+    void requestDetail();
 
     EditorViewModel* vm_;
     QSizeF container_;
+    double devicePixelRatio_ = 1;
+    double cropToolbarBottom_ = 0;
+    // The band kept free at the top and at the bottom of the room the image is fitted into (crop mode only).
+    double cropInset() const;
     std::optional<QSizeF> panStartOffset_;
 };

@@ -25,8 +25,8 @@ constexpr QPoint kBatchExportToFolder{775, 574};
 constexpr QPoint kBatchCloseAfterOutcome{664, 596};
 constexpr QPoint kCreativeGenerateAndSave{794, 578};
 constexpr QPoint kLanguageButton{1241, 25};
-constexpr QPoint kLanguageMenuFirstRow{1200, 13};
-constexpr QPoint kDeutschInLanguageMenu{1060, 388};
+// The language menu opens below its button; Deutsch is its fifteenth language row.
+constexpr QPoint kDeutschInLanguageMenu{1060, 432};
 const QColor kAccent(0x5b, 0x6c, 0xf9);
 const QColor kSheetGround(0x1c, 0x1d, 0x24);
 
@@ -227,12 +227,16 @@ TEST_F(ProgramPanelsUnderXvfb, ChoosingDeutschShowsTheShippedGermanTexts) {
         return QString::fromUtf8(text);
     };
     EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-english.png").contains("Exposure"); }));
+    // Where Deutsch will be, the inspector shows until the menu opens over it.
+    const QColor underMenu = windowPixel(screenshot(QStringLiteral("xvfb-panels-before-menu.png")), kDeutschInLanguageMenu);
     ASSERT_TRUE(clickInWindow(window, kLanguageButton));
-    // The open menu's first row, the current choice, is highlighted.
-    const QImage menu = waitForScreen(QStringLiteral("xvfb-panels-language-menu.png"), [&](const QImage& image) {
-        return near(windowPixel(image, kLanguageMenuFirstRow), kAccent, 40);
-    });
-    ASSERT_TRUE(near(windowPixel(menu, kLanguageMenuFirstRow), kAccent, 40)) << "the language menu opens";
+    const auto menuOpen = [&](const QImage& image) {
+        QColor seen = windowPixel(image, kDeutschInLanguageMenu);
+        return std::abs(seen.red() - underMenu.red()) + std::abs(seen.green() - underMenu.green()) +
+                   std::abs(seen.blue() - underMenu.blue()) > 12;
+    };
+    const QImage menu = waitForScreen(QStringLiteral("xvfb-panels-language-menu.png"), menuOpen);
+    ASSERT_TRUE(menuOpen(menu)) << "the language menu opens";
     ASSERT_TRUE(clickInWindow(window, kDeutschInLanguageMenu));
     EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-deutsch.png").contains("Belichtung"); }))
         << "the German pack's word for Exposure";

@@ -156,3 +156,167 @@ TEST_F(StageControllerTest, LayersAndHintsFollowTheModes) {
     // The busy panel names no engine that does not run here.
     EXPECT_FALSE(s.texts().value(QStringLiteral("busy")).toString().contains(QStringLiteral("Neural")));
 }
+
+TEST_F(StageControllerTest, AFileThatGivesNoPictureSaysWhyAndTheFolderStaysUsable) {
+    writePhoto("a.png", 30, 20);
+    writeBytes("b-empty.jpg", QByteArray());
+    writeBytes("c-notes.jpg", "hello, this is a text file\n");
+    writeBytes("d-damaged.jpg", QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(600, '\x01'));
+    // 33 bytes claiming a 20000 × 20000 canvas.
+    writeBytes("e-bomb.gif", QByteArray("GIF89a\x10\x00\x0c\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+                                        "\x2c\x1f\x4e\x1f\x4e\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                                        33));
+    writePhoto("f.png", 30, 20);
+    vm().openURLs({photo("a.png")});
+    settle();
+    StageController s(&vm());
+    s.setContainer(QSizeF(1000, 700));
+    EXPECT_TRUE(s.undecodableText().isEmpty());
+
+    const struct {
+        const char* name;
+        KestDecodeFailure failure;
+        const char* reason;
+    } cases[] = {
+        {"b-empty.jpg", KestDecodeFailure::empty, "empty"},
+        {"c-notes.jpg", KestDecodeFailure::unsupported, "not supported"},
+        {"d-damaged.jpg", KestDecodeFailure::corrupt, "damaged"},
+        {"e-bomb.gif", KestDecodeFailure::tooLarge, "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().navigateNext();
+        settle();
+        ASSERT_EQ(current(), QString::fromUtf8(c.name));
+        EXPECT_FALSE(s.hasDisplayImage());
+        EXPECT_EQ(vm().imageLoadFailure(), c.failure);
+        EXPECT_TRUE(s.undecodableText().contains(QString::fromUtf8(c.name))) << s.undecodableText().toStdString();
+        EXPECT_TRUE(s.undecodableText().contains(QString::fromUtf8(c.reason))) << s.undecodableText().toStdString();
+    }
+    // In the interface language.
+    vm().setLanguage(AppLanguage::tr);
+    EXPECT_TRUE(s.undecodableText().contains(QStringLiteral("gösterilemiyor")));
+    vm().setLanguage(AppLanguage::en);
+
+    // The next image shows again, and the line is gone.
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("f.png"));
+    EXPECT_TRUE(s.hasDisplayImage());
+    EXPECT_TRUE(s.undecodableText().isEmpty());
+
+    // Trash works on a file that gives no picture, and the one after it shows.
+    vm().navigatePrevious();
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("e-bomb.gif"));
+    vm().moveCurrentToTrash();
+    settle();
+    EXPECT_EQ(trash->requests.size(), 1);
+    EXPECT_EQ(current(), QStringLiteral("f.png"));
+    EXPECT_TRUE(s.undecodableText().isEmpty());
+}
+
+// A photo larger than the preview: the preview is 1800 × 1200, the file 2400 × 1600.
+class StageDetailTest : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        writePhoto("big.png", 2400, 1600);
+        writePhoto("next.png", 2400, 1600);
+        vm().openURLs({photo("big.png")});
+        settle();
+        stage = std::make_unique<StageController>(&vm());
+        stage->setContainer(QSizeF(1000, 700));
+    }
+    // Lets the requests settle and the render land.
+    void renderDetail() {
+        scheduler->advance(EditorViewModel::kDetailSettleMilliseconds);
+        settle();
+    }
+    std::unique_ptr<StageController> stage;
+};
+
+TEST_F(StageDetailTest, ActualSizeShowsTheFilesPixelsSharp) {
+    ASSERT_EQ(vm().renderedDisplayImage().size(), QSize(1800, 1200));
+    vm().setIsActualSizeMode(true);
+    EXPECT_EQ(stage->displaySize(), QSizeF(2400, 1600));
+    EXPECT_TRUE(stage->detailImage().isNull()) << "the enlarged preview shows until the render lands";
+
+    renderDetail();
+    // The middle 1000 × 700 of the file, at its own pixels, exactly where it lies on the displayed image.
+    const QImage detail = stage->detailImage();
+    ASSERT_EQ(detail.size(), QSize(1000, 700));
+    EXPECT_EQ(stage->detailFrame(), QRectF(700, 450, 1000, 700));
+    const QImage file = TestImages::makeGradient(2400, 1600);
+    for (const QPoint at : {QPoint(0, 0), QPoint(999, 699), QPoint(500, 350)})
+        EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(detail, at.x(), at.y()),
+                                            TestImages::pixelAt(file, 700 + at.x(), 450 + at.y()), 2))
+            << at.x() << "," << at.y();
+
+    // Zoomed out to where the preview is enough, the sharp view goes.
+    vm().setIsActualSizeMode(false);
+    EXPECT_TRUE(stage->detailImage().isNull());
+    renderDetail();
+    EXPECT_TRUE(stage->detailImage().isNull());
+    // Fitted and zoomed in beyond the preview's pixels, it comes back, reduced to the screen's pixels.
+    vm().setZoomScale(2);  // 1912 points wide: beyond the preview, short of the file
+    renderDetail();
+    ASSERT_FALSE(stage->detailImage().isNull());
+    EXPECT_NEAR(stage->detailImage().width(), 1000, 2);
+}
+
+TEST_F(StageDetailTest, OnlyTheSettledNewestViewOfTheImageInViewIsRendered) {
+    vm().setIsActualSizeMode(true);
+    vm().setPanOffset(QSizeF(100, 0));
+    scheduler->advance(EditorViewModel::kDetailSettleMilliseconds - 1);
+    vm().setPanOffset(QSizeF(200, 0));  // still moving: the first view is never rendered
+    scheduler->advance(EditorViewModel::kDetailSettleMilliseconds - 1);
+    EXPECT_EQ(scheduler->detachedWaiting(), 0u);
+    scheduler->advance(1);
+    EXPECT_EQ(scheduler->detachedWaiting(), 1u);
+    settle();
+    EXPECT_EQ(stage->detailFrame(), QRectF(500, 450, 1000, 700));
+
+    // An edit shows its preview at once, and its own sharp view after.
+    QImage edited = vm().renderedDisplayImage().copy();
+    edited.fill(Qt::black);
+    vm().setRenderedDisplayImage(edited);
+    EXPECT_TRUE(stage->detailImage().isNull());
+    renderDetail();
+    EXPECT_FALSE(stage->detailImage().isNull());
+
+    // A render made for an image no longer in view is dropped.
+    vm().setPanOffset(QSizeF(0, 0));
+    scheduler->advance(EditorViewModel::kDetailSettleMilliseconds);
+    ASSERT_GE(scheduler->detachedWaiting(), 1u);
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(current(), QStringLiteral("next.png"));
+    EXPECT_TRUE(stage->detailImage().isNull());
+}
+
+namespace {
+QStringList* capturedWarnings = nullptr;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (capturedWarnings && type != QtDebugMsg && type != QtInfoMsg) capturedWarnings->append(message);
+}
+}  // namespace
+
+TEST_F(StageControllerTest, MarkupAndEyedropperDragsReachTheViewModelWithoutWarnings) {
+    StageController& s = stage();
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    vm().setSelectedTab(EditorViewModel::InspectorTab::annotate);
+    s.markupDragged(100, 100);
+    s.markupDragged(400, 300);
+    s.markupFinished();
+    vm().setSelectedTab(EditorViewModel::InspectorTab::adjust);
+    vm().setIsEyedropperActive(true);
+    s.eyedropperSampled(478, 318);
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_EQ(vm().annotations().size(), 1);
+    EXPECT_TRUE(vm().sampledColor().has_value());
+}

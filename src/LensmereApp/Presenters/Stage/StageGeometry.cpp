@@ -38,6 +38,29 @@ QSizeF displaySize(QSizeF imageSize, QSizeF container, bool actualSizeMode, doub
     return computeDisplaySize(imageSize, container, actualSizeMode) * clampedZoom(zoomScale);
 }
 
+double cropInset(double toolbarBottom) {
+    if (!std::isfinite(toolbarBottom)) return 0;
+    return std::max(0.0, toolbarBottom + kCropHandleClearance - kFitMargin);
+}
+
+QPointF imageOrigin(QSizeF displaySize, QSizeF container, QSizeF panOffset) {
+    const double panX = std::isfinite(panOffset.width()) ? panOffset.width() : 0;
+    const double panY = std::isfinite(panOffset.height()) ? panOffset.height() : 0;
+    return QPointF((container.width() - displaySize.width()) / 2 + panX,
+                   (container.height() - displaySize.height()) / 2 + panY);
+}
+
+QRectF visibleFraction(QSizeF displaySize, QSizeF container, QPointF origin) {
+    const double width = displaySize.width();
+    const double height = displaySize.height();
+    if (!(width >= 1 && height >= 1) || !std::isfinite(width) || !std::isfinite(height)) return {};
+    const QRectF image(origin, displaySize);
+    const QRectF shown = image.intersected(QRectF(QPointF(0, 0), container));
+    if (shown.isEmpty()) return {};
+    return QRectF((shown.x() - image.x()) / width, (shown.y() - image.y()) / height, shown.width() / width,
+                  shown.height() / height);
+}
+
 NormalizedPoint normalizedPoint(QPointF location, QSizeF size) {
     return {normalizedAxis(location.x(), size.width()), normalizedAxis(location.y(), size.height())};
 }

@@ -9,6 +9,7 @@
 #include "LensmereCore/Models/NormalizedPoint.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 
 namespace StageGeometry {
@@ -37,6 +38,21 @@ QSizeF computeDisplaySize(QSizeF imageSize, QSizeF container, bool actualSizeMod
 
 // computeDisplaySize multiplied by the zoom factor (clamped to the zoom limits; NaN counts as 1).
 QSizeF displaySize(QSizeF imageSize, QSizeF container, bool actualSizeMode, double zoomScale);
+
+// In crop mode the image keeps clear of the crop toolbar at the top and of the zoom display at the bottom, so that
+// every handle can be reached: the room it is fitted and centred in leaves this much of the stage free at the top
+// and at the bottom (0 when the fit margin already clears the toolbar, whose lower edge is `toolbarBottom`; the
+// bottom row is no taller than the toolbar's band).
+inline constexpr double kCropHandleClearance = 10;
+double cropInset(double toolbarBottom);
+
+// The displayed image's top-left corner in the stage: centred in the container, then moved by the pan offset
+// (parts that are not finite count as 0).
+QPointF imageOrigin(QSizeF displaySize, QSizeF container, QSizeF panOffset);
+
+// The part of the displayed image inside the stage, as fractions of the image (0…1 on each axis), for the image
+// `displaySize` large with its top-left corner at `origin`. Empty when none of it is in view.
+QRectF visibleFraction(QSizeF displaySize, QSizeF container, QPointF origin);
 
 // A position on the displayed image (origin at its top-left corner) as fractions of the image, limited to 0…1;
 // a display side below 1 leaves the coordinate undivided. NaN becomes 0.

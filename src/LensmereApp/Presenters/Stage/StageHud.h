@@ -1,6 +1,9 @@
 #pragma once
 // The texts and choices of the stage's heads-up displays: the zoom read-out, the animation frame counter, which
 // top hint shows, and the colour and label of the face focus boxes. Pure functions; safe from any thread.
+#include "KestImageCore/Decode/KestDecodeFailure.h"
+#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
+
 #include <QString>
 #include <optional>
 
@@ -27,5 +30,9 @@ int faceBoxScore(int overallScore, std::optional<int> faceScore);
 FocusTone focusTone(int score);
 // "Focus 25": the label above the first face box.
 QString faceBoxLabel(int score);
+
+// The one line the stage shows for a file that gives no picture: its name and the loader's reason, in the
+// interface language. Empty for `none` (the image shows).
+QString undecodableLine(const QString& fileName, KestDecodeFailure failure, AppLanguage language);
 
 }  // namespace StageHud

@@ -21,14 +21,15 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace {
 // The clipping warning's 8-bit cut-offs.
-constexpr quint8 kShadowCutoff = 3;
-constexpr quint8 kHighlightCutoff = 252;
+constexpr quint8 kShadowCutoff = EditorViewModel::kClippingShadowCutoff;
+constexpr quint8 kHighlightCutoff = EditorViewModel::kClippingHighlightCutoff;
 }  // namespace
 
 // One thumbnail run: its own copy of the list, the next file to take, and the decoded results,
@@ -92,6 +93,11 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     customPresets_ = libraryStore_->customPresets();
     photoRatings_ = libraryStore_->allRatings();
     photoColorLabels_ = libraryStore_->allColorLabels();
+    // A sharp view belongs to the picture it was rendered for; any other picture (an edit, another
+    // image) shows its own preview until its own sharp view lands.
+    connect(this, &EditorViewModel::renderedDisplayImageChanged, this, [this] {
+        if (detail_.pictureKey != renderedDisplayImage_.cacheKey()) clearDetailView();
+    });
 }
 
 // Background work that outlives the view model finds the guard gone and touches nothing; it keeps
@@ -328,6 +334,7 @@ void EditorViewModel::moveCurrentToTrash() {
         previewBaseCG_ = QImage();
         setOriginalDisplayImage(QImage());
         setRenderedDisplayImage(QImage());
+        setImageLoadFailure(KestDecodeFailure::none);
         setDocumentInfo(std::nullopt);
         setMetadata(ExifMetadataReport::empty);
         setHistogram(ImageHistogram::empty());
@@ -600,6 +607,9 @@ void EditorViewModel::loadCurrentImage() {
     QImage full;
     if (preview.isNull()) full = loading.loadOrientedImage(*url, std::nullopt);
     const QImage previewBase = preview.isNull() ? full : preview;
+    // A file that gives no picture says why on the stage rather than leaving it empty.
+    setImageLoadFailure(previewBase.isNull() ? loading.decodeFailure(*url, kPreviewMaxPixelSize)
+                                             : KestDecodeFailure::none);
 
     // Facts and metadata.
     setDocumentInfo(info);
@@ -674,6 +684,12 @@ void EditorViewModel::startFullDecode(const QString& url) {
         });
 }
 
+void EditorViewModel::setImageLoadFailure(KestDecodeFailure failure) {
+    if (failure == imageLoadFailure_) return;
+    imageLoadFailure_ = failure;
+    Q_EMIT imageLoadFailureChanged();
+}
+
 // The rest of the load, once the full-size image is known (null when it could not be decoded).
 void EditorViewModel::completeFullImage(const QImage& full) {
     if (!fullImagePending_) return;
@@ -689,6 +705,8 @@ void EditorViewModel::completeFullImage(const QImage& full) {
     }
     if (viewMode_ == WorkspaceViewMode::sideBySide) syncComparePanesFromCurrent();
     if (!loadedPath_.isEmpty()) loadAnimationIfPresent(loadedPath_);
+    // The sharp view waited for the full-size pixels.
+    if (detailAsked_) requestDetailView(detailAsked_->first, detailAsked_->second);
 }
 
 // The images up to two steps either side of the one in view (navigation wraps), nearest first,
@@ -839,6 +857,13 @@ bool EditorViewModel::isShowingTransparency() const {
     if (!documentInfo_) return false;
     if (!documentInfo_->hasAlpha) return false;
     return !adjustments_.beautify.enabled;
+}
+
+double EditorViewModel::previewToSourceScale() const {
+    const QImage& preview = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : previewBaseCG_;
+    if (preview.isNull()) return 1;
+    const double scale = activeSourceDimensions().width() / double(preview.width());
+    return std::isfinite(scale) && scale > 1 ? scale : 1;
 }
 
 QSizeF EditorViewModel::activeSourceDimensions() const {

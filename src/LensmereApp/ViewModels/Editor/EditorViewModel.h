@@ -21,6 +21,7 @@
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 #include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
+#include "KestKit/Utilities/KestCancelToken.h"
 
 #include "LensmereCore/Models/AnnotationItem.h"
 #include "LensmereCore/Models/BatchRenameOutcome.h"
@@ -53,6 +54,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -177,6 +180,8 @@ public:
 
     // --- Loading ---
     Q_INVOKABLE void loadCurrentImage();
+    // Why the image in view gave no picture at all (none while it shows one, and with no image).
+    KestDecodeFailure imageLoadFailure() const { return imageLoadFailure_; }
 
     // --- Preview chain ---
     Q_INVOKABLE void refreshPreview();
@@ -188,6 +193,25 @@ public:
     bool lastFullResolutionRenderFailed() const { return lastFullRenderFailed_; }
     bool isShowingTransparency() const;
     QSizeF activeSourceDimensions() const;
+    // Source pixels per pixel of the preview that the stage shows (1 when the preview is the source
+    // itself): actual size shows the file's pixels, not the preview's.
+    double previewToSourceScale() const;
+
+    // --- The sharp view (EditorViewModelDetail.cpp) ---
+    // Where the stage would enlarge the preview beyond its own pixels, it shows the full-size render
+    // of the part in view instead. The stage asks with the visible part of the picture (fractions of
+    // it, 0…1) and the picture's displayed width in device pixels, whenever either may have changed;
+    // the render starts once the requests have been still for `kDetailSettleMilliseconds`, runs in
+    // the background (a newer request cancels it), and lands only on the picture it was made for.
+    // Until then, and wherever the preview is enough, `detailImage` is null.
+    Q_INVOKABLE void requestDetailView(const QRectF& visibleFraction, double displayedDevicePixelWidth);
+    const QImage& detailImage() const { return detail_.image; }
+    // Where `detailImage` lies on the displayed picture, as fractions of it.
+    QRectF detailRect() const { return detail_.rect; }
+    static constexpr int kDetailSettleMilliseconds = 120;
+    // The clipping warning paints channels at or below / at or above these.
+    static constexpr quint8 kClippingShadowCutoff = 3;
+    static constexpr quint8 kClippingHighlightCutoff = 252;
 
     // --- Plain state (no view observes it) ---
     const QImage& originalSourceCG() const { return originalSourceCG_; }
@@ -371,6 +395,8 @@ Q_SIGNALS:
 #define LENSMERE_DECLARE_SIGNAL(Type, name, setter, initial) void name##Changed();
     LENSMERE_EDITOR_PUBLISHED_PROPERTIES(LENSMERE_DECLARE_SIGNAL)
 #undef LENSMERE_DECLARE_SIGNAL
+    void imageLoadFailureChanged();
+    void detailViewChanged();
 
 private:
     struct ThumbnailRun;
@@ -460,6 +486,8 @@ private:
     // background result.
     QString loadedPath_;
     quint64 loadCounter_ = 0;
+    KestDecodeFailure imageLoadFailure_ = KestDecodeFailure::none;
+    void setImageLoadFailure(KestDecodeFailure failure);
     bool fullImagePending_ = false;
     TaskHandle fullDecodeTask_;
     // Set by a full-size decode while it runs; a load meanwhile only marks itself deferred.
@@ -481,6 +509,36 @@ private:
     bool lastFullRenderFailed_ = false;
 
     QHash<QString, KeptEdits> keptEdits_;
+
+    // The sharp view: what is shown, what was asked last, and the render on its way.
+    struct DetailKey {
+        QRect region;  // in pixels of the result at `scale`
+        double scale = 0;
+        QSizeF scaledSize;      // the whole result at `scale`
+        qint64 pictureKey = 0;  // the displayed picture it belongs to
+        quint64 loadCounter = 0;
+        friend bool operator==(const DetailKey&, const DetailKey&) = default;
+    };
+    struct DetailView {
+        QImage image;
+        QRectF rect;
+        qint64 pictureKey = 0;
+        std::optional<DetailKey> key;
+    };
+    // The render that the current state would need, or none where the preview is enough or the
+    // displayed picture is more than the render of the source (composite, frame, watermark, markup).
+    std::optional<DetailKey> wantedDetail(const QRectF& visibleFraction, double displayedDevicePixelWidth);
+    void startDetailRender(const DetailKey& key);
+    void clearDetailView();
+    std::shared_ptr<const ImageRenderEngine> detailEngine();
+    DetailView detail_;
+    std::optional<DetailKey> detailPending_;  // waiting to settle or rendering
+    std::optional<std::pair<QRectF, double>> detailAsked_;
+    TaskHandle detailSettle_;
+    TaskHandle detailTask_;
+    KestCancelToken detailCancel_;
+    quint64 detailRequest_ = 0;
+    std::shared_ptr<const ImageRenderEngine> detailEngine_;
 
     // --- Output roads (save, export, batch, tools, metadata, rename, animation, capture) ---
     struct FullRenderKey {

@@ -1,6 +1,11 @@
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 
+#include "KestImageCore/Decode/KestImageLoader.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+
+KestDecodeFailure ImageLoading::decodeFailure(const QString& path, std::optional<int> maxPixelSize) const {
+    return KestImageLoader::load(path, {.maxPixelSize = maxPixelSize}).failure;
+}
 
 bool ServiceImageLoading::isSupportedImage(const QString& path) const { return browser_.isSupportedImage(path); }
 

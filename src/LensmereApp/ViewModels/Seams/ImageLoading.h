@@ -10,6 +10,7 @@
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "KestImageCore/Decode/KestDecodeFailure.h"
 
 #include <QHash>
 #include <QImage>
@@ -28,6 +29,9 @@ public:
     virtual ExifMetadataReport inspect(const QString& path) const = 0;
     // Upright; null when the file cannot be decoded.
     virtual QImage loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const = 0;
+    // Why `loadOrientedImage` with the same bound gives no picture (none when it gives one). Asked only
+    // after a decode failed, so a file that shows costs nothing more.
+    virtual KestDecodeFailure decodeFailure(const QString& path, std::optional<int> maxPixelSize) const;
 };
 
 // Owns its own folder browser and metadata reader (both hold no state), so a background task that

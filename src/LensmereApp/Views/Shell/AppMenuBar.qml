@@ -10,7 +10,7 @@ MenuBar {
     // In a narrow window the four blocks fold into one menu, so the toolbar beside the bar keeps every button.
     property bool collapsed: false
     property var blocks: []
-    readonly property Menu folded: Menu { objectName: "foldedMenu"; title: "\u2630" }
+    readonly property Menu folded: Menu { objectName: "foldedMenu"; title: "\u2630"; onClosed: bar.menuClosed() }
 
     // Puts the blocks where the width allows: each on the bar, or all inside the one folded menu.
     function arrange() {
@@ -21,16 +21,31 @@ MenuBar {
         if (collapsed) bar.addMenu(folded)
     }
     onCollapsedChanged: arrange()
+    // Escape closes a menu but leaves the bar holding the keyboard with its title lit, so the arrows would walk the
+    // titles instead of the images: once no menu of the bar is open, the keyboard goes back to the window.
+    function menuClosed() {
+        Qt.callLater(() => {
+            for (let i = 0; i < bar.count; ++i) {
+                const menu = bar.menuAt(i)
+                if (menu && menu.visible) return
+            }
+            if (bar.activeFocus && bar.Window.window) bar.Window.window.contentItem.forceActiveFocus()
+        })
+    }
     background: Item {}
     delegate: MenuBarItem {
         id: barItem
+        objectName: "menuTitle-" + text
         contentItem: Text {
             text: barItem.text
             color: "#eceef4"
             font: barItem.font
         }
         background: Rectangle {
-            color: barItem.highlighted ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            // The bar keeps its last title as current after a menu closes; it is lit only while it means something:
+            // its menu is open, the pointer is over it, or the keyboard walks the bar.
+            color: barItem.highlighted && ((barItem.menu && barItem.menu.visible) || barItem.hovered || bar.activeFocus)
+                   ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
             radius: 4
         }
     }
@@ -41,6 +56,7 @@ MenuBar {
             id: menu
             required property var modelData
             title: modelData.title
+            onClosed: bar.menuClosed()
             // As wide as its widest entry, so a long title never runs into its keys.
             width: {
                 let widest = 200;

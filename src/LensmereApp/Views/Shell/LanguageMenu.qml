@@ -6,6 +6,24 @@ Menu {
     id: languages
     objectName: "languageMenu"
     required property var toolbar
+    // It opens below its button and stays inside the window: the list is cut at the window's bottom and scrolls
+    // there, rather than being pushed up over the toolbar; each opening starts at the top of the list.
+    bottomMargin: 8
+    onAboutToShow: {
+        // Taken at each opening: the button's place in the window is only known once the window is laid out.
+        topMargin = parent ? parent.mapToItem(null, 0, parent.height).y + 4 : 0
+        list.positionViewAtBeginning()
+    }
+    contentItem: ListView {
+        id: list
+        objectName: "languageList"
+        implicitHeight: contentHeight
+        model: languages.contentModel
+        interactive: contentHeight > height
+        clip: true
+        currentIndex: languages.currentIndex
+        ScrollIndicator.vertical: ScrollIndicator {}
+    }
     // As wide as its widest entry, so no language name is cut.
     width: {
         let widest = 200

@@ -89,6 +89,7 @@ Item {
                 Layout.fillHeight: true
                 spacing: 0
                 CanvasStage {
+                    id: stageView
                     objectName: "stage"
                     visible: root.shell.centreView === 0
                     Layout.fillWidth: true
@@ -159,12 +160,15 @@ Item {
         }
     }
 
-    // The toast: centred, 60 below the top; it has no handler, so clicks and drags reach what lies beneath.
+    // The toast: centred, 60 below the top, or below the stage's top hint so it never hides the hint's
+    // instruction; it has no handler, so clicks and drags reach what lies beneath.
     Toast {
         objectName: "toast"
         visible: root.shell.toastShown
         anchors.horizontalCenter: parent.horizontalCenter
-        y: root.shell.toastTopSpace
+        y: stageView.visible && workArea.visible && stageView.topHintBottom > 0
+           ? Math.max(root.shell.toastTopSpace, workArea.y + stageView.y + stageView.topHintBottom + 8)
+           : root.shell.toastTopSpace
         width: Math.min(implicitWidth, root.width - 40)
         message: root.shell.toastText
         isError: root.shell.toastIsError

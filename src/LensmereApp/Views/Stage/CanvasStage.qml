@@ -11,11 +11,16 @@ Item {
     id: stageView
     required property var vm
     required property var stage
+    // Where the top hint (crop toolbar or eyedropper hint) ends, 0 without one: the window's toast keeps below it.
+    readonly property real topHintBottom: cropToolbar.visible ? cropToolbar.y + cropToolbar.height
+                                        : eyedropperHint.visible ? eyedropperHint.y + eyedropperHint.height : 0
     clip: true
 
     onWidthChanged: stage.container = Qt.size(width, height)
     onHeightChanged: stage.container = Qt.size(width, height)
     Component.onCompleted: stage.container = Qt.size(width, height)
+    Binding { target: stageView.stage; property: "devicePixelRatio"; value: Screen.devicePixelRatio }
+    Binding { target: stageView.stage; property: "cropToolbarBottom"; value: cropToolbar.y + cropToolbar.height }
 
     Rectangle { anchors.fill: parent; color: stageView.stage.backdropColor }
     CheckerboardItem { anchors.fill: parent; visible: stageView.stage.backdrop === 1; lightStyle: false }
@@ -26,8 +31,9 @@ Item {
         visible: stageView.stage.hasDisplayImage
         width: stageView.stage.displayWidth
         height: stageView.stage.displayHeight
-        x: (stageView.width - width) / 2 + stageView.stage.panX
-        y: (stageView.height - height) / 2 + stageView.stage.panY
+        // On whole pixels, so the crop frame's thin lines are drawn crisp rather than lost between two pixels.
+        x: Math.round(stageView.stage.imageX)
+        y: Math.round(stageView.stage.imageY)
 
         BakedShadow {
             x: -margin; y: -margin + 8
@@ -66,6 +72,16 @@ Item {
             anchors.fill: parent
             visible: !stageView.stage.compareShown
             image: stageView.vm.renderedDisplayImage
+        }
+        // Where the preview would be enlarged beyond its pixels: the full-size render of the part in view.
+        StageImageItem {
+            objectName: "stageDetail"
+            visible: !stageView.stage.compareShown && imageSize.width > 0
+            x: stageView.stage.detailFrame.x
+            y: stageView.stage.detailFrame.y
+            width: stageView.stage.detailFrame.width
+            height: stageView.stage.detailFrame.height
+            image: stageView.stage.detailImage
         }
         CompareSplit {
             anchors.fill: parent
@@ -124,6 +140,21 @@ Item {
         }
     }
 
+    // A file that gives no picture: its name and the reason, where the picture would be.
+    Text {
+        objectName: "undecodableLine"
+        visible: text.length > 0
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, stageView.width - 2 * 72)
+        text: stageView.stage.undecodableText
+        color: stageView.stage.backdrop === 2 ? Qt.rgba(0, 0, 0, 0.7) : Qt.rgba(1, 1, 1, 0.78)
+        font.family: Tokens.fontFamily
+        font.pixelSize: Tokens.callout
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideMiddle
+        maximumLineCount: 1
+    }
+
     // Previous and next at the middle of the left and right edges.
     Repeater {
         model: [{ symbol: "chevron.left", left: true }, { symbol: "chevron.right", left: false }]
@@ -142,12 +173,17 @@ Item {
                 font.pixelSize: 22
                 color: "white"
             }
-            TapHandler { onTapped: parent.modelData.left ? stageView.stage.previous() : stageView.stage.next() }
+            // Presses and double clicks on the button stay with it, never reaching the image beneath.
+            MouseArea {
+                anchors.fill: parent
+                onClicked: parent.modelData.left ? stageView.stage.previous() : stageView.stage.next()
+            }
         }
     }
 
     // The top hint: the crop toolbar, else the eyedropper's instruction.
     HudCapsule {
+        id: cropToolbar
         objectName: "cropToolbar"
         visible: stageView.stage.topHint === 1
         anchors.horizontalCenter: parent.horizontalCenter
@@ -177,6 +213,7 @@ Item {
         }
     }
     HudCapsule {
+        id: eyedropperHint
         objectName: "eyedropperHint"
         visible: stageView.stage.topHint === 2
         anchors.horizontalCenter: parent.horizontalCenter
@@ -197,7 +234,7 @@ Item {
         x: 14
         y: stageView.height - 14 - height
         opacityOfBlack: 0.65; hPadding: 12; vPadding: 6; spacing: 8
-        HudGlyph { symbol: "minus"; onTapped: stageView.stage.zoomOut() }
+        HudGlyph { objectName: "zoomOutButton"; symbol: "minus"; onTapped: stageView.stage.zoomOut() }
         Text {
             objectName: "zoomReadout"
             anchors.verticalCenter: parent.verticalCenter

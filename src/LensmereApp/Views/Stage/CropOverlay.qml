@@ -14,7 +14,9 @@ Item {
         delegate: Rectangle {
             required property int index
             readonly property rect band: overlay.stage.cropBands[index] || Qt.rect(0, 0, 0, 0)
-            x: band.x; y: band.y; width: band.width; height: band.height
+            // Edges on whole pixels, as the frame's, so bands and frame meet without a seam.
+            x: Math.round(band.x); y: Math.round(band.y)
+            width: Math.round(band.x + band.width) - x; height: Math.round(band.y + band.height) - y
             color: Qt.rgba(0, 0, 0, 0.54)
         }
     }
@@ -22,15 +24,19 @@ Item {
     Item {
         id: frameItem
         objectName: "cropFrame"
-        x: overlay.frame.x; y: overlay.frame.y; width: overlay.frame.width; height: overlay.frame.height
+        // On whole pixels (the stage puts the image on whole pixels too): a line 0.8 wide between two pixels is
+        // drawn by neither, and the thirds would vanish.
+        x: Math.round(overlay.frame.x); y: Math.round(overlay.frame.y)
+        width: Math.round(overlay.frame.x + overlay.frame.width) - x
+        height: Math.round(overlay.frame.y + overlay.frame.height) - y
         // The outline is centred on the rectangle's edge.
         Rectangle { x: -1; y: -1; width: parent.width + 2; height: parent.height + 2; color: "transparent"; border.color: "white"; border.width: 2 }
         Repeater {
             model: 2
             delegate: Item {
                 required property int index
-                Rectangle { x: frameItem.width * (index + 1) / 3 - 0.4; width: 0.8; height: frameItem.height; color: Qt.rgba(1, 1, 1, 0.45) }
-                Rectangle { y: frameItem.height * (index + 1) / 3 - 0.4; height: 0.8; width: frameItem.width; color: Qt.rgba(1, 1, 1, 0.45) }
+                Rectangle { x: Math.round(frameItem.width * (index + 1) / 3); width: 1; height: frameItem.height; color: Qt.rgba(1, 1, 1, 0.45) }
+                Rectangle { y: Math.round(frameItem.height * (index + 1) / 3); height: 1; width: frameItem.width; color: Qt.rgba(1, 1, 1, 0.45) }
             }
         }
         MouseArea {

@@ -202,3 +202,31 @@ TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
     EXPECT_TRUE(trash->requests.isEmpty());
     EXPECT_EQ(find("counter")->property("text").toString(), QStringLiteral("0 / 0"));
 }
+
+TEST_F(BrowserViews, TheStripKeepsTheCurrentCellInViewAcrossAFileThatGivesNoPicture) {
+    for (int i = 0; i < 39; ++i) writePhoto(QStringLiteral("photo-%1.png").arg(i, 3, 10, QLatin1Char('0')), 48, 32);
+    writeBytes(QStringLiteral("photo-039.png"), "not a picture");
+    vm().openURLs({scratch.filePath("photos")});
+    settle();
+    ASSERT_EQ(vm().folderImages().size(), 40);
+    show();
+    auto* strip = find("strip");
+    ASSERT_TRUE(strip);
+    // The current cell is centred in the strip as it is now (the ends stop at the bounds).
+    const auto currentCellCentred = [&](int index) {
+        QVariant wanted;
+        QMetaObject::invokeMethod(strip, "centredContentX", Q_RETURN_ARG(QVariant, wanted), Q_ARG(QVariant, index));
+        return std::abs(strip->property("contentX").toDouble() - wanted.toDouble()) < 1;
+    };
+    for (int index : {38, 39, 0, 39, 20}) {
+        SCOPED_TRACE(index);
+        vm().selectImage(index, false);
+        settle();
+        EXPECT_EQ(find("facts")->isVisible(), index != 39);
+        QObject* follow = strip->findChild<QObject*>(QStringLiteral("stripFollow"));
+        ASSERT_TRUE(follow);
+        EXPECT_TRUE(eventually([&] { return !follow->property("running").toBool(); }));
+        EXPECT_TRUE(currentCellCentred(index)) << strip->property("contentX").toDouble();
+    }
+    grab(QStringLiteral("browser-filmstrip-undecodable.png"));
+}

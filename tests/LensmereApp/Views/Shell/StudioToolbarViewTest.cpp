@@ -102,3 +102,32 @@ TEST_F(StudioToolbarView, TheRowDrawsTheItemsAndItsClicksReachTheViewModel) {
     EXPECT_EQ(h.item("languageButton")->property("title").toString(), QStringLiteral("TR"));
     AppLanguage::setFollowSystem();
 }
+
+TEST_F(StudioToolbarView, TheLanguageMenuOpensBelowItsButtonInsideTheWindowAndFromTheTop) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1700, 700));
+    QQuickItem* button = h.item("languageButton");
+    ASSERT_TRUE(ViewHarness::shown(button));
+    const double buttonBottom = button->mapToScene(QPointF(0, button->height())).y();
+    QObject* menu = nullptr;
+    const auto open = [&] {
+        click(h, button);
+        menu = h.object("languageMenu");
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+    };
+    open();
+    // The list's place in the window: below the button, its bottom inside the window.
+    auto* list = menu->findChild<QQuickItem*>(QStringLiteral("languageList"));
+    ASSERT_TRUE(list);
+    const QRectF shown(list->mapToScene(QPointF(0, 0)), QSizeF(list->width(), list->height()));
+    EXPECT_GE(shown.top(), buttonBottom) << "the list covers its button and the toolbar";
+    EXPECT_LE(shown.bottom(), h.view->height()) << "the list runs past the window's bottom";
+    EXPECT_TRUE(list->property("interactive").toBool()) << "the entries past the bottom cannot be reached";
+    list->setProperty("contentY", 300);
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000));
+    open();
+    EXPECT_NEAR(list->property("contentY").toDouble(), list->property("originY").toDouble(), 0.5)
+        << "the list reopens scrolled";
+}

@@ -266,3 +266,30 @@ TEST_F(WorkspaceView, WindowShortcutsLastThroughHundredsOfSheetLanguageAndTabCha
     }
     AppLanguage::setFollowSystem();
 }
+
+TEST_F(WorkspaceView, TheToastKeepsClearOfTheStagesTopHint) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    const auto sceneRect = [](const QQuickItem* item) {
+        return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
+    };
+    vm().showToast(QStringLiteral("Pick a colour from the image to sample it"));
+    for (const char* hint : {"eyedropperHint", "cropToolbar"}) {
+        SCOPED_TRACE(hint);
+        if (QByteArray(hint) == "eyedropperHint")
+            vm().setIsEyedropperActive(true);
+        else
+            vm().setIsCropMode(true);
+        QCoreApplication::processEvents();
+        QQuickItem* toast = h.item("toast");
+        QQuickItem* shown = h.item(hint);
+        ASSERT_TRUE(ViewHarness::shown(toast));
+        ASSERT_TRUE(ViewHarness::shown(shown));
+        EXPECT_FALSE(sceneRect(toast).intersects(sceneRect(shown)));
+    }
+    // Without a hint the toast stands at its usual place.
+    vm().setIsCropMode(false);
+    vm().setIsEyedropperActive(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.item("toast")->y(), 60);
+}

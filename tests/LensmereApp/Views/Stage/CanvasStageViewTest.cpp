@@ -73,3 +73,39 @@ TEST_F(CanvasStageView, ChevronsAndZoomReadoutFollowTheViewModel) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(ViewHarness::shown(next));
 }
+
+TEST_F(CanvasStageView, ADoubleClickOnTheZoomButtonsStaysWithThem) {
+    ViewHarness h(vm(), QStringLiteral("CanvasStage"), QSize(1000, 700));
+    vm().setZoomScale(5.96);  // the image lies under the whole stage, the read-out included
+    QCoreApplication::processEvents();
+    QQuickItem* minus = h.item("zoomOutButton");
+    ASSERT_TRUE(ViewHarness::shown(minus));
+    QTest::mouseDClick(h.view.get(), Qt::LeftButton, Qt::NoModifier, h.centreOf(minus));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(vm().isActualSizeMode()) << "the double click reached the image";
+    EXPECT_LT(vm().zoomScale(), 5.96);
+    EXPECT_GT(vm().zoomScale(), 1);
+}
+
+TEST_F(CanvasStageView, NoCropHandleLiesUnderTheToolbarOrTheZoomDisplay) {
+    const auto sceneRect = [](const QQuickItem* item) {
+        return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
+    };
+    vm().setIsCropMode(true);
+    // Every handle can be reached: none lies under the toolbar or the zoom display, whether the width or the
+    // height bounds the fitted image.
+    for (const QSize size : {QSize(1400, 600), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        ViewHarness sized(vm(), QStringLiteral("CanvasStage"), size);
+        QQuickItem* toolbar = sized.item("cropToolbar");
+        QQuickItem* zoom = sized.item("zoomHud");
+        ASSERT_TRUE(ViewHarness::shown(toolbar));
+        ASSERT_TRUE(ViewHarness::shown(zoom));
+        for (int handle = 0; handle < 8; ++handle) {
+            QQuickItem* item = sized.item(QByteArray("cropHandle-" + QByteArray::number(handle)).constData());
+            ASSERT_TRUE(item);
+            EXPECT_FALSE(sceneRect(item).intersects(sceneRect(toolbar))) << "handle " << handle;
+            EXPECT_FALSE(sceneRect(item).intersects(sceneRect(zoom))) << "handle " << handle;
+        }
+    }
+}

@@ -91,18 +91,35 @@ Item {
 
                 NumberAnimation {
                     id: follow
+                    objectName: "stripFollow"
                     target: strip
                     property: "contentX"
                     duration: 160
                     easing.type: Easing.OutCubic
                 }
+                // Whether the strip has followed a change yet (the first display does not scroll).
+                property bool following: false
                 Connections {
                     target: bridge
                     // Every change of the current image follows, whatever caused it; the first display does not.
                     function onCurrentIndexChanged() {
+                        strip.following = true
                         follow.stop()
                         follow.to = strip.centredContentX(bridge.currentIndex)
                         follow.start()
+                    }
+                }
+                // The strip widens and narrows as the file facts and the inspector come and go (a file that gives no
+                // picture has neither), usually just after the index changed: the scroll aims at the new centre.
+                onWidthChanged: {
+                    if (!following) return
+                    const target = centredContentX(bridge.currentIndex)
+                    if (follow.running) {
+                        follow.stop()
+                        follow.to = target
+                        follow.start()
+                    } else {
+                        contentX = target
                     }
                 }
 
