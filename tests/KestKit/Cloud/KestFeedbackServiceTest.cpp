@@ -2,6 +2,7 @@
 // clipboard screenshot.
 #include "KestKit/Cloud/KestFeedbackService.h"
 #include "support/FakeDesktop.h"
+#include "support/PrivateSettings.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -28,6 +29,8 @@ QSettings userSettings() {
 // Each test starts with neither the variable nor the settings key.
 class FeedbackBase : public ::testing::Test {
 protected:
+    // The settings key is written here: a private settings file keeps the tests beside this one out of it.
+    PrivateSettings settings_;
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include "support/PrivateSettings.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +135,7 @@ TEST(KestCreditsAccountManagerTest, TheEnvironmentFolderCountsOnlyWhenAbsoluteAn
 }
 
 TEST(KestCreditsAccountManagerTest, TheGatewayAddressChainTheHeaderAndThePortalLinks) {
+    const PrivateSettings privateSettings;
     EnvironmentGuard api("KESTROLYN_API_URL");
     qunsetenv("KESTROLYN_API_URL");
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Kestrolyn", "Lensmere");

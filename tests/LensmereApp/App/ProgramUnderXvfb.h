@@ -150,9 +150,10 @@ protected:
         program.start(QStringLiteral(LENSMERE_APP_PATH), arguments);
         if (!program.waitForStarted()) return {};
         QByteArray windowId;
+        // A loaded machine can take long to bring a whole Qt Quick window up: the bound is generous.
         if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
                   QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
-                 &windowId))
+                 &windowId, 180000))
             return {};
         return QString::fromLatin1(windowId.split('\n').first().trimmed());
     }
