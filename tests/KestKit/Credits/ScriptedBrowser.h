@@ -32,6 +32,8 @@ public:
     bool open(const QUrl& url) override {
         opened << url;
         const QUrlQuery query(url);
+        // Only a sign-in's connect page starts the script; other pages are just recorded.
+        if (!query.hasQueryItem("redirect_uri")) return true;
         port = quint16(QUrl(query.queryItemValue("redirect_uri")).port());
         state = query.queryItemValue("state", QUrl::FullyDecoded);
         challenge = query.queryItemValue("code_challenge", QUrl::FullyDecoded);
