@@ -76,13 +76,22 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch;
 
-    // decode: a profile of budgets filling just under the reply cap.
-    {
+    // decode: a profile of budgets filling just under the reply cap, once with the gateway's sparse
+    // records (five members each) and once with every member of a status record present.
+    for (const bool full : {false, true}) {
         QJsonArray budgets;
         QByteArray bytes;
         for (int i = 0;; ++i) {
-            budgets.append(QJsonObject{{"app", QStringLiteral("App %1").arg(i)}, {"daily_limit_credits", 100.5},
-                                       {"spent_today_credits", 12.25}, {"near_limit", false}, {"daily_ratio", 0.1225}});
+            QJsonObject budget{{"app", QStringLiteral("App %1").arg(i)}, {"daily_limit_credits", 100.5},
+                               {"spent_today_credits", 12.25}, {"near_limit", false}, {"daily_ratio", 0.1225}};
+            if (full) {
+                budget.insert("monthly_limit_credits", 3000.0);
+                budget.insert("spent_month_credits", 410.75);
+                budget.insert("monthly_ratio", 0.1369);
+                budget.insert("exceeded", false);
+                budget.insert("low_balance_threshold_credits", 500.0);
+            }
+            budgets.append(budget);
             if (i % 256 != 0) continue;
             bytes = QJsonDocument(QJsonObject{{"available_micros", 123456789}, {"app_budgets", budgets}}).toJson(QJsonDocument::Compact);
             if (bytes.size() > (1 << 20) - 16 * 1024) break;
@@ -94,7 +103,8 @@ int main(int argc, char** argv) {
                 decoded += profile ? profile->appBudgets->size() : 0;
             },
             [&] { decoded += QJsonDocument::fromJson(bytes).object().size(); });
-        std::printf("decode   reply of %lld bytes, %lld budgets\n", qlonglong(bytes.size()), qlonglong(budgets.size()));
+        std::printf("decode   %s reply of %lld bytes, %lld budgets\n", full ? "full" : "sparse", qlonglong(bytes.size()),
+                    qlonglong(budgets.size()));
         line("decode", ours, floor, "QJsonDocument::fromJson alone");
     }
 
