@@ -48,6 +48,12 @@ struct Exchange {
 }  // namespace
 
 KestCreditsSession::Reply KestCreditsSession::send(const Request& request) const {
+    if (!manager_) {
+        Reply none;
+        none.error = QNetworkReply::UnknownNetworkError;
+        none.errorText = QStringLiteral("No network session");
+        return none;
+    }
     auto exchange = std::make_shared<Exchange>();
     QEventLoop loop;
     QPointer<QEventLoop> waiter(&loop);
