@@ -172,6 +172,17 @@ TEST(KestBrowserSignInTest, DeadlinesAndCancelsEndTheWaitAndCloseEverything) {
         EXPECT_EQ(std::get<KestCreditsError>(s.run()).kind(), Kind::signInCancelled);
         EXPECT_TRUE(s.browser.opened.isEmpty());
     }
+    {
+        // A portal that forms no address ends the sign-in before any browser opens.
+        SignIn s;
+        try {
+            s.manager.startOneClickSignIn("no portal here", 30, &s.browser, {}, s.signal);
+            ADD_FAILURE() << "no address, no sign-in";
+        } catch (const KestCreditsError& error) {
+            EXPECT_EQ(error.kind(), Kind::invalidGatewayURL);
+        }
+        EXPECT_TRUE(s.browser.opened.isEmpty());
+    }
     for (bool expire : {false, true}) {
         SignIn s;
         s.browser.steps = {ScriptedBrowser::doing([&] { expire ? s.signal->expire() : s.signal->cancel(); })};
