@@ -117,8 +117,9 @@ std::optional<QString> tokenIn(const QJsonObject& object, const QString& key) {
 
 KestCreditsAccountManager::KestCreditsAccountManager(std::optional<QString> accountDirectory,
                                                      std::optional<QString> legacyDirectory,
-                                                     std::optional<QString> gatewayURLOverride)
-    : override_(std::move(gatewayURLOverride)) {
+                                                     std::optional<QString> gatewayURLOverride,
+                                                     std::shared_ptr<KestCreditsSession> session)
+    : override_(std::move(gatewayURLOverride)), session_(std::move(session)) {
     const QString file = QLatin1String(accountFileName);
     if (accountDirectory) {
         primary_ = QDir(*accountDirectory).filePath(file);
@@ -132,6 +133,13 @@ KestCreditsAccountManager::KestCreditsAccountManager(std::optional<QString> acco
     const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     primary_ = support + QStringLiteral("/Kestrolyn/") + file;
     legacy_ = support + QStringLiteral("/com.KestrolRanker.KestrolRanker/") + file;
+}
+
+KestCreditsAccountManager& KestCreditsAccountManager::shared() {
+    // Lives as long as the process: its network thread is never torn down during exit.
+    static KestCreditsAccountManager* instance =
+        new KestCreditsAccountManager(std::nullopt, std::nullopt, std::nullopt, KestCreditsSession::withOwnThread());
+    return *instance;
 }
 
 QString KestCreditsAccountManager::tokenKey() const {
