@@ -206,7 +206,9 @@ public:
     QImage generateSubjectMask(const QImage& s, const BackgroundStudioSettings& b) const override {
         return real_.generateSubjectMask(s, b);
     }
-    QImage render(const QImage& source, const EditAdjustments&, bool) const override { return source; }
+    ImageRenderResult render(const QImage& source, const EditAdjustments&, bool, const KestCancelToken&) const override {
+        return {source, ImageRenderOutcome::untouched};
+    }
     ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments&, bool) const override {
         return {source, ImageRenderOutcome::untouched};
     }

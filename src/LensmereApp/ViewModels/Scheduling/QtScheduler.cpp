@@ -3,31 +3,24 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
-QtScheduler::QtScheduler() {
-    const int cores = std::max(1, QThread::idealThreadCount());
-    foreground_.setMaxThreadCount(cores);
-    background_.setMaxThreadCount(std::max(1, cores - 1));
-    background_.setThreadPriority(QThread::LowPriority);
-    clock_.start();
+namespace {
+KestParallel::Pool poolFor(TaskPriority priority) {
+    return priority == TaskPriority::userInitiated ? KestParallel::Pool::foreground : KestParallel::Pool::background;
 }
+}  // namespace
+
+QtScheduler::QtScheduler() { clock_.start(); }
 
 QtScheduler::~QtScheduler() { waitForDetached(); }
 
-void QtScheduler::waitForDetached() {
-    foreground_.waitForDone();
-    background_.waitForDone();
-}
-
-QThreadPool& QtScheduler::pool(TaskPriority priority) {
-    return priority == TaskPriority::userInitiated ? foreground_ : background_;
-}
+void QtScheduler::waitForDetached() { detached_.wait(); }
 
 int QtScheduler::concurrency(TaskPriority priority) const {
-    return priority == TaskPriority::userInitiated ? foreground_.maxThreadCount() : background_.maxThreadCount();
+    // The pool's threads; the pools' callers work too, but detached tasks have no caller.
+    return std::max(1, KestParallel::workerCount(poolFor(priority)) - 1);
 }
 
 qint64 QtScheduler::now() const { return clock_.elapsed(); }
@@ -53,7 +46,7 @@ TaskHandle QtScheduler::postDelayed(QObject* guard, int milliseconds, std::funct
 
 TaskHandle QtScheduler::runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) {
     TaskHandle handle = TaskHandle::make();
-    pool(priority).start([handle, work = std::move(work)] {
+    detached_.start(poolFor(priority), [handle, work = std::move(work)] {
         if (!handle.isCancelled()) work(handle);
     });
     return handle;

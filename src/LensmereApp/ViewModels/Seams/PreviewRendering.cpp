@@ -5,42 +5,62 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
 
+struct ServicePreviewRendering::Owned {
+    ImageRenderEngine engine;
+    AnnotationRenderer annotations;
+    StudioEffectsService effects;
+    VisionAIService vision;
+};
+
+ServicePreviewRendering::ServicePreviewRendering() : owned_(std::make_unique<Owned>()) {
+    engine_ = &owned_->engine;
+    annotations_ = &owned_->annotations;
+    effects_ = &owned_->effects;
+    vision_ = &owned_->vision;
+}
+
+ServicePreviewRendering::ServicePreviewRendering(const ImageRenderEngine& engine, const AnnotationRenderer& annotations,
+                                                 const StudioEffectsService& effects, const VisionAIService& vision)
+    : engine_(&engine), annotations_(&annotations), effects_(&effects), vision_(&vision) {}
+
+ServicePreviewRendering::~ServicePreviewRendering() = default;
+
 QImage ServicePreviewRendering::compositeWithBackground(const QImage& source, const QImage& mask,
                                                         const BackgroundStudioSettings& settings) const {
-    return vision_.compositeWithBackground(source, mask, settings);
+    return vision_->compositeWithBackground(source, mask, settings);
 }
 
 QImage ServicePreviewRendering::generateSubjectMask(const QImage& source,
                                                     const BackgroundStudioSettings& settings) const {
-    return vision_.generateSubjectMask(source, settings);
+    return vision_->generateSubjectMask(source, settings);
 }
 
-QImage ServicePreviewRendering::render(const QImage& source, const EditAdjustments& adjustments,
-                                       bool includeCrop) const {
-    return engine_.render(source, adjustments, includeCrop);
+ImageRenderResult ServicePreviewRendering::render(const QImage& source, const EditAdjustments& adjustments,
+                                                  bool includeCrop, const KestCancelToken& token) const {
+    return engine_->render(source, adjustments, includeCrop, ImageRenderView(), token);
 }
 
 ImageRenderResult ServicePreviewRendering::renderWithOutcome(const QImage& source, const EditAdjustments& adjustments,
                                                              bool includeCrop) const {
-    return engine_.renderWithOutcome(source, adjustments, includeCrop);
+    return engine_->renderWithOutcome(source, adjustments, includeCrop);
 }
 
 QImage ServicePreviewRendering::renderClippingOverlay(const QImage& onto, quint8 shadowCutoff,
                                                       quint8 highlightCutoff) const {
-    return engine_.renderClippingOverlay(onto, shadowCutoff, highlightCutoff);
+    return engine_->renderClippingOverlay(onto, shadowCutoff, highlightCutoff);
 }
 
 QImage ServicePreviewRendering::applyWatermark(const WatermarkSettings& settings, const QImage& onto) const {
-    return effects_.applyWatermark(settings, onto);
+    return effects_->applyWatermark(settings, onto);
 }
 
 QImage ServicePreviewRendering::applyBeautifyFrame(const BeautifySettings& settings, const QImage& onto) const {
-    return effects_.applyBeautifyFrame(settings, onto);
+    return effects_->applyBeautifyFrame(settings, onto);
 }
 
 QImage ServicePreviewRendering::renderAnnotations(const QList<AnnotationItem>& annotations, const QImage& onto,
                                                   const std::optional<QUuid>& selectedID) const {
-    return annotations_.render(annotations, onto, selectedID);
+    return annotations_->render(annotations, onto, selectedID);
 }
 
 ImageHistogram ServicePreviewRendering::computeHistogram(const QImage& image, int bins) const {

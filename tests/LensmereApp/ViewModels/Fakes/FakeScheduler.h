@@ -1,7 +1,9 @@
 #pragma once
 // A scheduler on a fake clock. Nothing runs until the test says so: posted work waits for
 // `runPosted`, delayed work for `advance`, detached work for `runDetached*`. Everything runs on the
-// test's thread, so a test can stop between any two steps of a background job.
+// test's thread, so a test can stop between any two steps of a background job. Jobs (`runJob`)
+// run inline with their landing, so the editor's renders and writes show their effects at once;
+// `inlineJobs = false` queues them as detached work, with their landings posted.
 #include "LensmereApp/ViewModels/Scheduling/Scheduler.h"
 
 #include <QPointer>
@@ -22,6 +24,15 @@ public:
     TaskHandle runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) override {
         TaskHandle handle = TaskHandle::make();
         detached_.push_back({priority, handle, std::move(work)});
+        return handle;
+    }
+    TaskHandle runJob(TaskPriority priority, QPointer<QObject> guard,
+                      std::function<Landing(const TaskHandle&)> work) override {
+        if (!inlineJobs) return Scheduler::runJob(priority, std::move(guard), std::move(work));
+        TaskHandle handle = TaskHandle::make();
+        ++jobsRun;
+        Landing landing = work(handle);
+        if (landing && guard) landing();
         return handle;
     }
     int concurrency(TaskPriority) const override { return workers; }
@@ -70,6 +81,8 @@ public:
     }
 
     int workers = 1;
+    bool inlineJobs = true;
+    int jobsRun = 0;  // inline jobs
 
 private:
     struct Posted {
