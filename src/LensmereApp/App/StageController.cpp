@@ -26,6 +26,10 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
                         &VM::isPlayingAnimationChanged, &VM::currentFrameIndexChanged, &VM::totalFrameCountChanged,
                         &VM::languageChanged, &VM::documentInfoChanged, &VM::bgSettingsChanged})
         connect(vm_, signal, this, relay);
+    // Its own signal: a drag starts and ends a render per tick, and nothing else on the stage depends on it.
+    for (auto signal : {&VM::isRenderingPreviewChanged, &VM::isLoadingImageChanged, &VM::isSavingImageChanged,
+                        &VM::isExportingImageChanged})
+        connect(vm_, signal, this, &StageController::workingChanged);
 }
 
 void StageController::setContainer(QSizeF size) {
@@ -107,6 +111,9 @@ QString StageController::frameCounter() const {
     return StageHud::frameCounter(vm_->currentFrameIndex(), vm_->totalFrameCount());
 }
 bool StageController::busyShown() const { return vm_->isProcessingAI(); }
+bool StageController::workingShown() const {
+    return vm_->isRenderingPreview() || vm_->isLoadingImage() || vm_->isSavingImage() || vm_->isExportingImage();
+}
 
 QVariantMap StageController::texts() const {
     const AppLanguage language = vm_->language();

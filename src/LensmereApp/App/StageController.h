@@ -52,6 +52,8 @@ class StageController final : public QObject {
     Q_PROPERTY(bool playingAnimation READ playingAnimation NOTIFY changed)
     Q_PROPERTY(QString frameCounter READ frameCounter NOTIFY changed)
     Q_PROPERTY(bool busyShown READ busyShown NOTIFY changed)
+    // The small working indicator: a preview rendering, a picture loading, a save or an export running.
+    Q_PROPERTY(bool workingShown READ workingShown NOTIFY workingChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
     Q_PROPERTY(double splitLineLeft READ splitLineLeft NOTIFY changed)
@@ -97,6 +99,7 @@ public:
     bool playingAnimation() const;
     QString frameCounter() const;
     bool busyShown() const;
+    bool workingShown() const;
     QVariantMap texts() const;
     double splitLineLeft() const;
     double splitGripLeft() const;
@@ -137,6 +140,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void workingChanged();
 
 private:
     StageGeometry::StageModes modes() const;

@@ -12,6 +12,7 @@
 #include "LensmereApp/App/StageController.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 #include "LensmereApp/ViewModels/Scheduling/QtScheduler.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
     seams.scheduler = scheduler;
     seams.filePanels = panels;
     EditorViewModel viewModel(seams);
+    // The export sheets list the formats this machine can write, proven by encoding small images
+    // (HEIC and AVIF take a while): on a worker now, long before a sheet asks.
+    scheduler->runDetached(TaskPriority::utility, [](const TaskHandle&) { (void)ImageFileEncoder::availableFormats(); });
     ShellController shell(&viewModel);
     StageController stage(&viewModel);
     AppEventFilter filter(&viewModel, &shell);

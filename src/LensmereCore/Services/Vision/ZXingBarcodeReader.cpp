@@ -3,10 +3,10 @@
 #include "KestKit/Utilities/KestError.h"
 #include "KestImageCore/Render/DrawingSupport.h"
 #include "KestKit/Utilities/KestParallel.h"
+#include "LensmereCore/Services/Vision/ZXingBarcodePasses.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>
-#include <ZXing/DecodeHints.h>
 #include <ZXing/ImageView.h>
 #include <ZXing/ReadBarcode.h>
 
@@ -20,7 +20,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,22 +30,13 @@
 namespace {
 
 using ZXing::BarcodeFormat;
-
-struct Symbol {
-    BarcodeFormat format = BarcodeFormat::None;
-    std::string text;
-};
+using ZXingBarcodePasses::LumPlane;
+using ZXingBarcodePasses::Symbol;
+using Pass = ZXingBarcodePasses::Pass;
 
 // The luminance plane zxing works on, made here once: premultiplied pixels over white (a
 // transparent area reads as paper), weighted as zxing weighs RGB itself, so a file reads exactly
 // as the library's own tool reads it.
-struct LumPlane {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    ZXing::ImageView view() const { return {pixels.data(), width, height, ZXing::ImageFormat::Lum}; }
-};
-
 LumPlane lumPlane(const QImage& image) {
     const QImage canvas = DrawingSupport::canvasFormat(image);
     LumPlane plane;
@@ -66,72 +59,10 @@ LumPlane lumPlane(const QImage& image) {
     return plane;
 }
 
-std::vector<Symbol> collect(const ZXing::Results& results) {
-    std::vector<Symbol> symbols;
-    for (const ZXing::Result& result : results) {
-        if (!result.isValid()) continue;
-        symbols.push_back({result.format(), result.text()});
-    }
-    return symbols;
-}
+// ---- the helper process ----------------------------------------------------------------------
 
-std::vector<Symbol> readEveryOption(const LumPlane& plane) {
-    return collect(ZXing::ReadBarcodes(plane.view(), ZXing::DecodeHints()));
-}
-
-std::vector<Symbol> readWithoutDownscaling(const LumPlane& plane) {
-    return collect(ZXing::ReadBarcodes(plane.view(), ZXing::DecodeHints().setTryDownscale(false)));
-}
-
-// Matrix-code comparisons never reach the library's failing assertion, and a read limited to one
-// symbol compares nothing, so this pass cannot meet it.
-std::vector<Symbol> readOneLinearCodeAtATime(LumPlane plane) {
-    constexpr int kMostLinearCodes = 8;
-    std::vector<Symbol> symbols = collect(ZXing::ReadBarcodes(
-        plane.view(), ZXing::DecodeHints().setFormats(BarcodeFormat::MatrixCodes)));
-    for (int i = 0; i < kMostLinearCodes; ++i) {
-        const ZXing::Results found = ZXing::ReadBarcodes(
-            plane.view(), ZXing::DecodeHints().setFormats(BarcodeFormat::LinearCodes).setMaxNumberOfSymbols(1));
-        if (found.empty()) break;
-        const ZXing::Result& result = found.front();
-        if (result.isValid()) symbols.push_back({result.format(), result.text()});
-        // Paint the code out (its scan lines cover only part of its bars, so the box grows by half
-        // its length) before looking for the next one.
-        int minX = plane.width, minY = plane.height, maxX = 0, maxY = 0;
-        for (const auto& point : result.position()) {
-            minX = std::min(minX, point.x);
-            maxX = std::max(maxX, point.x);
-            minY = std::min(minY, point.y);
-            maxY = std::max(maxY, point.y);
-        }
-        const int grow = std::max(maxX - minX, maxY - minY) / 2 + 4;
-        minX = std::max(minX - grow, 0);
-        minY = std::max(minY - grow, 0);
-        maxX = std::min(maxX + grow, plane.width - 1);
-        maxY = std::min(maxY + grow, plane.height - 1);
-        if (minX > maxX || minY > maxY) break;
-        for (int y = minY; y <= maxY; ++y)
-            std::memset(plane.pixels.data() + size_t(y) * size_t(plane.width) + size_t(minX), 255,
-                        size_t(maxX - minX + 1));
-    }
-    return symbols;
-}
-
-std::vector<Symbol> runPass(ZXingBarcodeReader::Pass pass, const LumPlane& plane) {
-    switch (pass) {
-    case ZXingBarcodeReader::Pass::everyOption: return readEveryOption(plane);
-    case ZXingBarcodeReader::Pass::withoutDownscaling: return readWithoutDownscaling(plane);
-    case ZXingBarcodeReader::Pass::oneLinearCodeAtATime: return readOneLinearCodeAtATime(plane);
-    }
-    return {};
-}
-
-// ---- the child process ---------------------------------------------------------------------------
-
-// Records on the pipe: format bits (4 bytes), text length (4 bytes), text; then the end mark.
-// A child gets this long; zxing reads a 12-megapixel photo in well under a second.
+// A helper gets this long; zxing reads a 12-megapixel photo in well under a second.
 constexpr qint64 kChildTimeLimitMs = 60000;
-constexpr uint32_t kEndMark = 0xFFFFFFFFu;
 
 bool writeAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -145,46 +76,81 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-[[noreturn]] void childMain(int fd, ZXingBarcodeReader::Pass pass, const LumPlane& plane) {
-    // The library's assertion message and a core file are no business of the program's user.
-    const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-    const struct rlimit noCore = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    int code = 0;
-    try {
-        for (const Symbol& symbol : runPass(pass, plane)) {
-            const uint32_t header[2] = {uint32_t(symbol.format), uint32_t(symbol.text.size())};
-            if (!writeAll(fd, header, sizeof header) || !writeAll(fd, symbol.text.data(), symbol.text.size()))
-                ::_exit(4);
-        }
-        if (!writeAll(fd, &kEndMark, sizeof kEndMark)) code = 4;
-    } catch (...) {
-        code = 3;
+// The folder of the running program, from the kernel's link.
+std::string programFolder() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    std::string path(buffer, size_t(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Where the install puts the helper, else where this build made it; empty when neither exists.
+const std::string& helperPath() {
+    static const std::string found = [] {
+        std::vector<std::string> candidates;
+        const std::string folder = programFolder();
+        if (!folder.empty()) candidates.push_back(folder + "/../libexec/lensmere/lensmere-barcode-reader");
+#ifdef LENSMERE_BARCODE_HELPER_BUILD_PATH
+        candidates.emplace_back(LENSMERE_BARCODE_HELPER_BUILD_PATH);
+#endif
+        for (const std::string& candidate : candidates)
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        return std::string();
+    }();
+    return found;
+}
+
+// The plane as the helper reads it, in an anonymous memory file (its standard input): one copy,
+// written before the helper starts, so no pipe can fill up between the two processes.
+int planeFile(Pass pass, const LumPlane& plane) {
+    const int fd = ::memfd_create("lensmere-barcode-plane", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    const uint32_t header[4] = {ZXingBarcodePasses::kMagic, uint32_t(pass), uint32_t(plane.width),
+                                uint32_t(plane.height)};
+    if (!writeAll(fd, header, sizeof header) || !writeAll(fd, plane.pixels.data(), plane.pixels.size()) ||
+        ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
     }
-    ::_exit(code);
+    return fd;
 }
 
 enum class ChildResult { finished, died, failed, unavailable };
 
-ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LumPlane& plane, std::vector<Symbol>& symbols) {
+ChildResult readInChild(Pass pass, const LumPlane& plane, std::vector<Symbol>& symbols) {
+    const std::string& helper = helperPath();
+    if (helper.empty()) return ChildResult::unavailable;
+    const int input = planeFile(pass, plane);
+    if (input < 0) return ChildResult::unavailable;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return ChildResult::unavailable;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ::close(input);
         return ChildResult::unavailable;
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        childMain(fds[1], pass, plane);
-    }
+    // posix_spawn starts the helper without copying this process's page tables (a fork of the
+    // program with a decoded 24-MP image in memory stalls every thread for tens of milliseconds).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    // The library's assertion message is no business of the program's user.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>(helper.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input);
     ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return ChildResult::unavailable;
+    }
     QByteArray bytes;
     char buffer[4096];
     // A reader that never finishes would hold the program as surely as an abort ends it: after
-    // the time limit the child is killed and the image counts as unreadable.
+    // the time limit the helper is killed and the image counts as unreadable.
     QElapsedTimer clock;
     clock.start();
     bool timedOut = false;
@@ -228,10 +194,10 @@ ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LumPlane& plane, st
     for (;;) {
         uint32_t format = 0;
         if (!take(format)) return ChildResult::failed;
-        if (format == kEndMark) break;
+        if (format == ZXingBarcodePasses::kEndMark) break;
         uint32_t length = 0;
         if (!take(length) || at + qsizetype(length) > bytes.size()) return ChildResult::failed;
-        parsed.push_back({BarcodeFormat(format), std::string(bytes.constData() + at, length)});
+        parsed.push_back({format, std::string(bytes.constData() + at, length)});
         at += length;
     }
     symbols = std::move(parsed);
@@ -242,7 +208,7 @@ ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LumPlane& plane, st
 BarcodeReading reading(const Symbol& symbol) {
     QString payload = QString::fromStdString(symbol.text);
     const auto named = [&](const char* name) { return BarcodeReading{QString::fromLatin1(name), payload}; };
-    switch (symbol.format) {
+    switch (BarcodeFormat(symbol.format)) {
     case BarcodeFormat::Aztec: return named("Aztec");
     case BarcodeFormat::Codabar: return named("Codabar");
     case BarcodeFormat::Code39: return named("Code39");
@@ -260,7 +226,7 @@ BarcodeReading reading(const Symbol& symbol) {
     case BarcodeFormat::UPCA: return BarcodeReading{QStringLiteral("EAN13"), u'0' + payload};
     case BarcodeFormat::UPCE: return named("UPCE");
     case BarcodeFormat::MicroQRCode: return named("MicroQR");
-    default: return named(ZXing::ToString(symbol.format));
+    default: return named(ZXing::ToString(BarcodeFormat(symbol.format)));
     }
 }
 
@@ -270,12 +236,13 @@ ZXingBarcodeReader::Outcome ZXingBarcodeReader::read(const QImage& image) const 
     Outcome outcome;
     const LumPlane plane = lumPlane(image);
     if (plane.pixels.empty()) {
-        outcome.finished = Pass::everyOption;
+        outcome.finished = ZXingBarcodeReader::Pass::everyOption;
         return outcome;
     }
     std::vector<Symbol> symbols;
-    for (const Pass pass : {Pass::everyOption, Pass::withoutDownscaling, Pass::oneLinearCodeAtATime}) {
-        const ChildResult result = readInChild(pass, plane, symbols);
+    for (const ZXingBarcodeReader::Pass pass : {ZXingBarcodeReader::Pass::everyOption, ZXingBarcodeReader::Pass::withoutDownscaling,
+                                                ZXingBarcodeReader::Pass::oneLinearCodeAtATime}) {
+        const ChildResult result = readInChild(ZXingBarcodePasses::Pass(pass), plane, symbols);
         if (result == ChildResult::finished) {
             outcome.finished = pass;
             break;
@@ -285,11 +252,11 @@ ZXingBarcodeReader::Outcome ZXingBarcodeReader::read(const QImage& image) const 
             continue;
         }
         if (result == ChildResult::unavailable) {
-            // No child process here: only the pass that cannot meet the assertion runs in-process.
+            // No helper process here: only the pass that cannot meet the assertion runs in-process.
             outcome.inProcess = true;
             try {
-                symbols = readOneLinearCodeAtATime(plane);
-                outcome.finished = Pass::oneLinearCodeAtATime;
+                symbols = ZXingBarcodePasses::run(ZXingBarcodePasses::Pass::oneLinearCodeAtATime, plane);
+                outcome.finished = ZXingBarcodeReader::Pass::oneLinearCodeAtATime;
             } catch (const std::exception&) {
             }
             break;

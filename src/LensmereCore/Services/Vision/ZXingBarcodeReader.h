@@ -7,14 +7,15 @@
 // asserts when two readings of one linear code meet — the same EAN-13 found again on a downscaled
 // layer, or printed twice in one photo. That aborts the process, which no exception handler can
 // catch, and no option set that reads more than one linear code avoids it (the same code twice
-// aborts even without downscaling and rotation). So every image is read in a forked child process
-// that only reads and reports; the program survives whatever the library does. The passes, each
-// tried only when the one before died:
+// aborts even without downscaling and rotation). So every image is read in a small helper process
+// (lensmere-barcode-reader, started with posix_spawn, which copies nothing of this process's memory
+// map) that only reads and reports; the program survives whatever the library does. The passes
+// (ZXingBarcodePasses.h), each tried only when the one before died:
 //   1. every option on (downscaled layers, rotations, thorough scanning), as the library's own tool;
 //   2. downscaling off (the library tool's "-noscale" form);
 //   3. matrix codes with every option, and linear codes one at a time — each found code is painted
 //      out before the next read — so that no two linear readings are ever compared.
-// When forking is impossible, pass 3 runs in this process. When every pass dies, or a child runs
+// When no helper can be started (none installed, no process allowed), pass 3 runs in this process. When every pass dies, or a child runs
 // past its time limit (one minute; it is then killed), reading fails.
 //
 // Threading: no state; `read` and `readBarcodes` are safe from any thread.
@@ -31,7 +32,7 @@ public:
         QList<BarcodeReading> readings;
         QList<Pass> diedPasses;        // passes whose child process was killed (an abort in the library)
         std::optional<Pass> finished;  // the pass that delivered `readings`; none when all died
-        bool inProcess = false;        // forking was impossible and the last pass ran here
+        bool inProcess = false;        // no helper could be started and the last pass ran here
     };
 
     QList<BarcodeReading> readBarcodes(const QImage& image) const override;

@@ -4,6 +4,7 @@
 // test's thread, so a test can stop between any two steps of a background job. Jobs (`runJob`)
 // run inline with their landing, so the editor's renders and writes show their effects at once;
 // `inlineJobs = false` queues them as detached work, with their landings posted.
+#include "KestKit/Utilities/KestThreadCheck.h"
 #include "LensmereApp/ViewModels/Scheduling/Scheduler.h"
 
 #include <QPointer>
@@ -31,7 +32,13 @@ public:
         if (!inlineJobs) return Scheduler::runJob(priority, std::move(guard), std::move(work));
         TaskHandle handle = TaskHandle::make();
         ++jobsRun;
-        Landing landing = work(handle);
+        Landing landing;
+        {
+            const KestThreadCheck::JobScope job;
+            ++workDepth_;
+            landing = work(handle);
+            --workDepth_;
+        }
         if (landing && guard) landing();
         return handle;
     }
@@ -65,7 +72,12 @@ public:
         if (detached_.empty()) return false;
         Detached d = std::move(detached_.front());
         detached_.pop_front();
-        if (!d.handle.isCancelled()) d.work(d.handle);
+        if (!d.handle.isCancelled()) {
+            const KestThreadCheck::JobScope job;
+            ++workDepth_;
+            d.work(d.handle);
+            --workDepth_;
+        }
         return true;
     }
     // Detached and posted work until nothing is left (the clock does not move).
@@ -74,6 +86,8 @@ public:
         }
     }
     size_t detachedWaiting() const { return detached_.size(); }
+    // True while a job or a detached task runs (what would be a worker of the real scheduler).
+    bool isRunningWork() const { return workDepth_ > 0; }
     int detachedOfPriority(TaskPriority priority) const {
         int n = 0;
         for (const Detached& d : detached_) n += d.priority == priority;
@@ -101,6 +115,7 @@ private:
     };
     qint64 now_ = 0;
     quint64 sequence_ = 0;
+    int workDepth_ = 0;
     std::deque<Posted> posted_;
     std::map<std::pair<qint64, quint64>, Delayed> delayed_;
     std::deque<Detached> detached_;

@@ -71,10 +71,14 @@ public:
         mask.fill(Qt::white);
         return mask;
     }
-    ImageRenderResult render(const QImage& source, const EditAdjustments&, bool includeCrop,
+    ImageRenderResult render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop,
                              const KestCancelToken& token) const override {
         log << QString("render crop=%1").arg(includeCrop);
-        if (token.isCancelled()) return {QImage(), ImageRenderOutcome::cancelled};
+        lastPreviewAdjustments = adjustments;
+        if (token.isCancelled()) {
+            ++cancelledRenders;
+            return {QImage(), ImageRenderOutcome::cancelled};
+        }
         if (previewFails) return {QImage(), ImageRenderOutcome::failed};
         return {mark(source, renderStep), ImageRenderOutcome::rendered};
     }
@@ -118,6 +122,8 @@ public:
     bool maskThrows = false;
     bool renderFails = false;   // the full-size road
     bool previewFails = false;  // the preview's render
+    mutable EditAdjustments lastPreviewAdjustments;
+    mutable int cancelledRenders = 0;  // preview renders that found their token cancelled
 
 private:
     static QImage mark(const QImage& input, Step step) {
