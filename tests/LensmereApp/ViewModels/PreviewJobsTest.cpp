@@ -108,7 +108,12 @@ TEST_F(PreviewJobs, AnImageNotReadAheadShowsAPlaceholderWhileItsPreviewDecodes) 
     EXPECT_TRUE(vm().isLoadingImage());
     EXPECT_FALSE(vm().documentInfo()) << "the facts of the image left are not shown as b's";
     EXPECT_NE(vm().renderedDisplayImage().size(), QSize(44, 22)) << "the picture left stands in for b";
+    // Output asked for before any picture of b arrived waits for b's full-size picture.
+    EXPECT_TRUE(vm().isFullImagePending());
+    vm().presentExportSheet();
     settle();
+    EXPECT_TRUE(vm().showExportSheet());
+    EXPECT_EQ(vm().exportOptions().targetWidth, 50);
     EXPECT_FALSE(vm().isLoadingImage());
     EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(50, 30));
     EXPECT_EQ(vm().documentInfo()->pixelWidth, 50);

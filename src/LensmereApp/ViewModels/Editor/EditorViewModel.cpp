@@ -450,6 +450,7 @@ void EditorViewModel::loadCurrentImage() {
         readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
+    fullDecode_.reset();
     previewToken_.cancel();
     previewPending_.reset();
     if (previewDecodePending_) {
@@ -540,12 +541,14 @@ void EditorViewModel::loadCurrentImage() {
         setHistogram(ImageHistogram::empty());
         previewDecodePending_ = true;
         setIsLoadingImage(true);
+        // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
+        std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
         seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
                                  [=](const TaskHandle& handle) -> Scheduler::Landing {
                                      if (handle.isCancelled()) return {};
                                      QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
                                      QImage full;
-                                     if (preview.isNull()) full = loading->loadOrientedImage(file, std::nullopt);
+                                     if (preview.isNull()) full = decode->get();
                                      return [=] {
                                          if (!weak || weak->currentTicket() != ticket) return;
                                          weak->previewDecodePending_ = false;
@@ -579,8 +582,10 @@ void EditorViewModel::takeLoadedPicture(const QImage& preview, const QImage& ful
     if (preview.isNull()) {
         fullImagePending_ = true;
         completeFullImage(full);
-    } else if (!loadedPath_.isEmpty()) {
-        startFullDecode(loadedPath_);
+    } else if (fullDecode_) {
+        startFullDecode(fullDecode_->url);
+    } else if (const std::optional<QString> url = currentURL()) {
+        startFullDecode(*url);
     }
 }
 
@@ -601,12 +606,19 @@ FullResolutionInputs EditorViewModel::withDecodedSource(FullResolutionInputs inp
     return inputs;
 }
 
-void EditorViewModel::startFullDecode(const QString& url) {
+std::shared_ptr<EditorViewModel::PendingFullDecode> EditorViewModel::prepareFullDecode(const QString& url) {
     fullImagePending_ = true;
-    auto decode = std::make_shared<PendingFullDecode>();
-    decode->url = url;
-    decode->loading = seams_.imageLoading;
-    fullDecode_ = decode;
+    if (!fullDecode_ || fullDecode_->url != url) {
+        fullDecode_ = std::make_shared<PendingFullDecode>();
+        fullDecode_->url = url;
+        fullDecode_->loading = seams_.imageLoading;
+    }
+    return fullDecode_;
+}
+
+void EditorViewModel::startFullDecode(const QString& url) {
+    // The decode prepared while the preview was decoded (a job may already have made it), else a new one.
+    std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(url);
     const ImageTicket ticket = currentTicket();
     Scheduler* scheduler = seams_.scheduler.get();
     QPointer<QObject> guard(this);

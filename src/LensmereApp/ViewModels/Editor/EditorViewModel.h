@@ -412,6 +412,8 @@ private:
     static FullResolutionInputs withDecodedSource(FullResolutionInputs inputs,
                                                   const std::shared_ptr<PendingFullDecode>& decode);
     std::shared_ptr<PendingFullDecode> pendingFullDecode() const;
+    // Marks the full-size picture of `url` pending, with its decode not yet started.
+    std::shared_ptr<PendingFullDecode> prepareFullDecode(const QString& url);
     void takeAwaitedFullDecode(const std::shared_ptr<PendingFullDecode>& decode);
     // The full-size output of the edit state, as a job: the cached one at once, else rendered on a
     // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
