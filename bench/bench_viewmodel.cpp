@@ -61,7 +61,11 @@ int openRun(const QString& folder, int runs) {
         }));
         preview.push_back(timeMs([&] { benchmark::DoNotOptimize(browser.loadOrientedImage(sorted.first(), 1800)); }));
         Editor editor;
-        open.push_back(timeMs([&] { editor.vm->openURLs({folder}); }));
+        // The preview lands from its job: the open ends when the picture is on the stage.
+        open.push_back(timeMs([&] {
+            editor.vm->openURLs({folder});
+            pumpUntil([&] { return editor.vm->hasImage(); }, 60000, 1);
+        }));
         if (!editor.vm->hasImage()) {
             std::fprintf(stderr, "no preview was published\n");
             return 1;
@@ -206,7 +210,9 @@ public:
     QImage generateSubjectMask(const QImage& s, const BackgroundStudioSettings& b) const override {
         return real_.generateSubjectMask(s, b);
     }
-    QImage render(const QImage& source, const EditAdjustments&, bool) const override { return source; }
+    ImageRenderResult render(const QImage& source, const EditAdjustments&, bool, const KestCancelToken&) const override {
+        return {source, ImageRenderOutcome::untouched};
+    }
     ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments&, bool) const override {
         return {source, ImageRenderOutcome::untouched};
     }

@@ -1,7 +1,10 @@
 #pragma once
 // A scheduler on a fake clock. Nothing runs until the test says so: posted work waits for
 // `runPosted`, delayed work for `advance`, detached work for `runDetached*`. Everything runs on the
-// test's thread, so a test can stop between any two steps of a background job.
+// test's thread, so a test can stop between any two steps of a background job. Jobs (`runJob`)
+// run inline with their landing, so the editor's renders and writes show their effects at once;
+// `inlineJobs = false` queues them as detached work, with their landings posted.
+#include "KestKit/Utilities/KestThreadCheck.h"
 #include "KestKit/Scheduling/Scheduler.h"
 
 #include <QPointer>
@@ -22,6 +25,21 @@ public:
     TaskHandle runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) override {
         TaskHandle handle = TaskHandle::make();
         detached_.push_back({priority, handle, std::move(work)});
+        return handle;
+    }
+    TaskHandle runJob(TaskPriority priority, QPointer<QObject> guard,
+                      std::function<Landing(const TaskHandle&)> work) override {
+        if (!inlineJobs) return Scheduler::runJob(priority, std::move(guard), std::move(work));
+        TaskHandle handle = TaskHandle::make();
+        ++jobsRun;
+        Landing landing;
+        {
+            const KestThreadCheck::JobScope job;
+            ++workDepth_;
+            landing = work(handle);
+            --workDepth_;
+        }
+        if (landing && guard) landing();
         return handle;
     }
     int concurrency(TaskPriority) const override { return workers; }
@@ -54,7 +72,12 @@ public:
         if (detached_.empty()) return false;
         Detached d = std::move(detached_.front());
         detached_.pop_front();
-        if (!d.handle.isCancelled()) d.work(d.handle);
+        if (!d.handle.isCancelled()) {
+            const KestThreadCheck::JobScope job;
+            ++workDepth_;
+            d.work(d.handle);
+            --workDepth_;
+        }
         return true;
     }
     // Detached and posted work until nothing is left (the clock does not move).
@@ -63,6 +86,8 @@ public:
         }
     }
     size_t detachedWaiting() const { return detached_.size(); }
+    // True while a job or a detached task runs (what would be a worker of the real scheduler).
+    bool isRunningWork() const { return workDepth_ > 0; }
     int detachedOfPriority(TaskPriority priority) const {
         int n = 0;
         for (const Detached& d : detached_) n += d.priority == priority;
@@ -70,6 +95,8 @@ public:
     }
 
     int workers = 1;
+    bool inlineJobs = true;
+    int jobsRun = 0;  // inline jobs
 
 private:
     struct Posted {
@@ -88,6 +115,7 @@ private:
     };
     qint64 now_ = 0;
     quint64 sequence_ = 0;
+    int workDepth_ = 0;
     std::deque<Posted> posted_;
     std::map<std::pair<qint64, quint64>, Delayed> delayed_;
     std::deque<Detached> detached_;

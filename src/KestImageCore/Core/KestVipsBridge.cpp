@@ -3,7 +3,7 @@
 #include "KestImageCore/Core/KestImageCoreLog.h"
 
 #include <QColorSpace>
-#include <QtConcurrent/QtConcurrentMap>
+#include "KestKit/Utilities/KestParallel.h"
 #include <glib.h>
 #include <algorithm>
 #include <atomic>
@@ -264,13 +264,13 @@ bool isOpaque(const QImage& image) {
         return isOpaque(converted);
     }
     constexpr int kBand = 128;
-    std::vector<int> bands;
-    for (int y = 0; y < image.height(); y += kBand) bands.push_back(y);
+    const int bandCount = (image.height() + kBand - 1) / kBand;
     std::atomic<bool> translucent{false};
     const uchar* bits = image.constBits();
     const qsizetype stride = image.bytesPerLine();
     const int width = image.width();
-    QtConcurrent::blockingMap(bands, [&](int top) {
+    KestParallel::forEach(KestParallel::Pool::foreground, bandCount, [&](int band) {
+        const int top = band * kBand;
         const int bottom = std::min(image.height(), top + kBand);
         for (int y = top; y < bottom && !translucent.load(std::memory_order_relaxed); ++y) {
             const uchar* row = bits + y * stride;

@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
+#include "KestKit/Utilities/KestParallel.h"
+#include "KestKit/Utilities/KestThreadCheck.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -208,10 +209,8 @@ std::optional<QByteArray> encodeHeif(const QImage& image, bool av1, int quality,
     const bool rgbaBytes =
         image.format() == QImage::Format_RGBA8888_Premultiplied || image.format() == QImage::Format_RGBA8888;
     const QImage source = opaque && rgbaBytes ? image : image.convertToFormat(QImage::Format_RGBA8888);
-    std::vector<int> rows(size_t(source.height()));
-    std::iota(rows.begin(), rows.end(), 0);
     const int width = source.width();
-    QtConcurrent::blockingMap(rows, [&](int y) {
+    KestParallel::forEach(KestParallel::Pool::foreground, source.height(), [&](int y) {
         const uchar* from = source.constScanLine(y);
         uint8_t* to = plane + qsizetype(y) * stride;
         if (opaque) {
@@ -371,6 +370,7 @@ bool writesMetadataBlocks(Format format) {
 }
 
 std::optional<QByteArray> encode(const QImage& image, const Request& request) {
+    KestThreadCheck::assertNotGuiThread("An image encode");
     if (image.isNull()) return std::nullopt;
     try {
         if (request.format == Format::pdf) return encodeSinglePagePDF(image);

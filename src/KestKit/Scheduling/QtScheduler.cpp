@@ -5,30 +5,24 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
-QtScheduler::QtScheduler() {
-    const int cores = std::max(1, QThread::idealThreadCount());
-    foreground_.setMaxThreadCount(cores);
-    background_.setMaxThreadCount(std::max(1, cores - 1));
-    clock_.start();
+namespace {
+KestParallel::Pool poolFor(TaskPriority priority) {
+    return priority == TaskPriority::userInitiated ? KestParallel::Pool::foreground : KestParallel::Pool::background;
 }
+}  // namespace
+
+QtScheduler::QtScheduler() { clock_.start(); }
 
 QtScheduler::~QtScheduler() { waitForDetached(); }
 
-void QtScheduler::waitForDetached() {
-    foreground_.waitForDone();
-    background_.waitForDone();
-}
-
-QThreadPool& QtScheduler::pool(TaskPriority priority) {
-    return priority == TaskPriority::userInitiated ? foreground_ : background_;
-}
+void QtScheduler::waitForDetached() { detached_.wait(); }
 
 int QtScheduler::concurrency(TaskPriority priority) const {
-    return priority == TaskPriority::userInitiated ? foreground_.maxThreadCount() : background_.maxThreadCount();
+    // The pool's threads; the pools' callers work too, but detached tasks have no caller.
+    return std::max(1, KestParallel::workerCount(poolFor(priority)) - 1);
 }
 
 qint64 QtScheduler::now() const { return clock_.elapsed(); }
@@ -54,10 +48,10 @@ TaskHandle QtScheduler::postDelayed(QObject* guard, int milliseconds, std::funct
 
 TaskHandle QtScheduler::runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) {
     TaskHandle handle = TaskHandle::make();
-    // Per thread, as the kit's background pool does: a pool-wide QThread priority does nothing under Linux's
-    // normal scheduling, and thumbnails and read-ahead would take the cores from the GUI thread.
+    // Background work runs below normal priority per thread (the kit's background pool lowers its
+    // own threads too): thumbnails and read-ahead must not take the cores from the GUI thread.
     const bool lower = priority != TaskPriority::userInitiated;
-    pool(priority).start([handle, lower, work = std::move(work)] {
+    detached_.start(poolFor(priority), [handle, lower, work = std::move(work)] {
         if (lower) KestParallel::lowerThisThreadsPriority();
         if (!handle.isCancelled()) work(handle);
     });

@@ -1,14 +1,15 @@
 #pragma once
-// The program's scheduler: the Qt event loop for main-thread work, QTimer for delays, and two
-// thread pools for detached work (foreground: all cores; background: all cores but one, at low
-// thread priority, so reading ahead and thumbnails leave a core to the image in view).
+// The program's scheduler: the Qt event loop for main-thread work, QTimer for delays, and the kit's
+// two pools for detached work (user-initiated work on the foreground pool, utility work on the
+// background pool, whose threads run at a lower priority so reading ahead and thumbnails leave the
+// cores to the image in view).
 //
-// Ownership: owns both pools; destroying it waits for detached work that already started.
-// Threading: see Scheduler.
+// Ownership: owns no threads; destroying it waits for the detached work it started (that work holds
+// it by plain pointer). Threading: see Scheduler.
+#include "KestKit/Utilities/KestParallel.h"
 #include "KestKit/Scheduling/Scheduler.h"
 
 #include <QElapsedTimer>
-#include <QThreadPool>
 
 class QtScheduler final : public Scheduler {
 public:
@@ -25,8 +26,6 @@ public:
     void waitForDetached();
 
 private:
-    QThreadPool& pool(TaskPriority priority);
-    QThreadPool foreground_;
-    QThreadPool background_;
+    KestParallel::TaskGroup detached_;
     QElapsedTimer clock_;
 };

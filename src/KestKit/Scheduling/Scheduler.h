@@ -12,6 +12,8 @@
 // Lifetime: the scheduler outlives the work it runs. Detached work holds it by plain pointer, never
 // as an owner, so the scheduler is always destroyed on the main thread (the program's waits there
 // for the work that already started).
+#include "KestKit/Utilities/KestCancelToken.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtGlobal>
@@ -19,23 +21,9 @@
 #include <functional>
 #include <memory>
 
-// A cancellable handle to one posted or detached task. Copies share the flag; an empty handle is
-// never cancelled and cancelling it does nothing.
-class TaskHandle {
-public:
-    TaskHandle() = default;
-    static TaskHandle make() { return TaskHandle(std::make_shared<std::atomic<bool>>(false)); }
-
-    void cancel() const {
-        if (flag_) flag_->store(true, std::memory_order_relaxed);
-    }
-    bool isCancelled() const { return flag_ && flag_->load(std::memory_order_relaxed); }
-    bool isEmpty() const { return !flag_; }
-
-private:
-    explicit TaskHandle(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
-    std::shared_ptr<std::atomic<bool>> flag_;
-};
+// A cancellable handle to one posted or detached task: the kit's cancel token. Copies share the
+// flag; an empty handle is never cancelled and cancelling it does nothing.
+using TaskHandle = KestCancelToken;
 
 // Priority of detached work: user-initiated work (the image in view) goes to the foreground pool;
 // utility work (thumbnails, reading ahead) to the background pool, so it never delays the former.
@@ -54,6 +42,17 @@ public:
     // Runs `work` off the main thread. The work receives its own handle to test for cancellation;
     // a handle cancelled before the work starts skips it.
     virtual TaskHandle runDetached(TaskPriority priority, std::function<void(const TaskHandle&)> work) = 0;
+    // A job of the editor: `work` runs off the main thread and returns what to do with its result,
+    // which then runs on the main thread while `guard` exists (an empty landing posts nothing). The
+    // fake scheduler runs both at once, so a test sees a job's effects as soon as it is started.
+    using Landing = std::function<void()>;
+    virtual TaskHandle runJob(TaskPriority priority, QPointer<QObject> guard,
+                              std::function<Landing(const TaskHandle&)> work) {
+        return runDetached(priority, [this, guard = std::move(guard), work = std::move(work)](const TaskHandle& handle) {
+            Landing landing = work(handle);
+            if (landing) post(guard, std::move(landing));
+        });
+    }
     // How many detached tasks of that priority may run at once.
     virtual int concurrency(TaskPriority priority) const = 0;
     // Milliseconds on this scheduler's clock.

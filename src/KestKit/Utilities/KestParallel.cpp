@@ -54,6 +54,37 @@ BackgroundScope::~BackgroundScope() {
     if (active_) --tBackgroundDepth;
 }
 
+struct TaskGroup::State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+
+TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() { wait(); }
+
+void TaskGroup::start(Pool pool, std::function<void()> task) {
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        ++state_->running;
+    }
+    detail::start(pool, [state = state_, task = std::move(task)] {
+        try {
+            task();
+        } catch (...) {
+            // A detached task has nobody to report to; its owner hears of it through its own result.
+        }
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        if (--state->running == 0) state->idle.notify_all();
+    });
+}
+
+void TaskGroup::wait() {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->idle.wait(lock, [this] { return state_->running == 0; });
+}
+
 Pool effectivePool(Pool requested) {
     return tBackgroundDepth > 0 ? Pool::background : requested;
 }

@@ -89,6 +89,26 @@ private:
     bool active_;
 };
 
+// Detached tasks on one of the pools (a job of the editor, a thumbnail's decode), counted so that
+// their owner can wait for the ones it started before it goes: they may use it. A background task
+// runs at the background pool's priority and its loops stay there. Threading: any thread; `wait` must
+// not be called from one of the group's own tasks.
+class TaskGroup {
+public:
+    TaskGroup();
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+
+    void start(Pool pool, std::function<void()> task);
+    // Blocks until every task started so far has finished (those not yet begun run first).
+    void wait();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 // Twice the workers: enough results in hand that the consumer rarely waits.
 inline int defaultWindow() { return std::max(1, QThread::idealThreadCount()) * 2; }
 

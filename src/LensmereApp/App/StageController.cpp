@@ -31,6 +31,10 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
         connect(vm_, signal, this, relay);
     connect(vm_, &VM::imageLoadFailureChanged, this, relay);
     connect(vm_, &VM::detailViewChanged, this, &StageController::detailChanged);
+    // Its own signal: a drag starts and ends a render per tick, and nothing else on the stage depends on it.
+    for (auto signal : {&VM::isRenderingPreviewChanged, &VM::isLoadingImageChanged, &VM::isSavingImageChanged,
+                        &VM::isExportingImageChanged})
+        connect(vm_, signal, this, &StageController::workingChanged);
 }
 
 void StageController::setContainer(QSizeF size) {
@@ -153,6 +157,9 @@ QString StageController::frameCounter() const {
     return StageHud::frameCounter(vm_->currentFrameIndex(), vm_->totalFrameCount());
 }
 bool StageController::busyShown() const { return vm_->isProcessingAI(); }
+bool StageController::workingShown() const {
+    return vm_->isRenderingPreview() || vm_->isLoadingImage() || vm_->isSavingImage() || vm_->isExportingImage();
+}
 
 QString StageController::undecodableText() const {
     const std::optional<QString> url = vm_->currentURL();

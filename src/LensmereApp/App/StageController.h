@@ -66,6 +66,8 @@ class StageController final : public QObject {
     Q_PROPERTY(bool busyShown READ busyShown NOTIFY changed)
     // The file in view gives no picture: one line naming it and the reason (empty otherwise).
     Q_PROPERTY(QString undecodableText READ undecodableText NOTIFY changed)
+    // The small working indicator: a preview rendering, a picture loading, a save or an export running.
+    Q_PROPERTY(bool workingShown READ workingShown NOTIFY workingChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 
     Q_PROPERTY(double splitLineLeft READ splitLineLeft NOTIFY changed)
@@ -121,6 +123,7 @@ public:
     QString frameCounter() const;
     bool busyShown() const;
     QString undecodableText() const;
+    bool workingShown() const;
     QVariantMap texts() const;
     double splitLineLeft() const;
     double splitGripLeft() const;
@@ -162,6 +165,7 @@ public:
 Q_SIGNALS:
     void changed();
     void detailChanged();
+    void workingChanged();
 
 private:
     StageGeometry::StageModes modes() const;

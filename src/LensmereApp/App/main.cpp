@@ -15,6 +15,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
+#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
 #include <QApplication>
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
     seams.filePanels = panels;
     seams.savePanels = savePanels;
     EditorViewModel viewModel(seams);
+    // The export sheets list the formats this machine can write, proven by encoding small images
+    // (HEIC and AVIF take a while): on a worker now, long before a sheet asks.
+    scheduler->runDetached(TaskPriority::utility, [](const TaskHandle&) { (void)ImageFileEncoder::availableFormats(); });
     ShellController shell(&viewModel);
     StageController stage(&viewModel);
     AppEventFilter filter(&viewModel, &shell);

@@ -45,6 +45,8 @@ protected:
         QFile::setPermissions(scratch.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                QFileDevice::ExeOwner);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Renders, encodes and the markup on the GUI thread end the program with a message.
+        environment.insert(QStringLiteral("LENSMERE_CHECK_GUI_THREAD"), QStringLiteral("1"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath("config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath("data"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), scratch.filePath("cache"));

@@ -5,6 +5,7 @@
 #include "KestKit/Scheduling/QtScheduler.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QFile>
 #include <atomic>
 #include <numeric>
@@ -95,7 +96,8 @@ TEST_F(EditorWorkflow, ClosingWhileThePoolsDecodeIsSafe) {
         seams.scheduler = real;
         EditorViewModel m(seams);
         m.openURLs({scratch.filePath("photos")});
-        ASSERT_TRUE(m.hasImage());
+        // The preview lands from its worker; the full-size decode and the reading ahead are still running.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.hasImage(); }, 60000));
     }
     real->waitForDetached();
     QCoreApplication::processEvents();  // the queued hops run against a guard that is gone

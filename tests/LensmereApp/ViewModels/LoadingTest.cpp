@@ -80,7 +80,10 @@ TEST_F(Loading, PublishesFactsThenPictureThenExportSizeInOrder) {
     EXPECT_TRUE(vm().isFullImagePending());
     EXPECT_EQ(vm().exportOptions().targetWidth, 1920);  // not yet
     settle();
-    EXPECT_EQ(order, (QStringList{"info", "metadata", "picture", "histogram", "export"}));
+    // The facts of the image left are cleared first, and nothing stands in for a picture with no
+    // thumbnail until its preview lands.
+    EXPECT_EQ(order, (QStringList{"info", "metadata", "info", "metadata", "picture", "histogram", "picture", "histogram",
+                                  "export"}));
     EXPECT_EQ(vm().previewBaseCG().size(), QSize(1800, 900));
     EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
     EXPECT_EQ(vm().exportOptions().targetWidth, 2400);

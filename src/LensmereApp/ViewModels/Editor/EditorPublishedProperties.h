@@ -143,5 +143,9 @@
     X(OptionalText, qrActionSummary, setQrActionSummary, std::nullopt)                             \
     X(bool, exportTargetMaxKBEnabled, setExportTargetMaxKBEnabled, false)                          \
     X(int, exportTargetMaxKB, setExportTargetMaxKB, 500)                                           \
+    X(bool, isRenderingPreview, setIsRenderingPreview, false)                                      \
+    X(bool, isLoadingImage, setIsLoadingImage, false)                                              \
+    X(bool, isSavingImage, setIsSavingImage, false)                                                \
+    X(bool, isExportingImage, setIsExportingImage, false)                                          \
     X(OptionalText, toastMessage, setToastMessage, std::nullopt)                                   \
     X(bool, toastIsError, setToastIsError, false)

@@ -75,7 +75,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>();
     if (!seams_.previewRendering)
         seams_.previewRendering =
-            std::make_shared<ServicePreviewRendering>(*renderEngine_, *annotationRenderer_, *studioEffects_, *visionAI_);
+            std::make_shared<ServicePreviewRendering>();
     if (!seams_.trash) seams_.trash = std::make_shared<FreedesktopTrash>();
     if (!seams_.fileManagerReveal) seams_.fileManagerReveal = std::make_shared<DesktopFileManagerReveal>();
     if (!seams_.clipboard) seams_.clipboard = std::make_shared<SystemClipboard>();
@@ -103,7 +103,10 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
 // Background work that outlives the view model finds the guard gone and touches nothing; it keeps
 // the loader it uses alive through the shared seam. A scheduler the view model made for itself goes
 // with it, here on the main thread, after the work already started has finished.
-EditorViewModel::~EditorViewModel() = default;
+EditorViewModel::~EditorViewModel() {
+    // A preview still rendering stops at its next tile.
+    previewToken_.cancel();
+}
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -284,7 +287,7 @@ void EditorViewModel::finishRenameRecovery(const QString& folder, int recovered,
 void EditorViewModel::selectImage(int index, bool switchToSingle) {
     if (index < 0 || index >= folderImages_.size()) return;
     if (switchToSingle) setViewMode(WorkspaceViewMode::single);
-    const bool loaded = !originalSourceCG_.isNull() || fullImagePending_;
+    const bool loaded = !originalSourceCG_.isNull() || fullImagePending_ || previewDecodePending_;
     if (index == currentIndex_ && loaded) return;
     setCurrentIndex(index);
     loadCurrentImage();
@@ -329,6 +332,11 @@ void EditorViewModel::moveCurrentToTrash() {
         setCurrentIndex(0);
         fullDecodeTask_.cancel();
         fullImagePending_ = false;
+        ++loadCounter_;  // whatever is still on its way belongs to no image now
+        if (previewDecodePending_) {
+            previewDecodePending_ = false;
+            setIsLoadingImage(false);
+        }
         loadedPath_.clear();
         originalSourceCG_ = QImage();
         previewBaseCG_ = QImage();
@@ -555,6 +563,13 @@ void EditorViewModel::loadCurrentImage() {
         readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
+    fullDecode_.reset();
+    previewToken_.cancel();
+    previewPending_.reset();
+    if (previewDecodePending_) {
+        previewDecodePending_ = false;
+        setIsLoadingImage(false);
+    }
     ++loadCounter_;
     loadedPath_ = path;
 
@@ -595,27 +610,6 @@ void EditorViewModel::loadCurrentImage() {
     setPanOffset(QSizeF(0, 0));
     setIsActualSizeMode(false);
 
-    // Reads. The preview decode comes first and, when the preview succeeds, the full-size decode
-    // moves to the foreground pool, so the picture is on screen before the big decode ends.
-    const ImageLoading& loading = *seams_.imageLoading;
-    const std::optional<ImageDocumentInfo> info = loading.readDocumentInfo(*url);
-    const ExifMetadataReport report = loading.inspect(*url);
-    QImage preview;
-    const auto ahead = readAhead_.constFind(path);
-    if (ahead != readAhead_.constEnd() && ahead->stamp == stampOf(path)) preview = ahead->preview;
-    if (preview.isNull()) preview = loading.loadOrientedImage(*url, kPreviewMaxPixelSize);
-    QImage full;
-    if (preview.isNull()) full = loading.loadOrientedImage(*url, std::nullopt);
-    const QImage previewBase = preview.isNull() ? full : preview;
-    // A file that gives no picture says why on the stage rather than leaving it empty.
-    setImageLoadFailure(previewBase.isNull() ? loading.decodeFailure(*url, kPreviewMaxPixelSize)
-                                             : KestDecodeFailure::none);
-
-    // Facts and metadata.
-    setDocumentInfo(info);
-    setMetadata(report);
-    setEditableMetadata(report.editableSnapshot());
-    setMetadataKeywordsInput(report.keywords.join(QStringLiteral(", ")));
     setMetadataDateShiftHours(0);
     setMetadataActionSummary(std::nullopt);
     setExifStripSummary(std::nullopt);
@@ -624,31 +618,127 @@ void EditorViewModel::loadCurrentImage() {
     setCurrentFocusResult(std::nullopt);
     setFocusStatusText(std::nullopt);
 
-    originalSourceCG_ = full;
-    previewBaseCG_ = previewBase;
-    if (!previewBase.isNull()) {
-        setOriginalDisplayImage(previewBase);
-        setRenderedDisplayImage(displayPicture(previewBase));
-        cachedAdjustedPreviewCG_ = previewBase;
-        setHistogram(seams_.previewRendering->computeHistogram(previewBase, kHistogramBins));
-    } else {
-        setOriginalDisplayImage(QImage());
-        setRenderedDisplayImage(QImage());
-        setHistogram(ImageHistogram::empty());
-    }
+    // Reads, all on workers. The facts and the metadata report come first; then the preview (read
+    // ahead, or decoded now) and, when the preview succeeds, the full-size decode on the foreground
+    // pool, so the picture is on screen before the big decode ends.
+    const ImageTicket ticket = currentTicket();
+    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
+    QPointer<EditorViewModel> weak(this);
+    const QString file = *url;
+    // The facts of the image left are not shown under the new one's name meanwhile.
+    setDocumentInfo(std::nullopt);
+    setMetadata(ExifMetadataReport::empty);
+    seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(), [=](const TaskHandle&) -> Scheduler::Landing {
+        auto info = std::make_shared<std::optional<ImageDocumentInfo>>(loading->readDocumentInfo(file));
+        auto report = std::make_shared<ExifMetadataReport>(loading->inspect(file));
+        return [=] {
+            if (!weak || weak->currentTicket() != ticket) return;
+            weak->setDocumentInfo(*info);
+            weak->setMetadata(*report);
+            weak->setEditableMetadata(report->editableSnapshot());
+            weak->setMetadataKeywordsInput(report->keywords.join(QStringLiteral(", ")));
+        };
+    });
 
-    if (preview.isNull()) {
-        fullImagePending_ = true;
-        completeFullImage(full);
+    originalSourceCG_ = QImage();
+    previewBaseCG_ = QImage();
+    setImageLoadFailure(KestDecodeFailure::none);
+    const auto ahead = readAhead_.constFind(path);
+    if (ahead != readAhead_.constEnd() && ahead->stamp == stampOf(path)) {
+        takeLoadedPicture(ahead->preview, QImage());
     } else {
-        startFullDecode(*url);
+        // Not read ahead: its thumbnail, when held, stands in until the preview is decoded.
+        const QImage placeholder = thumbnails_.value(*url);
+        setOriginalDisplayImage(placeholder);
+        setRenderedDisplayImage(placeholder);
+        cachedAdjustedPreviewCG_ = QImage();
+        setHistogram(ImageHistogram::empty());
+        previewDecodePending_ = true;
+        setIsLoadingImage(true);
+        // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
+        std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
+        seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
+                                 [=](const TaskHandle& handle) -> Scheduler::Landing {
+                                     if (handle.isCancelled()) return {};
+                                     QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
+                                     QImage full;
+                                     if (preview.isNull()) full = decode->get();
+                                     // A file that gives no picture says why on the stage.
+                                     const KestDecodeFailure failure =
+                                         preview.isNull() && full.isNull()
+                                             ? loading->decodeFailure(file, kPreviewMaxPixelSize)
+                                             : KestDecodeFailure::none;
+                                     return [=] {
+                                         if (!weak || weak->currentTicket() != ticket) return;
+                                         weak->previewDecodePending_ = false;
+                                         weak->setIsLoadingImage(false);
+                                         weak->setImageLoadFailure(failure);
+                                         weak->takeLoadedPicture(preview, full);
+                                         // Edits kept for this file were restored before the picture came.
+                                         if (weak->hasUnsavedEdits()) weak->refreshPreview();
+                                     };
+                                 });
     }
     restoreKeptEdits(path);
     readNeighboursAhead();
 }
 
-void EditorViewModel::startFullDecode(const QString& url) {
+// The decoded preview of the image in view (or, when it has none, its full-size picture) on the stage.
+void EditorViewModel::takeLoadedPicture(const QImage& preview, const QImage& full) {
+    const QImage previewBase = preview.isNull() ? full : preview;
+    originalSourceCG_ = full;
+    previewBaseCG_ = previewBase;
+    if (!previewBase.isNull()) {
+        setOriginalDisplayImage(previewBase);
+        // The picture at once; its histogram and clipping overlay follow from the preview job.
+        setRenderedDisplayImage(previewBase);
+        cachedAdjustedPreviewCG_ = previewBase;
+        requestPreview(PreviewWork{false, true, false});
+    } else {
+        setOriginalDisplayImage(QImage());
+        setRenderedDisplayImage(QImage());
+        setHistogram(ImageHistogram::empty());
+    }
+    if (preview.isNull()) {
+        fullImagePending_ = true;
+        completeFullImage(full);
+    } else if (fullDecode_) {
+        startFullDecode(fullDecode_->url);
+    } else if (const std::optional<QString> url = currentURL()) {
+        startFullDecode(*url);
+    }
+}
+
+std::shared_ptr<EditorViewModel::PendingFullDecode> EditorViewModel::pendingFullDecode() const {
+    return fullImagePending_ ? fullDecode_ : nullptr;
+}
+
+void EditorViewModel::takeAwaitedFullDecode(const std::shared_ptr<PendingFullDecode>& decode) {
+    // The decode a job waited for completes the load, as its own task would have.
+    if (!decode || !fullImagePending_ || fullDecode_ != decode) return;
+    fullDecodeTask_.cancel();
+    completeFullImage(decode->get());
+}
+
+FullResolutionInputs EditorViewModel::withDecodedSource(FullResolutionInputs inputs,
+                                                        const std::shared_ptr<PendingFullDecode>& decode) {
+    if (inputs.source.isNull() && decode) inputs.source = decode->get();
+    return inputs;
+}
+
+std::shared_ptr<EditorViewModel::PendingFullDecode> EditorViewModel::prepareFullDecode(const QString& url) {
     fullImagePending_ = true;
+    if (!fullDecode_ || fullDecode_->url != url) {
+        fullDecode_ = std::make_shared<PendingFullDecode>();
+        fullDecode_->url = url;
+        fullDecode_->loading = seams_.imageLoading;
+    }
+    return fullDecode_;
+}
+
+void EditorViewModel::startFullDecode(const QString& url) {
+    // The decode prepared while the preview was decoded (a job may already have made it), else a new one.
+    std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(url);
     // One full-size decode at a time: a held arrow passes images faster than they decode, and each decode would
     // take a core and a full-size buffer. A decode already running hands over to the image then in view.
     if (fullDecodeRunning_->load()) {
@@ -657,13 +747,12 @@ void EditorViewModel::startFullDecode(const QString& url) {
     }
     const ImageTicket ticket = currentTicket();
     Scheduler* scheduler = seams_.scheduler.get();
-    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     std::shared_ptr<std::atomic<bool>> running = fullDecodeRunning_;
     QPointer<QObject> guard(this);
     fullDecodeTask_ = scheduler->runDetached(
-        TaskPriority::userInitiated, [ticket, url, scheduler, loading, running, guard](const TaskHandle& handle) {
+        TaskPriority::userInitiated, [ticket, decode, scheduler, running, guard](const TaskHandle& handle) {
             running->store(true);
-            TicketedResult<QImage> result{ticket, loading->loadOrientedImage(url, std::nullopt)};
+            TicketedResult<QImage> result{ticket, decode->get()};
             running->store(false);
             const bool cancelled = handle.isCancelled();
             scheduler->post(guard, [guard, cancelled, result = std::move(result)]() mutable {
@@ -695,6 +784,7 @@ void EditorViewModel::completeFullImage(const QImage& full) {
     if (!fullImagePending_) return;
     fullImagePending_ = false;
     fullDecodeTask_ = TaskHandle();
+    fullDecode_.reset();
     originalSourceCG_ = full;
     if (!full.isNull()) {
         ImageExportOptions options = exportOptions_;
@@ -765,56 +855,105 @@ void EditorViewModel::readNeighboursAhead() {
 // ---------------------------------------------------------------------------------------------
 // Preview chain
 
-QImage EditorViewModel::displayPicture(const QImage& picture) const {
-    if (!showClippingWarning_) return picture;
-    return seams_.previewRendering->renderClippingOverlay(picture, kShadowCutoff, kHighlightCutoff);
-}
+// One preview job: what it renders, copied out of the state on the main thread, so the worker reads
+// nothing the GUI thread may change meanwhile.
+struct EditorViewModel::PreviewRequest {
+    PreviewWork work;
+    ImageTicket ticket;
+    QImage source;
+    // The cached adjusted picture, for work without the chain.
+    QImage adjusted;
+    // The studio: the masks as held, the scaled copy of a full-size mask and the prepared composite.
+    BackgroundStudioSettings background;
+    QImage previewMask;
+    QImage fullMask;
+    QImage scaledFullMask;
+    PreparedComposite prepared;
+    EditAdjustments adjustments;
+    bool cropMode = false;
+    QList<AnnotationItem> annotations;
+    std::optional<QUuid> selection;
+    bool showClipping = false;
+};
 
-QImage EditorViewModel::previewMaskForSource(const QImage& source) {
-    if (!previewSubjectMaskCG_.isNull()) return previewSubjectMaskCG_;
-    if (fullSubjectMaskCG_.isNull()) return QImage();
-    if (fullSubjectMaskCG_.size() == source.size()) return fullSubjectMaskCG_;
-    // The composite reads the mask at its own pixel size: a full-size mask must be brought to the
-    // preview's size first, or only its top-left corner would cover the preview.
-    if (scaledFullMask_.isNull() || scaledFullMaskKey_ != fullSubjectMaskCG_.cacheKey() ||
-        scaledFullMaskSourceKey_ != source.cacheKey() || scaledFullMask_.size() != source.size()) {
-        scaledFullMask_ = seams_.previewRendering->resize(fullSubjectMaskCG_, source.width(), source.height());
-        scaledFullMaskKey_ = fullSubjectMaskCG_.cacheKey();
-        scaledFullMaskSourceKey_ = source.cacheKey();
+struct EditorViewModel::PreviewResult {
+    bool failed = false;
+    bool cancelled = false;
+    QImage adjusted;   // with the chain: the new cached picture
+    QImage scaledFullMask;  // a full-size mask newly brought to the source's size
+    std::optional<ImageHistogram> histogram;
+    QImage display;
+};
+
+// The preview work on a worker, step by step in the editor's order: background, chain, watermark,
+// frame, histogram (of the picture without markup or overlay), markup, clipping overlay.
+EditorViewModel::PreviewResult EditorViewModel::renderPreviewJob(const PreviewRendering& rendering,
+                                                                 const PreviewRequest& request,
+                                                                 const KestCancelToken& token) {
+    PreviewResult out;
+    QImage adjusted = request.adjusted;
+    if (request.work.chain) {
+        const QImage& source = request.source;
+        QImage working = source;
+        if (request.background.enabled) {
+            QImage mask = request.previewMask;
+            if (mask.isNull() && !request.fullMask.isNull()) {
+                if (request.fullMask.size() == source.size()) {
+                    mask = request.fullMask;
+                } else if (!request.scaledFullMask.isNull()) {
+                    mask = request.scaledFullMask;
+                } else {
+                    // The composite reads the mask at its own pixel size: a full-size mask must be brought
+                    // to the preview's size first, or only its top-left corner would cover the preview.
+                    mask = rendering.resize(request.fullMask, source.width(), source.height());
+                    out.scaledFullMask = mask;
+                }
+            }
+            const PreparedComposite& prepared = request.prepared;
+            if (!mask.isNull() && !prepared.image.isNull() && prepared.sourceKey == source.cacheKey() &&
+                prepared.maskKey == mask.cacheKey() && prepared.settings == request.background) {
+                working = prepared.image;
+            } else if (!mask.isNull()) {
+                try {
+                    working = rendering.compositeWithBackground(source, mask, request.background);
+                } catch (...) {
+                    working = source;
+                }
+                if (working.isNull()) working = source;
+            }
+        }
+        const ImageRenderResult rendered = rendering.render(working, request.adjustments, !request.cropMode, token);
+        if (rendered.outcome == ImageRenderOutcome::cancelled) {
+            out.cancelled = true;
+            return out;
+        }
+        if (rendered.outcome == ImageRenderOutcome::failed) {
+            out.failed = true;
+            return out;
+        }
+        QImage result = rendering.applyWatermark(request.adjustments.watermark, rendered.image);
+        if (!request.cropMode) result = rendering.applyBeautifyFrame(request.adjustments.beautify, result);
+        if (result.isNull()) result = working;
+        adjusted = result;
+        out.adjusted = result;
     }
-    return scaledFullMask_;
+    if (token.isCancelled()) {
+        out.cancelled = true;
+        return out;
+    }
+    if (request.work.histogram) out.histogram = rendering.computeHistogram(adjusted, kHistogramBins);
+    QImage picture = adjusted;
+    if (request.work.markup) picture = rendering.renderAnnotations(request.annotations, adjusted, request.selection);
+    if (request.showClipping) picture = rendering.renderClippingOverlay(picture, kShadowCutoff, kHighlightCutoff);
+    out.display = picture;
+    return out;
 }
 
 void EditorViewModel::refreshPreview() {
     ++callCounts_.previewRefreshes;
-    const QImage source = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_
-                          : !previewBaseCG_.isNull()  ? previewBaseCG_
-                                                      : originalSourceCG_;
-    if (source.isNull()) return;
-    const PreviewRendering& rendering = *seams_.previewRendering;
-    QImage working = source;
-    if (bgSettings_.enabled) {
-        const QImage mask = previewMaskForSource(source);
-        const PreparedComposite& prepared = preparedComposite_;
-        if (!mask.isNull() && !prepared.image.isNull() && prepared.sourceKey == source.cacheKey() &&
-            prepared.maskKey == mask.cacheKey() && prepared.settings == bgSettings_) {
-            working = prepared.image;
-        } else if (!mask.isNull()) {
-            try {
-                working = rendering.compositeWithBackground(source, mask, bgSettings_);
-            } catch (...) {
-                working = source;
-            }
-            if (working.isNull()) working = source;
-        }
-    }
-    QImage result = rendering.render(working, adjustments_, !isCropMode_);
-    result = rendering.applyWatermark(adjustments_.watermark, result);
-    if (!isCropMode_) result = rendering.applyBeautifyFrame(adjustments_.beautify, result);
-    if (result.isNull()) result = working;
-    cachedAdjustedPreviewCG_ = result;
-    setHistogram(rendering.computeHistogram(result, kHistogramBins));
-    refreshAnnotationsOnly();
+    if (previewSource().isNull()) return;
+    ++callCounts_.annotationRefreshes;  // the full preview ends with the markup
+    requestPreview(PreviewWork{true, true, true});
 }
 
 void EditorViewModel::refreshAnnotationsOnly() {
@@ -823,12 +962,87 @@ void EditorViewModel::refreshAnnotationsOnly() {
         refreshPreview();
         return;
     }
-    QList<AnnotationItem> items = annotations_;
-    if (draftAnnotation_) items.append(*draftAnnotation_);
+    requestPreview(PreviewWork{false, false, true});
+}
+
+QImage EditorViewModel::previewSource() const {
+    return !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : !previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_;
+}
+
+// One render in flight and the newest request waiting: a drag asks faster than a preview is made,
+// and the requests in between would only delay the newest. The waiting work is the union of what was
+// asked, and its inputs are copied when it starts, so it always renders the newest state.
+void EditorViewModel::requestPreview(PreviewWork work) {
+    previewPending_ = previewPending_ ? previewPending_->merged(work) : work;
+    startPendingPreview();
+    if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);
+}
+
+void EditorViewModel::startPendingPreview() {
+    if (previewRunning_ || !previewPending_) return;
+    const PreviewWork work = *previewPending_;
+    previewPending_.reset();
+    auto request = std::make_shared<PreviewRequest>();
+    request->work = work;
+    request->ticket = currentTicket();
+    request->source = previewSource();
+    request->adjusted = cachedAdjustedPreviewCG_;
+    if (request->source.isNull() || (!work.chain && request->adjusted.isNull())) return;
+    request->background = bgSettings_;
+    request->previewMask = previewSubjectMaskCG_;
+    request->fullMask = fullSubjectMaskCG_;
+    if (!scaledFullMask_.isNull() && scaledFullMaskKey_ == fullSubjectMaskCG_.cacheKey() &&
+        scaledFullMaskSourceKey_ == request->source.cacheKey() && scaledFullMask_.size() == request->source.size())
+        request->scaledFullMask = scaledFullMask_;
+    request->prepared = preparedComposite_;
+    request->adjustments = adjustments_;
+    request->cropMode = isCropMode_;
+    request->annotations = annotations_;
+    if (draftAnnotation_) request->annotations.append(*draftAnnotation_);
     const bool outlineSelection = selectedTab_ == InspectorTab::annotate && activeTool_ == AnnotationTool::select;
-    const std::optional<QUuid> selection = outlineSelection ? selectedAnnotationID_ : std::nullopt;
-    const QImage picture = seams_.previewRendering->renderAnnotations(items, cachedAdjustedPreviewCG_, selection);
-    setRenderedDisplayImage(displayPicture(picture));
+    request->selection = outlineSelection ? selectedAnnotationID_ : std::nullopt;
+    request->showClipping = showClippingWarning_;
+
+    previewRunning_ = true;
+    if (!isRenderingPreview_) setIsRenderingPreview(true);
+    previewToken_ = KestCancelToken::make();
+    const KestCancelToken token = previewToken_;
+    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
+    QPointer<EditorViewModel> weak(this);
+    seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
+                             [request, rendering, token, weak](const TaskHandle&) -> Scheduler::Landing {
+                                 auto result = std::make_shared<PreviewResult>(
+                                     renderPreviewJob(*rendering, *request, token));
+                                 return [request, result, weak] {
+                                     if (weak) weak->landPreview(*request, std::move(*result));
+                                 };
+                             });
+}
+
+void EditorViewModel::landPreview(const PreviewRequest& request, PreviewResult&& result) {
+    previewRunning_ = false;
+    // A result for an image no longer in view, or one stopped on its way, is dropped; the newest
+    // request still runs.
+    if (request.ticket == currentTicket() && !result.cancelled) {
+        if (result.failed) {
+            // The last finished picture stays on the stage.
+            showToast(S::t(QStringLiteral("The preview could not be rendered."),
+                           QStringLiteral("Önizleme oluşturulamadı.")),
+                      true);
+        } else {
+            if (!result.scaledFullMask.isNull()) {
+                scaledFullMask_ = result.scaledFullMask;
+                scaledFullMaskKey_ = request.fullMask.cacheKey();
+                scaledFullMaskSourceKey_ = request.source.cacheKey();
+            }
+            if (request.work.chain) cachedAdjustedPreviewCG_ = result.adjusted;
+            if (result.histogram) setHistogram(*result.histogram);
+            // A loaded picture without an overlay is on the stage already.
+            if (result.display.cacheKey() != renderedDisplayImage_.cacheKey()) setRenderedDisplayImage(result.display);
+        }
+    }
+    startPendingPreview();
+    if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);
 }
 
 FullResolutionInputs EditorViewModel::fullResolutionInputs() const {

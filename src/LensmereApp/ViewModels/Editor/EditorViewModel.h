@@ -64,6 +64,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class FolderBrowserService;
@@ -430,12 +431,58 @@ private:
     // What the full-size chain renders from, copied out of the current state.
     FullResolutionInputs fullResolutionInputs() const;
     void startFullDecode(const QString& url);
+    void takeLoadedPicture(const QImage& preview, const QImage& full);
+    // The full-size decode of the image in view, made once by whichever thread asks first (its own
+    // task, or a save, copy or recognition job that needs the pixels now); the others wait for it.
+    struct PendingFullDecode {
+        QString url;
+        std::shared_ptr<ImageLoading> loading;
+        std::once_flag once;
+        QImage image;
+        const QImage& get() {
+            std::call_once(once, [this] { image = loading->loadOrientedImage(url, std::nullopt); });
+            return image;
+        }
+    };
+    // The inputs of the full-size chain with their source decoded: on a worker only.
+    static FullResolutionInputs withDecodedSource(FullResolutionInputs inputs,
+                                                  const std::shared_ptr<PendingFullDecode>& decode);
+    std::shared_ptr<PendingFullDecode> pendingFullDecode() const;
+    // Marks the full-size picture of `url` pending, with its decode not yet started.
+    std::shared_ptr<PendingFullDecode> prepareFullDecode(const QString& url);
+    void takeAwaitedFullDecode(const std::shared_ptr<PendingFullDecode>& decode);
+    // The full-size output of the edit state, as a job: the cached one at once, else rendered on a
+    // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
+    // there is none (`lastFullResolutionRenderFailed` tells why), while the same image is in view;
+    // `dropped` runs instead when another image came into view meanwhile.
+    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
+                                  std::function<void()> dropped = {});
+    // Writes an encoded output on a worker and lands the outcome (error text or none) on the main
+    // thread while the same image is in view; `dropped` otherwise.
+    void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
+                        std::function<void()> dropped);
     void readNeighboursAhead();
     QStringList neighboursOfCurrent() const;
     void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
     void scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run);
-    QImage previewMaskForSource(const QImage& source);
-    QImage displayPicture(const QImage& picture) const;
+    // The preview job (EditorViewModel.cpp). What a request asks for: the chain (background,
+    // adjustments, watermark, frame), the histogram, the markup; the clipping overlay always.
+    struct PreviewWork {
+        bool chain = false;
+        bool histogram = false;
+        bool markup = false;
+        PreviewWork merged(PreviewWork other) const {
+            return {chain || other.chain, histogram || other.histogram, markup || other.markup};
+        }
+    };
+    struct PreviewRequest;
+    struct PreviewResult;
+    static PreviewResult renderPreviewJob(const PreviewRendering& rendering, const PreviewRequest& request,
+                                          const KestCancelToken& token);
+    QImage previewSource() const;
+    void requestPreview(PreviewWork work);
+    void startPendingPreview();
+    void landPreview(const PreviewRequest& request, PreviewResult&& result);
     ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
 
     // Probes the file in view for animation frames (EditorViewModelAnimation.cpp).
@@ -489,7 +536,9 @@ private:
     KestDecodeFailure imageLoadFailure_ = KestDecodeFailure::none;
     void setImageLoadFailure(KestDecodeFailure failure);
     bool fullImagePending_ = false;
+    bool previewDecodePending_ = false;
     TaskHandle fullDecodeTask_;
+    std::shared_ptr<PendingFullDecode> fullDecode_;
     // Set by a full-size decode while it runs; a load meanwhile only marks itself deferred.
     std::shared_ptr<std::atomic<bool>> fullDecodeRunning_ = std::make_shared<std::atomic<bool>>(false);
     bool fullDecodeDeferred_ = false;
@@ -507,6 +556,10 @@ private:
     qint64 scaledFullMaskKey_ = 0;
     qint64 scaledFullMaskSourceKey_ = 0;
     bool lastFullRenderFailed_ = false;
+    // The preview job in flight and the work waiting for it; cancelled when another image loads.
+    bool previewRunning_ = false;
+    std::optional<PreviewWork> previewPending_;
+    KestCancelToken previewToken_;
 
     QHash<QString, KeptEdits> keptEdits_;
 

@@ -237,17 +237,20 @@ void EditorViewModel::applyCubeLUTFile(const QString& path) {
 // The full-size render runs on a worker; only handing the picture to the clipboard happens here.
 // A copy that lands after the user moved to another image is dropped, as other late results are.
 void EditorViewModel::copyCurrentImageToClipboard() {
-    completePendingFullImage();
-    const FullResolutionInputs inputs = fullResolutionInputs();
-    if (inputs.source.isNull()) return;
+    const std::shared_ptr<PendingFullDecode> decode = pendingFullDecode();
+    const FullResolutionInputs pending = fullResolutionInputs();
+    if (pending.source.isNull() && !decode) return;
     const ImageTicket ticket = currentTicket();
     std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     QPointer<EditorViewModel> weak(this);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        // A copy right after the key press waits here for the full-size decode, never on the GUI thread.
+        const FullResolutionInputs inputs = withDecodedSource(pending, decode);
         FullResolutionRender rendered = renderFullResolution(*rendering, inputs);
         scheduler->post(weak.data(), [=]() mutable {
             if (!weak) return;
+            if (weak->currentTicket() == ticket) weak->takeAwaitedFullDecode(decode);
             deliverToCurrentImage(weak->currentTicket(), TicketedResult<FullResolutionRender>{ticket, rendered},
                                   [&](FullResolutionRender done) {
                                       // Kept as the save road keeps it, unless what it was cut from changed.

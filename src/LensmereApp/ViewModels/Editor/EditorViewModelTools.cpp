@@ -126,13 +126,14 @@ bool EditorViewModel::startRecognitionJob(
     std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work) {
     // The edited picture at full size: the cached one when the edit is unchanged, else rendered on the worker, so
     // starting a job never renders 24 MP on the GUI thread. The untouched source stands in when the render fails.
-    completePendingFullImage();
+    // A job started right after the key press waits on its worker for the full-size decode.
+    const std::shared_ptr<PendingFullDecode> decode = pendingFullDecode();
     std::optional<QImage> cached;
-    if (fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() && !fullRenderCache_.isNull())
+    if (!decode && fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() && !fullRenderCache_.isNull())
         cached = fullRenderCache_;
-    const FullResolutionInputs inputs = cached ? FullResolutionInputs{} : fullResolutionInputs();
-    const QImage fallback = originalSourceCG_;
-    if (!cached && inputs.source.isNull() && fallback.isNull()) return false;
+    const FullResolutionInputs pending = cached ? FullResolutionInputs{} : fullResolutionInputs();
+    const QImage original = originalSourceCG_;
+    if (!cached && pending.source.isNull() && original.isNull() && !decode) return false;
     const ImageTicket ticket = currentTicket();
     setIsProcessingAI(true);
     begin();
@@ -141,6 +142,8 @@ bool EditorViewModel::startRecognitionJob(
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     QPointer<EditorViewModel> weak(this);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        const FullResolutionInputs inputs = cached ? pending : withDecodedSource(pending, decode);
+        const QImage fallback = decode && original.isNull() ? decode->get() : original;
         QImage image = cached ? *cached : QImage();
         if (image.isNull() && !inputs.source.isNull()) {
             const FullResolutionRender rendered = renderFullResolution(*rendering, inputs);
@@ -150,6 +153,7 @@ bool EditorViewModel::startRecognitionJob(
         RecognitionCompletion completion = work(image, *services);
         scheduler->post(weak.data(), [=]() mutable {
             if (!weak) return;
+            if (weak->currentTicket() == ticket) weak->takeAwaitedFullDecode(decode);
             deliverToCurrentImage(
                 weak->currentTicket(), TicketedResult<RecognitionCompletion>{ticket, std::move(completion)},
                 [&](RecognitionCompletion apply) { apply(*weak); }, [&] { weak->setIsProcessingAI(false); });

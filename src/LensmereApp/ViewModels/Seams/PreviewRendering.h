@@ -4,9 +4,11 @@
 // `ServicePreviewRendering` adapts the core's services; tests use a fake that records the order of
 // the steps and marks each step's output so a test can tell which steps an image went through.
 //
-// Threading: the editor calls these on the main thread; implementations need no locking beyond
-// what the services hold. Failure: as the services: `render` and the effects return their input
-// when they cannot work; `compositeWithBackground` and `generateSubjectMask` throw.
+// Threading: any thread, also concurrently; the editor calls them from its jobs on the pools, never
+// on the GUI thread. Implementations need no locking beyond what the services hold. Failure: as the
+// services: the effects return their input when they cannot work; `render` says `failed` (or
+// `cancelled` once its token is cancelled, within a tile); `compositeWithBackground` and
+// `generateSubjectMask` throw.
 #include "LensmereCore/Models/AnnotationItem.h"
 #include "LensmereCore/Models/BackgroundStudioSettings.h"
 #include "LensmereCore/Models/EditAdjustments.h"
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
 class PreviewRendering {
@@ -24,7 +27,9 @@ public:
     virtual QImage compositeWithBackground(const QImage& source, const QImage& mask,
                                            const BackgroundStudioSettings& settings) const = 0;
     virtual QImage generateSubjectMask(const QImage& source, const BackgroundStudioSettings& settings) const = 0;
-    virtual QImage render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop) const = 0;
+    // The preview's render of the chain.
+    virtual ImageRenderResult render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop,
+                                     const KestCancelToken& token) const = 0;
     virtual ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments& adjustments,
                                                 bool includeCrop) const = 0;
     virtual QImage renderClippingOverlay(const QImage& onto, quint8 shadowCutoff, quint8 highlightCutoff) const = 0;
@@ -41,17 +46,20 @@ class AnnotationRenderer;
 class StudioEffectsService;
 class VisionAIService;
 
-// Borrows the services, which must outlive it.
+// Either owns its services (the editor's: jobs still running when the editor goes keep them alive
+// through the shared seam) or borrows services that must outlive it.
 class ServicePreviewRendering final : public PreviewRendering {
 public:
+    ServicePreviewRendering();
     ServicePreviewRendering(const ImageRenderEngine& engine, const AnnotationRenderer& annotations,
-                            const StudioEffectsService& effects, const VisionAIService& vision)
-        : engine_(engine), annotations_(annotations), effects_(effects), vision_(vision) {}
+                            const StudioEffectsService& effects, const VisionAIService& vision);
+    ~ServicePreviewRendering() override;
 
     QImage compositeWithBackground(const QImage& source, const QImage& mask,
                                    const BackgroundStudioSettings& settings) const override;
     QImage generateSubjectMask(const QImage& source, const BackgroundStudioSettings& settings) const override;
-    QImage render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop) const override;
+    ImageRenderResult render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop,
+                             const KestCancelToken& token) const override;
     ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments& adjustments,
                                         bool includeCrop) const override;
     QImage renderClippingOverlay(const QImage& onto, quint8 shadowCutoff, quint8 highlightCutoff) const override;
@@ -63,8 +71,10 @@ public:
     QImage resize(const QImage& image, int width, int height) const override;
 
 private:
-    const ImageRenderEngine& engine_;
-    const AnnotationRenderer& annotations_;
-    const StudioEffectsService& effects_;
-    const VisionAIService& vision_;
+    struct Owned;
+    std::unique_ptr<Owned> owned_;
+    const ImageRenderEngine* engine_ = nullptr;
+    const AnnotationRenderer* annotations_ = nullptr;
+    const StudioEffectsService* effects_ = nullptr;
+    const VisionAIService* vision_ = nullptr;
 };

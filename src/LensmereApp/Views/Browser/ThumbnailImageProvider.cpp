@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
-#include <QRunnable>
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
@@ -110,17 +109,15 @@ QImage rounded(const QImage& image, int radius) {
     return out;
 }
 
-class ThumbnailResponse final : public QQuickImageResponse, public QRunnable {
+class ThumbnailResponse final : public QQuickImageResponse {
 public:
     ThumbnailResponse(ThumbnailImageProvider* provider, QString id, QSize requestedSize)
-        : provider_(provider), id_(std::move(id)), requestedSize_(requestedSize) {
-        setAutoDelete(false);
-    }
+        : provider_(provider), id_(std::move(id)), requestedSize_(requestedSize) {}
     QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(image_); }
     QString errorString() const override { return error_; }
     void cancel() override { cancelled_.store(true); }
 
-    void run() override {
+    void run() {
         // Below the GUI thread and the image in view, like every background decode.
         KestParallel::lowerThisThreadsPriority();
         // A cell that scrolled away before its turn skips the work.
@@ -152,16 +149,16 @@ QString ThumbnailImageProvider::sourceFor(const QString& path, qint64 revision, 
 }
 
 ThumbnailImageProvider::ThumbnailImageProvider(qint64 byteBound)
-    : cache_(std::make_shared<ThumbnailCache>(byteBound)) {
-    // Decodes are file and CPU bound; a few at a time keep the strip responsive without starving the rest.
-    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
-}
+    : cache_(std::make_shared<ThumbnailCache>(byteBound)) {}
 
-ThumbnailImageProvider::~ThumbnailImageProvider() { pool_.waitForDone(); }
+// Requests still running use the provider.
+ThumbnailImageProvider::~ThumbnailImageProvider() { requests_.wait(); }
 
 QQuickImageResponse* ThumbnailImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
     auto* response = new ThumbnailResponse(this, id, requestedSize);
-    pool_.start(response);
+    // Decodes are file and CPU bound: they share the background pool with reading ahead and scans,
+    // below the renders of the image in view.
+    requests_.start(KestParallel::Pool::background, [response] { response->run(); });
     return response;
 }
 

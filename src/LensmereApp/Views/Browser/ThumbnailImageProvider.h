@@ -9,15 +9,17 @@
 // geometry, in a cache bounded in bytes (least recently used goes first). A file that changes on disk
 // therefore never shows its old picture.
 //
-// Threading: requests run on the provider's own pool, never on the GUI thread; `offer`, `forget`
+// Threading: requests run on the kit's background pool, never on the GUI thread (the provider waits
+// for its own on the way out); `offer`, `forget`
 // and the cache are safe from any thread (one mutex).
+#include "KestKit/Utilities/KestParallel.h"
+
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 #include <list>
 #include <memory>
 
@@ -64,6 +66,8 @@ public:
 
     explicit ThumbnailImageProvider(qint64 byteBound = kDefaultByteBound);
     ~ThumbnailImageProvider() override;
+    // Blocks until every request taken so far has run (tests; the destructor waits the same way).
+    void waitForRequests() { requests_.wait(); }
 
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
@@ -73,7 +77,6 @@ public:
     QImage offered(const QString& path) const;
 
     ThumbnailCache& cache() { return *cache_; }
-    QThreadPool& pool() { return pool_; }
     // How many requests had to decode the file themselves.
     int decodeCount() const;
 
@@ -86,7 +89,7 @@ private:
     mutable QMutex offeredMutex_;
     QHash<QString, QImage> offered_;
     int decodes_ = 0;
-    QThreadPool pool_;
+    KestParallel::TaskGroup requests_;
 };
 
 // Installs the provider on an engine (which owns it) and returns it.

@@ -278,6 +278,19 @@ Item {
         HudText { text: "PNG"; font.weight: Font.DemiBold; onTapped: stageView.stage.extractFrame() }
     }
 
+    // Work in progress (a preview rendering, a picture loading, a save or an export): it turns while the
+    // stage keeps the last finished picture.
+    BusyIndicator {
+        objectName: "workIndicator"
+        visible: stageView.stage.workingShown
+        running: visible
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        implicitWidth: 22
+        implicitHeight: 22
+    }
+
     // The busy panel only reports: no input, no cancel.
     Rectangle {
         objectName: "busyPanel"

@@ -1,7 +1,7 @@
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
 
 #include <QColorSpace>
-#include <QtConcurrent/QtConcurrentMap>
+#include "KestKit/Utilities/KestParallel.h"
 #include <algorithm>
 #include <array>
 #include <lcms2.h>
@@ -124,18 +124,18 @@ QImage convert(const QImage& input, const QByteArray& targetProfile) {
     QImage output(pixels.size(), QImage::Format_RGBA8888_Premultiplied);
     if (output.isNull() || pixels.isNull()) return {};
 
-    // Bands of rows over the thread pool: one transform call per row.
+    // Bands of rows over the kit's pool: one transform call per row.
     const int height = pixels.height();
     const int bandHeight = 64;
-    std::vector<int> bands;
-    for (int y = 0; y < height; y += bandHeight) bands.push_back(y);
+    const int bandCount = (height + bandHeight - 1) / bandHeight;
     void* shared = transform.get();
     const uchar* from = pixels.constBits();
     uchar* to = output.bits();  // detached here, once, before the threads start
     const qsizetype fromStride = pixels.bytesPerLine();
     const qsizetype toStride = output.bytesPerLine();
     const auto width = cmsUInt32Number(pixels.width());
-    QtConcurrent::blockingMap(bands, [&](int top) {
+    KestParallel::forEach(KestParallel::Pool::foreground, bandCount, [&](int band) {
+        const int top = band * bandHeight;
         const int bottom = std::min(height, top + bandHeight);
         for (int y = top; y < bottom; ++y)
             cmsDoTransform(shared, from + y * fromStride, to + y * toStride, width);

@@ -71,9 +71,16 @@ public:
         mask.fill(Qt::white);
         return mask;
     }
-    QImage render(const QImage& source, const EditAdjustments&, bool includeCrop) const override {
+    ImageRenderResult render(const QImage& source, const EditAdjustments& adjustments, bool includeCrop,
+                             const KestCancelToken& token) const override {
         log << QString("render crop=%1").arg(includeCrop);
-        return mark(source, renderStep);
+        lastPreviewAdjustments = adjustments;
+        if (token.isCancelled()) {
+            ++cancelledRenders;
+            return {QImage(), ImageRenderOutcome::cancelled};
+        }
+        if (previewFails) return {QImage(), ImageRenderOutcome::failed};
+        return {mark(source, renderStep), ImageRenderOutcome::rendered};
     }
     ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments&, bool includeCrop) const override {
         log << QString("renderWithOutcome crop=%1").arg(includeCrop);
@@ -113,7 +120,10 @@ public:
     mutable QStringList log;
     bool compositeThrows = false;
     bool maskThrows = false;
-    bool renderFails = false;
+    bool renderFails = false;   // the full-size road
+    bool previewFails = false;  // the preview's render
+    mutable EditAdjustments lastPreviewAdjustments;
+    mutable int cancelledRenders = 0;  // preview renders that found their token cancelled
 
 private:
     static QImage mark(const QImage& input, Step step) {

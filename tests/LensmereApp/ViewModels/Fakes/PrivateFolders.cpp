@@ -16,6 +16,9 @@ public:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
+        // The tests call the rendering seam and the encoder on their own thread on purpose; the
+        // whole program under Xvfb runs with the GUI-thread check on.
+        qputenv("LENSMERE_CHECK_GUI_THREAD", "0");
     }
     QTemporaryDir folder;
 };

@@ -109,7 +109,7 @@ TEST(ThumbnailImageProvider, DecodesRunBelowNormalPriority) {
             Qt::DirectConnection);
         responses.emplace_back(response);
     }
-    provider.pool().waitForDone();
+    provider.waitForRequests();
     const std::lock_guard<std::mutex> lock(mutex);
     ASSERT_FALSE(seen.isEmpty());
     for (int nice : seen) EXPECT_GE(nice, 10);

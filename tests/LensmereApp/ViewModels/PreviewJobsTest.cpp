@@ -1,0 +1,142 @@
+// The editor's work as jobs, with the fake scheduler holding each job until the test runs it: one
+// preview render at a time with the newest edit next, results of an image left behind dropped with
+// their busy flags cleared, a failed render keeping the last picture, a closed editor stopping its
+// render, and a load whose preview arrives after a placeholder.
+#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+
+namespace {
+
+using Step = LoggingPreviewRendering::Step;
+
+class PreviewJobs : public OutputFixture {
+protected:
+    void SetUp() override {
+        OutputFixture::SetUp();
+        writePhoto("a.png", 60, 40);
+        writePhoto("b.png", 50, 30);
+        open(photo("a.png"));
+        rendering->log.clear();
+    }
+    EditAdjustments exposure(double value) {
+        EditAdjustments a;
+        a.exposure = value;
+        return a;
+    }
+    int renders() const { return int(rendering->log.filter("render crop").size()); }
+    bool shown(Step step) const { return LoggingPreviewRendering::passed(model->renderedDisplayImage(), step); }
+};
+
+TEST_F(PreviewJobs, ATorrentOfEditsRendersOneAtATimeAndShowsTheNewest) {
+    scheduler->inlineJobs = false;
+    for (int i = 1; i <= 1000; ++i) {
+        vm().setAdjustments(exposure(i / 1000.0));
+        vm().refreshPreview();
+    }
+    EXPECT_TRUE(vm().isRenderingPreview());
+    EXPECT_EQ(scheduler->detachedWaiting(), 1u) << "one render in flight, the rest waiting as one";
+    scheduler->runOneDetached();
+    scheduler->runPosted();
+    EXPECT_TRUE(shown(LoggingPreviewRendering::renderStep)) << "the first finished picture is on the stage";
+    EXPECT_EQ(scheduler->detachedWaiting(), 1u) << "the newest request started when the first landed";
+    settle();
+    EXPECT_EQ(renders(), 2);
+    EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 1.0);
+    EXPECT_FALSE(vm().isRenderingPreview());
+    EXPECT_EQ(vm().undoStack().size(), 0) << "rendering pushes nothing";
+}
+
+// D26: a job's result lands only on its own image, and its busy flag clears either way.
+TEST_F(PreviewJobs, ResultsOfAnImageLeftOrTrashedAreDroppedAndTheirBusyFlagsClear) {
+    for (const bool trashIt : {false, true}) {
+        SCOPED_TRACE(trashIt ? "trashed" : "next image");
+        open(photo("a.png"));
+        vm().selectImage(0, true);
+        settle();
+        scheduler->inlineJobs = false;
+        vm().setAdjustments(exposure(0.5));
+        vm().refreshPreview();
+        vm().saveInPlace();
+        EXPECT_TRUE(vm().isSavingImage());
+        const QByteArray before = digest(photo("a.png"));
+        if (trashIt)
+            vm().moveCurrentToTrash();
+        else
+            vm().navigateNext();
+        settle();
+        scheduler->inlineJobs = true;
+        EXPECT_FALSE(vm().isRenderingPreview());
+        EXPECT_FALSE(vm().isSavingImage());
+        EXPECT_FALSE(vm().isLoadingImage());
+        EXPECT_EQ(current(), "b.png");
+        EXPECT_FALSE(shown(LoggingPreviewRendering::renderStep)) << "a's render reached b's stage";
+        EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(50, 30));
+        EXPECT_EQ(digest(photo("a.png")), before) << "a save of the image left was written";
+        EXPECT_NE(vm().toastMessage().value_or(""), "Changes saved");
+    }
+}
+
+// D19 for the preview: the last finished picture stays and the failure is said.
+TEST_F(PreviewJobs, AFailedRenderKeepsTheLastPictureAndSaysSo) {
+    vm().setAdjustments(exposure(0.3));
+    vm().refreshPreview();
+    const qint64 last = vm().renderedDisplayImage().cacheKey();
+    ASSERT_TRUE(shown(LoggingPreviewRendering::renderStep));
+    rendering->previewFails = true;
+    vm().setAdjustments(exposure(0.6));
+    vm().refreshPreview();
+    EXPECT_EQ(vm().renderedDisplayImage().cacheKey(), last);
+    EXPECT_TRUE(vm().toastIsError());
+    EXPECT_EQ(vm().toastMessage().value_or(""), "The preview could not be rendered.");
+    EXPECT_FALSE(vm().isRenderingPreview());
+}
+
+TEST_F(PreviewJobs, ClosingTheEditorMidRenderStopsTheRenderAndLandsNothing) {
+    scheduler->inlineJobs = false;
+    vm().setAdjustments(exposure(0.4));
+    vm().refreshPreview();
+    ASSERT_EQ(scheduler->detachedWaiting(), 1u);
+    model.reset();
+    settle();  // the render runs after the editor went: its token is cancelled, its landing finds no editor
+    EXPECT_EQ(rendering->cancelledRenders, 1);
+}
+
+TEST_F(PreviewJobs, AnImageNotReadAheadShowsAPlaceholderWhileItsPreviewDecodes) {
+    writePhoto("other/d.png", 44, 22);
+    open(photo("other/d.png"));  // another list: nothing of the first is read ahead any more
+    scheduler->inlineJobs = false;
+    vm().openURLs({photo("b.png")});
+    EXPECT_TRUE(vm().isLoadingImage());
+    EXPECT_FALSE(vm().documentInfo()) << "the facts of the image left are not shown as b's";
+    EXPECT_NE(vm().renderedDisplayImage().size(), QSize(44, 22)) << "the picture left stands in for b";
+    // Output asked for before any picture of b arrived waits for b's full-size picture.
+    EXPECT_TRUE(vm().isFullImagePending());
+    vm().presentExportSheet();
+    settle();
+    EXPECT_TRUE(vm().showExportSheet());
+    EXPECT_EQ(vm().exportOptions().targetWidth, 50);
+    EXPECT_FALSE(vm().isLoadingImage());
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(50, 30));
+    EXPECT_EQ(vm().documentInfo()->pixelWidth, 50);
+}
+
+// A save right after the key press needs the full-size pixels: its worker waits for the decode
+// already on its way instead of the GUI thread decoding again.
+TEST_F(PreviewJobs, ASaveBeforeTheFullDecodeEndsWaitsForItOnItsWorker) {
+    writePhoto("big.png", 2400, 1200);
+    vm().openURLs({photo("big.png")});
+    ASSERT_TRUE(vm().isFullImagePending());
+    QStringList onTheGuiThread;
+    loading->beforeDecode = [&](const QString& path, std::optional<int> size) {
+        if (!scheduler->isRunningWork()) onTheGuiThread << QFileInfo(path).fileName() + (size ? "" : ":full");
+    };
+    loading->decodes.clear();
+    vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());
+    vm().saveInPlace();  // the fake runs the job here; the decode task still waits
+    EXPECT_EQ(vm().toastMessage().value_or(""), "Changes saved");
+    settle();
+    EXPECT_TRUE(onTheGuiThread.isEmpty()) << onTheGuiThread.join(", ").toStdString();
+    // Once for the save (the waiting decode task found it done), once for the saved file.
+    EXPECT_EQ(loading->decodeCount("big.png:full"), 2) << loading->decodes.join(", ").toStdString();
+}
+
+}  // namespace
