@@ -3,7 +3,7 @@
 #include "KestKit/Design/KestSuiteQuickActionsStrip.h"
 #include "KestKit/Design/KestTheme.h"
 #include "KestKit/Design/KestVirtualMemoryGaugeCard.h"
-#include "support/FakeScheduler.h"
+#include "KestKit/Design/SuiteActionsWorld.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace SuiteActionsTest;
+
 namespace {
 
 using Kind = KestSuiteCommandKind;
@@ -24,43 +26,6 @@ constexpr KestSuiteApp memory = KestSuiteApp::of(KestAppIdentity::kestMemory);
 constexpr KestSuiteApp reaper = KestSuiteApp::of(KestAppIdentity::kestReaper);
 constexpr KestSuiteApp sensors = KestSuiteApp::of(KestAppIdentity::kestSensors);
 constexpr KestSuiteApp gallery = KestSuiteApp::of(KestAppIdentity::kestGallery);
-
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    if (executable) ::chmod(QFile::encodeName(path).constData(), 0755);
-}
-
-// Fake tools, desktop entries and commands folder; nothing runs on a session bus.
-struct World {
-    QTemporaryDir base, data, proc, tools;
-    KestSuiteNotifier notifier{QDBusConnection(QStringLiteral("no-bus"))};
-    FakeScheduler scheduler;
-    KestSuiteDesktop desktop() const {
-        KestSuiteDesktop d;
-        d.dataFolders = {data.path()};
-        d.procRoot = proc.path();
-        d.useSessionBus = false;
-        return d;
-    }
-    KestSuiteCommandBus bus{base.path(), notifier, scheduler, desktop()};
-    KestSuiteStatusContext context{&scheduler, &bus, desktop(), {tools.path()}};
-
-    // An installed member whose start leaves a marker.
-    QString install(KestSuiteApp member) {
-        const QString marker = data.filePath(member.lowerRawValue() + "-started");
-        writeFile(data.filePath("applications/" + member.desktopEntryName()),
-                  "[Desktop Entry]\nExec=touch \"" + QFile::encodeName(marker) + "\"\n");
-        return marker;
-    }
-    void tool(KestSuiteApp member, const QByteArray& body) {
-        writeFile(tools.filePath(member.lowerRawValue() + "-cli"), "#!/bin/sh\n" + body + "\n", true);
-    }
-    QString commandFile(KestSuiteApp member) const { return bus.commandFilePath(member); }
-};
 
 QList<int> numbers(const QList<KestSuiteQuickActionsStrip::Chip>& chips) {
     QList<int> list;
