@@ -235,6 +235,7 @@ KestProcessResult run(const QString& executable, const Options& options) {
     QElapsedTimer sinceExit;
     QElapsedTimer sinceTerminate;
     pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    int reapWait = 0;
     for (;;) {
         const bool outOpen = fds[0].fd >= 0;
         const bool errOpen = fds[1].fd >= 0;
@@ -242,7 +243,10 @@ KestProcessResult run(const QString& executable, const Options& options) {
             const int ready = ::poll(fds, 2, kPollMilliseconds);
             if (ready < 0 && errno != EINTR) break;
         } else if (!exited) {
-            ::poll(nullptr, 0, kPollMilliseconds);
+            // The pipes close a moment before the exit status can be collected: wait for it in short,
+            // growing steps, so a quick child costs no full poll period and a cancel is still seen.
+            ::poll(nullptr, 0, reapWait);
+            reapWait = std::min(std::max(1, reapWait * 2), kPollMilliseconds);
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
