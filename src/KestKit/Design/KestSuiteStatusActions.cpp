@@ -1,15 +1,12 @@
 #include "KestKit/Design/KestSuiteStatusActions.h"
 
-#include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/System/KestSuiteCLIBridge.h"
 
 #include <QFile>
 
 KestSuiteStatusContext& KestSuiteStatusContext::shared() {
-    // Lives for the rest of the process, like the session bus it talks to.
-    static QtScheduler* scheduler = new QtScheduler;
-    static KestSuiteCommandBus* bus = new KestSuiteCommandBus(std::nullopt, KestSuiteNotifier::shared(), *scheduler);
-    static KestSuiteStatusContext context{scheduler, bus, KestSuiteDesktop::system(), {}};
+    static KestSuiteStatusContext context{&KestSuiteCommandBus::shared().scheduler(), &KestSuiteCommandBus::shared(),
+                                          KestSuiteDesktop::system(), {}};
     return context;
 }
 

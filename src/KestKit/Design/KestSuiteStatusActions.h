@@ -1,8 +1,8 @@
 #pragma once
 // What the suite status widgets need to reach the three sibling members: the scheduler their work
 // runs on, the command bus, the desktop the roster looks at, and extra tool folders (none in a
-// product; tests give their fake tools). `shared()` is the process's own: a Qt scheduler, the
-// default commands folder, the real desktop.
+// product; tests give their fake tools). `shared()` is the process's own: the shared command bus
+// with its scheduler, the real desktop.
 //
 // `handOver` is the widgets' command-file road: write the envelope for the member, then wake the
 // running member (and bring it to the front when asked) or start the installed one. It asks the

@@ -39,9 +39,10 @@ struct Values {
     std::optional<QString> P, N, PID;
     bool smuggled = false;
 
-    // Marks a free value as used in the argument list.
+    // Marks a free value as used in the argument list. One that reads as an option, or holds a NUL
+    // (which would cut the argument short), gives no command line.
     QString use(const QString& value) {
-        if (value.startsWith(u'-')) smuggled = true;
+        if (value.startsWith(u'-') || value.contains(QChar(0))) smuggled = true;
         return value;
     }
     std::optional<QString> either(const std::optional<QString>& a, const std::optional<QString>& b) const {

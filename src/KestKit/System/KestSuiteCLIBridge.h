@@ -4,8 +4,8 @@
 // runner and condenses its output into one line for the user. Also names and posts the suite's
 // data-changed notification.
 //
-// Free values of a command (payload, target name, path, statement) that begin with "-" give no
-// command line, so no value can pass itself off as an option; the command then travels as a command
+// Free values of a command (payload, target name, path, statement) that begin with "-" (or hold a
+// NUL) give no command line, so no value can pass itself off as an option; the command then travels as a command
 // file. Tools get an argument list, never a shell line.
 //
 // Tools are searched in the extra folders, then "~/.local/bin", then by the binary locator (the

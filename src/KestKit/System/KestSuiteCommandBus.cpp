@@ -1,6 +1,7 @@
 #include "KestKit/System/KestSuiteCommandBus.h"
 
 #include "KestKit/Localization/KestLocalization.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/System/KestSuiteCLIBridge.h"
 #include "KestKit/System/KestSuiteFiles.h"
 
@@ -49,6 +50,13 @@ KestSuiteCommandBus::KestSuiteCommandBus(std::optional<QString> baseDirectory, c
       notifier_(&notifier),
       scheduler_(&scheduler),
       desktop_(std::move(desktop)) {}
+
+KestSuiteCommandBus& KestSuiteCommandBus::shared() {
+    // Never destroyed: its work may still be landing while the process ends.
+    static QtScheduler* scheduler = new QtScheduler;
+    static KestSuiteCommandBus* bus = new KestSuiteCommandBus(std::nullopt, KestSuiteNotifier::shared(), *scheduler);
+    return *bus;
+}
 
 QString KestSuiteCommandBus::defaultCommandsDirectory() {
     QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -61,8 +61,12 @@ public:
     // No folder: the default. The notifier and the scheduler must outlive the bus.
     KestSuiteCommandBus(std::optional<QString> baseDirectory, const KestSuiteNotifier& notifier, Scheduler& scheduler,
                         KestSuiteDesktop desktop = KestSuiteDesktop::system());
+    // The process's own: the default folder, the session bus and a Qt scheduler, made on first use
+    // (on the main thread) and kept for the rest of the process.
+    static KestSuiteCommandBus& shared();
     static QString defaultCommandsDirectory();
     const QString& commandsDirectory() const { return commandsDirectory_; }
+    Scheduler& scheduler() const { return *scheduler_; }
     QString commandFilePath(KestSuiteApp member) const;
     static QString commandFileName(KestSuiteApp member);
     static QString notificationName(KestSuiteApp member);

@@ -187,6 +187,8 @@ TEST(KestSuiteCLIBridgeTest, InvocationTable) {
         {Kind::hypervisorCreateSnapshot, {}, "vm", "--force", none},
         {Kind::laterSaveURL, {}, "-t", "https://x", none},
         {Kind::inspectorExportPDF, {}, no, "--out=/etc", none},
+        {Kind::sageAskPrompt, {}, no, QString::fromUtf8("why\0 --all", 10), none},
+        {Kind::sageAskPrompt, {}, no, QString(1 << 20, u'x'), QStringList{"ask", QString(1 << 20, u'x'), "--json"}, A::kestSage},
         // A toggle word is a fixed word whatever the payload.
         {Kind::batteryToggleTopUp, {}, no, "--on", QStringList{"topup", "toggle", "--json"}, A::kestBattery},
     };
