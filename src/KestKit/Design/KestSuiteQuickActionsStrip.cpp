@@ -93,6 +93,14 @@ QList<KestSuiteQuickActionsStrip::Chip> KestSuiteQuickActionsStrip::chipsFor(con
     return chips;
 }
 
+QString KestSuiteQuickActionsStrip::headlessFeedback(const KestSuiteCommandResult& result, const QString& ownText,
+                                                     KestSuiteApp target, KestLanguage language) {
+    if (!result.summary.isEmpty()) return result.summary;
+    if (result.succeeded) return ownText;
+    const QString m = target.rawValue();
+    return kestText(m + QStringLiteral(" CLI is unavailable"), m + QStringLiteral(" CLI bulunamadı"), std::nullopt, language);
+}
+
 KestSuiteQuickActionsStrip::KestSuiteQuickActionsStrip(QObject* parent, KestSuiteStatusContext& context)
     : QObject(parent), context_(&context) {}
 
@@ -244,13 +252,10 @@ void KestSuiteQuickActionsStrip::send(int number) {
     const KestSuiteApp from = hasCurrentApp_ ? currentApp_ : memory;
 
     if (KestSuiteCommand::isHeadlessFeature(action.kind)) {
-        context_->bus->execute(context_->headlessRequest(action.kind, from, action.target), this,
-                               [self, own, target, language](const KestSuiteCommandResult& result) {
-                                   if (!self) return;
-                                   if (!result.summary.isEmpty()) return self->deliver(result.summary);
-                                   if (result.succeeded) return self->deliver(own);
-                                   self->deliver(kestText(target + QStringLiteral(" CLI is unavailable"),
-                                                          target + QStringLiteral(" CLI bulunamadı"), std::nullopt, language));
+        const KestSuiteApp member = action.target;
+        context_->bus->execute(context_->headlessRequest(action.kind, from, member), this,
+                               [self, own, member, language](const KestSuiteCommandResult& result) {
+                                   if (self) self->deliver(headlessFeedback(result, own, member, language));
                                });
         return;
     }

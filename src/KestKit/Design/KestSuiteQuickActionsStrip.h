@@ -46,6 +46,11 @@ public:
     static QList<Chip> chipsFor(const QList<KestSuiteApp>& reachable, std::optional<qint64> frozenAppCount,
                                 std::optional<qint64> problematicCount, bool compact, KestLanguage language);
 
+    // The feedback of a headless chip: the bus's summary, else the chip's own text on success, else
+    // "<member> CLI is unavailable".
+    static QString headlessFeedback(const KestSuiteCommandResult& result, const QString& ownText, KestSuiteApp target,
+                                    KestLanguage language);
+
     explicit KestSuiteQuickActionsStrip(QObject* parent = nullptr,
                                         KestSuiteStatusContext& context = KestSuiteStatusContext::shared());
 

@@ -194,6 +194,11 @@ QVariantList KestVirtualMemoryGaugeCard::tileList() const {
     return list;
 }
 
+QString KestVirtualMemoryGaugeCard::headlessFeedback(const KestSuiteCommandResult& result, const QString& doneText) {
+    if (result.succeeded && result.summary.isEmpty()) return doneText;
+    return result.summary;
+}
+
 void KestVirtualMemoryGaugeCard::runHeadless(KestSuiteCommandKind kind, const QString& doneEN, const QString& doneTR) {
     const KestLanguage language = language_;
     const auto onFeedback = onFeedback_;
@@ -201,9 +206,8 @@ void KestVirtualMemoryGaugeCard::runHeadless(KestSuiteCommandKind kind, const QS
     // The bus answers on the main thread even after the card has gone: the host still hears.
     context_->bus->execute(context_->headlessRequest(kind, sourceApp_, memory), context_->bus,
                            [self, onFeedback, language, doneEN, doneTR](const KestSuiteCommandResult& result) {
-                               QString text = result.summary;
-                               if (result.succeeded && text.isEmpty())
-                                   text = kestText(doneEN, doneTR, std::nullopt, language);
+                               const QString text =
+                                   headlessFeedback(result, kestText(doneEN, doneTR, std::nullopt, language));
                                if (onFeedback) onFeedback(text);
                                if (self) Q_EMIT self->feedback(text);
                            });

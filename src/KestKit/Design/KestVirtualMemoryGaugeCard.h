@@ -77,6 +77,9 @@ public:
     static bool barsSideBySideFor(double cardWidth);
     static int tileColumnsFor(double cardWidth);
 
+    // The feedback of Smart Offload and Thaw: the bus's summary; on success without one, the done text.
+    static QString headlessFeedback(const KestSuiteCommandResult& result, const QString& doneText);
+
     explicit KestVirtualMemoryGaugeCard(QObject* parent = nullptr,
                                         KestSuiteStatusContext& context = KestSuiteStatusContext::shared());
 

@@ -315,3 +315,30 @@ TEST(KestVirtualMemoryGaugeCard, ActionsFollowTheMemberAndReportTheirResult) {
     EXPECT_EQ(envelope->sourceApp, gallery);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000));
 }
+
+TEST(KestSuiteActionWidgets, HeadlessFeedbackFallsBackOnlyWhenTheBusGaveNoSummary) {
+    const auto result = [](bool ok, const char* summary) {
+        KestSuiteCommandResult r;
+        r.succeeded = ok;
+        r.summary = QString::fromUtf8(summary);
+        return r;
+    };
+    struct Row {
+        bool ok;
+        const char* summary;
+        KestLanguage language;
+        const char *strip, *card;
+    };
+    const Row rows[] = {
+        {true, "Freed 2 GB", KestLanguage::en, "Freed 2 GB", "Freed 2 GB"},
+        {false, "boom", KestLanguage::en, "boom", "boom"},
+        {true, "", KestLanguage::en, "own", "done"},
+        {false, "", KestLanguage::en, "KestMemory CLI is unavailable", ""},
+        {false, "", KestLanguage::tr, "KestMemory CLI bulunamadı", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(KestSuiteQuickActionsStrip::headlessFeedback(result(row.ok, row.summary), "own", memory, row.language),
+                  QString::fromUtf8(row.strip));
+        EXPECT_EQ(KestVirtualMemoryGaugeCard::headlessFeedback(result(row.ok, row.summary), "done"), QString::fromUtf8(row.card));
+    }
+}
