@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -236,6 +237,15 @@ KestProcessResult run(const QString& executable, const Options& options) {
     QElapsedTimer sinceExit;
     QElapsedTimer sinceTerminate;
     pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    // A descriptor that becomes readable when the child exits (Linux 5.3 on), so the wait for its
+    // status after the pipes have closed ends at once; without one, short growing waits.
+    struct ExitDescriptor {
+        int fd;
+        ~ExitDescriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } exitDescriptor{int(::syscall(SYS_pidfd_open, child, 0))};
+    const int exitFd = exitDescriptor.fd;
     int reapWait = 0;
     for (;;) {
         const bool outOpen = fds[0].fd >= 0;
@@ -244,10 +254,16 @@ KestProcessResult run(const QString& executable, const Options& options) {
             const int ready = ::poll(fds, 2, kPollMilliseconds);
             if (ready < 0 && errno != EINTR) break;
         } else if (!exited) {
-            // The pipes close a moment before the exit status can be collected: wait for it in short,
-            // growing steps, so a quick child costs no full poll period and a cancel is still seen.
-            ::poll(nullptr, 0, reapWait);
-            reapWait = std::min(std::max(1, reapWait * 2), kPollMilliseconds);
+            // The pipes close a moment before the exit status can be collected: wait on the exit
+            // descriptor (or in short, growing steps), so a quick child costs no full poll period
+            // and a cancel is still seen.
+            if (exitFd >= 0) {
+                pollfd exitPoll{exitFd, POLLIN, 0};
+                ::poll(&exitPoll, 1, kPollMilliseconds);
+            } else {
+                ::poll(nullptr, 0, reapWait);
+                reapWait = std::min(std::max(1, reapWait * 2), kPollMilliseconds);
+            }
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
