@@ -9,12 +9,14 @@
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -235,6 +237,16 @@ KestProcessResult run(const QString& executable, const Options& options) {
     QElapsedTimer sinceExit;
     QElapsedTimer sinceTerminate;
     pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    // A descriptor that becomes readable when the child exits (Linux 5.3 on), so the wait for its
+    // status after the pipes have closed ends at once; without one, short growing waits.
+    struct ExitDescriptor {
+        int fd;
+        ~ExitDescriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } exitDescriptor{int(::syscall(SYS_pidfd_open, child, 0))};
+    const int exitFd = exitDescriptor.fd;
+    int reapWait = 0;
     for (;;) {
         const bool outOpen = fds[0].fd >= 0;
         const bool errOpen = fds[1].fd >= 0;
@@ -242,7 +254,16 @@ KestProcessResult run(const QString& executable, const Options& options) {
             const int ready = ::poll(fds, 2, kPollMilliseconds);
             if (ready < 0 && errno != EINTR) break;
         } else if (!exited) {
-            ::poll(nullptr, 0, kPollMilliseconds);
+            // The pipes close a moment before the exit status can be collected: wait on the exit
+            // descriptor (or in short, growing steps), so a quick child costs no full poll period
+            // and a cancel is still seen.
+            if (exitFd >= 0) {
+                pollfd exitPoll{exitFd, POLLIN, 0};
+                ::poll(&exitPoll, 1, kPollMilliseconds);
+            } else {
+                ::poll(nullptr, 0, reapWait);
+                reapWait = std::min(std::max(1, reapWait * 2), kPollMilliseconds);
+            }
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -289,21 +310,39 @@ namespace KestBinaryLocator {
 std::optional<QString> locate(const QString& name, const QStringList& extraSearchDirectories,
                               const std::optional<QString>& programFolder, const std::optional<QString>& pathVariable) {
     if (name.isEmpty() || name.contains(u'/')) return std::nullopt;
-    QStringList folders;
-    const QString own = programFolder.value_or(QCoreApplication::applicationDirPath());
-    if (!own.isEmpty()) folders << own + QStringLiteral("/../libexec") << own;
-    folders << extraSearchDirectories;
-    folders << QStringLiteral("/usr/local/bin") << QStringLiteral("/usr/bin") << QStringLiteral("/bin");
-    const QString path = pathVariable.value_or(qEnvironmentVariable("PATH"));
-    folders << path.split(u':', Qt::SkipEmptyParts);
-    for (const QString& folder : std::as_const(folders)) {
+    // The candidates are written into one buffer on the stack: the search is mostly misses, and each
+    // should cost little more than its one system call.
+    const QByteArray encodedName = QFile::encodeName(name);
+    char candidate[PATH_MAX];
+    const auto tryFolder = [&](QByteArrayView folder) -> std::optional<QString> {
         // A relative or empty entry would search wherever the program happens to stand.
-        if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) continue;
-        const QString candidate = QDir::cleanPath(folder + u'/' + name);
-        const QByteArray encoded = QFile::encodeName(candidate);
+        if (folder.isEmpty() || folder.front() != '/') return std::nullopt;
+        if (folder.size() + 1 + encodedName.size() >= qsizetype(sizeof candidate)) return std::nullopt;
+        std::memcpy(candidate, folder.data(), size_t(folder.size()));
+        candidate[folder.size()] = '/';
+        std::memcpy(candidate + folder.size() + 1, encodedName.constData(), size_t(encodedName.size()) + 1);
         struct stat status {};
-        if (::stat(encoded.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(encoded.constData(), X_OK) == 0)
-            return candidate;
+        if (::stat(candidate, &status) == 0 && S_ISREG(status.st_mode) && ::access(candidate, X_OK) == 0)
+            return QDir::cleanPath(QFile::decodeName(candidate));
+        return std::nullopt;
+    };
+    const QString own = programFolder.value_or(QCoreApplication::applicationDirPath());
+    if (!own.isEmpty()) {
+        const QByteArray encodedOwn = QFile::encodeName(own);
+        if (auto found = tryFolder(encodedOwn + "/../libexec")) return found;
+        if (auto found = tryFolder(encodedOwn)) return found;
+    }
+    for (const QString& extra : extraSearchDirectories)
+        if (auto found = tryFolder(QFile::encodeName(extra))) return found;
+    for (const char* fixed : {"/usr/local/bin", "/usr/bin", "/bin"})
+        if (auto found = tryFolder(QByteArrayView(fixed))) return found;
+    const QByteArray path = pathVariable ? QFile::encodeName(*pathVariable) : qgetenv("PATH");
+    for (QByteArrayView rest(path); !rest.isEmpty();) {
+        const qsizetype colon = rest.indexOf(':');
+        const QByteArrayView entry = colon < 0 ? rest : rest.first(colon);
+        if (auto found = tryFolder(entry)) return found;
+        if (colon < 0) break;
+        rest = rest.sliced(colon + 1);
     }
     return std::nullopt;
 }

@@ -234,7 +234,8 @@ TEST(KestFeedbackViewsQml, TheViewerFiltersCopiesAndClears) {
 class KitGalleryUnderXvfb : public ProgramUnderXvfb {};
 
 TEST_F(KitGalleryUnderXvfb, GrabsTheKitViewsInThreeLanguages) {
-    for (const char* view : {"FeedbackSheet", "VersionAndLogs", "LanguageControls", "MainMenuBar", "SuiteStatus"}) {
+    for (const char* view : {"FeedbackSheet", "VersionAndLogs", "LanguageControls", "MainMenuBar", "SuiteStatus",
+                             "QuickActionsStrip", "GaugeCard"}) {
         for (const char* language : {"en", "tr", "ar"}) {
             const QString path = QDir::current().filePath(QStringLiteral("gallery-%1-%2.png").arg(view, language));
             QFile::remove(path);

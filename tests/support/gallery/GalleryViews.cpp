@@ -4,6 +4,8 @@
 #include "KestKit/Design/KestAppMenu.h"
 #include "KestKit/Design/KestFeedbackSheet.h"
 #include "KestKit/Design/KestOffloadProgressBanner.h"
+#include "KestKit/Design/KestSuiteQuickActionsStrip.h"
+#include "KestKit/Design/KestVirtualMemoryGaugeCard.h"
 #include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -109,6 +111,55 @@ void fillSuiteStatus(QQuickItem* root) {
     }
 }
 
+// The quick-actions strip of a photo program with all three members at hand, three apps frozen and two
+// problematic, in the regular and the compact layout.
+void fillQuickActions(QQuickItem* root) {
+    const auto language = KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
+    KestVirtualMemorySummary summary;
+    summary.frozenAppCount = 3;
+    KestReaperLiveStatus reaper;
+    reaper.problematicCount = 2;
+    const QList<KestSuiteApp> members{KestSuiteApp::of(KestAppIdentity::kestMemory),
+                                      KestSuiteApp::of(KestAppIdentity::kestReaper),
+                                      KestSuiteApp::of(KestAppIdentity::kestSensors)};
+    for (const char* name : {"galleryStripModel", "galleryCompactStripModel"})
+        if (auto* strip = root->findChild<KestSuiteQuickActionsStrip*>(QString::fromLatin1(name))) {
+            strip->setSummary(summary);
+            strip->setReaperStatus(reaper);
+            strip->setLanguage(language);
+            strip->setReachable(members);
+        }
+}
+
+// The gauge card over a machine with swap, a disk pool, a virtual disk and frozen apps, the memory member
+// installed and running.
+void fillGaugeCard(QQuickItem* root) {
+    const auto language = KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
+    auto* card = root->findChild<KestVirtualMemoryGaugeCard*>(QStringLiteral("galleryCardModel"));
+    if (!card) return;
+    KestVirtualMemorySummary s;
+    s.physicalTotalBytes = 32'000'000'000;
+    s.physicalUsedBytes = 21'400'000'000;
+    s.swapTotalBytes = 8'000'000'000;
+    s.swapUsedBytes = 2'100'000'000;
+    s.swapFileCount = 1;
+    s.swapEncrypted = true;
+    s.isKestMemoryRunning = true;
+    s.activeDiskPoolCount = 1;
+    s.diskPoolVirtualBytes = 64'000'000'000;
+    s.diskPoolActualDiskBytes = 9'500'000'000;
+    s.diskPoolNames = {QStringLiteral("pool-a")};
+    s.mountedSparseDiskCount = 1;
+    s.sparseDiskVirtualBytes = 20'000'000'000;
+    s.sparseDiskActualBytes = 3'000'000'000;
+    s.sparseDiskNames = {QStringLiteral("scratch")};
+    s.frozenAppCount = 3;
+    s.reclaimedFromFrozenBytes = 1'200'000'000;
+    card->setSummary(s);
+    card->setLanguage(language);
+    card->setMemberPresence(true, true);
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -146,6 +197,18 @@ const QList<GalleryView>& galleryViews() {
                         "VirtualMemoryHeaderPill { x: 16; y: 16; model: pillModel } "
                         "OffloadProgressBanner { x: 16; y: 64; width: 568; model: bannerModel } }"),
          600, 300, fillSuiteStatus},
+        {QStringLiteral("QuickActionsStrip"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "SuiteQuickActionsStripModel { id: stripModel; objectName: \"galleryStripModel\" } "
+                        "SuiteQuickActionsStripModel { id: compactModel; objectName: \"galleryCompactStripModel\"; compact: true } "
+                        "SuiteQuickActionsStrip { y: 16; width: parent.width; model: stripModel } "
+                        "SuiteQuickActionsStrip { x: 16; y: 72; width: parent.width - 32; model: compactModel } }"),
+         900, 120, fillQuickActions},
+        {QStringLiteral("GaugeCard"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "VirtualMemoryGaugeCardModel { id: cardModel; objectName: \"galleryCardModel\" } "
+                        "VirtualMemoryGaugeCard { x: 16; y: 16; width: parent.width - 32; model: cardModel } }"),
+         760, 330, fillGaugeCard},
     };
     return views;
 }
