@@ -49,6 +49,17 @@ QJsonArray arrayOf(const QList<QString>& items) {
 
 QString text(const QString& en, const QString& tr) { return kestText(en, tr); }
 
+// A copy taken by value and changed in place: GCC 12 at -O3 reads a named copy of a record with
+// optional texts as uninitialised (-Wmaybe-uninitialized), a parameter it does not.
+KestCreditAccountProfile withBalance(KestCreditAccountProfile profile, qint64 available, qint64 balance, qint64 unit,
+                                     bool low) {
+    profile.availableMicros = available;
+    profile.balanceMicros = balance;
+    profile.creditUnitMicros = unit;
+    profile.lowBalance = low;
+    return profile;
+}
+
 }  // namespace
 
 std::optional<KestDeviceSignInStart> KestDeviceSignInStart::fromJson(const QJsonValue& value) {
@@ -158,18 +169,12 @@ KestCreditAccountProfile KestCreditAccountProfile::updatingBalance(std::optional
     std::optional<qint64> amount;
     if (usd && std::isfinite(*usd)) amount = roundedMicros(*usd * 1'000'000.0);
     if (!amount && credits && std::isfinite(*credits)) amount = roundedMicros(*credits * double(unit));
-    if (!amount) return *this;
-    const qint64 available = std::max<qint64>(0, *amount);
+    const qint64 available = std::max<qint64>(0, amount.value_or(0));
     qint64 balance = 0;
     // A balance that would not fit is no balance the gateway can have meant.
-    if (__builtin_add_overflow(available, heldMicros, &balance)) return *this;
-    KestCreditAccountProfile updated = *this;
-    updated.availableMicros = available;
-    updated.balanceMicros = balance;
-    updated.creditUnitMicros = unit;
+    if (!amount || __builtin_add_overflow(available, heldMicros, &balance)) return *this;
     const double threshold = lowBalanceThresholdCredits.value_or(defaultLowBalanceThresholdCredits);
-    updated.lowBalance = available == 0 || double(available) / double(unit) < threshold;
-    return updated;
+    return withBalance(*this, available, balance, unit, available == 0 || double(available) / double(unit) < threshold);
 }
 
 std::optional<KestCreditAccountProfile> KestCreditAccountProfile::fromJson(const QJsonValue& value) {
