@@ -6,6 +6,7 @@
 //   cancel    the longest time from cancel() to a waiting sign-in's return
 //   fds       open descriptors before and after 1,000 sign-ins with every outcome
 // Medians of BENCH_RUNS (default 5) repetitions; prints one line per figure.
+#include "support/BenchMeasures.h"
 #include "KestKit/Credits/KestBrowserSignIn.h"
 #include "KestKit/Credits/KestCreditsAccountManager.h"
 #include "KestKit/Utilities/KestAtomicFile.h"
@@ -32,28 +33,9 @@
 
 namespace {
 
-int runs() { return std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Ours and the floor, run in turn, so that a loaded machine weighs on both alike.
-template <typename F, typename G>
-std::pair<double, double> pairedMedianMs(F&& ours, G&& floor) {
-    std::vector<double> a, b;
-    for (int i = 0; i < runs(); ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        ours();
-        a.push_back(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        floor();
-        b.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return {median(a), median(b)};
-}
+using bench::median;
+using bench::pairedMedianMs;
+using bench::runs;
 
 void line(const char* name, double ours, double floor, const char* floorName) {
     std::printf("%-8s %9.3f ms   %-34s %9.3f ms   ratio %.2f\n", name, ours, floorName, floor, ours / floor);

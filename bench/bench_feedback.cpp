@@ -4,6 +4,7 @@
 //   paste     a 24-megapixel clipboard image as a screenshot    vs its PNG encoding alone
 //   reload    five viewers reloading five 2 MiB logs at once: the longest gap of a 2-ms main-thread timer
 // Medians of BENCH_RUNS (default 5) repetitions; prints one line per figure.
+#include "support/BenchMeasures.h"
 #include "KestKit/Cloud/KestFeedbackService.h"
 #include "KestKit/Design/KestVersionAndLogsView.h"
 #include "KestKit/Desktop/DesktopServices.h"
@@ -31,28 +32,9 @@
 
 namespace {
 
-int runs() { return std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Ours and the floor, run in turn, so that a loaded machine weighs on both alike.
-template <typename F, typename G>
-std::pair<double, double> pairedMedianMs(F&& ours, G&& floor) {
-    std::vector<double> a, b;
-    for (int i = 0; i < runs(); ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        ours();
-        a.push_back(clock.nsecsElapsed() / 1e6);
-        clock.restart();
-        floor();
-        b.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return {median(a), median(b)};
-}
+using bench::median;
+using bench::pairedMedianMs;
+using bench::runs;
 
 class ImageClipboard final : public ClipboardService {
 public:

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -141,5 +142,24 @@ private:
     qint64 longestCpu_ = 0;
     qint64 busiest_ = 0;
 };
+
+// BENCH_RUNS repetitions of a paired measure, 5 when it is not set.
+inline int runs() { return std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5); }
+
+// Ours and the floor, run in turn, so that a loaded machine weighs on both alike: the two medians in ms.
+template <typename F, typename G>
+std::pair<double, double> pairedMedianMs(F&& ours, G&& floor) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs(); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        ours();
+        a.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        floor();
+        b.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return {median(a), median(b)};
+}
 
 }  // namespace bench
