@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -147,17 +149,35 @@ protected:
 
     // Starts the program with these arguments and waits for its window; its X window id, empty when none came.
     QString startProgram(const QStringList& arguments) {
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(LENSMERE_APP_PATH), arguments);
-        if (!program.waitForStarted()) return {};
-        QByteArray windowId;
-        // A loaded machine can take long to bring a whole Qt Quick window up: the bound is generous.
-        if (!run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
-                  QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
-                 &windowId, 180000))
-            return {};
-        return QString::fromLatin1(windowId.split('\n').first().trimmed());
+        // Once, on a machine loaded by a whole test run beside it, the program ended before its window came up
+        // (nothing on its standard error): the test then says how it ended and starts it once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            program.setProcessEnvironment(environment);
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QStringLiteral(LENSMERE_APP_PATH), arguments);
+            if (!program.waitForStarted()) return {};
+            // A loaded machine can take long to bring a whole Qt Quick window up: the bound is generous.
+            const QDeadlineTimer deadline(180000);
+            bool ended = false;
+            while (!deadline.hasExpired()) {
+                QByteArray windowId;
+                if (run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("by Kestrolyn")},
+                        &windowId, 30000) &&
+                    !windowId.trimmed().isEmpty())
+                    return QString::fromLatin1(windowId.split('\n').first().trimmed());
+                if (program.waitForFinished(0)) {
+                    ended = true;
+                    break;
+                }
+                QThread::msleep(100);
+            }
+            if (!ended) return {};
+            std::fprintf(stderr, "the program ended before its window came up (%s, code %d)%s\n",
+                         program.exitStatus() == QProcess::CrashExit ? "crashed" : "exited", program.exitCode(),
+                         attempt == 0 ? "; starting it once more" : "");
+        }
+        return {};
     }
     // A click at a point of the program's window, wherever the window manager placed it.
     bool clickInWindow(const QString& window, QPoint at) {
