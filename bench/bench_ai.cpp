@@ -1,5 +1,6 @@
 // The AI client and the model catalogue, each figure beside its floor, in one run:
-//   catalog   a 2,000-model catalogue parsed and decoded strictly     vs QJsonDocument::fromJson on the same bytes
+//   catalog   a 2,000-model catalogue parsed and decoded strictly     vs QJsonDocument::fromJson on the same bytes,
+//             and vs the kit's own JSON reader alone (the one the decoder reads through)
 //   stream    a streamed reply of 20,000 events read piece by piece  vs curl -N reading the same stream
 //   memory    the reader's peak resident growth over 20,000 and over 200,000 events (flat: no growth with length)
 //   sync304   one catalogue sync answered 304 (request with the ETag, sync record rewritten) vs one curl with it
@@ -10,6 +11,7 @@
 #include "KestKit/AI/KestAIHTTPSession.h"
 #include "KestKit/AI/KestAIModelRegistry.h"
 #include "KestKit/Credits/KestCreditsAccountManager.h"
+#include "KestKit/System/KestSuiteJSON.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/LoopbackHttpStub.h"
 
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
             [&] { decoded += QJsonDocument::fromJson(bytes).object().size(); });
         std::printf("catalog  %lld bytes, 2000 models (%lld decoded)\n", qlonglong(bytes.size()), qlonglong(decoded));
         line("catalog", ours, floor, "QJsonDocument::fromJson alone");
+        const auto [again, suite] = pairedMedianMs(
+            [&] { decoded += KestAIModelCatalogDocument::fromJsonBytes(bytes)->models.size(); },
+            [&] { decoded += KestSuiteJSON::parse(bytes)->members.size(); });
+        line("catalog", again, suite, "KestSuiteJSON::parse alone (ours)");
     }
 
     KestCreditsAccountManager manager(scratch.filePath("account"));
@@ -151,27 +157,6 @@ int main(int argc, char** argv) {
         while (stream->next()) ++pieces;
         return pieces;
     };
-
-    if (qEnvironmentVariableIsSet("BENCH_AI_RAW")) {
-        Server server(20000);
-        const auto raw = [&] {
-            KestAIHTTPSession::Request request;
-            request.method = "POST";
-            request.url = QUrl(server.url());
-            request.body = QByteArray("{}");
-            std::atomic<bool> done{false};
-            std::atomic<qint64> count{0};
-            int chunks = 0;
-            KestAIHTTPSession::StreamHandlers h;
-            h.onBytes = [&](const QByteArray& b) { count += b.size(); ++chunks; return true; };
-            h.onEnd = [&](QNetworkReply::NetworkError, const QString&) { done = true; };
-            auto t = session->open(request, h);
-            while (!done) std::this_thread::sleep_for(std::chrono::microseconds(200));
-            std::printf("raw %lld bytes in %d chunks\n", qlonglong(count.load()), chunks);
-        };
-        const auto [ours, floor] = pairedMedianMs(raw, [&] { curl({QStringLiteral("-N"), QStringLiteral("-d"), QStringLiteral("{}"), server.url()}); });
-        line("raw", ours, floor, "curl -N");
-    }
 
     // stream
     if (wanted("stream")) {
