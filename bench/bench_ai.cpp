@@ -2,7 +2,7 @@
 //   catalog   a 2,000-model catalogue parsed and decoded strictly     vs QJsonDocument::fromJson on the same bytes,
 //             and vs the kit's own JSON reader alone (the one the decoder reads through)
 //   stream    a streamed reply of 20,000 events read piece by piece  vs curl -N reading the same stream
-//   memory    the reader's peak resident growth over 20,000 and over 200,000 events (flat: no growth with length)
+//   memory    the reader's resident growth while reading 20,000 and 200,000 events (flat: no growth with length)
 //   sync304   one catalogue sync answered 304 (request with the ETag, sync record rewritten) vs one curl with it
 // The streams come from a stub server in a child process (this program with --serve), so the reader's
 // memory is its own. Medians of BENCH_RUNS (default 5) paired runs; prints one line per figure.
@@ -151,10 +151,14 @@ int main(int argc, char** argv) {
     KestCreditsAccountManager manager(scratch.filePath("account"));
     const auto session = KestAIHTTPSession::withOwnThread();
     const KestAIClient client(session, manager);
-    const auto readStream = [&](const Server& server) {
+    // Reads a whole reply; with `peakKb`, the largest resident size seen while reading (sampled).
+    const auto readStream = [&](const Server& server, long* peakKb = nullptr) {
         auto stream = client.completeStreaming("sys", "user", KestAIConfig(KestAIProvider::openAI, server.url(), QString("m")));
         qsizetype pieces = 0;
-        while (stream->next()) ++pieces;
+        while (stream->next()) {
+            if (peakKb && ++pieces % 1000 == 0) *peakKb = std::max(*peakKb, bench::statusKilobytes("VmRSS:"));
+            else if (!peakKb) ++pieces;
+        }
         return pieces;
     };
 
@@ -168,14 +172,15 @@ int main(int argc, char** argv) {
         line("stream", ours, floor, "curl -N, same stream");
     }
 
-    // memory: the peak resident size before and after one reply of each length.
+    // memory: the resident size while one reply of each length is read, against the size before it.
     for (const int events : {20000, 200000}) {
         if (!wanted("memory")) break;
         Server server(events);
-        const long before = bench::statusKilobytes("VmHWM:");
-        readStream(server);
-        const long after = bench::statusKilobytes("VmHWM:");
-        std::printf("memory   %6d events: peak resident grew %ld kB (%ld kB to %ld kB)\n", events, after - before, before, after);
+        const long before = bench::statusKilobytes("VmRSS:");
+        long peak = before;
+        readStream(server, &peak);
+        std::printf("memory   %6d events: resident grew at most %ld kB while reading (%ld kB before)\n", events, peak - before,
+                    before);
     }
 
     // sync304: every sync finds the record stale (the clock moves an hour each time) and asks with its ETag.
