@@ -461,6 +461,8 @@ private:
     // thread while the same image is in view; `dropped` otherwise.
     void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
                         std::function<void()> dropped);
+    // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
+    void applyTrim(const QImage& trimmed, const QImage& preview);
     void readNeighboursAhead();
     QStringList neighboursOfCurrent() const;
     void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
