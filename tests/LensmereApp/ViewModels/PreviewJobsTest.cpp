@@ -71,6 +71,33 @@ TEST_F(PreviewJobs, ATorrentOfEditsRendersOneAtATimeAndShowsTheNewest) {
     EXPECT_EQ(vm().undoStack().size(), 0) << "rendering pushes nothing";
 }
 
+// Within a drag (requests closer than its pause) every render finishes; when the drag pauses, the
+// render of an older value stops for the newest, and the render so started is not stopped again.
+TEST_F(PreviewJobs, APauseInTheDragStopsTheOlderRenderForTheNewest) {
+    scheduler->inlineJobs = false;
+    const auto edit = [&](double value, int thenMs) {
+        vm().setAdjustments(exposure(value));
+        vm().refreshPreview();
+        scheduler->advance(thenMs);
+    };
+    for (int i = 1; i <= 10; ++i) edit(i / 10.0, 16);
+    scheduler->runOneDetached();
+    EXPECT_EQ(rendering->cancelledRenders, 0) << "a render was stopped within the drag";
+    scheduler->runPosted();  // lands; the newest of the drag starts
+    edit(2.0, 40);           // a pause behind the drag's last render
+    scheduler->runOneDetached();
+    EXPECT_EQ(rendering->cancelledRenders, 1);
+    scheduler->runPosted();  // the newest starts at once
+    EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 1.0);
+    edit(3.0, 40);
+    settle();
+    EXPECT_EQ(rendering->cancelledRenders, 1) << "the render started for the newest was stopped too";
+    EXPECT_EQ(renders(), 4);
+    EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 3.0);
+    EXPECT_TRUE(shown(LoggingPreviewRendering::renderStep));
+    EXPECT_FALSE(vm().isRenderingPreview());
+}
+
 // D26: a job's result lands only on its own image, and its busy flag clears either way.
 TEST_F(PreviewJobs, ResultsOfAnImageLeftOrTrashedAreDroppedAndTheirBusyFlagsClear) {
     for (const bool trashIt : {false, true}) {
