@@ -10,6 +10,8 @@
 //   bench_editor_jobs next <folder>            the next image with nothing read ahead: the key's own call
 //                                              (what the frame after the key waits for) and the time until
 //                                              its picture is on the stage
+//   bench_editor_jobs codes <photo>            a barcode scan of the picture in view: the longest stall and
+//                                              the wall time (the reader's passes run in a spawned helper)
 #include "support/BenchEditor.h"
 
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
@@ -18,10 +20,12 @@
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -30,8 +34,33 @@
 namespace {
 
 using bench::median;
-using bench::pumpUntil;
 using bench::timeMs;
+
+// Runs the event loop until `done` holds, checked every millisecond. The loop sleeps between events as
+// the program's own does: a loop that spins (processEvents in a loop) keeps the GUI thread runnable all
+// the time, so under load the scheduler preempts it for whole time slices, and those show up as stalls
+// of the editor's.
+bool waitUntil(const std::function<bool()>& done, int limitMs = 0) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(1);
+    QElapsedTimer clock;
+    clock.start();
+    bool reached = true;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        } else if (limitMs > 0 && clock.elapsed() >= limitMs) {
+            reached = false;
+            loop.quit();
+        }
+    });
+    check.start();
+    loop.exec();
+    return reached;
+}
 
 EditAdjustments dragStart() {
     EditAdjustments a;
@@ -65,7 +94,7 @@ int dragRun(const QString& photo, int ticks) {
     e.vm->setBgSettings(studio);
     e.vm->setAdjustments(dragStart());
     e.vm->refreshPreview();
-    pumpUntil([&] { return !e.vm->isRenderingPreview(); });
+    waitUntil([&] { return !e.vm->isRenderingPreview(); });
 
     bench::StallMeter meter(1);
     double longestCall = 0;
@@ -88,8 +117,8 @@ int dragRun(const QString& photo, int ticks) {
     });
     meter.start();
     drag.start();
-    pumpUntil([&] { return tick == ticks; });
-    pumpUntil([&] { return !e.vm->isRenderingPreview(); }, 0, 1);
+    waitUntil([&] { return tick == ticks; });
+    waitUntil([&] { return !e.vm->isRenderingPreview(); });
     const double lastToPicture = double(sinceLast.nsecsElapsed()) / 1e6;
     meter.stop(true);
 
@@ -112,10 +141,13 @@ int dragRun(const QString& photo, int ticks) {
         worker.join();
         alone.push_back(ms);
     }
-    std::printf("drag ticks=%d preview=%dx%d longest_stall_ms=%.1f longest_tick_call_ms=%.2f "
-                "last_tick_to_picture_ms=%.1f engine_alone_ms=%.1f ratio=%.2f\n",
-                ticks, base.width(), base.height(), meter.longestMs(), longestCall, lastToPicture, median(alone),
-                lastToPicture / std::max(0.001, median(alone)));
+    // The GUI thread's own CPU time in the longest gap and in its busiest gap tell work on the GUI thread
+    // apart from the GUI thread waiting for a core.
+    std::printf("drag ticks=%d preview=%dx%d longest_stall_ms=%.1f (gui_cpu_in_it_ms=%.1f busiest_gap_cpu_ms=%.1f) "
+                "longest_tick_call_ms=%.2f last_tick_to_picture_ms=%.1f engine_alone_ms=%.1f "
+                "ratio=%.2f\n",
+                ticks, base.width(), base.height(), meter.longestMs(), meter.busyInLongestMs(), meter.busiestMs(),
+                longestCall, lastToPicture, median(alone), lastToPicture / std::max(0.001, median(alone)));
     return 0;
 }
 
@@ -145,15 +177,15 @@ int saveRun(const QString& photo) {
     meter.start();
     const double saveMs = timeMs([&] {
         e.vm->saveInPlace();
-        pumpUntil([&] { return !e.vm->isSavingImage(); }, 0, 1);
+        waitUntil([&] { return !e.vm->isSavingImage(); });
     });
     meter.stop(true);
     std::printf("save_in_place wall_ms=%.0f longest_stall_ms=%.1f toast=\"%s\"\n", saveMs, meter.longestMs(),
                 qPrintable(e.vm->toastMessage().value_or(QString())));
-    pumpUntil([&] { return e.vm->hasImage() && !e.vm->isFullImagePending(); });
+    waitUntil([&] { return e.vm->hasImage() && !e.vm->isFullImagePending(); });
     e.vm->setAdjustments(edit);
     e.vm->presentExportSheet();
-    if (!pumpUntil([&] { return e.vm->showExportSheet(); }, 120000)) {
+    if (!waitUntil([&] { return e.vm->showExportSheet(); }, 120000)) {
         std::fprintf(stderr, "the export sheet did not open\n");
         return 1;
     }
@@ -168,7 +200,7 @@ int saveRun(const QString& photo) {
         const double ms = timeMs([&] {
             e.vm->performExportSavePanel();
             // Done when its toast says how it ended.
-            pumpUntil([&] { return !e.vm->isExportingImage() && e.vm->toastMessage().has_value(); }, 120000, 1);
+            waitUntil([&] { return !e.vm->isExportingImage() && e.vm->toastMessage().has_value(); }, 120000);
         });
         meter.stop(true);
         std::printf("export %s wall_ms=%.0f longest_stall_ms=%.1f bytes=%lld %s\n", qPrintable(fileExtension(format)), ms,
@@ -189,7 +221,7 @@ int nextRun(const QString& folder) {
         double callMs = 0;
         const double ms = timeMs([&] {
             callMs = timeMs([&] { e.vm->openURLs({photos.at(i + 1)}); });
-            pumpUntil([&] { return !e.vm->isLoadingImage() && e.vm->hasImage(); }, 0, 1);
+            waitUntil([&] { return !e.vm->isLoadingImage() && e.vm->hasImage(); });
         });
         call.push_back(callMs);
         picture.push_back(ms);
@@ -197,6 +229,26 @@ int nextRun(const QString& folder) {
     }
     std::printf("next_not_read_ahead key_call_ms=%.1f picture_ms=%.0f (medians of %zu)\n", median(call),
                 median(picture), call.size());
+    return 0;
+}
+
+int codesRun(const QString& photo) {
+    bench::BenchEditor e;
+    e.openAndWait(photo);
+    std::vector<double> walls, stalls;
+    for (int i = 0; i < 3; ++i) {
+        bench::StallMeter meter(1);
+        meter.start();
+        walls.push_back(timeMs([&] {
+            e.vm->scanBarcodesInImage();
+            waitUntil([&] { return !e.vm->isProcessingAI(); }, 120000);
+        }));
+        meter.stop(true);
+        stalls.push_back(meter.longestMs());
+    }
+    std::printf("barcodes wall_ms=%.0f longest_stall_ms=%.1f (medians of 3; worst stall %.1f) summary=\"%s\"\n",
+                median(walls), median(stalls), *std::max_element(stalls.begin(), stalls.end()),
+                qPrintable(e.vm->qrActionSummary().value_or(QString())));
     return 0;
 }
 
@@ -209,6 +261,7 @@ int main(int argc, char** argv) {
         return dragRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 60);
     if (argc >= 3 && std::strcmp(argv[1], "save") == 0) return saveRun(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "next") == 0) return nextRun(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: bench_editor_jobs drag <photo> [ticks] | save <photo> | next <folder>\n");
+    if (argc >= 3 && std::strcmp(argv[1], "codes") == 0) return codesRun(QString::fromLocal8Bit(argv[2]));
+    std::fprintf(stderr, "usage: bench_editor_jobs drag <photo> [ticks] | save <photo> | next <folder> | codes <photo>\n");
     return 2;
 }

@@ -233,6 +233,9 @@ public:
         return real_.computeHistogram(image, bins);
     }
     QImage resize(const QImage& image, int w, int h) const override { return real_.resize(image, w, h); }
+    QImage trimTransparentBorders(const QImage& image, int margin) const override {
+        return real_.trimTransparentBorders(image, margin);
+    }
 
 private:
     ServicePreviewRendering real_;

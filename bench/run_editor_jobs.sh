@@ -2,7 +2,7 @@
 # The editor's jobs on a 24-MP JPEG (6000x4000, bench/make_photos), in one run: a 60-tick slider drag with tone,
 # detail, the studio frame and the background studio on (the GUI thread's longest stall, and the last tick to its
 # finished picture beside the same chain alone), then again with 15 busy processes beside it; a save in place
-# and an export to each format (longest stall, wall time); the next image with nothing read ahead.
+# and an export to each format (longest stall, wall time); the next image with nothing read ahead; a barcode scan.
 # Usage: bench/run_editor_jobs.sh [build-dir]   (data in bench/out/editor_jobs, reused)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,3 +28,4 @@ kill "${busy[@]}"
 wait "${busy[@]}" 2>/dev/null || true
 "$build/bench/bench_editor_jobs" save "$photo" 2>/dev/null
 "$build/bench/bench_editor_jobs" next "$data" 2>/dev/null
+"$build/bench/bench_editor_jobs" codes "$photo" 2>/dev/null

@@ -33,7 +33,7 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
     connect(vm_, &VM::detailViewChanged, this, &StageController::detailChanged);
     // Its own signal: a drag starts and ends a render per tick, and nothing else on the stage depends on it.
     for (auto signal : {&VM::isRenderingPreviewChanged, &VM::isLoadingImageChanged, &VM::isSavingImageChanged,
-                        &VM::isExportingImageChanged})
+                        &VM::isExportingImageChanged, &VM::isPrintingImageChanged, &VM::isTrimmingImageChanged})
         connect(vm_, signal, this, &StageController::workingChanged);
 }
 
@@ -158,7 +158,8 @@ QString StageController::frameCounter() const {
 }
 bool StageController::busyShown() const { return vm_->isProcessingAI(); }
 bool StageController::workingShown() const {
-    return vm_->isRenderingPreview() || vm_->isLoadingImage() || vm_->isSavingImage() || vm_->isExportingImage();
+    return vm_->isRenderingPreview() || vm_->isLoadingImage() || vm_->isSavingImage() || vm_->isExportingImage() ||
+           vm_->isPrintingImage() || vm_->isTrimmingImage();
 }
 
 QString StageController::undecodableText() const {

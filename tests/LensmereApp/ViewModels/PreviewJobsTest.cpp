@@ -1,17 +1,41 @@
 // The editor's work as jobs, with the fake scheduler holding each job until the test runs it: one
 // preview render at a time with the newest edit next, results of an image left behind dropped with
 // their busy flags cleared, a failed render keeping the last picture, a closed editor stopping its
-// render, and a load whose preview arrives after a placeholder.
+// render, a load whose preview arrives after a placeholder, and printing and the trim on workers.
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 
 namespace {
 
 using Step = LoggingPreviewRendering::Step;
 
+// A PDF printer that says whether it painted on a worker, and can be cancelled or pointed nowhere.
+class WatchedPrinter final : public ImagePrinter {
+public:
+    explicit WatchedPrinter(std::shared_ptr<FakeScheduler> scheduler) : scheduler_(std::move(scheduler)) {}
+    std::shared_ptr<QPrinter> choosePrinter() override {
+        return cancels ? nullptr : PdfImagePrinter(path).choosePrinter();
+    }
+    bool print(QPrinter& printer, const QImage& picture) const override {
+        paintedOnTheGuiThread = paintedOnTheGuiThread || !scheduler_->isRunningWork();
+        return ImagePrinter::print(printer, picture);
+    }
+    QString path;
+    bool cancels = false;
+    mutable bool paintedOnTheGuiThread = false;
+
+private:
+    std::shared_ptr<FakeScheduler> scheduler_;
+};
+
 class PreviewJobs : public OutputFixture {
 protected:
     void SetUp() override {
         OutputFixture::SetUp();
+        printer->path = scratch.filePath("printed.pdf");
+        customizeSeams = [this, base = customizeSeams](EditorSeams& seams) {
+            base(seams);
+            seams.printer = printer;
+        };
         writePhoto("a.png", 60, 40);
         writePhoto("b.png", 50, 30);
         open(photo("a.png"));
@@ -24,6 +48,8 @@ protected:
     }
     int renders() const { return int(rendering->log.filter("render crop").size()); }
     bool shown(Step step) const { return LoggingPreviewRendering::passed(model->renderedDisplayImage(), step); }
+
+    std::shared_ptr<WatchedPrinter> printer = std::make_shared<WatchedPrinter>(scheduler);
 };
 
 TEST_F(PreviewJobs, ATorrentOfEditsRendersOneAtATimeAndShowsTheNewest) {
@@ -43,6 +69,33 @@ TEST_F(PreviewJobs, ATorrentOfEditsRendersOneAtATimeAndShowsTheNewest) {
     EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 1.0);
     EXPECT_FALSE(vm().isRenderingPreview());
     EXPECT_EQ(vm().undoStack().size(), 0) << "rendering pushes nothing";
+}
+
+// Within a drag (requests closer than its pause) every render finishes; when the drag pauses, the
+// render of an older value stops for the newest, and the render so started is not stopped again.
+TEST_F(PreviewJobs, APauseInTheDragStopsTheOlderRenderForTheNewest) {
+    scheduler->inlineJobs = false;
+    const auto edit = [&](double value, int thenMs) {
+        vm().setAdjustments(exposure(value));
+        vm().refreshPreview();
+        scheduler->advance(thenMs);
+    };
+    for (int i = 1; i <= 10; ++i) edit(i / 10.0, 16);
+    scheduler->runOneDetached();
+    EXPECT_EQ(rendering->cancelledRenders, 0) << "a render was stopped within the drag";
+    scheduler->runPosted();  // lands; the newest of the drag starts
+    edit(2.0, 40);           // a pause behind the drag's last render
+    scheduler->runOneDetached();
+    EXPECT_EQ(rendering->cancelledRenders, 1);
+    scheduler->runPosted();  // the newest starts at once
+    EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 1.0);
+    edit(3.0, 40);
+    settle();
+    EXPECT_EQ(rendering->cancelledRenders, 1) << "the render started for the newest was stopped too";
+    EXPECT_EQ(renders(), 4);
+    EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 3.0);
+    EXPECT_TRUE(shown(LoggingPreviewRendering::renderStep));
+    EXPECT_FALSE(vm().isRenderingPreview());
 }
 
 // D26: a job's result lands only on its own image, and its busy flag clears either way.
@@ -137,6 +190,79 @@ TEST_F(PreviewJobs, ASaveBeforeTheFullDecodeEndsWaitsForItOnItsWorker) {
     EXPECT_TRUE(onTheGuiThread.isEmpty()) << onTheGuiThread.join(", ").toStdString();
     // Once for the save (the waiting decode task found it done), once for the saved file.
     EXPECT_EQ(loading->decodeCount("big.png:full"), 2) << loading->decodes.join(", ").toStdString();
+}
+
+// Printing and the trim render the full-size picture and do their pixel work on workers, with a
+// busy flag meanwhile; what was made for an image left behind is not printed or applied (D26).
+TEST_F(PreviewJobs, PrintingAndTrimmingWorkOnWorkersAndLandOnlyOnTheirImage) {
+    QStringList onTheGuiThread;
+    rendering->beforeStep = [&](const QString& step) {
+        if (!scheduler->isRunningWork()) onTheGuiThread << step;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::function<bool()> busy;
+        std::function<bool()> landed;
+    };
+    const std::vector<Case> cases = {
+        {"print", [&] { vm().printCurrentImage(); }, [&] { return vm().isPrintingImage(); },
+         [&] { return QFileInfo(printer->path).size() > 0; }},
+        {"trim", [&] { vm().autoTrimTransparentBorders(); }, [&] { return vm().isTrimmingImage(); },
+         [&] { return !vm().trimmedSourceCG().isNull(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm().selectImage(0, true);
+        settle();
+        QFile::remove(printer->path);
+        scheduler->inlineJobs = false;
+        c.start();
+        EXPECT_TRUE(c.busy());
+        vm().navigateNext();
+        settle();
+        EXPECT_FALSE(c.busy());
+        EXPECT_FALSE(c.landed()) << "the work of the image left landed on the next one";
+
+        c.start();
+        EXPECT_TRUE(c.busy());
+        EXPECT_FALSE(c.landed());
+        settle();
+        scheduler->inlineJobs = true;
+        EXPECT_FALSE(c.busy());
+        EXPECT_TRUE(c.landed());
+        EXPECT_FALSE(vm().toastIsError()) << vm().toastMessage().value_or("").toStdString();
+    }
+    EXPECT_TRUE(onTheGuiThread.isEmpty()) << onTheGuiThread.join(", ").toStdString();
+    EXPECT_FALSE(printer->paintedOnTheGuiThread);
+    EXPECT_EQ(vm().trimmedSourceCG().size(), QSize(50, 30));
+    EXPECT_EQ(vm().toastMessage().value_or(""), "50 × 30 px");
+}
+
+// The trim bakes the edits it was made of: a newer edit made meanwhile wins, and nothing is baked.
+TEST_F(PreviewJobs, ATrimOvertakenByANewerEditIsDropped) {
+    scheduler->inlineJobs = false;
+    vm().autoTrimTransparentBorders();
+    vm().setAdjustments(exposure(0.5));
+    settle();
+    EXPECT_FALSE(vm().isTrimmingImage());
+    EXPECT_TRUE(vm().trimmedSourceCG().isNull());
+    EXPECT_DOUBLE_EQ(vm().adjustments().exposure, 0.5);
+}
+
+TEST_F(PreviewJobs, APrinterThatWillNotStartSaysSoAndACancelledPanelDoesNothing) {
+    printer->cancels = true;
+    vm().printCurrentImage();
+    EXPECT_FALSE(vm().isPrintingImage());
+    EXPECT_TRUE(rendering->log.filter("renderWithOutcome").isEmpty()) << "a cancelled print rendered";
+
+    printer->cancels = false;
+    printer->path = scratch.filePath("no such folder/printed.pdf");
+    vm().printCurrentImage();
+    EXPECT_FALSE(vm().isPrintingImage());
+    EXPECT_TRUE(vm().toastIsError());
+    EXPECT_EQ(vm().toastMessage().value_or(""), "The picture could not be sent to the printer.");
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(60, 40)) << "the picture in view stays";
 }
 
 }  // namespace

@@ -147,5 +147,7 @@
     X(bool, isLoadingImage, setIsLoadingImage, false)                                              \
     X(bool, isSavingImage, setIsSavingImage, false)                                                \
     X(bool, isExportingImage, setIsExportingImage, false)                                          \
+    X(bool, isPrintingImage, setIsPrintingImage, false)                                            \
+    X(bool, isTrimmingImage, setIsTrimmingImage, false)                                            \
     X(OptionalText, toastMessage, setToastMessage, std::nullopt)                                   \
     X(bool, toastIsError, setToastIsError, false)

@@ -19,7 +19,10 @@
 #include "LensmereCore/Services/Strings/AppStrings.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
 
+#include "KestKit/Utilities/KestParallel.h"
+
 #include <QFileInfo>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <atomic>
@@ -932,6 +935,11 @@ EditorViewModel::PreviewResult EditorViewModel::renderPreviewJob(const PreviewRe
             return out;
         }
         QImage result = rendering.applyWatermark(request.adjustments.watermark, rendered.image);
+        // A render stopped for a newer one (or for a closed editor) skips the frame too.
+        if (token.isCancelled()) {
+            out.cancelled = true;
+            return out;
+        }
         if (!request.cropMode) result = rendering.applyBeautifyFrame(request.adjustments.beautify, result);
         if (result.isNull()) result = working;
         adjusted = result;
@@ -976,6 +984,18 @@ void EditorViewModel::requestPreview(PreviewWork work) {
     previewPending_ = previewPending_ ? previewPending_->merged(work) : work;
     startPendingPreview();
     if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);
+    if (previewRunning_ && previewPending_ && previewPending_->chain) {
+        // Waiting behind a render of an older state costs up to one render more once the drag
+        // stops; every request within a drag moves the pause on.
+        previewQuietTask_.cancel();
+        previewQuietTask_ = seams_.scheduler->postDelayed(this, kPreviewQuietMs, [this] { stopPreviewForNewest(); });
+    }
+}
+
+void EditorViewModel::stopPreviewForNewest() {
+    if (!previewRunning_ || !previewPending_ || previewInFlightProtected_) return;
+    previewStoppedForNewest_ = true;
+    previewToken_.cancel();  // the render stops within a tile and lands as cancelled; the newest starts then
 }
 
 void EditorViewModel::startPendingPreview() {
@@ -1004,6 +1024,7 @@ void EditorViewModel::startPendingPreview() {
     request->showClipping = showClippingWarning_;
 
     previewRunning_ = true;
+    previewInFlightProtected_ = std::exchange(previewStoppedForNewest_, false);
     if (!isRenderingPreview_) setIsRenderingPreview(true);
     previewToken_ = KestCancelToken::make();
     const KestCancelToken token = previewToken_;
@@ -1019,7 +1040,20 @@ void EditorViewModel::startPendingPreview() {
                              });
 }
 
-void EditorViewModel::landPreview(const PreviewRequest& request, PreviewResult&& result) {
+namespace {
+// Freeing a picture of megabytes unmaps its pages, and under load that costs the freeing thread
+// milliseconds (every core running a thread of the program must drop the mapping): the pictures a
+// landing replaces lose their last reference on a background thread, not on the GUI thread.
+void releaseOffTheGuiThread(QList<QImage> pictures) {
+    KestParallel::threadPool(KestParallel::Pool::background).start([pictures = std::move(pictures)]() mutable {
+        pictures.clear();
+    });
+}
+}  // namespace
+
+void EditorViewModel::landPreview(PreviewRequest& request, PreviewResult&& result) {
+    // What the landing replaces, and the job's own references, which would otherwise drop here.
+    QList<QImage> replaced{cachedAdjustedPreviewCG_, renderedDisplayImage_};
     previewRunning_ = false;
     // A result for an image no longer in view, or one stopped on its way, is dropped; the newest
     // request still runs.
@@ -1041,8 +1075,13 @@ void EditorViewModel::landPreview(const PreviewRequest& request, PreviewResult&&
             if (result.display.cacheKey() != renderedDisplayImage_.cacheKey()) setRenderedDisplayImage(result.display);
         }
     }
+    for (QImage* held : {&request.source, &request.adjusted, &request.previewMask, &request.fullMask,
+                         &request.scaledFullMask, &request.prepared.image, &result.adjusted, &result.scaledFullMask,
+                         &result.display})
+        replaced << std::exchange(*held, QImage());
     startPendingPreview();
     if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);
+    releaseOffTheGuiThread(std::move(replaced));
 }
 
 FullResolutionInputs EditorViewModel::fullResolutionInputs() const {

@@ -461,6 +461,8 @@ private:
     // thread while the same image is in view; `dropped` otherwise.
     void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
                         std::function<void()> dropped);
+    // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
+    void applyTrim(const QImage& trimmed, const QImage& preview);
     void readNeighboursAhead();
     QStringList neighboursOfCurrent() const;
     void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
@@ -482,7 +484,7 @@ private:
     QImage previewSource() const;
     void requestPreview(PreviewWork work);
     void startPendingPreview();
-    void landPreview(const PreviewRequest& request, PreviewResult&& result);
+    void landPreview(PreviewRequest& request, PreviewResult&& result);
     ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
 
     // Probes the file in view for animation frames (EditorViewModelAnimation.cpp).
@@ -560,6 +562,14 @@ private:
     bool previewRunning_ = false;
     std::optional<PreviewWork> previewPending_;
     KestCancelToken previewToken_;
+    // When the drag pauses (no newer request for kPreviewQuietMs), the render in flight, now of an
+    // older state, is stopped and the newest starts at once; the render so started is not stopped
+    // again before it lands, so a slow drag still sees pictures.
+    static constexpr int kPreviewQuietMs = 24;
+    TaskHandle previewQuietTask_;
+    bool previewStoppedForNewest_ = false;
+    bool previewInFlightProtected_ = false;
+    void stopPreviewForNewest();
 
     QHash<QString, KeptEdits> keptEdits_;
 

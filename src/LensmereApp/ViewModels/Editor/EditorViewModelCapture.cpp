@@ -5,6 +5,8 @@
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
 
+#include "KestKit/Utilities/KestError.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -19,17 +21,40 @@ QString EditorViewModel::capturesFolderPath() {
     return QDir(base).filePath(QStringLiteral("LensmereCaptures"));
 }
 
+// The panel first, so the key gets its answer at once; the full-size picture is rendered and
+// painted onto the page on workers. A picture rendered for an image no longer in view is not printed.
 void EditorViewModel::printCurrentImage() {
-    std::optional<QImage> picture = cachedFullResolutionOutput();
-    if (!picture) {
-        if (lastFullResolutionRenderFailed()) {
-            showToast(OutputTexts::fullRenderFailed(), true);
-            return;
-        }
-        if (originalSourceCG_.isNull()) return;
-        picture = originalSourceCG_;
-    }
-    seams_.printer->print(*picture);
+    if (isPrintingImage_ || !hasImage()) return;
+    std::shared_ptr<QPrinter> printer = seams_.printer->choosePrinter();
+    if (!printer) return;
+    setIsPrintingImage(true);
+    QPointer<EditorViewModel> weak(this);
+    const auto clearBusy = [weak] {
+        if (weak) weak->setIsPrintingImage(false);
+    };
+    std::shared_ptr<ImagePrinter> printing = seams_.printer;
+    withFullResolutionOutput(
+        [this, printer, printing, clearBusy](std::optional<QImage> rendered) {
+            if (!rendered) {
+                if (lastFullResolutionRenderFailed() || originalSourceCG_.isNull()) {
+                    clearBusy();
+                    if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+                    return;
+                }
+                rendered = originalSourceCG_;
+            }
+            const QImage picture = *rendered;
+            runOutputWrite(
+                [printer, printing, picture] {
+                    if (!printing->print(*printer, picture)) throw KestError(OutputTexts::printFailed());
+                },
+                [this, clearBusy](std::optional<QString> error) {
+                    clearBusy();
+                    if (error) showToast(*error, true);
+                },
+                clearBusy);
+        },
+        clearBusy);
 }
 
 void EditorViewModel::openCapturedFile(const QString& path) {

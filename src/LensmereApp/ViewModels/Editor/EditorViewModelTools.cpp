@@ -93,17 +93,46 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
 }
 
 // The rendered output cut to its visible pixels becomes the source; the edits are baked into it.
+// The full-size picture, its trim and the trimmed picture's preview are made on workers. The trim
+// lands only on the image and the edit state it was made of (it bakes those edits in): one made
+// for an image left, or overtaken by a newer edit, is dropped.
 void EditorViewModel::autoTrimTransparentBorders() {
-    const std::optional<QImage> rendered = cachedFullResolutionOutput();
-    if (!rendered) {
-        if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
-        return;
-    }
-    const QImage trimmed = outputs()->vision.trimTransparentBorders(*rendered, kTrimMarginPixels);
-    const int width = std::min(trimmed.width(), kPreviewMaxPixelSize);
-    const int height = std::max<int>(
-        1, int(std::lround(double(trimmed.height()) * width / double(std::max(trimmed.width(), 1)))));
-    const QImage preview = seams_.previewRendering->resize(trimmed, width, height);
+    if (isTrimmingImage_) return;
+    setIsTrimmingImage(true);
+    QPointer<EditorViewModel> weak(this);
+    const auto clearBusy = [weak] {
+        if (weak) weak->setIsTrimmingImage(false);
+    };
+    const EditSnapshot made = currentSnapshot();
+    withFullResolutionOutput(
+        [this, weak, clearBusy, made](std::optional<QImage> rendered) {
+            if (!rendered) {
+                clearBusy();
+                if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+                return;
+            }
+            const ImageTicket ticket = currentTicket();
+            const QImage full = *rendered;
+            std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
+            seams_.scheduler->runJob(
+                TaskPriority::userInitiated, weak.data(),
+                [=](const TaskHandle&) -> Scheduler::Landing {
+                    const QImage trimmed = rendering->trimTransparentBorders(full, kTrimMarginPixels);
+                    const int width = std::min(trimmed.width(), kPreviewMaxPixelSize);
+                    const int height = std::max<int>(
+                        1, int(std::lround(double(trimmed.height()) * width / double(std::max(trimmed.width(), 1)))));
+                    const QImage preview = rendering->resize(trimmed, width, height);
+                    return [=] {
+                        clearBusy();
+                        if (!weak || weak->currentTicket() != ticket || !(weak->currentSnapshot() == made)) return;
+                        weak->applyTrim(trimmed, preview);
+                    };
+                });
+        },
+        clearBusy);
+}
+
+void EditorViewModel::applyTrim(const QImage& trimmed, const QImage& preview) {
     pushUndoSnapshot(currentSnapshot());
     setTrimmedSources(trimmed, preview);
     BackgroundStudioSettings settings = bgSettings_;

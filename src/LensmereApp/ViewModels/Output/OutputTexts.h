@@ -17,6 +17,10 @@ inline QString fullRenderFailed() {
     return S::t(QStringLiteral("The edited image could not be rendered at full size; nothing was written."),
                 QStringLiteral("Düzenlenen görsel tam boyutta oluşturulamadı; hiçbir şey yazılmadı."));
 }
+inline QString printFailed() {
+    return S::t(QStringLiteral("The picture could not be sent to the printer."),
+                QStringLiteral("Görsel yazıcıya gönderilemedi."));
+}
 inline QString exportedOverBudget(const QString& name, qint64 bytes) {
     return S::t("⚠ Exported above the size budget (" + n(bytes) + " bytes): " + name,
                 "⚠ Boyut sınırının üzerinde aktarıldı (" + n(bytes) + " bayt): " + name);

@@ -1,5 +1,7 @@
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 
+#include "KestKit/Utilities/KestThreadCheck.h"
+
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -56,34 +58,33 @@ void PrintLayout::paint(QPainter& painter, const QImage& picture, QRect page) {
     painter.drawImage(placement(picture.size(), page), picture);
 }
 
-namespace {
 // A picture is as many points as it has pixels (1/72 inch each): a small one prints at that size,
 // a large one is shrunk to the printable area.
-void printOnto(QPrinter& printer, const QImage& picture) {
+bool ImagePrinter::print(QPrinter& printer, const QImage& picture) const {
+    KestThreadCheck::assertNotGuiThread("The print");
     QPainter painter;
-    if (!painter.begin(&printer)) return;
+    if (!painter.begin(&printer)) return false;
     const double devicePerPoint = printer.resolution() / 72.0;
     const QSize inDevice(int(std::lround(picture.width() * devicePerPoint)), int(std::lround(picture.height() * devicePerPoint)));
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(PrintLayout::placement(inDevice, page), picture);
-    painter.end();
-}
-}  // namespace
-
-void DialogImagePrinter::print(const QImage& picture) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(false);
-    QPrintDialog dialog(&printer);
-    if (dialog.exec() != QDialog::Accepted) return;
-    printOnto(printer, picture);
+    return painter.end();
 }
 
-void PdfImagePrinter::print(const QImage& picture) {
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path_);
-    printOnto(printer, picture);
+std::shared_ptr<QPrinter> DialogImagePrinter::choosePrinter() {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setFullPage(false);
+    QPrintDialog dialog(printer.get());
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    return printer;
+}
+
+std::shared_ptr<QPrinter> PdfImagePrinter::choosePrinter() {
+    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path_);
+    return printer;
 }
 
 QList<QStringList> DesktopScreenCapture::toolCommands(const QString& target) {

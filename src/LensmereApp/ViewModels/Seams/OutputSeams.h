@@ -3,7 +3,7 @@
 // that tests use fakes: the save and folder panels, the printer, the screen-capture tool and the
 // file references on the clipboard. The adapters below are the program's.
 //
-// Threading: the panels, the printer and the clipboard are main-thread only; `ScreenCaptureTool`
+// Threading: the panels, the print panel and the clipboard are main-thread only; `ScreenCaptureTool`
 // blocks and is called from a background task. Failure: a panel that is cancelled answers none;
 // a capture that produced no file answers false; nothing throws.
 #include <QImage>
@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class SavePanels {
@@ -55,24 +56,32 @@ QRect placement(QSize picture, QRect page);
 void paint(QPainter& painter, const QImage& picture, QRect page);
 }  // namespace PrintLayout
 
+// Printing in two steps: the panel on the main thread, then the page painted on a worker (a
+// QPainter may paint on a QPrinter outside the GUI thread), so scaling a full-size picture onto
+// the page never stalls the window.
+class QPrinter;
+
 class ImagePrinter {
 public:
     virtual ~ImagePrinter() = default;
-    // One page with the picture placed by PrintLayout; the user's choices in the panel decide the rest.
-    virtual void print(const QImage& picture) = 0;
+    // The printer with the user's choices; none when the panel was cancelled. Main thread.
+    virtual std::shared_ptr<QPrinter> choosePrinter() = 0;
+    // One page with the picture placed by PrintLayout; false when the printer would not start.
+    // Any thread but the GUI thread, one call per printer.
+    virtual bool print(QPrinter& printer, const QImage& picture) const;
 };
 
 // QPrintDialog over a QPrinter; needs the QApplication the program creates.
 class DialogImagePrinter final : public ImagePrinter {
 public:
-    void print(const QImage& picture) override;
+    std::shared_ptr<QPrinter> choosePrinter() override;
 };
 
 // A QPrinter writing a PDF file, without a panel (what tests print to).
 class PdfImagePrinter final : public ImagePrinter {
 public:
     explicit PdfImagePrinter(QString path) : path_(std::move(path)) {}
-    void print(const QImage& picture) override;
+    std::shared_ptr<QPrinter> choosePrinter() override;
     const QString& path() const { return path_; }
 
 private:

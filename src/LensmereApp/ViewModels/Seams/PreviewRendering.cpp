@@ -93,5 +93,11 @@ ImageHistogram ServicePreviewRendering::computeHistogram(const QImage& image, in
 }
 
 QImage ServicePreviewRendering::resize(const QImage& image, int width, int height) const {
+    KestThreadCheck::assertNotGuiThread("The resize");
     return KestImageCodecEngine().resize(image, width, height);
+}
+
+QImage ServicePreviewRendering::trimTransparentBorders(const QImage& image, int marginPixels) const {
+    KestThreadCheck::assertNotGuiThread("The transparent-border trim");
+    return vision_->trimTransparentBorders(image, marginPixels);
 }

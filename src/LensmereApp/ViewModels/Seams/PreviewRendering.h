@@ -1,6 +1,7 @@
 #pragma once
 // The pixel services of the preview chain and the full-size output: background composite and
-// subject mask, the render engine, clipping overlay, watermark and frame, markup and the histogram.
+// subject mask, the render engine, clipping overlay, watermark and frame, markup, the histogram and
+// the transparent-border trim.
 // `ServicePreviewRendering` adapts the core's services; tests use a fake that records the order of
 // the steps and marks each step's output so a test can tell which steps an image went through.
 //
@@ -40,6 +41,8 @@ public:
     virtual ImageHistogram computeHistogram(const QImage& image, int bins) const = 0;
     // Exactly `width` by `height` (the preview copy of a full-size mask).
     virtual QImage resize(const QImage& image, int width, int height) const = 0;
+    // The picture without its fully transparent borders, `marginPixels` of them kept.
+    virtual QImage trimTransparentBorders(const QImage& image, int marginPixels) const = 0;
 };
 
 class AnnotationRenderer;
@@ -69,6 +72,7 @@ public:
                              const std::optional<QUuid>& selectedID) const override;
     ImageHistogram computeHistogram(const QImage& image, int bins) const override;
     QImage resize(const QImage& image, int width, int height) const override;
+    QImage trimTransparentBorders(const QImage& image, int marginPixels) const override;
 
 private:
     struct Owned;

@@ -7,30 +7,24 @@
 // asserts when two readings of one linear code meet — the same EAN-13 found again on a downscaled
 // layer, or printed twice in one photo. That aborts the process, which no exception handler can
 // catch, and no option set that reads more than one linear code avoids it (the same code twice
-// aborts even without downscaling and rotation). So every image is read in a forked child process
-// that only reads and reports; the program survives whatever the library does. The passes, each
-// tried only when the one before died:
+// aborts even without downscaling and rotation). So every image is read in a small helper process
+// (lensmere-barcode-reader, started with posix_spawn: no copy of a large program's page tables and
+// no fork of its threads) that only reads and reports; the program survives whatever the library
+// does. The passes, each tried only when the one before died:
 //   1. every option on (downscaled layers, rotations, thorough scanning), as the library's own tool;
 //   2. downscaling off (the library tool's "-noscale" form);
 //   3. matrix codes with every option, and linear codes one at a time — each found code is painted
 //      out before the next read — so that no two linear readings are ever compared.
-// When forking is impossible, pass 3 runs in this process. When every pass dies, or a child runs
-// past its time limit (one minute; it is then killed), reading fails.
+// When no helper can be started, pass 3 runs in this process. When every pass dies, or a helper
+// runs past its time limit (one minute; it is then killed), reading fails.
 //
 // Threading: no state; `read`, `luminance` and `readBarcodes` are safe from any thread.
-// Failure: `readBarcodes` throws a KestError when no pass could finish; `read` never throws.
+// Failure: `readBarcodes` throws a KestError when no pass could finish or the plane is not well formed
+// (its sizes disagree with its pixels); `read` never throws.
 #include "LensmereCore/Services/Vision/BarcodeReader.h"
+#include "LensmereCore/Services/Vision/ZXingBarcodePasses.h"
 
-#include <cstdint>
 #include <optional>
-#include <vector>
-
-// The luminance plane zxing works on: one byte per pixel, rows without padding.
-struct LuminancePlane {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-};
 
 class ZXingBarcodeReader final : public BarcodeReader {
 public:
@@ -38,9 +32,10 @@ public:
 
     struct Outcome {
         QList<BarcodeReading> readings;
-        QList<Pass> diedPasses;        // passes whose child process was killed (an abort in the library)
+        QList<Pass> diedPasses;        // passes whose helper ended on a signal (an abort in the library)
         std::optional<Pass> finished;  // the pass that delivered `readings`; none when all died
-        bool inProcess = false;        // forking was impossible and the last pass ran here
+        bool inProcess = false;        // no helper could be started and the last pass ran here
+        bool malformed = false;        // the plane's sizes disagree with its pixels: nothing was read
     };
 
     QList<BarcodeReading> readBarcodes(const QImage& image) const override;

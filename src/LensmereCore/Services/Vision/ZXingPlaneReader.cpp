@@ -1,110 +1,39 @@
 // The reading of a luminance plane: everything of the barcode reader but the conversion from a
-// QImage, so that it links without Qt Gui.
+// QImage, so that it links without Qt Gui. Each pass runs in the helper process; this side writes
+// the plane for it, waits for it within the time limit and reads back what it found.
 #include "LensmereCore/Services/Vision/ZXingBarcodeReader.h"
 
 #include "KestKit/Utilities/KestError.h"
 
-
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>
-#include <ZXing/DecodeHints.h>
-#include <ZXing/ImageView.h>
-#include <ZXing/ReadBarcode.h>
 
 #include <QByteArray>
-#include <algorithm>
+#include <QElapsedTimer>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <QElapsedTimer>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 using ZXing::BarcodeFormat;
+using ZXingBarcodePasses::Symbol;
+using HelperPass = ZXingBarcodePasses::Pass;
 
-struct Symbol {
-    BarcodeFormat format = BarcodeFormat::None;
-    std::string text;
-};
-
-ZXing::ImageView view(const LuminancePlane& plane) {
-    return {plane.pixels.data(), plane.width, plane.height, ZXing::ImageFormat::Lum};
-}
-
-std::vector<Symbol> collect(const ZXing::Results& results) {
-    std::vector<Symbol> symbols;
-    for (const ZXing::Result& result : results) {
-        if (!result.isValid()) continue;
-        symbols.push_back({result.format(), result.text()});
-    }
-    return symbols;
-}
-
-std::vector<Symbol> readEveryOption(const LuminancePlane& plane) {
-    return collect(ZXing::ReadBarcodes(view(plane), ZXing::DecodeHints()));
-}
-
-std::vector<Symbol> readWithoutDownscaling(const LuminancePlane& plane) {
-    return collect(ZXing::ReadBarcodes(view(plane), ZXing::DecodeHints().setTryDownscale(false)));
-}
-
-// Matrix-code comparisons never reach the library's failing assertion, and a read limited to one
-// symbol compares nothing, so this pass cannot meet it.
-std::vector<Symbol> readOneLinearCodeAtATime(LuminancePlane plane) {
-    constexpr int kMostLinearCodes = 8;
-    std::vector<Symbol> symbols = collect(ZXing::ReadBarcodes(
-        view(plane), ZXing::DecodeHints().setFormats(BarcodeFormat::MatrixCodes)));
-    for (int i = 0; i < kMostLinearCodes; ++i) {
-        const ZXing::Results found = ZXing::ReadBarcodes(
-            view(plane), ZXing::DecodeHints().setFormats(BarcodeFormat::LinearCodes).setMaxNumberOfSymbols(1));
-        if (found.empty()) break;
-        const ZXing::Result& result = found.front();
-        if (result.isValid()) symbols.push_back({result.format(), result.text()});
-        // Paint the code out (its scan lines cover only part of its bars, so the box grows by half
-        // its length) before looking for the next one.
-        int minX = plane.width, minY = plane.height, maxX = 0, maxY = 0;
-        for (const auto& point : result.position()) {
-            minX = std::min(minX, point.x);
-            maxX = std::max(maxX, point.x);
-            minY = std::min(minY, point.y);
-            maxY = std::max(maxY, point.y);
-        }
-        const int grow = std::max(maxX - minX, maxY - minY) / 2 + 4;
-        minX = std::max(minX - grow, 0);
-        minY = std::max(minY - grow, 0);
-        maxX = std::min(maxX + grow, plane.width - 1);
-        maxY = std::min(maxY + grow, plane.height - 1);
-        if (minX > maxX || minY > maxY) break;
-        for (int y = minY; y <= maxY; ++y)
-            std::memset(plane.pixels.data() + size_t(y) * size_t(plane.width) + size_t(minX), 255,
-                        size_t(maxX - minX + 1));
-    }
-    return symbols;
-}
-
-std::vector<Symbol> runPass(ZXingBarcodeReader::Pass pass, const LuminancePlane& plane) {
-    switch (pass) {
-    case ZXingBarcodeReader::Pass::everyOption: return readEveryOption(plane);
-    case ZXingBarcodeReader::Pass::withoutDownscaling: return readWithoutDownscaling(plane);
-    case ZXingBarcodeReader::Pass::oneLinearCodeAtATime: return readOneLinearCodeAtATime(plane);
-    }
-    return {};
-}
-
-// ---- the child process ---------------------------------------------------------------------------
-
-// Records on the pipe: format bits (4 bytes), text length (4 bytes), text; then the end mark.
-// A child gets this long; zxing reads a 12-megapixel photo in well under a second.
-constexpr qint64 kChildTimeLimitMs = 60000;
-constexpr uint32_t kEndMark = 0xFFFFFFFFu;
+// A helper gets this long; zxing reads a 12-megapixel photo in well under a second.
+constexpr qint64 kHelperTimeLimitMs = 60000;
 
 bool writeAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -118,51 +47,88 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-[[noreturn]] void childMain(int fd, ZXingBarcodeReader::Pass pass, const LuminancePlane& plane) {
-    // The library's assertion message and a core file are no business of the program's user.
-    const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
-    const struct rlimit noCore = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    int code = 0;
-    try {
-        for (const Symbol& symbol : runPass(pass, plane)) {
-            const uint32_t header[2] = {uint32_t(symbol.format), uint32_t(symbol.text.size())};
-            if (!writeAll(fd, header, sizeof header) || !writeAll(fd, symbol.text.data(), symbol.text.size()))
-                ::_exit(4);
-        }
-        if (!writeAll(fd, &kEndMark, sizeof kEndMark)) code = 4;
-    } catch (...) {
-        code = 3;
-    }
-    ::_exit(code);
+// The folder of the running program, from the kernel's link.
+std::string programFolder() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return {};
+    const std::string path(buffer, size_t(length));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-enum class ChildResult { finished, died, failed, unavailable };
+// Where the install puts the helper (../libexec/lensmere beside the window program and the command
+// line), else where this build made it; empty when neither exists.
+const std::string& helperPath() {
+    static const std::string found = [] {
+        std::vector<std::string> candidates;
+        const std::string folder = programFolder();
+        if (!folder.empty()) candidates.push_back(folder + "/../libexec/lensmere/lensmere-barcode-reader");
+#ifdef LENSMERE_BARCODE_HELPER_BUILD_PATH
+        candidates.emplace_back(LENSMERE_BARCODE_HELPER_BUILD_PATH);
+#endif
+        for (const std::string& candidate : candidates)
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        return std::string();
+    }();
+    return found;
+}
 
-ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LuminancePlane& plane, std::vector<Symbol>& symbols) {
+// The plane as the helper reads it, in an anonymous memory file (its standard input): written once
+// before the helper starts, so no pipe can fill up between the two processes.
+int planeFile(HelperPass pass, const LuminancePlane& plane) {
+    const int fd = ::memfd_create("lensmere-barcode-plane", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    const uint32_t header[4] = {ZXingBarcodePasses::kMagic, uint32_t(pass), uint32_t(plane.width),
+                                uint32_t(plane.height)};
+    if (!writeAll(fd, header, sizeof header) || !writeAll(fd, plane.pixels.data(), plane.pixels.size()) ||
+        ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class HelperResult { finished, died, failed, unavailable };
+
+HelperResult readInHelper(HelperPass pass, const LuminancePlane& plane, std::vector<Symbol>& symbols) {
+    const std::string& helper = helperPath();
+    if (helper.empty()) return HelperResult::unavailable;
+    const int input = planeFile(pass, plane);
+    if (input < 0) return HelperResult::unavailable;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return ChildResult::unavailable;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return ChildResult::unavailable;
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ::close(input);
+        return HelperResult::unavailable;
     }
-    if (pid == 0) {
-        ::close(fds[0]);
-        childMain(fds[1], pass, plane);
-    }
+    // posix_spawn starts the helper without copying this process's page tables: a fork of the
+    // window program with a decoded 24-MP image in memory stalls every thread for tens of
+    // milliseconds, and a forked child of a threaded process may only make async-signal-safe calls.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    // The library's assertion message is no business of the program's user.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>(helper.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input);
     ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return HelperResult::unavailable;
+    }
     QByteArray bytes;
     char buffer[4096];
     // A reader that never finishes would hold the program as surely as an abort ends it: after
-    // the time limit the child is killed and the image counts as unreadable.
+    // the time limit the helper is killed and the image counts as unreadable.
     QElapsedTimer clock;
     clock.start();
     bool timedOut = false;
     for (;;) {
-        const qint64 left = kChildTimeLimitMs - clock.elapsed();
+        const qint64 left = kHelperTimeLimitMs - clock.elapsed();
         if (left <= 0) {
             timedOut = true;
             break;
@@ -186,9 +152,9 @@ ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LuminancePlane& pla
     do {
         waited = ::waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    if (waited != pid || timedOut) return ChildResult::failed;
-    if (WIFSIGNALED(status)) return ChildResult::died;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return ChildResult::failed;
+    if (waited != pid || timedOut) return HelperResult::failed;
+    if (WIFSIGNALED(status)) return HelperResult::died;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return HelperResult::failed;
 
     qsizetype at = 0;
     const auto take = [&](uint32_t& value) {
@@ -200,22 +166,22 @@ ChildResult readInChild(ZXingBarcodeReader::Pass pass, const LuminancePlane& pla
     std::vector<Symbol> parsed;
     for (;;) {
         uint32_t format = 0;
-        if (!take(format)) return ChildResult::failed;
-        if (format == kEndMark) break;
+        if (!take(format)) return HelperResult::failed;
+        if (format == ZXingBarcodePasses::kEndMark) break;
         uint32_t length = 0;
-        if (!take(length) || at + qsizetype(length) > bytes.size()) return ChildResult::failed;
-        parsed.push_back({BarcodeFormat(format), std::string(bytes.constData() + at, length)});
+        if (!take(length) || at + qsizetype(length) > bytes.size()) return HelperResult::failed;
+        parsed.push_back({format, std::string(bytes.constData() + at, length)});
         at += length;
     }
     symbols = std::move(parsed);
-    return ChildResult::finished;
+    return HelperResult::finished;
 }
 
 // The bare platform names of the symbologies; zxing's UPC-A is the EAN-13 with a leading zero.
 BarcodeReading reading(const Symbol& symbol) {
     QString payload = QString::fromStdString(symbol.text);
     const auto named = [&](const char* name) { return BarcodeReading{QString::fromLatin1(name), payload}; };
-    switch (symbol.format) {
+    switch (BarcodeFormat(symbol.format)) {
     case BarcodeFormat::Aztec: return named("Aztec");
     case BarcodeFormat::Codabar: return named("Codabar");
     case BarcodeFormat::Code39: return named("Code39");
@@ -233,7 +199,7 @@ BarcodeReading reading(const Symbol& symbol) {
     case BarcodeFormat::UPCA: return BarcodeReading{QStringLiteral("EAN13"), u'0' + payload};
     case BarcodeFormat::UPCE: return named("UPCE");
     case BarcodeFormat::MicroQRCode: return named("MicroQR");
-    default: return named(ZXing::ToString(symbol.format));
+    default: return named(ZXing::ToString(BarcodeFormat(symbol.format)));
     }
 }
 
@@ -241,32 +207,36 @@ BarcodeReading reading(const Symbol& symbol) {
 
 ZXingBarcodeReader::Outcome ZXingBarcodeReader::read(const LuminancePlane& plane) {
     Outcome outcome;
-    if (plane.pixels.empty()) {
-        outcome.finished = Pass::everyOption;
+    if (plane.width == 0 && plane.height == 0 && plane.pixels.empty()) {
+        outcome.finished = Pass::everyOption;  // no picture: nothing to read
+        return outcome;
+    }
+    if (!ZXingBarcodePasses::wellFormed(plane)) {
+        outcome.malformed = true;
         return outcome;
     }
     std::vector<Symbol> symbols;
     for (const Pass pass : {Pass::everyOption, Pass::withoutDownscaling, Pass::oneLinearCodeAtATime}) {
-        const ChildResult result = readInChild(pass, plane, symbols);
-        if (result == ChildResult::finished) {
+        const HelperResult result = readInHelper(HelperPass(uint32_t(pass)), plane, symbols);
+        if (result == HelperResult::finished) {
             outcome.finished = pass;
             break;
         }
-        if (result == ChildResult::died) {
+        if (result == HelperResult::died) {
             outcome.diedPasses.append(pass);
             continue;
         }
-        if (result == ChildResult::unavailable) {
-            // No child process here: only the pass that cannot meet the assertion runs in-process.
+        if (result == HelperResult::unavailable) {
+            // No helper here: only the pass that cannot meet the assertion runs in-process.
             outcome.inProcess = true;
             try {
-                symbols = readOneLinearCodeAtATime(plane);
+                symbols = ZXingBarcodePasses::run(HelperPass::oneLinearCodeAtATime, plane);
                 outcome.finished = Pass::oneLinearCodeAtATime;
             } catch (const std::exception&) {
             }
             break;
         }
-        // The child stopped on an exception of the library (or could not report): the image is
+        // The helper stopped on an exception of the library (or could not report): the image is
         // not readable this way, and the other passes use the same library calls.
         break;
     }

@@ -7,6 +7,7 @@
 #include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Vision/VisionAIService.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ public:
     }
     ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments&, bool includeCrop) const override {
         log << QString("renderWithOutcome crop=%1").arg(includeCrop);
+        if (beforeStep) beforeStep(QStringLiteral("renderWithOutcome"));
         if (renderFails) return {source, ImageRenderOutcome::failed};
         return {mark(source, renderStep), ImageRenderOutcome::rendered};
     }
@@ -114,7 +116,13 @@ public:
     }
     QImage resize(const QImage& image, int width, int height) const override {
         log << QString("resize %1x%2").arg(width).arg(height);
+        if (beforeStep) beforeStep(QStringLiteral("resize"));
         return image.scaled(width, height);
+    }
+    QImage trimTransparentBorders(const QImage& image, int marginPixels) const override {
+        log << QString("trim %1").arg(marginPixels);
+        if (beforeStep) beforeStep(QStringLiteral("trim"));
+        return VisionAIService().trimTransparentBorders(image, marginPixels);
     }
 
     mutable QStringList log;
@@ -124,6 +132,7 @@ public:
     bool previewFails = false;  // the preview's render
     mutable EditAdjustments lastPreviewAdjustments;
     mutable int cancelledRenders = 0;  // preview renders that found their token cancelled
+    std::function<void(const QString&)> beforeStep;  // the full-size render, the resize and the trim
 
 private:
     static QImage mark(const QImage& input, Step step) {

@@ -181,6 +181,22 @@ TEST_F(ToolsMetadata, BarcodesAreFound) {
     settle();
     ASSERT_EQ(vm().detectedBarcodes().size(), 1);
     EXPECT_EQ(vm().detectedBarcodes().first().payload, "lensmere");
+
+    // A reader helper that dies on every pass: the failure is said, and the picture, its edits and
+    // its file stay as they were.
+    const QByteArray before = digest(path);
+    {
+        const ScopedEnvironment dying("LENSMERE_FAULT_BARCODE_HELPER", "abort");
+        vm().scanBarcodesInImage();
+        settle();
+    }
+    EXPECT_FALSE(vm().isProcessingAI());
+    EXPECT_EQ(vm().qrActionSummary().value_or(""), "✕ The barcode reader could not read this image.");
+    EXPECT_EQ(vm().adjustments().quarterTurns, 1);
+    EXPECT_EQ(digest(path), before);
+    vm().scanBarcodesInImage();
+    settle();
+    ASSERT_EQ(vm().detectedBarcodes().size(), 1);
 }
 
 TEST_F(ToolsMetadata, FilterSearchesLabelValueAndGroupButNotTheId) {

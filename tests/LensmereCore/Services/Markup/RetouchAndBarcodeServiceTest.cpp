@@ -1,3 +1,4 @@
+#include "KestKit/Utilities/KestError.h"
 #include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
 #include "LensmereCore/Services/Vision/ZXingBarcodeReader.h"
 #include "support/RecognitionImages.h"
@@ -215,4 +216,42 @@ TEST(ZXingBarcodeReader, SurvivesTheLibraryAbortOnTheSameEAN13Twice) {
     const QList<DetectedBarcode> found = RetouchAndBarcodeService().detectBarcodes(photo);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first(), DetectedBarcode("EAN13", RecognitionImages::kPhotoEANText));
+}
+
+// A plane whose sizes disagree with its pixels is refused before any helper reads past its end, and
+// a helper that dies on every pass is a plain error; neither changes what the reader reads next.
+TEST(ZXingBarcodeReader, ABadPlaneOrADyingHelperIsAClearError) {
+    const auto plane = [](int width, int height, size_t pixels) {
+        LuminancePlane p;
+        p.width = width;
+        p.height = height;
+        p.pixels.assign(pixels, 255);
+        return p;
+    };
+    for (const LuminancePlane& bad : {plane(10, 10, 50), plane(-4, 5, 20), plane(0, 5, 5), plane(5, 0, 0),
+                                      plane(40000, 40000, 16)}) {
+        SCOPED_TRACE(std::to_string(bad.width) + "x" + std::to_string(bad.height));
+        const ZXingBarcodeReader::Outcome outcome = ZXingBarcodeReader::read(bad);
+        EXPECT_TRUE(outcome.malformed);
+        EXPECT_FALSE(outcome.finished.has_value());
+        EXPECT_THROW(ZXingBarcodeReader::readBarcodes(bad), KestError);
+    }
+
+    const QImage code = RecognitionImages::makeCode("QRCode", "kestrel", 200, 200);
+    qputenv("LENSMERE_FAULT_BARCODE_HELPER", "abort");
+    const ZXingBarcodeReader::Outcome died = ZXingBarcodeReader().read(code);
+    QString error;
+    try {
+        ZXingBarcodeReader().readBarcodes(code);
+    } catch (const KestError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qunsetenv("LENSMERE_FAULT_BARCODE_HELPER");
+    EXPECT_EQ(died.diedPasses, (QList<ZXingBarcodeReader::Pass>{ZXingBarcodeReader::Pass::everyOption,
+                                                                ZXingBarcodeReader::Pass::withoutDownscaling,
+                                                                ZXingBarcodeReader::Pass::oneLinearCodeAtATime}));
+    EXPECT_FALSE(died.finished.has_value());
+    EXPECT_FALSE(died.inProcess) << "the helper was not found";
+    EXPECT_EQ(error, "The barcode reader could not read this image.");
+    EXPECT_EQ(ZXingBarcodeReader().readBarcodes(code), (QList<BarcodeReading>{{"QR", "kestrel"}}));
 }
