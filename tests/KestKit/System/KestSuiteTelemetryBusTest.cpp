@@ -241,18 +241,21 @@ TEST_F(KestSuiteTelemetryBusFiles, NotificationsReachAnObserverInThisProcess) {
 TEST(KestSuiteNotifier, ObserversWakeOnlyForTheirNameAndStopWhenDestroyed) {
     KestSuiteNotifier notifier;
     ASSERT_TRUE(notifier.isConnected()) << "these tests run inside dbus-run-session";
-    QStringList seen;
-    auto a = notifier.observe(QStringLiteral("com.kestrolyn.test.a"), [&](const std::optional<QString>& o) { seen << o.value_or("-"); });
-    auto b = notifier.observe(QStringLiteral("com.kestrolyn.test.b"), [&](const std::optional<QString>& o) { seen << "b:" + o.value_or("-"); });
+    // Each observer keeps its own list: the bus keeps the order of one name's posts, not across names.
+    QStringList seenA;
+    QStringList seenB;
+    auto a = notifier.observe(QStringLiteral("com.kestrolyn.test.a"), [&](const std::optional<QString>& o) { seenA << o.value_or("-"); });
+    auto b = notifier.observe(QStringLiteral("com.kestrolyn.test.b"), [&](const std::optional<QString>& o) { seenB << o.value_or("-"); });
     notifier.post(QStringLiteral("com.kestrolyn.test.a"), QStringLiteral("x"));
     notifier.post(QStringLiteral("com.kestrolyn.test.c"));
     notifier.post(QStringLiteral("com.kestrolyn.test.b"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seenA.isEmpty() && !seenB.isEmpty(); }, 20000));
     a.reset();
     notifier.post(QStringLiteral("com.kestrolyn.test.a"), QStringLiteral("late"));
     notifier.post(QStringLiteral("com.kestrolyn.test.b"), QStringLiteral("end"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 3; }, 20000));
-    EXPECT_EQ(seen, (QStringList{"x", "b:-", "b:end"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seenB.size() >= 2; }, 20000));
+    EXPECT_EQ(seenA, QStringList{"x"});
+    EXPECT_EQ(seenB, (QStringList{"-", "end"}));
 }
 
 TEST(KestSuiteNotifier, WithoutABusPostingDoesNothing) {
