@@ -1,0 +1,252 @@
+#include "KestKit/AI/KestAgentChatEngine.h"
+
+#include "KestKit/Localization/KestLocalization.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+namespace {
+
+constexpr int kSummaryArguments = 2;
+constexpr int kSummaryValueCut = 36;
+
+QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+QJsonObject message(const QString& role, const QString& content) {
+    return QJsonObject{{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
+}
+
+void checkCancel(const KestCancelToken& cancel) {
+    if (cancel.isCancelled()) throw KestAgentCancelledError();
+}
+
+// A reply text as a JSON object, or none.
+std::optional<QJsonObject> objectOf(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return document.object();
+}
+
+}  // namespace
+
+QString KestAgentChatEngine::cutCharacters(const QString& text, int count) {
+    if (text.size() <= count) return text;  // never more characters than code units
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    qsizetype at = 0;
+    while (seen < count) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0) return text;
+        at = next;
+        ++seen;
+    }
+    return text.left(at);
+}
+
+bool KestAgentChatEngine::isSecretArgument(const QString& key) {
+    static const char* const words[] = {"password", "secret", "token", "key", "auth", "credential",
+                                        "cookie", "session", "pass", "pin", "otp", "bearer"};
+    const QString lower = key.toLower();
+    for (const char* word : words)
+        if (lower.contains(QLatin1String(word))) return true;
+    return false;
+}
+
+QString KestAgentChatEngine::summarizeCall(const KestAgentToolCall& call) {
+    if (call.arguments.empty()) return call.name;
+    // std::map keeps the keys in code-unit order.
+    QStringList parts;
+    for (const auto& [key, value] : call.arguments) {
+        if (parts.size() == kSummaryArguments) break;
+        QString shown;
+        if (isSecretArgument(key)) {
+            shown = QStringLiteral("••••");
+        } else {
+            shown = value.stringValue().value_or(QStringLiteral("…"));
+            const QString cut = cutCharacters(shown, kSummaryValueCut);
+            if (cut.size() < shown.size()) shown = cut + QStringLiteral("…");
+        }
+        parts.append(key + QLatin1Char('=') + shown);
+    }
+    return call.name + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+std::pair<QList<KestAgentToolCall>, QJsonArray> KestAgentChatEngine::parseNativeToolCalls(const QJsonObject& reply) {
+    QList<KestAgentToolCall> calls;
+    QJsonArray raw;
+    const QJsonValue listValue = reply.value(QLatin1String("tool_calls"));
+    if (!listValue.isArray()) return {calls, raw};
+    const QJsonArray list = listValue.toArray();
+    for (const QJsonValue& item : list)
+        if (!item.isObject()) return {calls, raw};  // not a list of dictionaries: no calls at all
+    for (const QJsonValue& item : list) {
+        QJsonObject entry = item.toObject();
+        const QJsonValue functionValue = entry.value(QLatin1String("function"));
+        const QJsonObject function = functionValue.toObject();
+        const QJsonValue name = function.value(QLatin1String("name"));
+        if (!functionValue.isObject() || !name.isString()) {
+            raw.append(entry);
+            continue;
+        }
+        const QJsonValue idValue = entry.value(QLatin1String("id"));
+        QString id;
+        if (idValue.isString()) {
+            id = idValue.toString();
+        } else {
+            id = freshId();
+            entry.insert(QStringLiteral("id"), id);
+        }
+        AnySendableObject arguments;
+        const QJsonValue argumentValue = function.value(QLatin1String("arguments"));
+        std::optional<QJsonObject> decoded;
+        if (argumentValue.isString()) decoded = objectOf(argumentValue.toString());
+        if (!decoded && argumentValue.isObject()) decoded = argumentValue.toObject();
+        if (decoded) arguments = kestSendableObject(*decoded);
+        calls.append(KestAgentToolCall{id, name.toString(), std::move(arguments)});
+        raw.append(entry);
+    }
+    return {calls, raw};
+}
+
+std::optional<KestAgentToolCall> KestAgentChatEngine::parseFallbackJSONToolCall(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!trimmed.contains(QLatin1String("\"tool\""))) return std::nullopt;
+    QString candidate;
+    const QLatin1String opening("```json");
+    const qsizetype open = trimmed.indexOf(opening);
+    const qsizetype close = open >= 0 ? trimmed.indexOf(QLatin1String("```"), open + opening.size()) : -1;
+    if (open >= 0 && close >= 0) {
+        candidate = trimmed.mid(open + opening.size(), close - open - opening.size()).trimmed();
+    } else if (trimmed.startsWith(QLatin1Char('{')) && trimmed.endsWith(QLatin1Char('}'))) {
+        candidate = trimmed;
+    } else {
+        return std::nullopt;
+    }
+    const std::optional<QJsonObject> object = objectOf(candidate);
+    if (!object) return std::nullopt;
+    const QJsonValue tool = object->value(QLatin1String("tool"));
+    if (!tool.isString() || tool.toString().trimmed().isEmpty()) return std::nullopt;
+    const QJsonValue arguments = object->value(QLatin1String("arguments"));
+    return KestAgentToolCall{freshId(), tool.toString().trimmed(),
+                             arguments.isObject() ? kestSendableObject(arguments.toObject()) : AnySendableObject{}};
+}
+
+std::optional<KestAgentChatEngine::SingleTurnResult> KestAgentChatEngine::readReply(const QJsonObject& reply) {
+    const auto fromMessage = [](const QJsonObject& message, bool partsAllowed) {
+        SingleTurnResult turn;
+        const QJsonValue content = message.value(QLatin1String("content"));
+        if (content.isString()) {
+            turn.text = content.toString();
+        } else if (partsAllowed && content.isArray()) {
+            const QJsonArray parts = content.toArray();
+            bool allObjects = true;
+            for (const QJsonValue& part : parts) allObjects = allObjects && part.isObject();
+            if (allObjects) {
+                QStringList texts;
+                for (const QJsonValue& part : parts) {
+                    const QJsonValue text = part.toObject().value(QLatin1String("text"));
+                    if (text.isString()) texts.append(text.toString());
+                }
+                turn.text = texts.join(QLatin1Char('\n'));
+            }
+        }
+        auto [calls, raw] = parseNativeToolCalls(message);
+        turn.toolCalls = std::move(calls);
+        turn.rawToolCalls = std::move(raw);
+        return turn;
+    };
+    const QJsonValue choices = reply.value(QLatin1String("choices"));
+    if (choices.isArray() && !choices.toArray().isEmpty()) {
+        const QJsonArray list = choices.toArray();
+        bool allObjects = true;
+        for (const QJsonValue& choice : list) allObjects = allObjects && choice.isObject();
+        const QJsonObject first = list.first().toObject();
+        const QJsonValue message = first.value(QLatin1String("message"));
+        if (allObjects && !first.isEmpty() && message.isObject()) return fromMessage(message.toObject(), true);
+    }
+    const QJsonValue ollama = reply.value(QLatin1String("message"));
+    if (ollama.isObject()) return fromMessage(ollama.toObject(), false);
+    const QJsonValue response = reply.value(QLatin1String("response"));
+    if (response.isString()) return SingleTurnResult{response.toString(), {}, {}};
+    return std::nullopt;
+}
+
+QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QList<KestAgentChatMessage>& history,
+                                          const QString& userMessage, const QList<KestAgentToolDefinition>& tools,
+                                          int maxSteps, const StepCallback& onToolStep, const ToolExecutor& executeTool,
+                                          const TurnSender& send, const KestCancelToken& cancel) {
+    QJsonArray conversation{message(QStringLiteral("system"), systemPrompt)};
+    for (qsizetype i = std::max<qsizetype>(0, history.size() - historyWindow); i < history.size(); ++i) {
+        const KestAgentChatMessage& entry = history[i];
+        if (entry.isError || entry.text.trimmed().isEmpty()) continue;
+        conversation.append(message(rawValue(entry.role), cutCharacters(entry.text, historyTextCut)));
+    }
+    conversation.append(message(QStringLiteral("user"), userMessage));
+
+    QJsonArray toolList;
+    QSet<QString> offered;
+    for (const KestAgentToolDefinition& tool : tools) {
+        toolList.append(tool.toOpenAIDictionary());
+        offered.insert(tool.name);
+    }
+    const int limit = std::clamp(maxSteps, 1, maxStepLimit);
+
+    for (int step = 0;;) {
+        checkCancel(cancel);
+        const SingleTurnResult turn = send(conversation, toolList, true);
+
+        QList<KestAgentToolCall> calls = turn.toolCalls;
+        if (calls.isEmpty()) {
+            // A call written into the text counts only where tools were offered at all.
+            const std::optional<KestAgentToolCall> written = tools.isEmpty() ? std::nullopt : parseFallbackJSONToolCall(turn.text);
+            if (!written) {
+                const QString reply = turn.text.trimmed();
+                return reply.isEmpty() ? kestText(QStringLiteral("Done."), QStringLiteral("Tamamlandı.")) : reply;
+            }
+            calls.append(*written);
+        }
+
+        const bool native = !turn.rawToolCalls.isEmpty();
+        if (native) {
+            QJsonObject assistant{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                  {QStringLiteral("tool_calls"), turn.rawToolCalls}};
+            if (!turn.text.isEmpty()) assistant.insert(QStringLiteral("content"), turn.text);
+            conversation.append(assistant);
+        } else {
+            conversation.append(message(QStringLiteral("assistant"), turn.text));
+        }
+
+        std::optional<QString> humanReply;
+        for (const KestAgentToolCall& call : calls) {
+            checkCancel(cancel);
+            const KestAgentToolResult result =
+                offered.contains(call.name)
+                    ? executeTool(call)
+                    : KestAgentToolResult{false, QStringLiteral("Unknown tool: ") + call.name + QStringLiteral(". It was not offered."),
+                                          false};
+            QString output = cutCharacters(result.output, toolOutputCut);
+            if (output.size() < result.output.size()) output += QStringLiteral("\n…[truncated]");
+            onToolStep(KestAgentStepRecord{QUuid::createUuid(), call.name, summarizeCall(call), result.ok,
+                                           QDateTime::currentDateTimeUtc()});
+            if (native) {
+                conversation.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("tool")},
+                                                {QStringLiteral("tool_call_id"), call.id},
+                                                {QStringLiteral("name"), call.name},
+                                                {QStringLiteral("content"), output}});
+            } else {
+                conversation.append(message(QStringLiteral("user"),
+                                            QStringLiteral("[Tool result for ") + call.name + QStringLiteral("]:\n") + output));
+            }
+            if (result.requiresHumanAction) humanReply = result.output;
+        }
+        if (humanReply) return *humanReply;
+        if (++step == limit)
+            return kestText(QStringLiteral("Reached maximum tool steps for this turn. Ask a follow-up to continue."),
+                            QStringLiteral("Bu tur için maksimum araç adımına ulaşıldı. Devam etmek için yeni bir talimat "
+                                           "verebilirsiniz."));
+    }
+}
