@@ -1,7 +1,12 @@
 #include "KestKit/AI/KestAgentChatEngine.h"
 
+#include "KestKit/Credits/KestCreditsAccountManager.h"
+#include "KestKit/Credits/KestCreditsAccountStore.h"
 #include "KestKit/Localization/KestLocalization.h"
+#include "KestKit/Utilities/KestJSONWriter.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSet>
@@ -32,6 +37,106 @@ std::optional<QJsonObject> objectOf(const QString& text) {
 }
 
 }  // namespace
+
+KestAgentChatEngine::KestAgentChatEngine(std::shared_ptr<KestAIHTTPSession> session,
+                                         KestCreditsAccountManager& accountManager, BillingCallback onBillingUpdate)
+    : session_(std::move(session)), accountManager_(&accountManager), onBillingUpdate_(std::move(onBillingUpdate)) {}
+
+QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QList<KestAgentChatMessage>& history,
+                                          const QString& userMessage, const QList<KestAgentToolDefinition>& tools,
+                                          const KestAIConfig& config, const std::optional<QString>& apiKey, int maxSteps,
+                                          const StepCallback& onToolStep, const ToolExecutor& executeTool,
+                                          const KestCancelToken& cancel) const {
+    return runAgentLoop(
+        systemPrompt, history, userMessage, tools, maxSteps, onToolStep, executeTool,
+        [&](const QJsonArray& messages, const QJsonArray& toolList, bool allowTools) {
+            return sendSingleTurn(messages, toolList, config, apiKey, allowTools, cancel);
+        },
+        cancel);
+}
+
+KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendSingleTurn(const QJsonArray& messages,
+                                                                          const QJsonArray& tools,
+                                                                          const KestAIConfig& config,
+                                                                          const std::optional<QString>& apiKey,
+                                                                          bool allowTools,
+                                                                          const KestCancelToken& cancel) const {
+    const KestAIRequestAuthorization authorization = KestAIClient::authorizationFor(config, apiKey, *accountManager_);
+    KestAIHTTPSession::Request request;
+    request.method = "POST";
+    request.url = authorization.url;
+    request.timeoutMs = requestTimeoutSeconds * 1000;
+    request.cancel = cancel;
+    request.headers.push_back({"Content-Type", "application/json"});
+    if (authorization.bearer) request.headers.push_back({"Authorization", "Bearer " + authorization.bearer->toLatin1()});
+    if (authorization.sendAppHeader)
+        request.headers.push_back({"X-Kestrol-App", KestCreditsAccountManager::currentAppHeader().toUtf8()});
+    QJsonObject body{{QStringLiteral("model"), config.model},
+                     {QStringLiteral("messages"), messages},
+                     {QStringLiteral("stream"), false}};
+    const bool withTools = allowTools && !tools.isEmpty();
+    if (withTools) {
+        body.insert(QStringLiteral("tools"), tools);
+        if (config.provider != KestAIProvider::ollamaLocal) body.insert(QStringLiteral("tool_choice"), QStringLiteral("auto"));
+    }
+    request.body = KestJSONWriter::compact(body);
+
+    const KestAIHTTPSession::Reply reply = session_->send(request, KestAIClient::maxWholeReplyBytes);
+    if (cancel.isCancelled()) throw KestAgentCancelledError();
+    if (!reply.status) throw KestCreditsTransportError(reply.error, reply.errorText);
+    if (*reply.status < 200 || *reply.status > 299) {
+        if (config.provider == KestAIProvider::ollamaLocal && withTools && *reply.status == 400 &&
+            QString::fromUtf8(reply.body).toLower().contains(QLatin1String("tool")))
+            return sendSingleTurn(messages, {}, config, apiKey, false, cancel);
+        throw KestAIClient::parseHTTPError(*reply.status, reply.body);
+    }
+    if (reply.tooLarge) throw KestAIClientError::emptyResponse();
+    if (reply.error != QNetworkReply::NoError) throw KestCreditsTransportError(reply.error, reply.errorText);
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
+    if (!document.isObject()) throw KestAIClientError::emptyResponse();
+    const QJsonObject object = document.object();
+    if (config.provider == KestAIProvider::kestrolynCredits) {
+        const KestAIBillingBalance balance = KestAIClient::extractBillingBalance(&reply.headers, &object);
+        if (!balance.isEmpty()) reportBalance(balance);
+    }
+    std::optional<SingleTurnResult> turn = readReply(object);
+    if (!turn) throw KestAIClientError::emptyResponse();
+    return std::move(*turn);
+}
+
+void KestAgentChatEngine::reportBalance(const KestAIBillingBalance& balance) const {
+    if (onBillingUpdate_) return onBillingUpdate_(balance.availableUSD, balance.creditsAvailable);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    const auto apply = [balance] {
+        KestCreditsAccountStore::shared().applyLiveBillingBalance(balance.availableUSD, balance.creditsAvailable);
+    };
+    // The store belongs to the GUI thread; the run waits until it shows the new balance.
+    if (QThread::currentThread() == app->thread()) apply();
+    else QMetaObject::invokeMethod(app, apply, Qt::BlockingQueuedConnection);
+}
+
+QString KestAgentChatEngine::friendlyErrorMessage(const std::exception& error, KestLanguage language) {
+    if (const auto* client = dynamic_cast<const KestAIClientError*>(&error)) return client->localizedDescription(language);
+    const auto* kest = dynamic_cast<const KestError*>(&error);
+    const QString description = kest ? kest->description() : QString::fromUtf8(error.what());
+    const QString lower = description.toLower();
+    for (const char* marker : {"11434", "1234", "could not connect", "connection refused"})
+        if (lower.contains(QLatin1String(marker)))
+            return kestText(QStringLiteral("Could not reach your local AI server (Ollama / LM Studio). Start it or switch to "
+                                           "Kestrolyn Credits in AI Settings."),
+                            QStringLiteral("Yerel AI motoruna (Ollama / LM Studio) ulaşılamadı. Uygulamanın açık olduğundan "
+                                           "emin olun veya AI Ayarları'ndan Kestrolyn Kredisi seçin."),
+                            std::nullopt, language);
+    for (const char* marker : {"401", "unauthorized", "invalid_api_key"})
+        if (lower.contains(QLatin1String(marker)))
+            return kestText(QStringLiteral("Authentication failed. Check your Kestrolyn sign-in or API key in Settings → AI "
+                                           "Assistant."),
+                            QStringLiteral("Kimlik doğrulama başarısız. Ayarlar → AI Asistan bölümünden Kestrolyn oturumunuzu "
+                                           "veya API anahtarınızı kontrol edin."),
+                            std::nullopt, language);
+    return description;
+}
 
 QString KestAgentChatEngine::cutCharacters(const QString& text, int count) {
     if (text.size() <= count) return text;  // never more characters than code units

@@ -13,13 +13,19 @@
 // summaries mask values whose key names a secret (password, secret, token, key, auth, credential,
 // cookie, session, pass, pin, otp, bearer).
 //
-// The model is reached through a `TurnSender`, "send this conversation, give me the reply": the
-// HTTP form for the three providers is `sendSingleTurn`; tests and hosts may give their own.
+// The model is reached through a `TurnSender`, "send this conversation, give me the reply". The
+// engine's own, `sendSingleTurn`, posts the whole conversation with the tools (never streamed, 90 s
+// of inactivity at most, replies up to 8 MiB) to the configuration's provider under the chat
+// client's rules of where a key may go (`KestAIClient::authorizationFor`), and fails with the
+// client's errors (`KestAIClientError`, `KestCreditsTransportError`). An Ollama server that answers
+// 400 about tools gets the request once more without them. The gateway's live balance goes to the
+// billing callback, or to the credits store on the GUI thread, before the loop goes on.
 //
 // Threading: `runAgentLoop` blocks the caller's thread (a worker) for the whole run; nothing of a
 // run runs in parallel, and each callback is called on that thread and returns before the loop goes
 // on. The engine keeps no state between runs. Cancellation is checked before every request and
 // every tool call; a run that sees it throws `KestAgentCancelledError`.
+#include "KestKit/AI/KestAIClient.h"
 #include "KestKit/AI/KestAgentRecords.h"
 #include "KestKit/Localization/KestLanguage.h"
 #include "KestKit/Utilities/KestCancelToken.h"
@@ -40,6 +46,12 @@ public:
 
 class KestAgentChatEngine {
 public:
+    // Called on the run's thread with the gateway's live balance.
+    using BillingCallback = KestAIClient::BillingCallback;
+
+    KestAgentChatEngine(std::shared_ptr<KestAIHTTPSession> session, KestCreditsAccountManager& accountManager,
+                        BillingCallback onBillingUpdate = {});
+
     static constexpr int historyWindow = 10;
     static constexpr int historyTextCut = 2400;
     static constexpr int maxStepLimit = 14;
@@ -56,6 +68,19 @@ public:
     using TurnSender = std::function<SingleTurnResult(const QJsonArray& messages, const QJsonArray& tools, bool allowTools)>;
     using StepCallback = std::function<void(const KestAgentStepRecord&)>;
     using ToolExecutor = std::function<KestAgentToolResult(const KestAgentToolCall&)>;
+
+    // The loop against the configuration's provider.
+    QString runAgentLoop(const QString& systemPrompt, const QList<KestAgentChatMessage>& history,
+                         const QString& userMessage, const QList<KestAgentToolDefinition>& tools,
+                         const KestAIConfig& config, const std::optional<QString>& apiKey, int maxSteps,
+                         const StepCallback& onToolStep, const ToolExecutor& executeTool,
+                         const KestCancelToken& cancel = {}) const;
+    // One model request with the conversation and the tool entries.
+    SingleTurnResult sendSingleTurn(const QJsonArray& messages, const QJsonArray& tools, const KestAIConfig& config,
+                                    const std::optional<QString>& apiKey, bool allowTools,
+                                    const KestCancelToken& cancel = {}) const;
+    // The text a host shows for a failure of the loop.
+    static QString friendlyErrorMessage(const std::exception& error, KestLanguage language);
 
     // The loop over any model seam.
     static QString runAgentLoop(const QString& systemPrompt, const QList<KestAgentChatMessage>& history,
@@ -77,4 +102,11 @@ public:
     static bool isSecretArgument(const QString& key);
     // The first `count` user-perceived characters.
     static QString cutCharacters(const QString& text, int count);
+
+private:
+    void reportBalance(const KestAIBillingBalance& balance) const;
+
+    std::shared_ptr<KestAIHTTPSession> session_;
+    KestCreditsAccountManager* accountManager_;
+    BillingCallback onBillingUpdate_;
 };

@@ -1,6 +1,6 @@
 #include "KestKit/AI/PilotSurferBridge.h"
 
-#include "KestKit/AI/KestLoopbackListener.h"
+#include "KestKit/AI/KestAIClient.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 
 #include <QDir>
@@ -64,8 +64,8 @@ bool isWebAddress(const QString& address) {
 }  // namespace
 
 PilotSurferBridge::PilotSurferBridge(int port, std::optional<QString> baseDirectory,
-                                     std::shared_ptr<KestCreditsSession> session, QString procRoot)
-    : port_(port), session_(std::move(session)), procRoot_(std::move(procRoot)) {
+                                     std::shared_ptr<KestCreditsSession> session, QString procNet)
+    : port_(port), session_(std::move(session)), procNet_(std::move(procNet)) {
     if (baseDirectory) {
         base_ = QDir::cleanPath(*baseDirectory);
     } else {
@@ -137,17 +137,10 @@ QJsonObject PilotSurferBridge::call(const QString& path, const QByteArray& metho
     const QString fullPath = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
     if (port_ < 1 || port_ > 65535 || !QUrl(origin(port_) + fullPath, QUrl::StrictMode).isValid())
         throw PilotSurferBridgeError(400, QStringLiteral("Invalid PilotSurfer endpoint path."));
-    switch (kestLoopbackListenerOwner(quint16(port_), ::geteuid(), procRoot_)) {
-    case KestLoopbackListenerOwner::ours: break;
-    case KestLoopbackListenerOwner::none:
-        // Nobody listens: the connection would be refused. Nothing is sent, so a listener that
-        // appears in between never sees the token.
-        throw KestCreditsTransportError(QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused"));
-    case KestLoopbackListenerOwner::someoneElse:
+    // Checked before anything is sent, so a listener of another user never sees the token.
+    if (!KestAIClient::loopbackListenerIsOurs(quint16(port_), procNet_))
         throw PilotSurferBridgeError(
-            403, QStringLiteral("The program listening on port %1 belongs to another user; the PilotSurfer token was not sent.")
-                     .arg(port_));
-    }
+            403, QStringLiteral("PilotSurfer is not running as this user on port %1; its token was not sent.").arg(port_));
     const KestCreditsSession::Reply reply = send(fullPath, method, body, timeoutSeconds, &*token);
     if (!reply.status) {
         if (reply.error != QNetworkReply::NoError) throw KestCreditsTransportError(reply.error, reply.errorText);

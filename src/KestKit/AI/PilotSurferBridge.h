@@ -6,8 +6,8 @@
 // ("~/.pilotsurfer/token", then the older "~/.kestvoyager/token").
 //
 // The token goes only to a listener of this user: before a call is sent, the kernel's socket
-// tables must show that every socket listening on the port belongs to us; otherwise nothing is
-// sent and the call fails with code 403. Only http and https pages are handed to the browser.
+// tables must show that every socket listening on the port belongs to us (the chat client's rule
+// for loopback servers); otherwise nothing is sent and the call fails with code 403. Only http and https pages are handed to the browser.
 // The token file is read only when it is a regular file (a link, a FIFO or a device is passed
 // over, without blocking) of at most 1 MiB, and so are replies (past 1 MiB a call fails as if no
 // HTTP answer came).
@@ -49,9 +49,9 @@ public:
     };
 
     // Without a folder: "~/.pilotsurfer" with "~/.kestvoyager" as the legacy folder; with one, that
-    // folder alone. `procRoot` is where the socket tables are read (a parameter for tests).
+    // folder alone. `procNet` is where the socket tables are read (a parameter for tests).
     PilotSurferBridge(int port, std::optional<QString> baseDirectory, std::shared_ptr<KestCreditsSession> session,
-                      QString procRoot = QStringLiteral("/proc"));
+                      QString procNet = QStringLiteral("/proc/net"));
     ~PilotSurferBridge();
     PilotSurferBridge(const PilotSurferBridge&) = delete;
     PilotSurferBridge& operator=(const PilotSurferBridge&) = delete;
@@ -88,6 +88,6 @@ private:
     QString base_;
     std::optional<QString> legacy_;
     std::shared_ptr<KestCreditsSession> session_;
-    QString procRoot_;
+    QString procNet_;
     QThreadPool releases_;
 };

@@ -162,8 +162,8 @@ TEST_F(PilotSurferBridgeTest, HealthIsPositiveOnlyForOkTrue) {
     }
     stub.refuse();
     EXPECT_FALSE(bridge.checkHealth().running);
-    // Nobody listens: a call sends nothing and fails as the refused connection it would be.
-    EXPECT_THROW(bridge.call("/api/agent/open", "POST", std::nullopt, 5), KestCreditsTransportError);
+    // Nobody listens: nothing is sent, and nobody who starts listening meanwhile gets the token.
+    EXPECT_EQ(failureCode([&] { bridge.call("/api/agent/open", "POST", std::nullopt, 5); }), 403);
 }
 
 TEST_F(PilotSurferBridgeTest, AListenerThatNeverAnswersEndsInTheTransportError) {
@@ -281,7 +281,7 @@ TEST_F(PilotSurferBridgeTest, TheTokenNeverGoesToAListenerOfAnotherUser) {
     PilotSurferBridge foreign(port, folder.path(), session);
     QString message;
     EXPECT_EQ(failureCode([&] { foreign.call("/api/agent/open", "POST", QJsonObject{}, 5); }, &message), 403);
-    EXPECT_TRUE(message.contains("another user")) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("PilotSurfer is not running as this user on port %1; its token was not sent.").arg(port));
     EXPECT_EQ(failureCode([&] { foreign.ephemeralWebLookup("https://a.example/", "x"); }), 403);
     drainReleases(foreign);
 
