@@ -47,10 +47,21 @@ QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QLi
                                           const KestAIConfig& config, const std::optional<QString>& apiKey, int maxSteps,
                                           const StepCallback& onToolStep, const ToolExecutor& executeTool,
                                           const KestCancelToken& cancel) const {
+    // The conversation only ever grows at its end, so each message is written once.
+    QByteArray written;
+    qsizetype writtenCount = 0;
     return runAgentLoop(
         systemPrompt, history, userMessage, tools, maxSteps, onToolStep, executeTool,
         [&](const QJsonArray& messages, const QJsonArray& toolList, bool allowTools) {
-            return sendSingleTurn(messages, toolList, config, apiKey, allowTools, cancel);
+            if (messages.size() < writtenCount) {
+                written.clear();
+                writtenCount = 0;
+            }
+            for (; writtenCount < messages.size(); ++writtenCount) {
+                if (writtenCount > 0) written += ',';
+                written += KestJSONWriter::compact(messages.at(writtenCount));
+            }
+            return sendTurn('[' + written + ']', toolList, config, apiKey, allowTools, cancel);
         },
         cancel);
 }
@@ -61,6 +72,13 @@ KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendSingleTurn(const 
                                                                           const std::optional<QString>& apiKey,
                                                                           bool allowTools,
                                                                           const KestCancelToken& cancel) const {
+    return sendTurn(KestJSONWriter::compact(QJsonValue(messages)), tools, config, apiKey, allowTools, cancel);
+}
+
+KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendTurn(const QByteArray& messagesJSON,
+                                                                    const QJsonArray& tools, const KestAIConfig& config,
+                                                                    const std::optional<QString>& apiKey, bool allowTools,
+                                                                    const KestCancelToken& cancel) const {
     const KestAIRequestAuthorization authorization = KestAIClient::authorizationFor(config, apiKey, *accountManager_);
     KestAIHTTPSession::Request request;
     request.method = "POST";
@@ -71,15 +89,14 @@ KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendSingleTurn(const 
     if (authorization.bearer) request.headers.push_back({"Authorization", "Bearer " + authorization.bearer->toLatin1()});
     if (authorization.sendAppHeader)
         request.headers.push_back({"X-Kestrol-App", KestCreditsAccountManager::currentAppHeader().toUtf8()});
-    QJsonObject body{{QStringLiteral("model"), config.model},
-                     {QStringLiteral("messages"), messages},
-                     {QStringLiteral("stream"), false}};
+    // The body in the writer's form: keys in code-point order, "messages" first.
+    QJsonObject rest{{QStringLiteral("model"), config.model}, {QStringLiteral("stream"), false}};
     const bool withTools = allowTools && !tools.isEmpty();
     if (withTools) {
-        body.insert(QStringLiteral("tools"), tools);
-        if (config.provider != KestAIProvider::ollamaLocal) body.insert(QStringLiteral("tool_choice"), QStringLiteral("auto"));
+        rest.insert(QStringLiteral("tools"), tools);
+        if (config.provider != KestAIProvider::ollamaLocal) rest.insert(QStringLiteral("tool_choice"), QStringLiteral("auto"));
     }
-    request.body = KestJSONWriter::compact(body);
+    request.body = "{\"messages\":" + messagesJSON + ',' + KestJSONWriter::compact(rest).mid(1);
 
     const KestAIHTTPSession::Reply reply = session_->send(request, KestAIClient::maxWholeReplyBytes);
     if (cancel.isCancelled()) throw KestAgentCancelledError();
@@ -87,7 +104,7 @@ KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendSingleTurn(const 
     if (*reply.status < 200 || *reply.status > 299) {
         if (config.provider == KestAIProvider::ollamaLocal && withTools && *reply.status == 400 &&
             QString::fromUtf8(reply.body).toLower().contains(QLatin1String("tool")))
-            return sendSingleTurn(messages, {}, config, apiKey, false, cancel);
+            return sendTurn(messagesJSON, {}, config, apiKey, false, cancel);
         throw KestAIClient::parseHTTPError(*reply.status, reply.body);
     }
     if (reply.tooLarge) throw KestAIClientError::emptyResponse();

@@ -104,6 +104,10 @@ public:
     static QString cutCharacters(const QString& text, int count);
 
 private:
+    // The request with the conversation already written as a JSON array (the loop writes each
+    // message once, as it is added, instead of the whole conversation at every step).
+    SingleTurnResult sendTurn(const QByteArray& messagesJSON, const QJsonArray& tools, const KestAIConfig& config,
+                              const std::optional<QString>& apiKey, bool allowTools, const KestCancelToken& cancel) const;
     void reportBalance(const KestAIBillingBalance& balance) const;
 
     std::shared_ptr<KestAIHTTPSession> session_;

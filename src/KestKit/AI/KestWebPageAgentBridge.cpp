@@ -10,13 +10,36 @@
 
 namespace {
 
-// Text helpers shared by the programs. Cuts count code points (Array.from), so a cut never splits a
+// Text helpers shared by the programs. Cuts count code points, so a cut never splits a
 // surrogate pair.
 const char* const kTextHelpers = R"JS(
-  function kestCut(s, n) { var a = Array.from(s); return a.length > n ? a.slice(0, n).join('') : s; }
+  function kestCut(s, n) {
+    if (s.length <= n) return s;
+    var count = 0, at = 0;
+    while (at < s.length && count < n) {
+      var c = s.charCodeAt(at);
+      at += c >= 0xD800 && c <= 0xDBFF && at + 1 < s.length ? 2 : 1;
+      count++;
+    }
+    return s.slice(0, at);
+  }
+  function kestLength(s) {
+    var pairs = s.match(/[\uD800-\uDBFF][\uDC00-\uDFFF]/g);
+    return s.length - (pairs ? pairs.length : 0);
+  }
+  function kestTail(s, n) {
+    if (s.length <= n || kestLength(s) <= n) return s;
+    var count = 0, at = s.length;
+    while (at > 0 && count < n) {
+      var c = s.charCodeAt(at - 1);
+      at -= c >= 0xDC00 && c <= 0xDFFF && at - 2 >= 0 ? 2 : 1;
+      count++;
+    }
+    return s.slice(at);
+  }
   function kestClean(s, n) {
     s = String(s == null ? '' : s).replace(/\s+/g, ' ').trim();
-    return Array.from(s).length > n ? kestCut(s, n) + '\u2026' : s;
+    return s.length > n && kestLength(s) > n ? kestCut(s, n) + '\u2026' : s;
   }
   function kestVisibleText(el) { try { return String((el && el.innerText) || ''); } catch (e) { return ''; } }
   function kestLines(el) {
@@ -25,7 +48,9 @@ const char* const kTextHelpers = R"JS(
     var out = [];
     var parts = t.split(/[\r\n]+/);
     for (var i = 0; i < parts.length; i++) {
-      var l = parts[i].replace(/\s+/g, ' ').trim();
+      var l = parts[i];
+      // Most lines come out of innerText clean already; only those with odd blanks pay for the rewrite.
+      if (/\s\s|^\s|\s$|[^\S ]/.test(l)) l = l.replace(/\s+/g, ' ').trim();
       if (l.length > 0) out.push(l);
     }
     return out;
@@ -168,11 +193,11 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
       }
     }
     function shown(el) {
-      if (!el.getClientRects || el.getClientRects().length === 0) return false;
-      var cs = getComputedStyle(el);
-      if (cs.display === 'none' || cs.visibility === 'hidden' || parseFloat(cs.opacity) === 0) return false;
+      // The box first: an element without one (display none included) costs no style lookup.
       var r = el.getBoundingClientRect();
-      return r.width > 1 && r.height > 1;
+      if (!(r.width > 1 && r.height > 1)) return false;
+      var cs = getComputedStyle(el);
+      return cs.display !== 'none' && cs.visibility !== 'hidden' && parseFloat(cs.opacity) !== 0;
     }
     var refMap = Object.create(null);
     window.__kestRefMap = refMap;
@@ -191,7 +216,13 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
         var role = el.getAttribute('role');
         var editable = el.isContentEditable === true;
         var label = kestClean(el.getAttribute('aria-label') || el.getAttribute('title') || '', 80);
-        if (!label) label = kestClean(kestVisibleText(el) || el.textContent || '', 90);
+        if (!label) {
+          // An element holding only text shows its text as it is (less collapsed blanks): the
+          // costly innerText walk is needed only where child elements may hide or add text.
+          var plain = el.childElementCount === 0 && tag !== 'input' && tag !== 'select' && tag !== 'textarea' &&
+            getComputedStyle(el).textTransform === 'none';
+          label = kestClean((plain ? el.textContent : kestVisibleText(el)) || el.textContent || '', 90);
+        }
         if (!label) label = kestClean(el.getAttribute('placeholder') || '', 60);
         if (!label) label = el.getAttribute('data-testid') || '';
         var field = tag === 'input' || tag === 'textarea' || tag === 'select';
@@ -213,7 +244,7 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
     var region = document.querySelector('main, [role="main"], #main') || document.body;
     var lines = kestLines(region);
     var text = lines.join('\n');
-    if (text.length > maxTextChars) text = kestCut(text, maxTextChars) + '\n\u2026[truncated]';
+    if (text.length > maxTextChars && kestLength(text) > maxTextChars) text = kestCut(text, maxTextChars) + '\n\u2026[truncated]';
     var previous = window.__kestLastSnapshot;
     var url = String(location.href), title = String(document.title || '');
     window.__kestLastSnapshot = {url: url, title: title, elements: elements, lines: lines};
@@ -223,8 +254,7 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
       var removed = 0;
       before.forEach(function (e) { if (!now.has(e)) removed++; });
       var addedText = lines.filter(function (l) { return !lineSet.has(l); }).join('\n');
-      var codePoints = Array.from(addedText);
-      if (codePoints.length > maxTextChars) addedText = codePoints.slice(codePoints.length - maxTextChars).join('');
+      addedText = kestTail(addedText, maxTextChars);
       return JSON.stringify({ok: true, isDiff: true,
         unchanged: added.length === 0 && removed === 0 && addedText.length === 0 && title === previous.title,
         title: title, url: url, nodeCount: elements.length, addedElements: added, removedCount: removed,
@@ -242,9 +272,7 @@ QString KestWebPageAgentBridge::extractTextScript(int maxChars) {
     var maxChars = %1;
     var region = document.querySelector('#main, main, [role="main"], .messages-layout, ' +
       '[data-testid="conversation-panel-messages"]') || document.body;
-    var text = kestLines(region).join('\n');
-    var codePoints = Array.from(text);
-    if (codePoints.length > maxChars) text = codePoints.slice(codePoints.length - maxChars).join('');
+    var text = kestTail(kestLines(region).join('\n'), maxChars);
     return JSON.stringify({ok: true, title: String(document.title || ''), url: String(location.href), text: text});)JS")
                              .arg(number(std::clamp(maxChars, 500, 20000)));
     return program(helpers({kTextHelpers}), body);

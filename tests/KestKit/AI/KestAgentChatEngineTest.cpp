@@ -2,6 +2,7 @@
 // token and balance, and the failures, against the chat tests' loopback stubs.
 #include "ChatFixture.h"
 #include "KestKit/AI/KestAgentChatEngine.h"
+#include "KestKit/Utilities/KestJSONWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ TEST(KestAgentChatEngineTest, SendsTheWholeConversationWithToolsAndAKey) {
     EXPECT_EQ(second.header("Authorization"), "Bearer sk-own");
     EXPECT_TRUE(second.header("X-Kestrol-App").isEmpty());
     const QJsonObject body = bodyOf(second);
+    // Written message by message as the conversation grew, yet byte for byte the writer's form.
+    EXPECT_EQ(second.body, KestJSONWriter::compact(body));
     EXPECT_EQ(body["model"], "model-1");
     EXPECT_EQ(body["stream"], false);
     EXPECT_EQ(body["tool_choice"], "auto");
