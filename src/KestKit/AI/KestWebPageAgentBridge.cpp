@@ -192,12 +192,13 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
         if (shadow && !known.has(shadow)) { known.add(shadow); roots.push(shadow); }
       }
     }
-    function shown(el) {
-      // The box first: an element without one (display none included) costs no style lookup.
+    // The element's computed style when it is shown, else null. The box comes first: an element
+    // without one (display none included) costs no style lookup.
+    function shownStyle(el) {
       var r = el.getBoundingClientRect();
-      if (!(r.width > 1 && r.height > 1)) return false;
+      if (!(r.width > 1 && r.height > 1)) return null;
       var cs = getComputedStyle(el);
-      return cs.display !== 'none' && cs.visibility !== 'hidden' && parseFloat(cs.opacity) !== 0;
+      return cs.display !== 'none' && cs.visibility !== 'hidden' && parseFloat(cs.opacity) !== 0 ? cs : null;
     }
     var refMap = Object.create(null);
     window.__kestRefMap = refMap;
@@ -211,7 +212,8 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
         var el = matches[mi];
         if (seen.has(el)) continue;
         seen.add(el);
-        if (!shown(el)) continue;
+        var style = shownStyle(el);
+        if (!style) continue;
         var tag = String(el.tagName || '').toLowerCase();
         var role = el.getAttribute('role');
         var editable = el.isContentEditable === true;
@@ -220,7 +222,7 @@ QString KestWebPageAgentBridge::snapshotScript(int maxNodes, int maxTextChars, c
           // An element holding only text shows its text as it is (less collapsed blanks): the
           // costly innerText walk is needed only where child elements may hide or add text.
           var plain = el.childElementCount === 0 && tag !== 'input' && tag !== 'select' && tag !== 'textarea' &&
-            getComputedStyle(el).textTransform === 'none';
+            style.textTransform === 'none';
           label = kestClean((plain ? el.textContent : kestVisibleText(el)) || el.textContent || '', 90);
         }
         if (!label) label = kestClean(el.getAttribute('placeholder') || '', 60);
