@@ -13,8 +13,11 @@ namespace {
 // Text helpers shared by the programs. Cuts count code points, so a cut never splits a
 // surrogate pair.
 const char* const kTextHelpers = R"JS(
+  // Loops over characters run in the page's interpreter (these programs never get hot), so texts
+  // without surrogates take the native slice.
   function kestCut(s, n) {
     if (s.length <= n) return s;
+    if (!/[\uD800-\uDFFF]/.test(s.slice(0, n))) return s.slice(0, n);
     var count = 0, at = 0;
     while (at < s.length && count < n) {
       var c = s.charCodeAt(at);
@@ -29,6 +32,7 @@ const char* const kTextHelpers = R"JS(
   }
   function kestTail(s, n) {
     if (s.length <= n || kestLength(s) <= n) return s;
+    if (!/[\uD800-\uDFFF]/.test(s.slice(s.length - n))) return s.slice(s.length - n);
     var count = 0, at = s.length;
     while (at > 0 && count < n) {
       var c = s.charCodeAt(at - 1);

@@ -295,6 +295,12 @@ TEST(KestWebPageAgentScriptsTest, HostilePagesStillAnswerOneJsonText) {
     EXPECT_EQ(large.value("nodeCount").toInt(), 200);
     EXPECT_TRUE(large.value("text").toString().endsWith("…[truncated]"));
 
+    // Cuts count characters, never splitting a pair of surrogates.
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    ASSERT_TRUE(load("<main><button>" + smile.repeated(95) + "</button></main>"));
+    EXPECT_EQ(lines(run(Bridge::snapshotScript(10, 400, "all", false)), "elements").value(0),
+              "@e1 [button] \"" + smile.repeated(90) + "…\"");
+
     // A page without a body.
     ASSERT_TRUE(load("<title>x</title>"));
     evaluate("document.documentElement.removeChild(document.body)");
