@@ -1,5 +1,7 @@
 #include "KestKit/AI/KestAIClient.h"
 
+#include "KestKit/AI/KestListeningSockets.h"
+
 #include "KestKit/Credits/KestCreditsAccountManager.h"
 #include "KestKit/Credits/KestCreditsAccountStore.h"
 #include "KestKit/Credits/KestCreditsSession.h"
@@ -342,6 +344,10 @@ KestAIClient::KestAIClient(std::shared_ptr<KestAIHTTPSession> session, KestCredi
 bool KestAIClient::loopbackListenerIsOurs(quint16 port, const QString& procNet) {
     bool found = false;
     const uid_t self = ::getuid();
+    // The kernel's socket diagnostics list the listening sockets alone; the tables below walk every
+    // connection of the machine. They stay the fallback, and the source when a test gives its own.
+    if (procNet == QLatin1String("/proc/net"))
+        if (const std::optional<bool> ours = kestListeningSocketsAreOurs(port, self)) return *ours;
     for (const char* table : {"tcp", "tcp6"}) {
         QFile file(procNet + u'/' + QLatin1String(table));
         if (!file.open(QIODevice::ReadOnly)) continue;
