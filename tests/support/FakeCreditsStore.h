@@ -5,6 +5,7 @@
 // or answer at once with `autoAnswer`. Header only; main thread.
 #include "KestKit/UI/KestCreditsViewStore.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <functional>
 
@@ -84,7 +85,7 @@ public:
 
 private:
     static QString text(const std::optional<QString>& value) { return value ? *value : QStringLiteral("-"); }
-    static QString number(std::optional<double> value) { return value ? QString::number(*value) : QStringLiteral("-"); }
+    static QString number(std::optional<double> value) { return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("-"); }
     void settle(std::function<void(bool)> done) {
         if (autoAnswer) {
             if (done) done(*autoAnswer);

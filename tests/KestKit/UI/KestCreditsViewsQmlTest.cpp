@@ -151,4 +151,70 @@ TEST(KestCreditsViewsQml, TheSignInBlockPressesEveryWay) {
     EXPECT_EQ(text(child(root, "authSwitchAccount"), "disclosureLabel"), QStringLiteral("Hesap Değiştir"));
 }
 
+void type(QQuickView& view, QQuickItem* field, const std::string& keys) {
+    click(view, field);
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    for (char c : keys) QTest::keyClick(&view, c);
+    QCoreApplication::processEvents();
+}
+
+TEST(KestCreditsViewsQml, TheSpendingBlocksShowTheBudgetAndEditItsCaps) {
+    Views v;
+    KestAppBudgetStatus budget;
+    budget.app = QStringLiteral("Lensmere");
+    budget.dailyLimitCredits = 50;
+    budget.spentTodayCredits = 12.5;
+    budget.spentMonthCredits = 3.5;
+    budget.nearLimit = true;
+    v.store.signedIn = true;
+    v.store.account = KestCreditAccountProfile{};
+    v.store.account->currentAppBudget = budget;
+    v.store.account->budgetWarnings = QList<KestBudgetWarning>{
+        {QStringLiteral("cap"), QStringLiteral("critical"), std::nullopt, QStringLiteral("<i>Stop</i> & go")}};
+    auto qml = v.scene(QStringLiteral(
+        "Column { x: 16; y: 16; width: 324; spacing: 12; "
+        "KestAppBudgetSummaryBlock { width: parent.width; store: fakeStore; language: parent.parent.language } "
+        "KestAppBudgetEditorBlock { width: parent.width; store: fakeStore; language: parent.parent.language } }"));
+    ASSERT_TRUE(qml->ready()) << qml->error();
+    ASSERT_TRUE(qml->show());
+    QQuickItem* root = qml->root();
+
+    EXPECT_EQ(text(root, "summaryTitle"), QStringLiteral("Lensmere Spending"));
+    EXPECT_TRUE(shown(child(root, "summaryBadge")));
+    EXPECT_EQ(text(child(root, "spendToday"), "spendAmount"), QStringLiteral("12.5 / 50 cr (25%)"));
+    EXPECT_TRUE(shown(child(child(root, "spendToday"), "spendBar")));
+    EXPECT_EQ(text(child(root, "spendMonth"), "spendAmount"), QStringLiteral("3.5 cr · No cap"));
+    EXPECT_FALSE(shown(child(child(root, "spendMonth"), "spendBar")));
+    EXPECT_EQ(text(root, "budgetWarningText"), QStringLiteral("<i>Stop</i> & go"));
+    EXPECT_EQ(child(root, "budgetWarningText")->property("textFormat").toInt(), int(Qt::PlainText));
+
+    click(qml->view, child(root, "editorToggle"));
+    ASSERT_TRUE(shown(child(root, "editorPanel")));
+    auto fieldOf = [&](const char* name) { return child(root, name)->property("field").value<QQuickItem*>(); };
+    EXPECT_EQ(fieldOf("dailyCap")->property("text").toString(), QStringLiteral("50"));
+    type(qml->view, fieldOf("dailyCap"), "abc");
+    click(qml->view, child(root, "saveCaps"));
+    EXPECT_TRUE(v.store.calls.isEmpty());
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Enter valid non-negative numbers (or leave blank for unlimited)."));
+    type(qml->view, fieldOf("dailyCap"), "12,5");
+    type(qml->view, fieldOf("monthlyCap"), "300");
+    v.store.autoAnswer = true;
+    click(qml->view, child(root, "saveCaps"));
+    EXPECT_EQ(v.store.calls, QStringList{"saveAppBudget(-,12.5,300,-)"});
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("App limits updated."));
+    click(qml->view, child(root, "clearCaps"));
+    EXPECT_EQ(v.store.calls.last(), QStringLiteral("deleteAppBudget(-)"));
+    EXPECT_EQ(fieldOf("dailyCap")->property("text").toString(), QString());
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Caps removed."));
+
+    // The language switches with the editor open.
+    root->setProperty("language", QStringLiteral("tr"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Limitler kaldırıldı."));
+    EXPECT_EQ(text(root, "summaryTitle"), QStringLiteral("Lensmere Harcaması"));
+    click(qml->view, child(root, "editorToggle"));
+    EXPECT_FALSE(shown(child(root, "editorPanel")));
+}
+
 }  // namespace
