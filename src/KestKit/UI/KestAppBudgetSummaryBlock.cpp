@@ -9,6 +9,14 @@
 
 namespace {
 
+// Arabic-Indic digits pull the " / " between two amounts into right-to-left order ("50 / 12.5" on
+// screen); a left-to-right mark after the first amount keeps the row in reading order.
+QString keptInOrder(const QString& amount) {
+    for (const QChar c : amount)
+        if (c.direction() == QChar::DirAN) return amount + QChar(0x200E);
+    return amount;
+}
+
 QVariantMap rowMap(const KestSpendRowLook& row) {
     return {{QStringLiteral("label"), row.label},     {QStringLiteral("amountText"), row.amountText},
             {QStringLiteral("hasCap"), row.hasCap},   {QStringLiteral("ratio"), row.ratio},
@@ -30,7 +38,7 @@ KestSpendRowLook KestAppBudgetSummaryBlock::spendRow(const QString& label, doubl
     row.ratio = r;
     if (row.hasCap) {
         const double percent = std::clamp(std::round(r * 100), 0.0, 999.0);
-        row.amountText = fc(spent) + QStringLiteral(" / ") + fc(*limit) + QLatin1Char(' ') + unit + QStringLiteral(" (") +
+        row.amountText = keptInOrder(fc(spent)) + QStringLiteral(" / ") + keptInOrder(fc(*limit)) + QLatin1Char(' ') + unit + QStringLiteral(" (") +
                          QString::number(qint64(percent)) + QStringLiteral("%)");
     } else {
         row.amountText = fc(spent) + QLatin1Char(' ') + unit + QStringLiteral(" · ") +
