@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -98,16 +99,13 @@ void KestAppBudgetSummaryBlock::setInputs(const QString& appName, const std::opt
 }
 
 void KestAppBudgetSummaryBlock::setStore(KestCreditsViewStore* store) {
-    if (store == store_) return;
-    if (storeWatch_) disconnect(storeWatch_);
-    store_ = store;
-    if (store_) storeWatch_ = connect(store_, &KestCreditsViewStore::changed, this, &KestAppBudgetSummaryBlock::followStore);
+    if (!store_.reset(store, this, &KestAppBudgetSummaryBlock::followStore)) return;
     Q_EMIT storeChanged();
     followStore();
 }
 
 void KestAppBudgetSummaryBlock::followStore() {
-    if (!store_) return;
+    if (!store_.get()) return;
     setInputs(store_->currentAppName(), store_->currentAppBudget(), store_->budgetWarnings());
 }
 
@@ -124,8 +122,15 @@ void KestAppBudgetSummaryBlock::setLanguage(KestLanguage language) {
 void KestAppBudgetSummaryBlock::recompute() {
     KestAppBudgetSummaryLook next = look(appName_, budget_, warnings_, language_);
     if (next == look_) return;
+    const bool today = next.today != look_.today, month = next.month != look_.month;
+    const bool warningList = next.warnings != look_.warnings;
+    const bool rest = std::tie(next.title, next.titleSymbol, next.badgeText, next.badgeColor, next.hasBudget, next.noBudgetText) !=
+                      std::tie(look_.title, look_.titleSymbol, look_.badgeText, look_.badgeColor, look_.hasBudget, look_.noBudgetText);
     look_ = std::move(next);
-    Q_EMIT changed();
+    if (rest) Q_EMIT changed();
+    if (today) Q_EMIT todayChanged();
+    if (month) Q_EMIT monthChanged();
+    if (warningList) Q_EMIT warningsChanged();
 }
 
 QVariantMap KestAppBudgetSummaryBlock::today() const { return rowMap(look_.today); }

@@ -81,13 +81,8 @@ KestCreditsHeaderPill::KestCreditsHeaderPill(KestCreditsViewStore& store, std::o
     setStore(&store);
 }
 
-KestCreditsViewStore& KestCreditsHeaderPill::liveStore() const { return store_ ? *store_ : KestCreditsViewStore::detached(); }
-
 void KestCreditsHeaderPill::setStore(KestCreditsViewStore* store) {
-    if (store == store_ && store) return;
-    if (storeWatch_) disconnect(storeWatch_);
-    store_ = store;
-    if (store_) storeWatch_ = connect(store_, &KestCreditsViewStore::changed, this, &KestCreditsHeaderPill::recompute);
+    if (!store_.reset(store, this, &KestCreditsHeaderPill::recompute)) return;
     Q_EMIT storeChanged();
     recompute();
 }
@@ -115,13 +110,17 @@ void KestCreditsHeaderPill::setPopoverPresented(bool presented) {
     Q_EMIT changed();
 }
 
-void KestCreditsHeaderPill::appeared() { liveStore().refreshIfStale(staleAfterSeconds); }
+void KestCreditsHeaderPill::appeared() { store_->refreshIfStale(staleAfterSeconds); }
 
 void KestCreditsHeaderPill::recompute() {
-    const KestLanguage language = KestLanguageAwareUIState::language(languageOverride_);
-    KestCreditsPillLook next = look(liveStore(), language);
-    if (next == currentLook() && language == drawnLanguage_) return;
+    const KestLanguage language = this->language(languageOverride_);
+    KestCreditsPillLook next = look(*store_, language);
+    const bool tip = next.tooltip != tooltip;
+    KestCreditsPillLook rest = next;
+    rest.tooltip = tooltip;
+    const bool others = !(rest == currentLook()) || language != drawnLanguage_;
     drawnLanguage_ = language;
     static_cast<KestCreditsPillLook&>(*this) = std::move(next);
-    Q_EMIT changed();
+    if (others) Q_EMIT changed();
+    if (tip) Q_EMIT tooltipChanged();
 }

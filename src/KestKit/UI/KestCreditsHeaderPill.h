@@ -56,7 +56,7 @@ class KestCreditsHeaderPill : public KestLanguageAwareUIState, public QQmlParser
     Q_PROPERTY(bool warningVisible MEMBER warningVisible NOTIFY changed)
     Q_PROPERTY(QColor warningColor MEMBER warningColor NOTIFY changed)
     Q_PROPERTY(QString warningSymbol MEMBER warningSymbol NOTIFY changed)
-    Q_PROPERTY(QString tooltip MEMBER tooltip NOTIFY changed)
+    Q_PROPERTY(QString tooltip MEMBER tooltip NOTIFY tooltipChanged)
 
 public:
     static constexpr double staleAfterSeconds = 300;
@@ -66,7 +66,7 @@ public:
     explicit KestCreditsHeaderPill(QObject* parent = nullptr);
     KestCreditsHeaderPill(KestCreditsViewStore& store, std::optional<KestLanguage> language, QObject* parent = nullptr);
 
-    KestCreditsViewStore* store() const { return store_; }
+    KestCreditsViewStore* store() const { return store_.get(); }
     void setStore(KestCreditsViewStore* store);
     QColor accentColor() const { return accentColor_; }
     void setAccentColor(const QColor& color);
@@ -88,14 +88,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void tooltipChanged();
     void storeChanged();
 
 private:
-    KestCreditsViewStore& liveStore() const;
     void recompute();
 
-    QPointer<KestCreditsViewStore> store_;
-    QMetaObject::Connection storeWatch_;
+    KestCreditsStoreHandle store_;
     QColor accentColor_;
     std::optional<KestLanguage> languageOverride_;
     KestLanguage drawnLanguage_ = KestLanguage::en;

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -76,17 +77,10 @@ KestCreditsWalletPopover::KestCreditsWalletPopover(KestCreditsViewStore& store, 
     setStore(&store);
 }
 
-KestCreditsViewStore& KestCreditsWalletPopover::liveStore() const {
-    return store_ ? *store_ : KestCreditsViewStore::detached();
-}
-
 KestLanguage KestCreditsWalletPopover::currentLanguage() const { return KestLanguageAwareUIState::language(languageOverride_); }
 
 void KestCreditsWalletPopover::setStore(KestCreditsViewStore* store) {
-    if (store == store_ && store) return;
-    if (storeWatch_) disconnect(storeWatch_);
-    store_ = store;
-    if (store_) storeWatch_ = connect(store_, &KestCreditsViewStore::changed, this, &KestCreditsWalletPopover::recompute);
+    if (!store_.reset(store, this, &KestCreditsWalletPopover::recompute)) return;
     Q_EMIT storeChanged();
     recompute();
 }
@@ -109,27 +103,33 @@ void KestCreditsWalletPopover::setLanguageOverrideCode(const QString& code) {
 }
 
 void KestCreditsWalletPopover::recompute() {
-    KestCreditsPopoverLook next = look(liveStore(), currentLanguage());
+    KestCreditsPopoverLook next = look(*store_, currentLanguage());
     if (next == currentLook()) return;
+    const auto card = [](auto& l) { return std::tie(l.balanceText, l.dollarText, l.emailText, l.heldText); };
+    const bool balance = card(next) != card(currentLook());
+    KestCreditsPopoverLook rest = next;
+    card(rest) = card(currentLook());
+    const bool others = !(rest == currentLook());
     static_cast<KestCreditsPopoverLook&>(*this) = std::move(next);
-    Q_EMIT changed();
+    if (others) Q_EMIT changed();
+    if (balance) Q_EMIT balanceChanged();
 }
 
-void KestCreditsWalletPopover::appeared() { liveStore().refreshIfStale(KestCreditsHeaderPill::staleAfterSeconds); }
+void KestCreditsWalletPopover::appeared() { store_->refreshIfStale(KestCreditsHeaderPill::staleAfterSeconds); }
 
 void KestCreditsWalletPopover::refresh() {
-    if (liveStore().isRefreshing()) return;
-    liveStore().refresh();
+    if (store_->isRefreshing()) return;
+    store_->refresh();
 }
 
 void KestCreditsWalletPopover::openTopUp() {
-    if (!KestDistribution::allowsExternalWebTopUpLinks(liveStore().distributionChannel())) return;
-    liveStore().openTopUpPage(currentLanguage());
+    if (!KestDistribution::allowsExternalWebTopUpLinks(store_->distributionChannel())) return;
+    store_->openTopUpPage(currentLanguage());
 }
 
 void KestCreditsWalletPopover::openManage() {
-    if (!KestDistribution::allowsExternalPortalManagementLinks(liveStore().distributionChannel())) return;
-    liveStore().openBudgetsPage(currentLanguage());
+    if (!KestDistribution::allowsExternalPortalManagementLinks(store_->distributionChannel())) return;
+    store_->openBudgetsPage(currentLanguage());
 }
 
-void KestCreditsWalletPopover::signOut() { liveStore().signOut(); }
+void KestCreditsWalletPopover::signOut() { store_->signOut(); }

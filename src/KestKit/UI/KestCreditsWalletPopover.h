@@ -56,10 +56,10 @@ class KestCreditsWalletPopover : public KestLanguageAwareUIState, public QQmlPar
     Q_PROPERTY(QString refreshSymbol MEMBER refreshSymbol NOTIFY changed)
     Q_PROPERTY(bool refreshBusy MEMBER refreshBusy NOTIFY changed)
     Q_PROPERTY(bool connected MEMBER connected NOTIFY changed)
-    Q_PROPERTY(QString balanceText MEMBER balanceText NOTIFY changed)
-    Q_PROPERTY(QString dollarText MEMBER dollarText NOTIFY changed)
-    Q_PROPERTY(QString emailText MEMBER emailText NOTIFY changed)
-    Q_PROPERTY(QString heldText MEMBER heldText NOTIFY changed)
+    Q_PROPERTY(QString balanceText MEMBER balanceText NOTIFY balanceChanged)
+    Q_PROPERTY(QString dollarText MEMBER dollarText NOTIFY balanceChanged)
+    Q_PROPERTY(QString emailText MEMBER emailText NOTIFY balanceChanged)
+    Q_PROPERTY(QString heldText MEMBER heldText NOTIFY balanceChanged)
     Q_PROPERTY(QString introText MEMBER introText NOTIFY changed)
     Q_PROPERTY(bool linksVisible MEMBER linksVisible NOTIFY changed)
     Q_PROPERTY(bool topUpVisible MEMBER topUpVisible NOTIFY changed)
@@ -76,7 +76,7 @@ public:
     explicit KestCreditsWalletPopover(QObject* parent = nullptr);
     KestCreditsWalletPopover(KestCreditsViewStore& store, std::optional<KestLanguage> language, QObject* parent = nullptr);
 
-    KestCreditsViewStore* store() const { return store_; }
+    KestCreditsViewStore* store() const { return store_.get(); }
     void setStore(KestCreditsViewStore* store);
     QColor accentColor() const { return accentColor_; }
     void setAccentColor(const QColor& color);
@@ -96,15 +96,15 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The balance card alone, so that a new balance re-evaluates only its bindings.
+    void balanceChanged();
     void storeChanged();
 
 private:
-    KestCreditsViewStore& liveStore() const;
     KestLanguage currentLanguage() const;
     void recompute();
 
-    QPointer<KestCreditsViewStore> store_;
-    QMetaObject::Connection storeWatch_;
+    KestCreditsStoreHandle store_;
     QColor accentColor_;
     std::optional<KestLanguage> languageOverride_;
 };

@@ -197,33 +197,10 @@ void fillAuthBlocks(QQuickItem* root) {
     }
 }
 
-// A signed-in account near its daily cap: 1,284.5 credits left, some on hold, a warning from the gateway.
-void fillCreditsAccount(FakeCreditsStore* store) {
-    KestCreditAccountProfile profile;
-    profile.email = QStringLiteral("ada@example.com");
-    profile.creditUnitMicros = 1000;
-    profile.availableMicros = 1'284'500;
-    profile.heldMicros = 12'000;
-    KestAppBudgetStatus budget;
-    budget.app = QStringLiteral("Lensmere");
-    budget.dailyLimitCredits = 50;
-    budget.monthlyLimitCredits = 600;
-    budget.spentTodayCredits = 42.5;
-    budget.spentMonthCredits = 212;
-    budget.nearLimit = true;
-    profile.currentAppBudget = budget;
-    profile.budgetWarnings = QList<KestBudgetWarning>{{QStringLiteral("daily_near"), QStringLiteral("warning"),
-                                                       QStringLiteral("Lensmere"),
-                                                       QStringLiteral("Lensmere has used 85% of today's cap.")}};
-    store->signedIn = true;
-    store->account = profile;
-    store->health = KestCreditsHealthStatus::warning;
-}
-
 // The pill signed in with its popover open, and the pill signed out beside it.
 void fillCreditsPill(QQuickItem* root) {
     FakeCreditsStore* account = galleryCreditsStore(QStringLiteral("pillAccount"));
-    fillCreditsAccount(account);
+    account->signInSampleAccount();
     FakeCreditsStore* signedOut = galleryCreditsStore(QStringLiteral("pillSignedOut"));
     const std::pair<const char*, FakeCreditsStore*> pills[] = {{"galleryPill", account}, {"gallerySignedOutPill", signedOut}};
     for (const auto& [name, store] : pills)
