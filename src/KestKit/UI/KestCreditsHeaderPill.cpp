@@ -113,7 +113,7 @@ void KestCreditsHeaderPill::setPopoverPresented(bool presented) {
 void KestCreditsHeaderPill::appeared() { store_->refreshIfStale(staleAfterSeconds); }
 
 void KestCreditsHeaderPill::recompute() {
-    const KestLanguage language = this->language(languageOverride_);
+    const KestLanguage language = viewLanguage(languageOverride_);
     KestCreditsPillLook next = look(*store_, language);
     const bool tip = next.tooltip != tooltip;
     KestCreditsPillLook rest = next;

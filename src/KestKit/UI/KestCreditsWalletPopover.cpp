@@ -77,7 +77,7 @@ KestCreditsWalletPopover::KestCreditsWalletPopover(KestCreditsViewStore& store, 
     setStore(&store);
 }
 
-KestLanguage KestCreditsWalletPopover::currentLanguage() const { return KestLanguageAwareUIState::language(languageOverride_); }
+KestLanguage KestCreditsWalletPopover::currentLanguage() const { return viewLanguage(languageOverride_); }
 
 void KestCreditsWalletPopover::setStore(KestCreditsViewStore* store) {
     if (!store_.reset(store, this, &KestCreditsWalletPopover::recompute)) return;

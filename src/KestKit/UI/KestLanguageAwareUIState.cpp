@@ -23,12 +23,16 @@ KestLanguageAwareUIState::~KestLanguageAwareUIState() {
     if (observer_) disconnect(observer_);
 }
 
-KestLanguage KestLanguageAwareUIState::language(std::optional<KestLanguage> languageOverride) const {
+KestLanguage KestLanguageAwareUIState::language(std::optional<KestLanguage> languageOverride) {
+    return languageOverride ? *languageOverride : KestLanguage::current();
+}
+
+KestLanguage KestLanguageAwareUIState::viewLanguage(std::optional<KestLanguage> languageOverride) const {
     return languageOverride ? *languageOverride : kitLanguage_;
 }
 
 QString KestLanguageAwareUIState::t(const QString& en, const QString& tr, std::optional<KestLanguage> languageOverride) const {
-    return kestText(en, tr, std::nullopt, language(languageOverride));
+    return kestText(en, tr, std::nullopt, viewLanguage(languageOverride));
 }
 
 QString kestViewText(const QString& en, const QString& tr, KestLanguage language) {
