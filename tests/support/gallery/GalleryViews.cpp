@@ -11,6 +11,9 @@
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
 #include "KestKit/Utilities/KestAppLogger.h"
+#include "KestKit/UI/KestCreditsAuthBlock.h"
+#include "KestKit/UI/KestCreditsHeaderPill.h"
+#include "support/FakeCreditsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/LoopbackHttpStub.h"
 
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QQmlListReference>
@@ -160,6 +164,60 @@ void fillGaugeCard(QQuickItem* root) {
     card->setMemberPresence(true, true);
 }
 
+// The credits views read scripted stores: one per block, kept for the life of the program.
+FakeCreditsStore* galleryCreditsStore(const QString& name) {
+    static QMap<QString, FakeCreditsStore*> stores;
+    FakeCreditsStore*& store = stores[name];
+    if (!store) store = new FakeCreditsStore;
+    return store;
+}
+
+KestCreditsAuthBlock* authModel(QQuickItem* root, const char* name) {
+    QQuickItem* block = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    return block ? block->property("model").value<KestCreditsAuthBlock*>() : nullptr;
+}
+
+// Two sign-in blocks: signed out with the other ways and the connection-code field open, and a device
+// sign-in waiting for approval.
+void fillAuthBlocks(QQuickItem* root) {
+    FakeCreditsStore* idle = galleryCreditsStore(QStringLiteral("authIdle"));
+    FakeCreditsStore* waiting = galleryCreditsStore(QStringLiteral("authWaiting"));
+    waiting->signingIn = true;
+    KestDeviceSignInStart device;
+    device.userCode = QStringLiteral("KQ7M-4TXP");
+    device.verificationURIComplete = QStringLiteral("https://kestrolyn.com/device?code=KQ7M-4TXP");
+    waiting->device = device;
+    if (QQuickItem* item = root->findChild<QQuickItem*>(QStringLiteral("galleryAuthIdle")))
+        item->setProperty("store", QVariant::fromValue<QObject*>(idle));
+    if (QQuickItem* item = root->findChild<QQuickItem*>(QStringLiteral("galleryAuthWaiting")))
+        item->setProperty("store", QVariant::fromValue<QObject*>(waiting));
+    if (KestCreditsAuthBlock* block = authModel(root, "galleryAuthIdle")) {
+        block->toggleOtherOptions();
+        block->toggleManualToken();
+    }
+}
+
+// The pill signed in with its popover open, and the pill signed out beside it.
+void fillCreditsPill(QQuickItem* root) {
+    FakeCreditsStore* account = galleryCreditsStore(QStringLiteral("pillAccount"));
+    account->signInSampleAccount();
+    FakeCreditsStore* signedOut = galleryCreditsStore(QStringLiteral("pillSignedOut"));
+    const std::pair<const char*, FakeCreditsStore*> pills[] = {{"galleryPill", account}, {"gallerySignedOutPill", signedOut}};
+    for (const auto& [name, store] : pills)
+        if (QQuickItem* pill = root->findChild<QQuickItem*>(QString::fromLatin1(name)))
+            pill->setProperty("store", QVariant::fromValue<QObject*>(store));
+    QQuickItem* pill = root->findChild<QQuickItem*>(QStringLiteral("galleryPill"));
+    if (auto* model = pill ? pill->property("model").value<KestCreditsHeaderPill*>() : nullptr) model->setPopoverPresented(true);
+}
+
+// The popover signed out, with a long gateway error in its box.
+void fillSignedOutPopover(QQuickItem* root) {
+    FakeCreditsStore* store = galleryCreditsStore(QStringLiteral("popoverSignedOut"));
+    store->error = QStringLiteral("HTTP 502: <html><body><h1>Bad gateway</h1>\u0007\tupstream did not answer</body></html>");
+    if (QQuickItem* popover = root->findChild<QQuickItem*>(QStringLiteral("galleryPopover")))
+        popover->setProperty("store", QVariant::fromValue<QObject*>(store));
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -209,6 +267,23 @@ const QList<GalleryView>& galleryViews() {
                         "VirtualMemoryGaugeCardModel { id: cardModel; objectName: \"galleryCardModel\" } "
                         "VirtualMemoryGaugeCard { x: 16; y: 16; width: parent.width - 32; model: cardModel } }"),
          760, 330, fillGaugeCard},
+        {QStringLiteral("CreditsAuthBlock"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: Qt.rgba(18 / 255, 21 / 255, 40 / 255, 0.97); "
+                        "KestCreditsAuthBlock { objectName: \"galleryAuthIdle\"; x: 14; y: 14; width: 324; "
+                        "language: galleryLanguage; compact: true } "
+                        "KestCreditsAuthBlock { objectName: \"galleryAuthWaiting\"; x: 14; y: 220; width: 324; "
+                        "language: galleryLanguage; compact: true } }"),
+         400, 440, fillAuthBlocks},
+        {QStringLiteral("CreditsPill"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestCreditsHeaderPill { objectName: \"gallerySignedOutPill\"; x: 16; y: 16; language: galleryLanguage } "
+                        "KestCreditsHeaderPill { objectName: \"galleryPill\"; x: parent.width - width - 16; y: 16; "
+                        "language: galleryLanguage } }"),
+         420, 800, fillCreditsPill},
+        {QStringLiteral("CreditsPopoverSignedOut"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestCreditsWalletPopover { objectName: \"galleryPopover\"; x: 16; y: 16; language: galleryLanguage } }"),
+         384, 420, fillSignedOutPopover},
     };
     return views;
 }
