@@ -16,12 +16,16 @@ std::optional<QByteArray> readBounded(const QString& path) {
     return readBoundedAt(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
-std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name) {
+std::optional<QByteArray> readBounded(const QString& path, qint64 maximumBytes) {
+    return readBoundedAt(AT_FDCWD, QFile::encodeName(path).constData(), maximumBytes);
+}
+
+std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name, qint64 maximumBytes) {
     // O_NONBLOCK: opening a FIFO planted under the name must not hang the reader.
     const int fd = ::openat(folderDescriptor, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumFileBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maximumBytes) {
         ::close(fd);
         return std::nullopt;
     }
@@ -39,11 +43,11 @@ std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name) 
         }
         filled += got;
         if (got == 0 || filled < bytes.size()) break;
-        if (bytes.size() > maximumFileBytes) {
+        if (bytes.size() > maximumBytes) {
             ::close(fd);
             return std::nullopt;
         }
-        bytes.resize(std::min<qsizetype>(bytes.size() * 2, maximumFileBytes + 1));
+        bytes.resize(std::min<qsizetype>(bytes.size() * 2, maximumBytes + 1));
     }
     ::close(fd);
     bytes.resize(filled);
