@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 
 QByteArray LoopbackHttpStub::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -47,6 +49,12 @@ void LoopbackHttpStub::serveChunked(const Reply& reply, int chunkSize) {
 void LoopbackHttpStub::serveWith(std::function<Reply(const Request&)> handler) {
     mode_ = Mode::canned;
     handler_ = std::move(handler);
+}
+
+void LoopbackHttpStub::serveScript(const Script& script) {
+    mode_ = Mode::scripted;
+    script_ = script;
+    handler_ = nullptr;
 }
 
 void LoopbackHttpStub::stall() { mode_ = Mode::stalled; }
@@ -110,6 +118,7 @@ void LoopbackHttpStub::read(QTcpSocket* socket) {
 
 void LoopbackHttpStub::answer(QTcpSocket* socket, const Request& request) {
     if (mode_ == Mode::stalled || mode_ == Mode::refused) return;
+    if (mode_ == Mode::scripted) return sendScript(socket);
     const Reply reply = handler_ ? handler_(request) : reply_;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
@@ -129,4 +138,46 @@ void LoopbackHttpStub::answer(QTcpSocket* socket, const Request& request) {
         socket->write(head + reply.body);
     }
     socket->disconnectFromHost();
+}
+
+struct LoopbackHttpStub::ScriptRun {
+    QPointer<QTcpSocket> socket;
+    Script script;
+    int index = 0;
+};
+
+void LoopbackHttpStub::sendScript(QTcpSocket* socket) {
+    auto run = std::make_shared<ScriptRun>(ScriptRun{socket, script_, 0});
+    const Reply& reply = run->script.head;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto& [key, value] : reply.headers) head += key + ": " + value + "\r\n";
+    head += "Connection: close\r\n";
+    if (run->script.chunked) head += "Transfer-Encoding: chunked\r\n";
+    socket->write(head + "\r\n");
+    socket->flush();
+    piecesSent_ = 0;
+    clientClosedEarly_ = false;
+    scriptStep(run);
+}
+
+void LoopbackHttpStub::scriptStep(const std::shared_ptr<ScriptRun>& run) {
+    const Script& script = run->script;
+    while (run->index < script.pieces.size()) {
+        if (!run->socket || run->socket->state() != QAbstractSocket::ConnectedState) {
+            clientClosedEarly_ = true;
+            return;
+        }
+        const QByteArray& piece = script.pieces[run->index];
+        run->socket->write(script.chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
+        run->socket->flush();
+        piecesSent_ = ++run->index;
+        if (script.pauseMs > 0) {
+            QTimer::singleShot(script.pauseMs, this, [this, run] { scriptStep(run); });
+            return;
+        }
+    }
+    if (script.holdOpen || !run->socket) return;
+    if (script.chunked) run->socket->write("0\r\n\r\n");
+    run->socket->disconnectFromHost();
 }

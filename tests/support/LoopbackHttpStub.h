@@ -1,9 +1,10 @@
 #pragma once
 // One HTTP server for every test that talks to the network: it listens on 127.0.0.1 only (any free
 // port), records each request byte for byte, and answers in the way the test asks: a canned reply,
-// the same reply in chunked transfer encoding, never (a stalled server, the connection held open), or
-// not at all (a refused connection: the port stops listening). A handler may choose the reply by
-// request, for tests that serve several paths.
+// the same reply in chunked transfer encoding, never (a stalled server, the connection held open),
+// not at all (a refused connection: the port stops listening), or as a script (a streamed reply
+// sent piece by piece, with pauses, that may stall after its last piece). A handler may choose the
+// reply by request, for tests that serve several paths.
 //
 // Threading: lives on the test's thread and serves from its event loop; wait with `waitForRequests`
 // or a QSignalSpy on `requested`.
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -37,7 +39,17 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;  // extra headers
     };
-    enum class Mode { canned, chunked, stalled, refused };
+    // A streamed reply: the head at once, then each piece in turn, `pauseMs` apart (0: back to back),
+    // as its own chunk when `chunked` (else the body is sent as it comes and the connection's close
+    // ends it). `holdOpen` keeps the connection open after the last piece: a server that stalls.
+    struct Script {
+        Reply head;
+        QList<QByteArray> pieces;
+        int pauseMs = 0;
+        bool chunked = true;
+        bool holdOpen = false;
+    };
+    enum class Mode { canned, chunked, stalled, refused, scripted };
 
     LoopbackHttpStub();
     ~LoopbackHttpStub() override;
@@ -51,6 +63,11 @@ public:
     void serve(const Reply& reply);
     void serveChunked(const Reply& reply, int chunkSize = 7);
     void serveWith(std::function<Reply(const Request&)> handler);
+    void serveScript(const Script& script);
+    // The pieces of a script that have gone out on the last scripted connection.
+    int piecesSent() const { return piecesSent_; }
+    // Whether the client closed the last scripted connection before its script ended.
+    bool clientClosedEarly() const { return clientClosedEarly_; }
     // Read requests but never answer, holding the connection open.
     void stall();
     // Stop listening: connections to the port are refused from now on.
@@ -72,12 +89,18 @@ private:
     void accept();
     void read(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
+    struct ScriptRun;
+    void sendScript(QTcpSocket* socket);
+    void scriptStep(const std::shared_ptr<ScriptRun>& run);
 
     QTcpServer server_;
     quint16 port_ = 0;
     Mode mode_ = Mode::canned;
     int chunkSize_ = 7;
     Reply reply_;
+    Script script_;
+    int piecesSent_ = 0;
+    bool clientClosedEarly_ = false;
     std::function<Reply(const Request&)> handler_;
     QList<Request> requests_;
     QList<Connection> connections_;

@@ -1,5 +1,7 @@
 #include "KestKit/AI/KestAIHTTPSession.h"
 
+#include "KestKit/Localization/KestLocalization.h"
+
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QMutex>
@@ -9,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 
 namespace {
@@ -71,7 +74,6 @@ void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& req
     QNetworkReply* reply = request.body ? manager->sendCustomRequest(outgoing, request.method, *request.body)
                                         : manager->sendCustomRequest(outgoing, request.method);
     transfer->attach(reply);
-    if (transfer->aborted()) reply->abort();
 
     struct State {
         bool headSent = false;
@@ -106,15 +108,30 @@ void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& req
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, sendHead);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, shared, drain] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, shared, drain, transfer, cancel = request.cancel] {
         if (state->ended) return;
         if (reply->isOpen() && !state->stopped) drain();
         state->ended = true;
-        const QNetworkReply::NetworkError error = state->stopped ? QNetworkReply::OperationCanceledError : reply->error();
-        const QString text = reply->errorString();
+        QNetworkReply::NetworkError error = state->stopped ? QNetworkReply::OperationCanceledError : reply->error();
+        QString text = reply->errorString();
+        // The inactivity time-out ends a transfer as a cancellation that nobody asked for.
+        if (error == QNetworkReply::OperationCanceledError && !state->stopped && !transfer->aborted() &&
+            !cancel.isCancelled()) {
+            error = QNetworkReply::TimeoutError;
+            text = kestText(QStringLiteral("The server stopped answering."), QStringLiteral("Sunucu yanıt vermeyi bıraktı."));
+        }
         reply->deleteLater();
         if (shared->onEnd) shared->onEnd(error, text);
     });
+    // Only now that the handlers are wired: an abort reports its end at once.
+    if (request.cancel.canBeCancelled()) {
+        auto* poll = new QTimer(reply);
+        QObject::connect(poll, &QTimer::timeout, reply, [reply, cancel = request.cancel] {
+            if (cancel.isCancelled()) reply->abort();
+        });
+        poll->start(10);
+    }
+    if (transfer->aborted() || request.cancel.isCancelled()) reply->abort();
 }
 
 // What the manager's thread hands back to a caller waiting on its own event loop.

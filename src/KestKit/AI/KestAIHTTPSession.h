@@ -13,6 +13,8 @@
 // keeps serving); it is called from workers, never the GUI thread of a window. `open` returns at
 // once; its handlers run on the session's thread. Safe from any thread except the manager's own
 // while that thread's loop is not running.
+#include "KestKit/Utilities/KestCancelToken.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -37,6 +39,8 @@ public:
         KestHTTPHeaders headers;
         std::optional<QByteArray> body;
         bool followRedirects = false;
+        // Cancelling it aborts the transfer (within a few milliseconds).
+        KestCancelToken cancel;
     };
     struct Reply {
         std::optional<int> status;  // none when no HTTP answer came
