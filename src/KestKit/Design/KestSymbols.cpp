@@ -139,6 +139,11 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"memorychip", 0xe322},                     // memory
     {"externaldrive.badge.timemachine", 0xe864},  // backup
     {"bolt.circle.fill", 0xe932},               // offline_bolt
+    // The credits views: sign-in, spending caps, warnings.
+    {"qrcode", 0xef6b},                         // qr_code
+    {"key.fill", 0xe0da},                       // vpn_key
+    {"gauge.with.dots.needle.33percent", 0xe9e4},  // speed
+    {"exclamationmark.octagon.fill", 0xe160},   // report
 });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "KestKit/UI/KestCreditsUIFormatter.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
 
@@ -131,6 +133,30 @@ QString KestCreditsUIFormatter::editableNumberText(std::optional<double> credits
     const double whole = std::round(*credits);
     if (std::abs(whole - *credits) < 0.005) return fixed(whole, 0);
     return fixed(*credits, 2);
+}
+
+QString KestCreditsUIFormatter::plainOutsideText(const QString& text, int maxCharacters) {
+    QString plain;
+    plain.reserve(qMin(text.size(), maxCharacters * 2 + 1));
+    for (const QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\t') {
+            if (!plain.endsWith(u' ')) plain += u' ';
+            continue;
+        }
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || c.isNonCharacter()) continue;
+        plain += c;
+        if (plain.size() > maxCharacters * 8) break;  // far past any cut; the rest is never shown
+    }
+    plain = plain.trimmed();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, plain);
+    int count = 0;
+    qsizetype kept = 0;  // where the characters shown so far end
+    for (qsizetype at = graphemes.toNextBoundary(); at >= 0; at = graphemes.toNextBoundary()) {
+        if (++count > maxCharacters) return plain.left(kept).trimmed() + QStringLiteral("…");
+        kept = at;
+    }
+    return plain;
 }
 
 double KestCreditsUIFormatter::progressFillWidth(double ratio, double width) {

@@ -35,6 +35,14 @@ struct KestCreditsUIFormatter {
     // `parseLimitInput` reads it back.
     static QString editableNumberText(std::optional<double> credits);
 
+    // Text from the gateway (errors, warnings, codes) as the views show it: plain, with control and
+    // format characters dropped (line breaks and tabs become spaces), cut after `maxCharacters`
+    // user-perceived characters with "…".
+    static QString plainOutsideText(const QString& text, int maxCharacters = oneLineLimit);
+    static constexpr int oneLineLimit = 300;
+    // Wrapped boxes show more, but a ten-kilobyte reply never pushes the popover off the screen.
+    static constexpr int wrappedLimit = 600;
+
     // The fill of a compact progress bar `width` wide: the ratio clamped to [0, 1] (NaN: 0) of the
     // width, at least 4 while anything is used.
     static double progressFillWidth(double ratio, double width);

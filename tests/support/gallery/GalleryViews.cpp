@@ -11,6 +11,8 @@
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
 #include "KestKit/Utilities/KestAppLogger.h"
+#include "KestKit/UI/KestCreditsAuthBlock.h"
+#include "support/FakeCreditsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/LoopbackHttpStub.h"
 
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QQmlListReference>
@@ -160,6 +163,37 @@ void fillGaugeCard(QQuickItem* root) {
     card->setMemberPresence(true, true);
 }
 
+// The credits views read scripted stores: one per block, kept for the life of the program.
+FakeCreditsStore* galleryCreditsStore(const QString& name) {
+    static QMap<QString, FakeCreditsStore*> stores;
+    FakeCreditsStore*& store = stores[name];
+    if (!store) store = new FakeCreditsStore;
+    return store;
+}
+
+KestCreditsAuthBlock* authModel(QQuickItem* root, const char* name) {
+    QQuickItem* block = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+    return block ? block->property("model").value<KestCreditsAuthBlock*>() : nullptr;
+}
+
+// Two sign-in blocks: signed out with the other ways and the connection-code field open, and a device
+// sign-in waiting for approval.
+void fillAuthBlocks(QQuickItem* root) {
+    FakeCreditsStore* idle = galleryCreditsStore(QStringLiteral("authIdle"));
+    FakeCreditsStore* waiting = galleryCreditsStore(QStringLiteral("authWaiting"));
+    waiting->signingIn = true;
+    KestDeviceSignInStart device;
+    device.userCode = QStringLiteral("KQ7M-4TXP");
+    device.verificationURIComplete = QStringLiteral("https://kestrolyn.com/device?code=KQ7M-4TXP");
+    waiting->device = device;
+    if (KestCreditsAuthBlock* block = authModel(root, "galleryAuthIdle")) {
+        block->setStore(idle);
+        block->toggleOtherOptions();
+        block->toggleManualToken();
+    }
+    if (KestCreditsAuthBlock* block = authModel(root, "galleryAuthWaiting")) block->setStore(waiting);
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -209,6 +243,13 @@ const QList<GalleryView>& galleryViews() {
                         "VirtualMemoryGaugeCardModel { id: cardModel; objectName: \"galleryCardModel\" } "
                         "VirtualMemoryGaugeCard { x: 16; y: 16; width: parent.width - 32; model: cardModel } }"),
          760, 330, fillGaugeCard},
+        {QStringLiteral("CreditsAuthBlock"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: Qt.rgba(18 / 255, 21 / 255, 40 / 255, 0.97); "
+                        "KestCreditsAuthBlock { objectName: \"galleryAuthIdle\"; x: 14; y: 14; width: 324; "
+                        "language: galleryLanguage; compact: true } "
+                        "KestCreditsAuthBlock { objectName: \"galleryAuthWaiting\"; x: 14; y: 220; width: 324; "
+                        "language: galleryLanguage; compact: true } }"),
+         400, 440, fillAuthBlocks},
     };
     return views;
 }

@@ -1,0 +1,220 @@
+// The credits views in an offscreen window over a scripted store: every control is pressed and the
+// calls the store received are read back.
+#include "KestKit/Design/KestDesignQmlModule.h"
+#include "KestKit/UI/KestCreditsAuthBlock.h"
+#include "KestKit/UI/KestKitServices.h"
+#include "support/FakeCreditsStore.h"
+#include "support/FakeDesktop.h"
+#include "support/FakeScheduler.h"
+#include "support/QmlScene.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Views {
+    FakeScheduler scheduler;
+    FakeClipboard clipboard;
+    FakeOpener opener;
+    KestKitServices services;
+    FakeCreditsStore store;
+    Views() {
+        services.scheduler = &scheduler;
+        services.clipboard = &clipboard;
+        services.opener = &opener;
+        KestKitServices::setShared(&services);
+        kestRegisterDesignQmlModule();
+    }
+    ~Views() { KestKitServices::setShared(nullptr); }
+
+    // A scene of `body` on the popover's dark ground, with the store as `fakeStore`.
+    std::unique_ptr<QmlScene> scene(const QString& body, int width = 400, int height = 560) {
+        const QByteArray text = QStringLiteral("import QtQuick\nimport KestKit.Design\nRectangle {\n  width: %1; height: %2\n"
+                                               "  color: \"#121528\"\n  property string language: \"en\"\n"
+                                               "  required property KestCreditsViewStore fakeStore\n  %3\n}\n")
+                                    .arg(width)
+                                    .arg(height)
+                                    .arg(body)
+                                    .toUtf8();
+        auto qml = std::make_unique<QmlScene>(text, kestQmlImportPath(),
+                                              QVariantMap{{QStringLiteral("fakeStore"), QVariant::fromValue<QObject*>(&store)}});
+        return qml;
+    }
+};
+
+void collect(QQuickItem* from, const QString& name, QList<QQuickItem*>& found) {
+    for (QQuickItem* item : from->childItems()) {
+        if (item->objectName() == name) found << item;
+        collect(item, name, found);
+    }
+}
+
+QQuickItem* child(QQuickItem* root, const char* name) {
+    QList<QQuickItem*> found;
+    collect(root, QString::fromLatin1(name), found);
+    return found.value(0);
+}
+
+// Shown on screen: the item and every parent visible.
+bool shown(QQuickItem* item) { return item && item->isVisible() && item->width() > 0; }
+
+// Layouts place their children when the window polishes; a grab runs that before the click is aimed.
+void click(QQuickView& view, QQuickItem* item) {
+    view.grabWindow();
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(shown(item)) << item->objectName().toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QCoreApplication::processEvents();
+}
+
+QString text(QQuickItem* root, const char* name) {
+    QQuickItem* item = child(root, name);
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+TEST(KestCreditsViewsQml, TheSignInBlockPressesEveryWay) {
+    Views v;
+    auto qml = v.scene(QStringLiteral("KestCreditsAuthBlock { objectName: \"authBlock\"; x: 16; y: 16; width: 368; "
+                                      "store: fakeStore; language: parent.language; compact: true }"));
+    ASSERT_TRUE(qml->ready()) << qml->error();
+    ASSERT_TRUE(qml->show());
+    QQuickItem* root = qml->root();
+
+    click(qml->view, child(root, "authBrowserButton"));
+    EXPECT_EQ(v.store.calls, QStringList{"startOneClickSignIn"});
+
+    // Waiting in the browser, its page known.
+    v.store.signingIn = true;
+    v.store.connectURL = QUrl(QStringLiteral("https://kestrolyn.com/connect?s=1"));
+    v.store.publish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(root, "authWaitingText"), QStringLiteral("Complete sign-in in your browser…"));
+    click(qml->view, child(root, "authBrowserButton"));  // disabled
+    click(qml->view, child(root, "authOpenBrowser"));
+    click(qml->view, child(root, "authCancel"));
+    EXPECT_EQ(v.opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://kestrolyn.com/connect?s=1"))});
+
+    // A device code.
+    v.store.connectURL.reset();
+    KestDeviceSignInStart device;
+    device.userCode = QStringLiteral("QX-42");
+    device.verificationURIComplete = QStringLiteral("https://kestrolyn.com/d?c=QX-42");
+    v.store.device = device;
+    v.store.publish();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(child(root, "authOpenBrowser")));
+    EXPECT_EQ(text(root, "authUserCode"), QStringLiteral("QX-42"));
+    EXPECT_EQ(child(root, "authUserCode")->property("textFormat").toInt(), int(Qt::PlainText));
+    click(qml->view, child(root, "authCopyCode"));
+    EXPECT_EQ(v.clipboard.text(), QStringLiteral("QX-42"));
+    EXPECT_EQ(text(child(root, "authCopyCode"), "buttonLabel"), QStringLiteral("Copied"));
+    click(qml->view, child(root, "authOpenVerification"));
+    EXPECT_EQ(v.opener.opened.value(1), QUrl(QStringLiteral("https://kestrolyn.com/d?c=QX-42")));
+
+    // The other ways, then a connection code typed into the password field.
+    v.store.signingIn = false;
+    v.store.device.reset();
+    v.store.publish();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(child(root, "authDeviceCode")));
+    click(qml->view, child(root, "authOtherOptions"));
+    click(qml->view, child(root, "authDeviceCode"));
+    click(qml->view, child(root, "authConnectionCode"));
+    QQuickItem* field = child(root, "authTokenField");
+    ASSERT_TRUE(shown(field));
+    auto* input = field->property("input").value<QQuickItem*>();
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->property("echoMode").toInt(), 2);  // TextInput.Password
+    click(qml->view, field);
+    for (char c : std::string("kestc_9z")) QTest::keyClick(&qml->view, c);
+    QTest::keyClick(&qml->view, Qt::Key_Return);  // does nothing
+    EXPECT_EQ(v.store.calls,
+              (QStringList{"startOneClickSignIn", "cancelPendingSignIn", "startDeviceSignIn"}));
+    v.store.autoAnswer = true;
+    click(qml->view, child(root, "authSaveToken"));
+    EXPECT_EQ(v.store.calls.last(), QStringLiteral("saveManualToken(kestc_9z)"));
+    EXPECT_FALSE(shown(child(root, "authTokenField")));
+    EXPECT_EQ(input->property("text").toString(), QString());
+
+    // Signed in: only "Switch Account", which opens the ways again.
+    v.store.signedIn = true;
+    v.store.publish();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown(child(root, "authBrowserButton")));
+    click(qml->view, child(root, "authSwitchAccount"));
+    EXPECT_TRUE(shown(child(root, "authBrowserButton")));
+
+    // Turkish, with the block open.
+    root->setProperty("language", QStringLiteral("tr"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(child(root, "authSwitchAccount"), "disclosureLabel"), QStringLiteral("Hesap Değiştir"));
+}
+
+void type(QQuickView& view, QQuickItem* field, const std::string& keys) {
+    click(view, field);
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    for (char c : keys) QTest::keyClick(&view, c);
+    QCoreApplication::processEvents();
+}
+
+TEST(KestCreditsViewsQml, TheSpendingBlocksShowTheBudgetAndEditItsCaps) {
+    Views v;
+    KestAppBudgetStatus budget;
+    budget.app = QStringLiteral("Lensmere");
+    budget.dailyLimitCredits = 50;
+    budget.spentTodayCredits = 12.5;
+    budget.spentMonthCredits = 3.5;
+    budget.nearLimit = true;
+    v.store.signedIn = true;
+    v.store.account = KestCreditAccountProfile{};
+    v.store.account->currentAppBudget = budget;
+    v.store.account->budgetWarnings = QList<KestBudgetWarning>{
+        {QStringLiteral("cap"), QStringLiteral("critical"), std::nullopt, QStringLiteral("<i>Stop</i> & go")}};
+    auto qml = v.scene(QStringLiteral(
+        "Column { x: 16; y: 16; width: 324; spacing: 12; "
+        "KestAppBudgetSummaryBlock { width: parent.width; store: fakeStore; language: parent.parent.language } "
+        "KestAppBudgetEditorBlock { width: parent.width; store: fakeStore; language: parent.parent.language } }"));
+    ASSERT_TRUE(qml->ready()) << qml->error();
+    ASSERT_TRUE(qml->show());
+    QQuickItem* root = qml->root();
+
+    EXPECT_EQ(text(root, "summaryTitle"), QStringLiteral("Lensmere Spending"));
+    EXPECT_TRUE(shown(child(root, "summaryBadge")));
+    EXPECT_EQ(text(child(root, "spendToday"), "spendAmount"), QStringLiteral("12.5 / 50 cr (25%)"));
+    EXPECT_TRUE(shown(child(child(root, "spendToday"), "spendBar")));
+    EXPECT_EQ(text(child(root, "spendMonth"), "spendAmount"), QStringLiteral("3.5 cr · No cap"));
+    EXPECT_FALSE(shown(child(child(root, "spendMonth"), "spendBar")));
+    EXPECT_EQ(text(root, "budgetWarningText"), QStringLiteral("<i>Stop</i> & go"));
+    EXPECT_EQ(child(root, "budgetWarningText")->property("textFormat").toInt(), int(Qt::PlainText));
+
+    click(qml->view, child(root, "editorToggle"));
+    ASSERT_TRUE(shown(child(root, "editorPanel")));
+    auto fieldOf = [&](const char* name) { return child(root, name)->property("field").value<QQuickItem*>(); };
+    EXPECT_EQ(fieldOf("dailyCap")->property("text").toString(), QStringLiteral("50"));
+    type(qml->view, fieldOf("dailyCap"), "abc");
+    click(qml->view, child(root, "saveCaps"));
+    EXPECT_TRUE(v.store.calls.isEmpty());
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Enter valid non-negative numbers (or leave blank for unlimited)."));
+    type(qml->view, fieldOf("dailyCap"), "12,5");
+    type(qml->view, fieldOf("monthlyCap"), "300");
+    v.store.autoAnswer = true;
+    click(qml->view, child(root, "saveCaps"));
+    EXPECT_EQ(v.store.calls, QStringList{"saveAppBudget(-,12.5,300,-)"});
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("App limits updated."));
+    click(qml->view, child(root, "clearCaps"));
+    EXPECT_EQ(v.store.calls.last(), QStringLiteral("deleteAppBudget(-)"));
+    EXPECT_EQ(fieldOf("dailyCap")->property("text").toString(), QString());
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Caps removed."));
+
+    // The language switches with the editor open.
+    root->setProperty("language", QStringLiteral("tr"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Limitler kaldırıldı."));
+    EXPECT_EQ(text(root, "summaryTitle"), QStringLiteral("Lensmere Harcaması"));
+    click(qml->view, child(root, "editorToggle"));
+    EXPECT_FALSE(shown(child(root, "editorPanel")));
+}
+
+}  // namespace
