@@ -1,12 +1,18 @@
 // The AI settings card as a window shows it, offscreen over real stores on loopback stubs: every
 // section driven by clicks and keys and read back from the card's model, the requests that coming on
-// screen makes (once, and after a thousand shows and hides), and the symbols it draws.
+// screen makes (once, and after a thousand shows and hides), and the symbols it draws. Then the
+// gallery under Xvfb, grabbing the card signed out and signed in, in English, Turkish and Arabic.
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/Design/KestSymbols.h"
 #include "KestKit/UI/KestAISettingsCard.h"
 #include "support/AISettingsWorld.h"
 #include "support/FakeScheduler.h"
 #include "support/QmlScene.h"
+// The X server fixture of the program's tests; here it runs the gallery, never the program.
+#ifndef LENSMERE_APP_PATH
+#define LENSMERE_APP_PATH ""
+#endif
+#include "LensmereApp/App/ProgramUnderXvfb.h"
 
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -206,4 +212,27 @@ TEST(KestAISettingsCardQml, EverySectionIsDrivenFromTheWindow) {
     EXPECT_FALSE(child(root, "modelList"));
     click(view, header(root, "modelBrowser"));
     EXPECT_EQ(r.card->uiState()->searchQuery(), "claudezzz");
+}
+
+class AISettingsCardUnderXvfb : public ProgramUnderXvfb {};
+
+TEST_F(AISettingsCardUnderXvfb, TheGalleryGrabsTheCardInThreeLanguages) {
+    for (const char* view : {"AISettingsCard", "AISettingsCardSignedIn"}) {
+        for (const char* language : {"en", "tr", "ar"}) {
+            const QString path = QDir::current().filePath(QStringLiteral("gallery-%1-%2.png").arg(view, language));
+            QFile::remove(path);
+            ASSERT_TRUE(run({QStringLiteral(KESTKIT_GALLERY_PATH), "--view", view, "--language", language, "--grab", path},
+                            nullptr, 120000))
+                << view << " " << language;
+            const QImage grab(path);
+            ASSERT_FALSE(grab.isNull()) << path.toStdString();
+            EXPECT_EQ(grab.width(), 640);
+            // The card was drawn: its glass cards and texts make many colours.
+            const QImage small = grab.scaled(16, 16);
+            QSet<QRgb> colours;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) colours.insert(small.pixel(x, y));
+            EXPECT_GT(colours.size(), 8) << path.toStdString();
+        }
+    }
 }

@@ -7,12 +7,14 @@
 #include "KestKit/Design/KestSuiteQuickActionsStrip.h"
 #include "KestKit/Design/KestVirtualMemoryGaugeCard.h"
 #include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
+#include "KestKit/UI/KestAISettingsCard.h"
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
 #include "KestKit/Utilities/KestAppLogger.h"
 #include "KestKit/UI/KestCreditsAuthBlock.h"
 #include "support/FakeCreditsStore.h"
+#include "support/AISettingsWorld.h"
 #include "support/FakeDesktop.h"
 #include "support/LoopbackHttpStub.h"
 
@@ -194,6 +196,33 @@ void fillAuthBlocks(QQuickItem* root) {
     if (KestCreditsAuthBlock* block = authModel(root, "galleryAuthWaiting")) block->setStore(waiting);
 }
 
+// The AI settings card over stores on the gallery's own stubs: a catalogue with cloud and local models,
+// an Ollama server with one of them installed, LM Studio with a model of its own. Signed out with the
+// model browser open, or signed in with the own key and the advanced settings open.
+void showAISettingsCard(QQuickItem* root, bool signedIn) {
+    static QtScheduler scheduler;
+    static AISettingsWorld* world = new AISettingsWorld(scheduler);
+    auto* card = root->findChild<KestAIUnifiedSettingsCard*>(QStringLiteral("aiSettingsCardModel"));
+    if (!card) return;
+    if (signedIn) {
+        world->signIn();
+        card->setHasSavedAPIKey(true);
+        card->setOnSaveAPIKey([](const QString&, KestAIUnifiedSettingsCard::Done done) { done(std::nullopt); });
+        card->setOnClearAPIKey([](KestAIUnifiedSettingsCard::Done done) { done(std::nullopt); });
+        card->setOnConnectKestSage([] {});
+        card->selectProvider(KestAIProvider::openAI);
+        card->uiState()->setApiKeyInput(QStringLiteral("sk-gallery-key"));
+        card->uiState()->setShowOwnKeySection(true);
+        card->uiState()->setShowAdvancedSettings(true);
+    } else {
+        card->setConfig(KestAIConfig(KestAIProvider::kestrolynCredits, std::nullopt, QStringLiteral("openai/gpt-5-mini")));
+        card->uiState()->setShowAllModels(true);
+    }
+    card->setCreditsStore(&world->credits);
+    card->setCatalogStore(&world->catalog);
+    if (signedIn) card->saveAPIKey();
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -250,6 +279,14 @@ const QList<GalleryView>& galleryViews() {
                         "KestCreditsAuthBlock { objectName: \"galleryAuthWaiting\"; x: 14; y: 220; width: 324; "
                         "language: galleryLanguage; compact: true } }"),
          400, 440, fillAuthBlocks},
+        {QStringLiteral("AISettingsCard"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestAISettingsCard { x: 16; y: 16; width: parent.width - 32; language: galleryLanguage } }"),
+         640, 1000, [](QQuickItem* root) { showAISettingsCard(root, false); }},
+        {QStringLiteral("AISettingsCardSignedIn"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestAISettingsCard { x: 16; y: 16; width: parent.width - 32; language: galleryLanguage } }"),
+         640, 980, [](QQuickItem* root) { showAISettingsCard(root, true); }},
     };
     return views;
 }

@@ -62,6 +62,7 @@ KestAIDisclosureCard {
                 height: Math.max(line.implicitHeight, sync.height)
                 Text {
                     id: line
+                    anchors.left: parent.left
                     objectName: "catalogLine"
                     width: parent.width - sync.width - 8
                     anchors.verticalCenter: parent.verticalCenter

@@ -53,6 +53,7 @@ Column {
         height: Math.max(stepTitle.implicitHeight, refresh.visible ? refresh.height : badge.height)
         Row {
             spacing: 8
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (refresh.visible ? refresh.width : badge.width) - 8
             Rectangle {
@@ -116,6 +117,7 @@ Column {
         height: visible ? Math.max(balance.implicitHeight, actions.height) : 0
         Column {
             id: balance
+            anchors.left: parent.left
             width: Math.max(0, parent.width - actions.width - 12)
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3

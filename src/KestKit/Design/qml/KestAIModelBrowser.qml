@@ -14,8 +14,8 @@ KestAIDisclosureCard {
     component Chip: Rectangle {
         property string label
         property color tint
-        width: chipText.implicitWidth + 12
-        height: chipText.implicitHeight + 4
+        implicitWidth: chipText.implicitWidth + 12
+        implicitHeight: chipText.implicitHeight + 4
         radius: height / 2
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
         Text {
@@ -42,7 +42,8 @@ KestAIDisclosureCard {
                 border.width: 1
                 Row {
                     id: searchRow
-                    x: 10
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 20
                     spacing: 6
@@ -162,6 +163,7 @@ KestAIDisclosureCard {
                             height: Math.max(nameText.implicitHeight, 16)
                             Row {
                                 id: nameLine
+                                anchors.left: parent.left
                                 spacing: 6
                                 width: parent.width - trailing.width - 4
                                 Text {

@@ -26,6 +26,7 @@ KestAIDisclosureCard {
                 height: Math.max(intro.implicitHeight, connect.visible ? connect.height : 0)
                 Text {
                     id: intro
+                    anchors.left: parent.left
                     width: parent.width - (connect.visible ? connect.width + 8 : 0)
                     anchors.verticalCenter: parent.verticalCenter
                     text: section.card.t("Choose whether to use Kestrolyn Credits, your own API key, or local Ollama.",
@@ -93,6 +94,7 @@ KestAIDisclosureCard {
                                 height: icon.implicitHeight
                                 Symbol {
                                     id: icon
+                                    anchors.left: parent.left
                                     name: tile.modelData.icon
                                     color: tile.modelData.selected ? section.card.accentColor : Tokens.textSecondary
                                 }
@@ -144,6 +146,7 @@ KestAIDisclosureCard {
                     height: keyLabel.implicitHeight
                     Text {
                         id: keyLabel
+                        anchors.left: parent.left
                         text: section.card.t("API Key (system keyring)", "API Anahtarı (sistem anahtarlığı)")
                         font.family: Tokens.fontFamily
                         font.pixelSize: 12  // 11.5

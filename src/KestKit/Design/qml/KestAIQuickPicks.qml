@@ -14,6 +14,7 @@ Column {
         height: Math.max(heading.implicitHeight, chip.height)
         Column {
             id: heading
+            anchors.left: parent.left
             width: Math.max(0, parent.width - chip.width - 6)
             spacing: 2
             Text {
@@ -106,6 +107,7 @@ Column {
                         height: Math.max(tileTitle.implicitHeight, badge.height)
                         Text {
                             id: tileTitle
+                            anchors.left: parent.left
                             width: Math.max(0, parent.width - badge.width - 6)
                             anchors.verticalCenter: parent.verticalCenter
                             text: tile.modelData.title
