@@ -236,3 +236,46 @@ TEST_F(AISettingsCardUnderXvfb, TheGalleryGrabsTheCardInThreeLanguages) {
         }
     }
 }
+
+TEST(KestAISettingsCardQml, TheAccountStepFollowsTheAccount) {
+    Rig r;
+    ASSERT_TRUE(r.start()) << r.qml.error();
+    QQuickItem* root = r.qml.root();
+    QQuickView& view = r.qml.view;
+    // Signed out: the pitch, the sign-in block and the badge.
+    EXPECT_TRUE(child(root, "signedOutPitch")->isVisible());
+    EXPECT_TRUE(child(root, "authBlock")->isVisible());
+    EXPECT_TRUE(child(root, "notConnectedBadge")->isVisible());
+    EXPECT_FALSE(child(root, "balanceRow")->isVisible());
+    EXPECT_FALSE(child(root, "accountError")->isVisible());
+
+    r.world.signIn();
+    ASSERT_TRUE(r.settle());
+    EXPECT_FALSE(child(root, "signedOutPitch")->isVisible());
+    EXPECT_FALSE(child(root, "authBlock")->isVisible());
+    EXPECT_TRUE(child(root, "accountRefreshButton")->isVisible());
+    EXPECT_EQ(child(root, "creditsText")->property("text").toString(), "250 cr");
+    EXPECT_EQ(child(root, "dollarsText")->property("text").toString(), "≈ $2.50");
+    EXPECT_EQ(child(root, "healthDot")->property("color").value<QColor>(), r.card->tint("success"));
+
+    EXPECT_FALSE(child(root, "budgetEditor")->isVisible());
+    click(view, child(root, "spendingLimitsRow"));
+    EXPECT_TRUE(r.card->uiState()->showBudgetEditor());
+    EXPECT_TRUE(child(root, "budgetEditor")->isVisible());
+
+    click(view, child(root, "topUpButton"));
+    ASSERT_EQ(r.world.opener.opened.size(), 1);
+
+    // A failed refresh shows the gateway's words in the strip, as plain text.
+    r.world.answers["/v1/me"] = {503, "Unavailable", "text/plain", "<b>later</b>", {}};
+    click(view, child(root, "accountRefreshButton"));
+    ASSERT_TRUE(r.settle());
+    QQuickItem* strip = child(root, "accountError");
+    ASSERT_TRUE(strip->isVisible());
+    EXPECT_TRUE(r.card->account().value("lastError").toString().contains("<b>later</b>"));
+
+    click(view, child(root, "signOutButton"));
+    ASSERT_TRUE(r.settle());
+    EXPECT_TRUE(child(root, "authBlock")->isVisible());
+    EXPECT_TRUE(r.card->uiState()->showBudgetEditor());  // kept for the next sign-in
+}

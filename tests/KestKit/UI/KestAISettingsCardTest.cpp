@@ -291,3 +291,40 @@ TEST(KestAISettingsCard, TheAccountStepReadsTheStore) {
     r.clock.runUntilIdle();
     EXPECT_FALSE(r.card.account().value("signedIn").toBool());
 }
+
+TEST(KestAISettingsCard, AHostileCatalogueAndSilentServersNeitherCrashNorShowMarkup) {
+    Rig r;
+    // 6,000 models (as many as fit the catalogue's 8 MiB), one named with 10 kB of markup and control
+    // characters, every id twice.
+    QJsonArray models;
+    const QString markup = QStringLiteral("<b>Bold</b>\u0007\n<img src=x>") + QString(10'000, QLatin1Char('x'));
+    models.append(AISample::named(CatalogFixtures::model("evil/one", "evil"), "one", markup, "<i>Vendor</i>", markup, markup, 1));
+    for (int i = 0; i < 6'000; ++i)
+        models.append(CatalogFixtures::model(QStringLiteral("dup/m%1").arg(i % 3000), "dup"));
+    const QByteArray body = CatalogFixtures::bytes(CatalogFixtures::document(models));
+    ASSERT_LT(body.size(), KestAIModelRegistry::maxCatalogBytes);
+    r.world.catalogHost.serve(AISettingsWorld::ok(body));
+    r.world.ollama.stall();    // accepts and never answers
+    r.world.lmStudio.refuse();  // nothing listening
+    r.card.appear();
+    r.clock.runUntilIdle();
+    ASSERT_TRUE(r.world.catalog.isSyncing());
+    KestLanguage::setCurrent(KestLanguage::tr);  // a language switch while the sync runs
+    ASSERT_TRUE(r.settle());
+    QTRY_COMPARE_WITH_TIMEOUT(r.card.rows()[0].displayName, QStringLiteral("Kestrolyn Auto (Akıllı Maliyet Yönlendirici)"), 5000);
+    EXPECT_EQ(r.card.rowCount(), 3 + 1 + 3000);  // one row per provider and model
+    EXPECT_TRUE(r.world.catalog.discoveredLocalModels().isEmpty());
+    EXPECT_TRUE(r.card.catalogLine().endsWith(" · 0 yerel yüklü"));
+
+    KestAIModelBrowserRows& list = *r.card.browserRows();
+    r.card.uiState()->setSearchQuery(QStringLiteral("bold"));
+    ASSERT_EQ(list.count(), 1);
+    const QString name = list.data(list.index(0), KestAIModelBrowserRows::DisplayName).toString();
+    EXPECT_LE(name.size(), 301);
+    EXPECT_FALSE(name.contains(QChar(7)) || name.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(name.startsWith("<b>Bold</b>"));  // shown as the text it is, never as markup
+    r.card.selectRow(list.data(list.index(0), KestAIModelBrowserRows::RowId).toString());
+    EXPECT_LE(r.card.activeChipText().size(), 320);
+    KestLanguage::setCurrent(KestLanguage::en);
+    QCoreApplication::processEvents();
+}
