@@ -4,9 +4,12 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <numeric>
 #include <unistd.h>
 #include <vector>
@@ -80,8 +83,53 @@ const ManagedModel kManaged[] = {
      "Özetleme, çeviri, e-posta taslakları ve belge iş akışları için çok hızlı ve ekonomik yönetilen model."},
 };
 
+// Lower-cased "provider:model", the key of a pair. Names are ASCII nearly always: those are lowered
+// as they are copied into the key's one buffer; any other text takes the full Unicode rules.
 QString pairKey(const QString& providerId, const QString& apiModelId) {
-    return providerId.toLower() + QLatin1Char(':') + apiModelId.toLower();
+    QString key(providerId.size() + 1 + apiModelId.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    char16_t seen = 0;
+    const auto put = [&](const QString& text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            seen |= u;
+            *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        }
+    };
+    put(providerId);
+    *out++ = QLatin1Char(':');
+    put(apiModelId);
+    if (seen < 0x80) return key;
+    return (providerId + QLatin1Char(':') + apiModelId).toLower();
+}
+
+constexpr int managedCount = int(std::size(kManaged));
+
+// The catalogue's model for each managed id, as `model(idOrAlias)` finds it (the first whose id, API
+// model id or an alias lower-cases to it), in one walk over the catalogue instead of one per id. The ids
+// are ASCII, so only a text of the same length can lower-case to one; the rest are never lower-cased.
+std::array<const KestAIModelSpec*, managedCount> managedMatches(const KestAIModelCatalogDocument& document) {
+    std::array<const KestAIModelSpec*, managedCount> found{};
+    std::array<QString, managedCount> keys;
+    for (int i = 0; i < managedCount; ++i) keys[size_t(i)] = QString::fromLatin1(kManaged[i].apiModelId);
+    int missing = managedCount;
+    const auto equals = [](const QString& candidate, const QString& key) {
+        return candidate.size() == key.size() && candidate.toLower() == key;
+    };
+    for (const KestAIModelSpec& model : document.models) {
+        for (int i = 0; i < managedCount; ++i) {
+            if (found[size_t(i)]) continue;
+            const QString& key = keys[size_t(i)];
+            bool hit = equals(model.id, key) || equals(model.apiModelId, key);
+            for (qsizetype a = 0; !hit && a < model.aliases.size(); ++a) hit = equals(model.aliases[a], key);
+            if (hit) {
+                found[size_t(i)] = &model;
+                --missing;
+            }
+        }
+        if (missing == 0) break;
+    }
+    return found;
 }
 
 }  // namespace
@@ -94,22 +142,43 @@ double physicalMemoryGiB() {
 }
 
 void sortRows(QList<KestUnifiedModelRowItem>& rows) {
-    // One sort key per row, made once: comparing keys is a byte comparison, where comparing names
-    // through the collator would redo the locale's work at every step of the sort. The names are
-    // case-folded first: the collator of the C locale compares code points and ignores its case setting.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(rows.size()));
-    for (const KestUnifiedModelRowItem& row : std::as_const(rows))
-        keys.push_back(collator.sortKey(row.displayName.toCaseFolded()));
+    // By priority first (integers), then each run of equal priority by name. The collator of the C
+    // locale compares code points and ignores its case setting, so there the names are compared
+    // ignoring case directly; under any other locale each name of a run gets one sort key, made
+    // once, so that the sort compares bytes instead of redoing the locale's work at every step.
+    std::vector<qint64> priority(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) priority[size_t(i)] = rows[i].sortPriority;
     std::vector<qsizetype> order(size_t(rows.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const qint64 pa = rows[a].sortPriority, pb = rows[b].sortPriority;
-        if (pa != pb) return pa < pb;
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return priority[size_t(a)] < priority[size_t(b)]; });
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const bool codePoints = collator.locale().language() == QLocale::C;
+    std::vector<QCollatorSortKey> keys;
+    for (size_t begin = 0; begin < order.size();) {
+        size_t end = begin + 1;
+        while (end < order.size() && priority[size_t(order[end])] == priority[size_t(order[begin])]) ++end;
+        if (end - begin > 1) {
+            const auto run = order.begin() + qsizetype(begin), runEnd = order.begin() + qsizetype(end);
+            if (codePoints) {
+                std::stable_sort(run, runEnd, [&](qsizetype a, qsizetype b) {
+                    return rows[a].displayName.compare(rows[b].displayName, Qt::CaseInsensitive) < 0;
+                });
+            } else {
+                keys.clear();
+                for (auto it = run; it != runEnd; ++it) keys.push_back(collator.sortKey(rows[*it].displayName));
+                std::vector<size_t> local(end - begin);
+                std::iota(local.begin(), local.end(), size_t(0));
+                std::stable_sort(local.begin(), local.end(), [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+                std::vector<qsizetype> sortedRun;
+                sortedRun.reserve(local.size());
+                for (size_t i : local) sortedRun.push_back(*(run + qsizetype(i)));
+                std::copy(sortedRun.begin(), sortedRun.end(), run);
+            }
+        }
+        begin = end;
+    }
     QList<KestUnifiedModelRowItem> sorted;
     sorted.reserve(rows.size());
     for (qsizetype index : order) sorted.append(std::move(rows[index]));
@@ -126,10 +195,12 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
                                          const QList<KestAIDiscoveredLocalModel>& discoveredLocal,
                                          KestLanguage language, double hostRamGb) {
     QSet<QString> seen;
+    seen.reserve(2 * managedCount + document.models.size() + discoveredLocal.size());
     QList<KestUnifiedModelRowItem> rows;
     rows.reserve(document.models.size() + discoveredLocal.size() + 3);
 
     // 1. The managed models, enriched by the catalogue's entry of the same name.
+    const auto matches = managedMatches(document);
     for (const ManagedModel& managed : kManaged) {
         const QString api = QString::fromUtf8(managed.apiModelId);
         KestUnifiedModelRowItem row;
@@ -144,7 +215,7 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         row.summaryText = kestText(QString::fromUtf8(managed.summaryEN), QString::fromUtf8(managed.summaryTR), std::nullopt, language);
         for (const char* tag : managed.tags) row.tags << QString::fromUtf8(tag);
         row.sortPriority = qint64(&managed - kManaged);
-        if (const auto match = document.model(api)) {
+        if (const KestAIModelSpec* match = matches[size_t(&managed - kManaged)]) {
             row.contextWindow = match->contextWindow;
             row.supportsVision = match->capabilities.vision;
             row.supportsReasoning = match->capabilities.reasoning;
@@ -207,7 +278,7 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         const QString key = pairKey(model.providerId, model.apiModelId);
         if (seen.contains(key)) continue;
         seen.insert(key);
-        const KestAIDiscoveredLocalModel* installed = byMatch.value(model.id.toLower());
+        const KestAIDiscoveredLocalModel* installed = byMatch.isEmpty() ? nullptr : byMatch.value(model.id.toLower());
         if (!installed) installed = byName.value(key);
         if (!installed && model.localSpecs && model.localSpecs->ollamaTag)
             installed = byName.value(model.localSpecs->ollamaTag->toLower());

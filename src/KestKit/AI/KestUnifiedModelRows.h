@@ -71,6 +71,9 @@ struct KestUnifiedModelRowItem {
     bool passes(KestAIModelFilterCategory category) const;
 };
 
+// Rows move by their bytes in lists: every member is a Qt value, a number or an optional of them.
+Q_DECLARE_TYPEINFO(KestUnifiedModelRowItem, Q_RELOCATABLE_TYPE);
+
 namespace KestUnifiedCatalogBuilder {
 
 // The managed models' API ids, in row order; the first is the automatic router.

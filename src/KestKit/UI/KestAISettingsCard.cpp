@@ -501,7 +501,9 @@ QVariantMap KestAIUnifiedSettingsCard::account() const {
             QLatin1Char(' ') + kestText(QStringLiteral("cr"), QStringLiteral("kr"), std::nullopt, language());
         map[QStringLiteral("dollarsText")] = R::dollarsText(profile.availableMicros);
         map[QStringLiteral("email")] = shown(profile.email.value_or(QString()).trimmed());
-        map[QStringLiteral("showSpending")] = store->distributionChannel() != KestDistributionChannel::appStore;
+        // A link the distribution channel does not allow is left out rather than shown dead.
+        map[QStringLiteral("showTopUp")] = KestDistribution::allowsExternalWebTopUpLinks(store->distributionChannel());
+        map[QStringLiteral("showSpending")] = KestDistribution::allowsExternalPortalManagementLinks(store->distributionChannel());
         map[QStringLiteral("showSummary")] = !store->budgetWarnings().isEmpty() || store->currentAppBudget().has_value();
     }
     // The message wraps in its strip, as far as the wrapped boxes of the credits views go.
@@ -519,11 +521,12 @@ void KestAIUnifiedSettingsCard::signOut() {
 }
 
 void KestAIUnifiedSettingsCard::openTopUp() {
-    if (creditsStore_) creditsStore_->openTopUpPage(language());
+    if (creditsStore_ && KestDistribution::allowsExternalWebTopUpLinks(creditsStore_->distributionChannel()))
+        creditsStore_->openTopUpPage(language());
 }
 
 void KestAIUnifiedSettingsCard::openSpending() {
-    if (creditsStore_ && creditsStore_->distributionChannel() != KestDistributionChannel::appStore)
+    if (creditsStore_ && KestDistribution::allowsExternalPortalManagementLinks(creditsStore_->distributionChannel()))
         creditsStore_->openBudgetsPage(language());
 }
 

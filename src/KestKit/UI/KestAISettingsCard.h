@@ -184,7 +184,7 @@ class KestAIUnifiedSettingsCard : public QObject {
     Q_PROPERTY(QString endpointPlaceholder READ endpointPlaceholder NOTIFY configChanged)
     Q_PROPERTY(QString modelPlaceholder READ modelPlaceholder NOTIFY configChanged)
     // The account step, from the credits store: signedIn, hasProfile, refreshing, health (a token
-    // name), creditsText, dollarsText, email, showSpending, showSummary, lastError.
+    // name), healthColor, creditsText, dollarsText, email, showTopUp, showSpending, showSummary, lastError.
     Q_PROPERTY(QVariantMap account READ account NOTIFY accountChanged)
 
 public:

@@ -80,9 +80,13 @@ TEST(KestUnifiedModelRows, ACatalogueManagedModelLendsItsCapabilitiesButNotTheRo
 TEST(KestUnifiedModelRows, OnePairOfProviderAndModelMakesOneRow) {
     QJsonObject first = model("gpt-x", "openai");
     QJsonObject second = with(with(model("gpt-x-copy", "OpenAI"), "apiModelId", "GPT-X"), "displayName", "Second");
-    const auto rows = B::buildRows(decode({first, second, first}), {}, KestLanguage::en, 16);
-    ASSERT_EQ(rows.size(), 4);
+    // Names beyond ASCII lower-case by the Unicode rules: "ÇOK-İYİ" and "çok-i̇yi̇" are one pair.
+    QJsonObject wide = with(with(model("wide-1", "Örnek"), "apiModelId", "ÇOK-İYİ"), "displayName", "Wide");
+    QJsonObject wideAgain = with(with(model("wide-2", "örnek"), "apiModelId", QString("ÇOK-İYİ").toLower()), "displayName", "Again");
+    const auto rows = B::buildRows(decode({first, second, first, wide, wideAgain}), {}, KestLanguage::en, 16);
+    ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[3].id, "gpt-x");
+    EXPECT_EQ(rows[4].id, "wide-1");
 }
 
 TEST(KestUnifiedModelRows, LocalServersMarkCatalogueModelsInstalledOrAddRowsOfTheirOwn) {

@@ -282,6 +282,16 @@ TEST(KestAISettingsCard, TheAccountStepReadsTheStore) {
     r.card.openSpending();
     ASSERT_EQ(r.world.opener.opened.size(), 2);
     EXPECT_TRUE(r.world.opener.opened[0].toString().endsWith("/kredi"));
+    EXPECT_EQ(r.card.providerTiles().value(0).toMap().value("subtitle").toString(), "kestrolyn.com");
+
+    // On the store channel the links it does not allow are not offered, and the credits tile says so.
+    KestDistribution::setRuntimeOverride(KestDistributionChannel::appStore);
+    EXPECT_FALSE(r.card.account().value("showTopUp").toBool());
+    EXPECT_FALSE(r.card.account().value("showSpending").toBool());
+    r.card.openTopUp();
+    EXPECT_EQ(r.world.opener.opened.size(), 2);
+    EXPECT_EQ(r.card.providerTiles().value(0).toMap().value("subtitle").toString(), "Ortak Bulut Cüzdanı");
+    KestDistribution::setRuntimeOverride(std::nullopt);
 
     r.world.answers["/v1/me"] = {503, "Unavailable", "text/plain", "later", {}};
     r.card.refreshAccount();

@@ -160,6 +160,7 @@ Column {
             lineSpacing: 6
             PrimaryButton {
                 objectName: "topUpButton"
+                visible: step.account.showTopUp === true
                 text: step.card.t("Top Up ↗", "Kredi Yükle ↗")
                 onClicked: step.card.openTopUp()
             }

@@ -118,6 +118,17 @@ KestAIDisclosureCard {
                     }
                 }
             }
+            Text {
+                objectName: "browserSelectionNotice"
+                width: parent.width
+                visible: browser.card.selectionNotice.length > 0
+                text: browser.card.selectionNotice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Tokens.fontFamily
+                font.pixelSize: 11
+                color: Tokens.warning
+            }
             ListView {
                 id: list
                 objectName: "modelList"
