@@ -107,10 +107,59 @@ void KestAIModelBrowserRows::refilter(bool rowsAreNew) {
     }
     if (!rowsAreNew && next == visible_) return;
     const bool countChanges = next.size() != visible_.size();
-    beginResetModel();
-    visible_ = std::move(next);
-    endResetModel();
+    if (rowsAreNew) {
+        beginResetModel();
+        visible_ = std::move(next);
+        endResetModel();
+    } else {
+        // A keystroke removes and adds rows of the same ordered list: the list is told exactly those,
+        // so the rows that stay keep their delegates and only new ones are made.
+        update(next);
+    }
     if (countChanges) Q_EMIT countChanged();
+}
+
+void KestAIModelBrowserRows::update(const std::vector<qsizetype>& next) {
+    // Both lists are increasing indexes into the card's rows. First the runs that go, from the end...
+    std::vector<bool> keep(visible_.size(), false);
+    for (size_t i = 0, j = 0; i < visible_.size() && j < next.size();) {
+        if (visible_[i] == next[j]) {
+            keep[i] = true;
+            ++i;
+            ++j;
+        } else if (visible_[i] < next[j]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    for (size_t end = visible_.size(); end > 0;) {
+        if (keep[end - 1]) {
+            --end;
+            continue;
+        }
+        size_t begin = end - 1;
+        while (begin > 0 && !keep[begin - 1]) --begin;
+        beginRemoveRows({}, int(begin), int(end) - 1);
+        visible_.erase(visible_.begin() + qsizetype(begin), visible_.begin() + qsizetype(end));
+        endRemoveRows();
+        end = begin;
+    }
+    // ...then the runs that come, in order.
+    size_t at = 0;
+    for (size_t k = 0; k < next.size();) {
+        if (at < visible_.size() && visible_[at] == next[k]) {
+            ++at, ++k;
+            continue;
+        }
+        size_t runEnd = k;
+        while (runEnd < next.size() && !(at < visible_.size() && visible_[at] == next[runEnd])) ++runEnd;
+        beginInsertRows({}, int(at), int(at + (runEnd - k)) - 1);
+        visible_.insert(visible_.begin() + qsizetype(at), next.begin() + qsizetype(k), next.begin() + qsizetype(runEnd));
+        endInsertRows();
+        at += runEnd - k;
+        k = runEnd;
+    }
 }
 
 void KestAIModelBrowserRows::selectionChanged() {

@@ -136,6 +136,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    void update(const std::vector<qsizetype>& next);
+
     KestAIUnifiedSettingsCard& card_;
     std::vector<qsizetype> visible_;
 };

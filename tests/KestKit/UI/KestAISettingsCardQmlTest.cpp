@@ -42,15 +42,24 @@ QList<QQuickItem*> visibleChildren(QQuickItem* root, const char* name) {
     return shown;
 }
 
+// Lists apply their model's changes when the window next lays out; a grab makes it do so now. Delegates
+// of rows that left the list go with deleteLater: let them go before the next look.
+void laidOut(QQuickView& view) {
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void click(QQuickView& view, QQuickItem* item) {
     ASSERT_TRUE(item);
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     QCoreApplication::processEvents();
+    laidOut(view);
 }
 
 void type(QQuickView& view, const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(&view, *c);
-    QCoreApplication::processEvents();
+    laidOut(view);
 }
 
 // The header of the collapsible section with that object name.

@@ -6,6 +6,7 @@
 #include "support/AISettingsWorld.h"
 #include "support/FakeScheduler.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -251,6 +252,20 @@ TEST(KestAISettingsCard, TheBrowserFiltersTheRowsByCategoryAndQuery) {
     EXPECT_EQ(list.count(), 1);
     ui.setSearchQuery(QStringLiteral("nothing like this"));
     EXPECT_EQ(list.count(), 0);
+
+    // Typing narrows and widens the list by removing and inserting rows, never by starting it again,
+    // and it always holds exactly the rows that match, in row order.
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    for (const char* query : {"g", "gp", "gpt", "gpt-5", "gpt", "", "o", "ol", "o", "e", "model", ""}) {
+        ui.setSearchQuery(QString::fromLatin1(query));
+        QStringList expected, shown;
+        for (const auto& row : r.card.rows())
+            if (row.matches(ui.selectedCategory(), ui.searchQuery())) expected << row.id;
+        for (int i = 0; i < list.count(); ++i) shown << list.data(list.index(i), KestAIModelBrowserRows::RowId).toString();
+        EXPECT_EQ(shown, expected) << query;
+    }
+    EXPECT_EQ(resets.count(), 0);
 
     // The selection mark follows the configuration.
     ui.setSearchQuery({});

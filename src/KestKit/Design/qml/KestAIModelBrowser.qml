@@ -140,7 +140,6 @@ KestAIDisclosureCard {
                 topMargin: 2
                 bottomMargin: 2
                 boundsBehavior: Flickable.StopAtBounds
-                reuseItems: true
                 model: browser.card.browserRows
                 delegate: Item {
                     id: row
