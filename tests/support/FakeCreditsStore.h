@@ -28,6 +28,30 @@ public:
     QList<std::function<void(bool)>> pending;
 
     void publish() { Q_EMIT changed(); }
+
+    // Signed in near its daily cap: 1,284.5 credits left, 12 on hold, 42.5 of a 50-credit day spent and a
+    // warning from the gateway.
+    void signInSampleAccount() {
+        KestCreditAccountProfile profile;
+        profile.email = QStringLiteral("ada@example.com");
+        profile.creditUnitMicros = 1000;
+        profile.availableMicros = 1'284'500;
+        profile.heldMicros = 12'000;
+        KestAppBudgetStatus budget;
+        budget.app = QStringLiteral("Lensmere");
+        budget.dailyLimitCredits = 50;
+        budget.monthlyLimitCredits = 600;
+        budget.spentTodayCredits = 42.5;
+        budget.spentMonthCredits = 212;
+        budget.nearLimit = true;
+        profile.currentAppBudget = budget;
+        profile.budgetWarnings = QList<KestBudgetWarning>{{QStringLiteral("daily_near"), QStringLiteral("warning"),
+                                                           QStringLiteral("Lensmere"),
+                                                           QStringLiteral("Lensmere has used 85% of today's cap.")}};
+        signedIn = true;
+        account = profile;
+        health = KestCreditsHealthStatus::warning;
+    }
     void answer(bool result) {
         const auto waiting = pending;
         pending.clear();

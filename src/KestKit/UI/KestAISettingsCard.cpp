@@ -186,7 +186,7 @@ KestAIUnifiedSettingsCard::~KestAIUnifiedSettingsCard() {
     for (const auto& connection : std::as_const(storeConnections_)) disconnect(connection);
 }
 
-KestLanguage KestAIUnifiedSettingsCard::language() const { return KestLanguageAwareUIState::language(languageOverride_); }
+KestLanguage KestAIUnifiedSettingsCard::language() const { return uiState_.language(languageOverride_); }
 
 QString KestAIUnifiedSettingsCard::t(const QString& en, const QString& tr) const {
     return kestText(en, tr, std::nullopt, language());

@@ -51,15 +51,8 @@ KestAppBudgetEditorBlock::KestAppBudgetEditorBlock(KestCreditsViewStore& store, 
     setStore(&store);
 }
 
-KestCreditsViewStore& KestAppBudgetEditorBlock::liveStore() const {
-    return store_ ? *store_ : KestCreditsViewStore::detached();
-}
-
 void KestAppBudgetEditorBlock::setStore(KestCreditsViewStore* store) {
-    if (store == store_ && store) return;
-    if (storeWatch_) disconnect(storeWatch_);
-    store_ = store;
-    if (store_) storeWatch_ = connect(store_, &KestCreditsViewStore::changed, this, &KestAppBudgetEditorBlock::recompute);
+    if (!store_.reset(store, this, &KestAppBudgetEditorBlock::recompute)) return;
     Q_EMIT storeChanged();
     recompute();
 }
@@ -87,7 +80,7 @@ void KestAppBudgetEditorBlock::setMonthlyLimitText(const QString& text) {
 }
 
 void KestAppBudgetEditorBlock::recompute() {
-    KestAppBudgetEditorLook next = look(liveStore(), ui_, language_);
+    KestAppBudgetEditorLook next = look(*store_, ui_, language_);
     if (next == currentLook()) return;
     static_cast<KestAppBudgetEditorLook&>(*this) = std::move(next);
     Q_EMIT changed();
@@ -95,7 +88,7 @@ void KestAppBudgetEditorBlock::recompute() {
 
 void KestAppBudgetEditorBlock::toggle() {
     if (!ui_.isExpanded) {
-        ui_.hydrate(liveStore().currentAppBudget());
+        ui_.hydrate(store_->currentAppBudget());
         ui_.savedNotice.reset();
     }
     ui_.isExpanded = !ui_.isExpanded;
@@ -104,7 +97,7 @@ void KestAppBudgetEditorBlock::toggle() {
 }
 
 void KestAppBudgetEditorBlock::saveCaps() {
-    if (liveStore().isSavingBudget()) return;
+    if (store_->isSavingBudget()) return;
     ui_.validationError = false;
     ui_.savedNotice.reset();
     const auto daily = KestCreditsUIFormatter::parseLimitInput(ui_.dailyLimitText);
@@ -116,7 +109,7 @@ void KestAppBudgetEditorBlock::saveCaps() {
     }
     recompute();
     QPointer<KestAppBudgetEditorBlock> self(this);
-    liveStore().saveAppBudget(std::nullopt, daily.value, monthly.value, std::nullopt, [self](bool saved) {
+    store_->saveAppBudget(std::nullopt, daily.value, monthly.value, std::nullopt, [self](bool saved) {
         if (!self || !saved) return;
         self->ui_.savedNotice = KestBudgetEditorUIState::Notice::saved;
         self->recompute();
@@ -124,9 +117,9 @@ void KestAppBudgetEditorBlock::saveCaps() {
 }
 
 void KestAppBudgetEditorBlock::clearCaps() {
-    if (liveStore().isSavingBudget()) return;
+    if (store_->isSavingBudget()) return;
     QPointer<KestAppBudgetEditorBlock> self(this);
-    liveStore().deleteAppBudget(std::nullopt, [self](bool removed) {
+    store_->deleteAppBudget(std::nullopt, [self](bool removed) {
         if (!self || !removed) return;
         self->ui_.dailyLimitText.clear();
         self->ui_.monthlyLimitText.clear();

@@ -84,7 +84,7 @@ public:
     explicit KestAppBudgetEditorBlock(QObject* parent = nullptr);
     KestAppBudgetEditorBlock(KestCreditsViewStore& store, KestLanguage language, QObject* parent = nullptr);
 
-    KestCreditsViewStore* store() const { return store_; }
+    KestCreditsViewStore* store() const { return store_.get(); }
     void setStore(KestCreditsViewStore* store);
     QString languageCode() const { return language_.rawValue(); }
     void setLanguageCode(const QString& code);
@@ -109,11 +109,9 @@ Q_SIGNALS:
     void storeChanged();
 
 private:
-    KestCreditsViewStore& liveStore() const;
     void recompute();
 
-    QPointer<KestCreditsViewStore> store_;
-    QMetaObject::Connection storeWatch_;
+    KestCreditsStoreHandle store_;
     KestLanguage language_ = KestLanguage::en;
     KestBudgetEditorUIState ui_;
 };

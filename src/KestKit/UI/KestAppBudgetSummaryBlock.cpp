@@ -6,8 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
+
+// Arabic-Indic digits pull the " / " between two amounts into right-to-left order ("50 / 12.5" on
+// screen); a left-to-right mark after the first amount keeps the row in reading order.
+QString keptInOrder(const QString& amount) {
+    for (const QChar c : amount)
+        if (c.direction() == QChar::DirAN) return amount + QChar(0x200E);
+    return amount;
+}
 
 QVariantMap rowMap(const KestSpendRowLook& row) {
     return {{QStringLiteral("label"), row.label},     {QStringLiteral("amountText"), row.amountText},
@@ -30,7 +39,7 @@ KestSpendRowLook KestAppBudgetSummaryBlock::spendRow(const QString& label, doubl
     row.ratio = r;
     if (row.hasCap) {
         const double percent = std::clamp(std::round(r * 100), 0.0, 999.0);
-        row.amountText = fc(spent) + QStringLiteral(" / ") + fc(*limit) + QLatin1Char(' ') + unit + QStringLiteral(" (") +
+        row.amountText = keptInOrder(fc(spent)) + QStringLiteral(" / ") + keptInOrder(fc(*limit)) + QLatin1Char(' ') + unit + QStringLiteral(" (") +
                          QString::number(qint64(percent)) + QStringLiteral("%)");
     } else {
         row.amountText = fc(spent) + QLatin1Char(' ') + unit + QStringLiteral(" · ") +
@@ -90,16 +99,13 @@ void KestAppBudgetSummaryBlock::setInputs(const QString& appName, const std::opt
 }
 
 void KestAppBudgetSummaryBlock::setStore(KestCreditsViewStore* store) {
-    if (store == store_) return;
-    if (storeWatch_) disconnect(storeWatch_);
-    store_ = store;
-    if (store_) storeWatch_ = connect(store_, &KestCreditsViewStore::changed, this, &KestAppBudgetSummaryBlock::followStore);
+    if (!store_.reset(store, this, &KestAppBudgetSummaryBlock::followStore)) return;
     Q_EMIT storeChanged();
     followStore();
 }
 
 void KestAppBudgetSummaryBlock::followStore() {
-    if (!store_) return;
+    if (!store_.get()) return;
     setInputs(store_->currentAppName(), store_->currentAppBudget(), store_->budgetWarnings());
 }
 
@@ -116,8 +122,15 @@ void KestAppBudgetSummaryBlock::setLanguage(KestLanguage language) {
 void KestAppBudgetSummaryBlock::recompute() {
     KestAppBudgetSummaryLook next = look(appName_, budget_, warnings_, language_);
     if (next == look_) return;
+    const bool today = next.today != look_.today, month = next.month != look_.month;
+    const bool warningList = next.warnings != look_.warnings;
+    const bool rest = std::tie(next.title, next.titleSymbol, next.badgeText, next.badgeColor, next.hasBudget, next.noBudgetText) !=
+                      std::tie(look_.title, look_.titleSymbol, look_.badgeText, look_.badgeColor, look_.hasBudget, look_.noBudgetText);
     look_ = std::move(next);
-    Q_EMIT changed();
+    if (rest) Q_EMIT changed();
+    if (today) Q_EMIT todayChanged();
+    if (month) Q_EMIT monthChanged();
+    if (warningList) Q_EMIT warningsChanged();
 }
 
 QVariantMap KestAppBudgetSummaryBlock::today() const { return rowMap(look_.today); }

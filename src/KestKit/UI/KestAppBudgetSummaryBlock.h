@@ -59,10 +59,12 @@ class KestAppBudgetSummaryBlock : public QObject {
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(QColor badgeColor READ badgeColor NOTIFY changed)
     Q_PROPERTY(bool hasBudget READ hasBudget NOTIFY changed)
-    Q_PROPERTY(QVariantMap today READ today NOTIFY changed)
-    Q_PROPERTY(QVariantMap month READ month NOTIFY changed)
+    // Apart from the rest, so that a new balance redraws only what it changed and the warnings'
+    // rows are rebuilt only when the warnings change.
+    Q_PROPERTY(QVariantMap today READ today NOTIFY todayChanged)
+    Q_PROPERTY(QVariantMap month READ month NOTIFY monthChanged)
     Q_PROPERTY(QString noBudgetText READ noBudgetText NOTIFY changed)
-    Q_PROPERTY(QVariantList warnings READ warnings NOTIFY changed)
+    Q_PROPERTY(QVariantList warnings READ warnings NOTIFY warningsChanged)
 
 public:
     static KestAppBudgetSummaryLook look(const QString& appName, const std::optional<KestAppBudgetStatus>& budget,
@@ -74,7 +76,7 @@ public:
 
     void setInputs(const QString& appName, const std::optional<KestAppBudgetStatus>& budget,
                    const QList<KestBudgetWarning>& warnings);
-    KestCreditsViewStore* store() const { return store_; }
+    KestCreditsViewStore* store() const { return store_.get(); }
     void setStore(KestCreditsViewStore* store);
     QString languageCode() const { return language_.rawValue(); }
     void setLanguageCode(const QString& code);
@@ -93,14 +95,16 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void todayChanged();
+    void monthChanged();
+    void warningsChanged();
     void storeChanged();
 
 private:
     void followStore();
     void recompute();
 
-    QPointer<KestCreditsViewStore> store_;
-    QMetaObject::Connection storeWatch_;
+    KestCreditsStoreHandle store_;
     QString appName_;
     std::optional<KestAppBudgetStatus> budget_;
     QList<KestBudgetWarning> warnings_;

@@ -92,15 +92,8 @@ KestCreditsAuthBlock::KestCreditsAuthBlock(KestCreditsViewStore& store, KestLang
     setStore(&store);
 }
 
-KestCreditsViewStore& KestCreditsAuthBlock::liveStore() {
-    return store_ ? *store_ : KestCreditsViewStore::detached();
-}
-
 void KestCreditsAuthBlock::setStore(KestCreditsViewStore* store) {
-    if (store == store_ && store) return;
-    if (storeWatch_) disconnect(storeWatch_);
-    store_ = store;
-    if (store_) storeWatch_ = connect(store_, &KestCreditsViewStore::changed, this, &KestCreditsAuthBlock::recompute);
+    if (!store_.reset(store, this, &KestCreditsAuthBlock::recompute)) return;
     Q_EMIT storeChanged();
     recompute();
 }
@@ -134,7 +127,7 @@ void KestCreditsAuthBlock::setManualTokenInput(const QString& text) {
 }
 
 void KestCreditsAuthBlock::recompute() {
-    KestCreditsAuthLook next = look(liveStore(), ui_, language_);
+    KestCreditsAuthLook next = look(*store_, ui_, language_);
     if (next == currentLook()) return;
     static_cast<KestCreditsAuthLook&>(*this) = std::move(next);
     Q_EMIT changed();
@@ -146,20 +139,20 @@ void KestCreditsAuthBlock::toggleReconnectOptions() {
 }
 
 void KestCreditsAuthBlock::startBrowserSignIn() {
-    if (liveStore().isSigningIn()) return;
-    liveStore().startOneClickSignIn();
+    if (store_->isSigningIn()) return;
+    store_->startOneClickSignIn();
 }
 
 void KestCreditsAuthBlock::openBrowserPage() {
-    const std::optional<QUrl> page = liveStore().pendingConnectURL();
-    if (liveStore().pendingDeviceSignIn() || !page) return;
+    const std::optional<QUrl> page = store_->pendingConnectURL();
+    if (store_->pendingDeviceSignIn() || !page) return;
     if (const auto https = httpsPage(page->toString()); https && opener_) opener_->open(*https);
 }
 
-void KestCreditsAuthBlock::cancelSignIn() { liveStore().cancelPendingSignIn(); }
+void KestCreditsAuthBlock::cancelSignIn() { store_->cancelPendingSignIn(); }
 
 void KestCreditsAuthBlock::copyUserCode() {
-    const std::optional<KestDeviceSignInStart> device = liveStore().pendingDeviceSignIn();
+    const std::optional<KestDeviceSignInStart> device = store_->pendingDeviceSignIn();
     if (!device) return;
     if (clipboard_) clipboard_->setText(device->userCode);
     ui_.copiedCode = true;
@@ -167,7 +160,7 @@ void KestCreditsAuthBlock::copyUserCode() {
 }
 
 void KestCreditsAuthBlock::openVerificationPage() {
-    const std::optional<KestDeviceSignInStart> device = liveStore().pendingDeviceSignIn();
+    const std::optional<KestDeviceSignInStart> device = store_->pendingDeviceSignIn();
     if (!device) return;
     if (const auto page = verificationPage(*device); page && opener_) opener_->open(*page);
 }
@@ -178,8 +171,8 @@ void KestCreditsAuthBlock::toggleOtherOptions() {
 }
 
 void KestCreditsAuthBlock::startDeviceSignIn() {
-    if (liveStore().isSigningIn()) return;
-    liveStore().startDeviceSignIn();
+    if (store_->isSigningIn()) return;
+    store_->startDeviceSignIn();
 }
 
 void KestCreditsAuthBlock::toggleManualToken() {
@@ -190,7 +183,7 @@ void KestCreditsAuthBlock::toggleManualToken() {
 void KestCreditsAuthBlock::saveToken() {
     if (ui_.manualTokenInput.trimmed().isEmpty()) return;
     QPointer<KestCreditsAuthBlock> self(this);
-    liveStore().saveManualToken(ui_.manualTokenInput, [self](bool signedIn) {
+    store_->saveManualToken(ui_.manualTokenInput, [self](bool signedIn) {
         if (!self || !signedIn) return;
         self->ui_.manualTokenInput.clear();
         self->ui_.showManualToken = false;

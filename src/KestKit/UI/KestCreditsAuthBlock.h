@@ -133,7 +133,7 @@ public:
     explicit KestCreditsAuthBlock(QObject* parent = nullptr);
     KestCreditsAuthBlock(KestCreditsViewStore& store, KestLanguage language, QObject* parent = nullptr);
 
-    KestCreditsViewStore* store() const { return store_; }
+    KestCreditsViewStore* store() const { return store_.get(); }
     void setStore(KestCreditsViewStore* store);
     QString languageCode() const { return language_.rawValue(); }
     void setLanguageCode(const QString& code);
@@ -168,11 +168,9 @@ Q_SIGNALS:
     void storeChanged();
 
 private:
-    KestCreditsViewStore& liveStore();
     void recompute();
 
-    QPointer<KestCreditsViewStore> store_;
-    QMetaObject::Connection storeWatch_;
+    KestCreditsStoreHandle store_;
     KestLanguage language_ = KestLanguage::en;
     QColor accentColor_;
     bool compact_ = false;

@@ -12,6 +12,7 @@
 #include "KestKit/Localization/KestLanguage.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -104,4 +105,26 @@ public:
 
 private:
     KestCreditsAccountStore& store_;
+};
+
+// A view model's hold on its store: the store while it lives (the detached one before a host passes one
+// and after it is gone), and one connection that runs the model's update on every change.
+class KestCreditsStoreHandle {
+public:
+    // False when `store` is the one already held.
+    template <typename Receiver>
+    bool reset(KestCreditsViewStore* store, Receiver* receiver, void (Receiver::*onChange)()) {
+        if (store && store == store_) return false;
+        QObject::disconnect(watch_);
+        store_ = store;
+        if (store_) watch_ = QObject::connect(store_, &KestCreditsViewStore::changed, receiver, onChange);
+        return true;
+    }
+    KestCreditsViewStore* get() const { return store_; }
+    KestCreditsViewStore& operator*() const { return store_ ? *store_ : KestCreditsViewStore::detached(); }
+    KestCreditsViewStore* operator->() const { return &**this; }
+
+private:
+    QPointer<KestCreditsViewStore> store_;
+    QMetaObject::Connection watch_;
 };

@@ -2,7 +2,7 @@
 
 #include "KestKit/Localization/KestLocalization.h"
 
-KestLanguageAwareUIState::KestLanguageAwareUIState(QObject* parent) : QObject(parent) {
+KestLanguageAwareUIState::KestLanguageAwareUIState(QObject* parent) : QObject(parent), kitLanguage_(KestLanguage::current()) {
     observer_ = connect(
         &KestLanguageNotifications::shared(), &KestLanguageNotifications::kestLanguageDidChange, this,
         [this] {
@@ -10,6 +10,7 @@ KestLanguageAwareUIState::KestLanguageAwareUIState(QObject* parent) : QObject(pa
             QMetaObject::invokeMethod(
                 this,
                 [this] {
+                    kitLanguage_ = KestLanguage::current();
                     ++languageRevision_;
                     Q_EMIT languageRevisionChanged();
                 },
@@ -22,8 +23,8 @@ KestLanguageAwareUIState::~KestLanguageAwareUIState() {
     if (observer_) disconnect(observer_);
 }
 
-KestLanguage KestLanguageAwareUIState::language(std::optional<KestLanguage> languageOverride) {
-    return languageOverride ? *languageOverride : KestLanguage::current();
+KestLanguage KestLanguageAwareUIState::language(std::optional<KestLanguage> languageOverride) const {
+    return languageOverride ? *languageOverride : kitLanguage_;
 }
 
 QString KestLanguageAwareUIState::t(const QString& en, const QString& tr, std::optional<KestLanguage> languageOverride) const {

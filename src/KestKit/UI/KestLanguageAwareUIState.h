@@ -24,8 +24,10 @@ public:
 
     qint64 languageRevision() const { return languageRevision_; }
 
-    // The view's language: its override when it has one, else the kit language as it is now.
-    static KestLanguage language(std::optional<KestLanguage> languageOverride);
+    // The view's language: its override when it has one, else the kit language, read when the state was
+    // made and again after each change notification (reading it means opening the settings file, too
+    // slow for every redraw of a pill that a balance update redraws).
+    KestLanguage language(std::optional<KestLanguage> languageOverride) const;
     // The language-following text of a view with this state.
     QString t(const QString& en, const QString& tr, std::optional<KestLanguage> languageOverride) const;
 
@@ -34,6 +36,7 @@ Q_SIGNALS:
 
 private:
     qint64 languageRevision_ = 0;
+    KestLanguage kitLanguage_;
     QMetaObject::Connection observer_;
 };
 

@@ -52,6 +52,9 @@ TEST(KestAppBudgetSummaryBlockTest, SpendRowsShowAmountPercentAndTint) {
     }
     EXPECT_EQ(S::spendRow(QStringLiteral("Bugün"), 12.5, 50, {}, false, KestLanguage::tr).amountText,
               QStringLiteral("12,5 / 50 kr (25%)"));
+    // Arabic-Indic digits keep the row in reading order.
+    EXPECT_EQ(S::spendRow(QStringLiteral("Today"), 12.5, 50, {}, false, KestLanguage::ar).amountText,
+              QStringLiteral("١٢٫٥\u200e / ٥٠\u200e cr (25%)"));
 }
 
 KestAppBudgetStatus budget(std::optional<double> daily, std::optional<double> monthly, bool nearLimit = false,

@@ -7,7 +7,14 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeScheduler.h"
 #include "support/QmlScene.h"
+// The X server fixture of the program's tests; here it runs the gallery.
+#ifndef LENSMERE_APP_PATH
+#define LENSMERE_APP_PATH ""
+#endif
+#include "LensmereApp/App/ProgramUnderXvfb.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -215,6 +222,117 @@ TEST(KestCreditsViewsQml, TheSpendingBlocksShowTheBudgetAndEditItsCaps) {
     EXPECT_EQ(text(root, "summaryTitle"), QStringLiteral("Lensmere Harcaması"));
     click(qml->view, child(root, "editorToggle"));
     EXPECT_FALSE(shown(child(root, "editorPanel")));
+}
+
+QQuickItem* popupChild(QQuickItem* pill, const char* name) {
+    auto* popup = pill->property("popup").value<QObject*>();
+    QQuickItem* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content ? child(content, name) : nullptr;
+}
+
+TEST(KestCreditsViewsQml, ThePillOpensThePopoverWhoseButtonsCallTheStore) {
+    Views v;
+    KestCreditAccountProfile profile;
+    profile.email = QStringLiteral("ada@example.com");
+    profile.availableMicros = 1'284'500;
+    profile.heldMicros = 12'000;
+    v.store.signedIn = true;
+    v.store.account = profile;
+    v.store.health = KestCreditsHealthStatus::healthy;
+    auto qml = v.scene(QStringLiteral("KestCreditsHeaderPill { objectName: \"pill\"; x: 300; y: 12; store: fakeStore; "
+                                      "language: parent.language }"),
+                       420, 760);
+    ASSERT_TRUE(qml->ready()) << qml->error();
+    ASSERT_TRUE(qml->show());
+    QQuickItem* root = qml->root();
+    QQuickItem* pill = child(root, "pill");
+    EXPECT_EQ(text(pill, "pillLabel"), QStringLiteral("1,284 cr"));
+    EXPECT_FALSE(shown(child(pill, "pillWarning")));
+    EXPECT_EQ(v.store.calls, QStringList{"refreshIfStale(300)"});  // shown
+
+    click(qml->view, pill);
+    auto* popup = pill->property("popup").value<QObject*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(v.store.calls.last(), QStringLiteral("refreshIfStale(300)"));  // opened
+    QQuickItem* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(text(content, "popoverBalance"), QStringLiteral("1,284 cr"));
+    EXPECT_EQ(text(content, "popoverDollars"), QStringLiteral("≈ $1.28"));
+    EXPECT_EQ(text(content, "popoverHeld"), QStringLiteral("· Held: 12"));
+    v.store.calls.clear();
+    for (const char* button : {"popoverTopUp", "popoverManage", "popoverRefresh", "popoverRefreshIcon", "popoverSignOut"})
+        click(qml->view, popupChild(pill, button));
+    EXPECT_EQ(v.store.calls, (QStringList{"openTopUpPage(en)", "openBudgetsPage(en)", "refresh", "refresh", "signOut"}));
+    click(qml->view, popupChild(pill, "editorToggle"));
+    EXPECT_TRUE(shown(popupChild(pill, "editorPanel")));
+    click(qml->view, popupChild(pill, "authSwitchAccount"));
+    EXPECT_TRUE(shown(popupChild(pill, "authBrowserButton")));
+
+    // A long error from the gateway, as plain text; then the language switches with the popover open.
+    v.store.error = QStringLiteral("<b>HTTP 500</b>\n") + QString(10'000, QChar(u'x'));
+    v.store.health = KestCreditsHealthStatus::critical;
+    v.store.publish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(popupChild(pill, "popoverError")));
+    EXPECT_EQ(popupChild(pill, "popoverErrorText")->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_TRUE(shown(child(pill, "pillWarning")));
+    root->setProperty("language", QStringLiteral("tr"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(pill, "pillLabel"), QStringLiteral("1.284 kr"));
+    EXPECT_EQ(popupChild(pill, "popoverTitle")->property("text").toString(), QStringLiteral("Kestrolyn Kredisi"));
+    EXPECT_EQ(text(popupChild(pill, "popoverTopUp"), "buttonLabel"), QStringLiteral("Kredi Yükle ↗"));
+    v.store.calls.clear();
+    click(qml->view, popupChild(pill, "popoverTopUp"));
+    EXPECT_EQ(v.store.calls, QStringList{"openTopUpPage(tr)"});
+
+    // Signed out elsewhere: the popover shows its intro at once, with its links.
+    v.store.signedIn = false;
+    v.store.account.reset();
+    v.store.publish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(popupChild(pill, "popoverIntro")));
+    EXPECT_EQ(text(pill, "pillLabel"), QStringLiteral("Kredi"));
+    v.store.calls.clear();
+    click(qml->view, popupChild(pill, "popoverManage"));
+    EXPECT_EQ(v.store.calls, QStringList{"openBudgetsPage(tr)"});
+
+    // Escape closes it and the pill's flag follows.
+    QTest::keyClick(&qml->view, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 5000));
+    EXPECT_FALSE(pill->property("model").value<QObject*>()->property("isPopoverPresented").toBool());
+    click(qml->view, pill);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000));
+    click(qml->view, pill);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 5000));
+}
+
+// Near-white pixels (a primary button) below a line: the part of the view that must have been drawn.
+int lightPixelsBelow(const QImage& image, int top) {
+    int count = 0;
+    for (int y = top; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) > 235;
+    return count;
+}
+
+class CreditsGalleryUnderXvfb : public ProgramUnderXvfb {};
+
+TEST_F(CreditsGalleryUnderXvfb, GrabsThePillThePopoverAndTheSignInBlock) {
+    // The view, and a line below which a primary button must show: the open popover's "Top Up", the
+    // signed-out popover's browser button, the second sign-in block's code row.
+    const std::pair<const char*, int> views[] = {{"CreditsPill", 300}, {"CreditsPopoverSignedOut", 90}, {"CreditsAuthBlock", 20}};
+    for (const auto& [view, top] : views) {
+        for (const char* language : {"en", "tr", "ar"}) {
+            const QString path = QDir::current().filePath(QStringLiteral("gallery-%1-%2.png").arg(view, language));
+            QFile::remove(path);
+            ASSERT_TRUE(run({QStringLiteral(KESTKIT_GALLERY_PATH), "--view", view, "--language", language, "--grab", path},
+                            nullptr, 120000))
+                << view << " " << language;
+            const QImage grab(path);
+            ASSERT_FALSE(grab.isNull()) << path.toStdString();
+            EXPECT_GE(grab.width(), 380);
+            EXPECT_GT(lightPixelsBelow(grab, top), 200) << path.toStdString();
+        }
+    }
 }
 
 }  // namespace

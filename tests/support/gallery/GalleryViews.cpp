@@ -13,6 +13,7 @@
 #include "KestKit/UI/KestKitServices.h"
 #include "KestKit/Utilities/KestAppLogger.h"
 #include "KestKit/UI/KestCreditsAuthBlock.h"
+#include "KestKit/UI/KestCreditsHeaderPill.h"
 #include "support/FakeCreditsStore.h"
 #include "support/AISettingsWorld.h"
 #include "support/FakeDesktop.h"
@@ -188,12 +189,35 @@ void fillAuthBlocks(QQuickItem* root) {
     device.userCode = QStringLiteral("KQ7M-4TXP");
     device.verificationURIComplete = QStringLiteral("https://kestrolyn.com/device?code=KQ7M-4TXP");
     waiting->device = device;
+    if (QQuickItem* item = root->findChild<QQuickItem*>(QStringLiteral("galleryAuthIdle")))
+        item->setProperty("store", QVariant::fromValue<QObject*>(idle));
+    if (QQuickItem* item = root->findChild<QQuickItem*>(QStringLiteral("galleryAuthWaiting")))
+        item->setProperty("store", QVariant::fromValue<QObject*>(waiting));
     if (KestCreditsAuthBlock* block = authModel(root, "galleryAuthIdle")) {
-        block->setStore(idle);
         block->toggleOtherOptions();
         block->toggleManualToken();
     }
-    if (KestCreditsAuthBlock* block = authModel(root, "galleryAuthWaiting")) block->setStore(waiting);
+}
+
+// The pill signed in with its popover open, and the pill signed out beside it.
+void fillCreditsPill(QQuickItem* root) {
+    FakeCreditsStore* account = galleryCreditsStore(QStringLiteral("pillAccount"));
+    account->signInSampleAccount();
+    FakeCreditsStore* signedOut = galleryCreditsStore(QStringLiteral("pillSignedOut"));
+    const std::pair<const char*, FakeCreditsStore*> pills[] = {{"galleryPill", account}, {"gallerySignedOutPill", signedOut}};
+    for (const auto& [name, store] : pills)
+        if (QQuickItem* pill = root->findChild<QQuickItem*>(QString::fromLatin1(name)))
+            pill->setProperty("store", QVariant::fromValue<QObject*>(store));
+    QQuickItem* pill = root->findChild<QQuickItem*>(QStringLiteral("galleryPill"));
+    if (auto* model = pill ? pill->property("model").value<KestCreditsHeaderPill*>() : nullptr) model->setPopoverPresented(true);
+}
+
+// The popover signed out, with a long gateway error in its box.
+void fillSignedOutPopover(QQuickItem* root) {
+    FakeCreditsStore* store = galleryCreditsStore(QStringLiteral("popoverSignedOut"));
+    store->error = QStringLiteral("HTTP 502: <html><body><h1>Bad gateway</h1>\u0007\tupstream did not answer</body></html>");
+    if (QQuickItem* popover = root->findChild<QQuickItem*>(QStringLiteral("galleryPopover")))
+        popover->setProperty("store", QVariant::fromValue<QObject*>(store));
 }
 
 // The AI settings card over stores on the gallery's own stubs: a catalogue with cloud and local models,
@@ -279,6 +303,16 @@ const QList<GalleryView>& galleryViews() {
                         "KestCreditsAuthBlock { objectName: \"galleryAuthWaiting\"; x: 14; y: 220; width: 324; "
                         "language: galleryLanguage; compact: true } }"),
          400, 440, fillAuthBlocks},
+        {QStringLiteral("CreditsPill"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestCreditsHeaderPill { objectName: \"gallerySignedOutPill\"; x: 16; y: 16; language: galleryLanguage } "
+                        "KestCreditsHeaderPill { objectName: \"galleryPill\"; x: parent.width - width - 16; y: 16; "
+                        "language: galleryLanguage } }"),
+         420, 800, fillCreditsPill},
+        {QStringLiteral("CreditsPopoverSignedOut"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestCreditsWalletPopover { objectName: \"galleryPopover\"; x: 16; y: 16; language: galleryLanguage } }"),
+         384, 420, fillSignedOutPopover},
         {QStringLiteral("AISettingsCard"),
          QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
                         "KestAISettingsCard { x: 16; y: 16; width: parent.width - 32; language: galleryLanguage } }"),
