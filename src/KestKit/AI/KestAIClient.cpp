@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <vector>
 
 #include <unistd.h>
 
@@ -177,6 +178,11 @@ struct KestAIChatStream::State : std::enable_shared_from_this<KestAIChatStream::
     bool errorReported = false;
     std::exception_ptr error;
     std::atomic<bool> cancelled{false};
+    // Reading is paused while this many pieces wait for the reader, and goes on below the lower mark:
+    // a reader that falls behind holds the server back instead of filling memory.
+    static constexpr std::size_t pauseAbove = 4096;
+    static constexpr std::size_t resumeBelow = 1024;
+    bool paused = false;
     std::shared_ptr<KestAIHTTPSession::Transfer> transfer;
     // A consumer waiting in `next`.
     QPointer<QObject> waiter;
@@ -213,14 +219,21 @@ struct KestAIChatStream::State : std::enable_shared_from_this<KestAIChatStream::
         waiter = nullptr;
     }
 
-    void push(QString piece) {
+    // Network thread: pieces gather here while one read is parsed and go to the reader together.
+    std::vector<QString> gathered;
+    void push(QString piece) { gathered.push_back(std::move(piece)); }
+    void hand() {
+        if (gathered.empty()) return;
         QMutexLocker locker(&mutex);
-        if (finished || cancelled) return;
-        pieces.push_back(std::move(piece));
-        wake();
+        if (!finished && !cancelled) {
+            for (QString& piece : gathered) pieces.push_back(std::move(piece));
+            wake();
+        }
+        gathered.clear();
     }
 
     void finish(std::exception_ptr failure = nullptr) {
+        hand();
         QMutexLocker locker(&mutex);
         if (finished) return;
         finished = true;
@@ -228,22 +241,37 @@ struct KestAIChatStream::State : std::enable_shared_from_this<KestAIChatStream::
         wake();
     }
 
+    // With the mutex held: true when the reader has fallen behind.
+    bool shouldPause() {
+        if (pieces.size() > pauseAbove) paused = true;
+        return paused;
+    }
+    // With the mutex held: the transfer to resume once the reader has caught up, or none.
+    std::shared_ptr<KestAIHTTPSession::Transfer> caughtUp() {
+        if (!paused || pieces.size() >= resumeBelow) return nullptr;
+        paused = false;
+        return transfer;
+    }
+
     // On the context's thread.
     void deliver() {
         std::deque<QString> taken;
         bool end = false;
         std::exception_ptr failure;
+        std::shared_ptr<KestAIHTTPSession::Transfer> resume;
         {
             QMutexLocker locker(&mutex);
             deliveryPending = false;
             if (cancelled) return;
             taken.swap(pieces);
+            resume = caughtUp();
             if (finished && !errorReported) {
                 end = true;
                 errorReported = true;
                 failure = error;
             }
         }
+        if (resume) resume->resume();
         for (const QString& piece : taken)
             if (handlers.onPiece) handlers.onPiece(piece);
         if (end && handlers.onFinished) handlers.onFinished(failure);
@@ -273,6 +301,10 @@ std::optional<QString> KestAIChatStream::next() {
         if (!state_->pieces.empty()) {
             QString piece = std::move(state_->pieces.front());
             state_->pieces.pop_front();
+            if (const auto transfer = state_->caughtUp()) {
+                locker.unlock();
+                transfer->resume();
+            }
             return piece;
         }
         if (state_->finished) {
@@ -439,12 +471,17 @@ void endReading(State& s, std::exception_ptr failure = nullptr, bool reportBalan
     s.finish(failure);
 }
 
-void handleLine(State& s, QByteArray line) {
+std::optional<QJsonObject> jsonObjectIn(QByteArrayView bytes) {
+    // The parser keeps nothing of its input: the line's own bytes serve without a copy.
+    return jsonObject(QByteArray::fromRawData(bytes.data(), bytes.size()));
+}
+
+void handleLine(State& s, QByteArrayView line) {
     if (s.readingEnded || s.cancelled) return;
     line = line.trimmed();
     if (line.isEmpty()) return;
     if (s.provider == KestAIProvider::ollamaLocal) {
-        const std::optional<QJsonObject> object = jsonObject(line);
+        const std::optional<QJsonObject> object = jsonObjectIn(line);
         if (!object) return;
         if (std::optional<QString> delta = extractOllamaStreamDelta(*object); delta && !delta->isEmpty())
             s.push(std::move(*delta));
@@ -453,12 +490,12 @@ void handleLine(State& s, QByteArray line) {
         return;
     }
     if (line.startsWith(':') || line.startsWith("event:") || line.startsWith("id:") || line.startsWith("retry:")) return;
-    QByteArray payload;
-    if (line.startsWith("data:")) payload = line.mid(5).trimmed();
+    QByteArrayView payload;
+    if (line.startsWith("data:")) payload = line.sliced(5).trimmed();
     else if (line.startsWith('{')) payload = line;
     else return;
     if (payload == "[DONE]") return endReading(s, nullptr, true);
-    const std::optional<QJsonObject> object = jsonObject(payload);
+    const std::optional<QJsonObject> object = jsonObjectIn(payload);
     if (!object) return;
     if (s.provider == KestAIProvider::kestrolynCredits) {
         const KestAIBillingBalance update = KestAIClient::extractBillingBalance(nullptr, &*object);
@@ -494,7 +531,7 @@ bool handleBytes(State& s, const QByteArray& bytes) {
         if (data[i] != '\n' && data[i] != '\r') continue;
         if (s.partialLine.size() + (i - start) > KestAIClient::maxStreamLineBytes) return failOverlongLine(s);
         if (s.partialLine.isEmpty()) {
-            handleLine(s, QByteArray(data + start, i - start));
+            handleLine(s, QByteArrayView(data + start, i - start));
         } else {
             s.partialLine.append(data + start, i - start);
             handleLine(s, std::exchange(s.partialLine, QByteArray()));
@@ -541,7 +578,16 @@ std::unique_ptr<KestAIChatStream> KestAIClient::startStream(const QString& syste
     };
     wire.onBytes = [weak](const QByteArray& bytes) {
         const auto s = weak.lock();
-        return s && handleBytes(*s, bytes);
+        if (!s) return false;
+        const bool more = handleBytes(*s, bytes);
+        s->hand();
+        return more;
+    };
+    wire.shouldPause = [weak] {
+        const auto s = weak.lock();
+        if (!s) return false;
+        QMutexLocker locker(&s->mutex);
+        return s->shouldPause();
     };
     wire.onEnd = [weak](QNetworkReply::NetworkError error, const QString& text) {
         const auto s = weak.lock();

@@ -23,6 +23,7 @@
 #include "KestKit/AI/KestAIClientError.h"
 #include "KestKit/AI/KestAIHTTPSession.h"
 #include "KestKit/AI/KestAIProvider.h"
+#include "KestKit/Credits/KestCreditsSession.h"  // KestCreditsTransportError
 #include "KestKit/Utilities/KestCancelToken.h"
 
 #include <QJsonObject>

@@ -1,5 +1,6 @@
 #include "KestKit/AI/KestAIHTTPSession.h"
 
+#include "KestKit/AI/KestAIStreamedExchange.h"
 #include "KestKit/Localization/KestLocalization.h"
 
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -54,18 +56,50 @@ public:
         aborted_.store(true);
         QMutexLocker locker(&mutex_);
         if (reply_) QMetaObject::invokeMethod(reply_.data(), [reply = reply_] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+        if (exchange_)
+            QMetaObject::invokeMethod(exchange_.data(), [exchange = exchange_] {
+                if (exchange) exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+            }, Qt::QueuedConnection);
+    }
+    void resume() override {
+        QMutexLocker locker(&mutex_);
+        if (exchange_)
+            QMetaObject::invokeMethod(exchange_.data(), [exchange = exchange_] { if (exchange) exchange->resume(); },
+                                      Qt::QueuedConnection);
     }
     void attach(QNetworkReply* reply) {
         QMutexLocker locker(&mutex_);
         reply_ = reply;
+    }
+    void attach(KestAIStreamedExchange* exchange) {
+        QMutexLocker locker(&mutex_);
+        exchange_ = exchange;
     }
     bool aborted() const { return aborted_.load(); }
 
 private:
     QMutex mutex_;
     QPointer<QNetworkReply> reply_;
+    QPointer<KestAIStreamedExchange> exchange_;
     std::atomic<bool> aborted_{false};
 };
+
+// Runs on the manager's thread: a streamed exchange on a socket of its own.
+void startExchange(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& request,
+                   KestAIHTTPSession::StreamHandlers handlers, const std::shared_ptr<RunningTransfer>& transfer) {
+    auto* exchange = new KestAIStreamedExchange(request, std::move(handlers), manager);
+    transfer->attach(exchange);
+    if (request.cancel.canBeCancelled()) {
+        auto* poll = new QTimer(exchange);
+        QObject::connect(poll, &QTimer::timeout, exchange, [exchange, cancel = request.cancel] {
+            if (cancel.isCancelled()) exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        });
+        poll->start(10);
+    }
+    if (transfer->aborted() || request.cancel.isCancelled())
+        return exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+    exchange->start();
+}
 
 // Runs on the manager's thread: starts the request and wires the handlers to the reply.
 void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& request,
@@ -82,10 +116,14 @@ void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& req
     };
     auto state = std::make_shared<State>();
     auto shared = std::make_shared<KestAIHTTPSession::StreamHandlers>(std::move(handlers));
-    const auto sendHead = [reply, state, shared] {
+    const bool follows = request.followRedirects;
+    const auto sendHead = [reply, state, shared, follows] {
         if (state->headSent) return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) return;
+        // A redirect the manager goes on to follow is not the answer.
+        const int code = status.toInt();
+        if (follows && code >= 300 && code < 400 && code != 304 && reply->hasRawHeader("Location")) return;
         state->headSent = true;
         KestAIHTTPSession::Head head;
         head.status = status.toInt();
@@ -98,9 +136,9 @@ void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& req
             return;
         }
         sendHead();
-        // A redirect that is not followed ends here; its body is not the reply's.
         const QByteArray bytes = reply->readAll();
-        if (bytes.isEmpty()) return;
+        // Bytes before the head are a followed redirect's body, not the reply's.
+        if (bytes.isEmpty() || !state->headSent) return;
         if (shared->onBytes && !shared->onBytes(bytes)) {
             state->stopped = true;
             reply->abort();
@@ -187,8 +225,12 @@ std::shared_ptr<KestAIHTTPSession::Transfer> KestAIHTTPSession::open(const Reque
         if (handlers.onEnd) handlers.onEnd(QNetworkReply::UnknownNetworkError, QStringLiteral("No network session"));
         return transfer;
     }
-    QMetaObject::invokeMethod(manager_, [manager = manager_, request, handlers = std::move(handlers), transfer]() mutable {
-        start(manager, request, std::move(handlers), transfer);
+    // https needs a TLS backend; without one the manager reports the failure in its own words.
+    const bool direct = !request.followRedirects &&
+                        (request.url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || QSslSocket::supportsSsl());
+    QMetaObject::invokeMethod(manager_, [manager = manager_, request, handlers = std::move(handlers), transfer, direct]() mutable {
+        if (direct) startExchange(manager, request, std::move(handlers), transfer);
+        else start(manager, request, std::move(handlers), transfer);
     }, Qt::QueuedConnection);
     return transfer;
 }

@@ -66,13 +66,16 @@ public:
         std::function<void(const Head&)> onHead;
         std::function<bool(const QByteArray&)> onBytes;
         std::function<void(QNetworkReply::NetworkError, const QString&)> onEnd;
+        // Asked after each `onBytes`: true pauses reading (the server is held back) until `resume`.
+        std::function<bool()> shouldPause;
     };
-    // A running streamed transfer. `abort` stops it at once from any thread; a transfer that has
-    // ended ignores it.
+    // A running streamed transfer. `abort` stops it at once and `resume` reads on after a pause,
+    // from any thread; a transfer that has ended ignores both.
     class Transfer {
     public:
         virtual ~Transfer() = default;
         virtual void abort() = 0;
+        virtual void resume() = 0;
     };
 
     // Uses `manager` where it lives; it must outlive the session.
@@ -88,6 +91,8 @@ public:
 
     // The whole reply, its body read up to `maxBytes`; a longer body is cut off unread and marked.
     Reply send(const Request& request, qint64 maxBytes) const;
+    // A streamed reply. Without redirects it is read straight from a socket of its own, as fast as
+    // it arrives and no faster than the reader asks (`shouldPause`); with them, through the manager.
     std::shared_ptr<Transfer> open(const Request& request, StreamHandlers handlers) const;
 
     // 127.0.0.1 (any 127/8 address), ::1 or "localhost".

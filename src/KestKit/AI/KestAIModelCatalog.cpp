@@ -1,11 +1,13 @@
 #include "KestKit/AI/KestAIModelCatalog.h"
 
+#include "KestKit/System/KestSuiteJSON.h"
 #include "KestKit/Utilities/KestJSONReader.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <cmath>
 
 namespace {
 
@@ -68,20 +70,311 @@ bool isLocalDeployment(const QString& deployment) { return deployment.toLower() 
 
 }  // namespace
 
+namespace {
+
+// Declared first: the decoders below name them.
+template <class R>
+void readFields(R& r, KestAILocalizedText& out);
+template <class R>
+void readFields(R& r, KestAILocalizedList& out);
+template <class R>
+void readFields(R& r, KestAIProviderSpec& out);
+template <class R>
+void readFields(R& r, KestAIModelModalities& out);
+template <class R>
+void readFields(R& r, KestAIModelCapabilities& out);
+template <class R>
+void readFields(R& r, KestAIModelPricing& out);
+template <class R>
+void readFields(R& r, KestAIModelPerformance& out);
+template <class R>
+void readFields(R& r, KestAILocalModelSpecs& out);
+template <class R>
+void readFields(R& r, KestAIModelSpec& out);
+template <class R>
+void readFields(R& r, KestAIModelCatalogDocument& out);
+template <class R>
+void readFields(R& r, KestAIModelSyncMeta& out);
+
+// ---- decoding ----
+//
+// The same field lists read a QJsonValue (through KestJSONReader) and the kit's own one-pass JSON
+// tree (through SuiteReader below): bytes from a server take the second road, which builds no
+// document of its own and reads each text once, straight into the record.
+
+using SuiteValue = KestSuiteJSON::Value;
+
+template <class T>
+std::optional<T> decodeQt(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    KestJSONReader reader(value.toObject());
+    T out{};
+    readFields(reader, out);
+    if (reader.failed()) return std::nullopt;
+    return out;
+}
+
+bool decode(const SuiteValue& v, QString& out) {
+    if (v.type != SuiteValue::Type::string) return false;
+    out = v.string();
+    return true;
+}
+bool decode(const SuiteValue& v, bool& out) {
+    if (v.type != SuiteValue::Type::boolean) return false;
+    out = v.boolean;
+    return true;
+}
+bool decode(const SuiteValue& v, double& out) {
+    if (v.type != SuiteValue::Type::number) return false;
+    out = v.isInteger ? double(v.integer) : v.number;
+    return true;
+}
+// The rule of KestJSONReader: an exact 64-bit integer, or a whole double inside the range.
+bool decode(const SuiteValue& v, qint64& out) {
+    if (v.type != SuiteValue::Type::number) return false;
+    if (v.isInteger) {
+        out = v.integer;
+        return true;
+    }
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!std::isfinite(v.number) || std::trunc(v.number) != v.number || v.number < -twoTo63 || v.number >= twoTo63)
+        return false;
+    out = qint64(v.number);
+    return true;
+}
+template <class T>
+bool decodeRecord(const SuiteValue& v, T& out);
+bool decode(const SuiteValue& v, KestAILocalizedText& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAILocalizedList& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAIProviderSpec& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAIModelModalities& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAIModelCapabilities& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAIModelPricing& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAIModelPerformance& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAILocalModelSpecs& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAIModelSpec& out) { return decodeRecord(v, out); }
+template <class T>
+bool decode(const SuiteValue& v, QList<T>& out) {
+    if (v.type != SuiteValue::Type::array) return false;
+    QList<T> items;
+    items.reserve(qsizetype(v.items.size()));
+    for (const SuiteValue& item : v.items) {
+        T decoded{};
+        if (!decode(item, decoded)) return false;
+        items.append(std::move(decoded));
+    }
+    out = std::move(items);
+    return true;
+}
+
+class SuiteReader {
+public:
+    explicit SuiteReader(const SuiteValue& object) : object_(object) {}
+
+    template <class T>
+    void require(const char* key, T& out) {
+        if (failed_) return;
+        const SuiteValue* value = object_.member(key);
+        if (!value || value->isNull() || !decode(*value, out)) failed_ = true;
+    }
+    template <class T>
+    void readIfPresent(const char* key, std::optional<T>& out) {
+        if (failed_) return;
+        const SuiteValue* value = object_.member(key);
+        if (!value || value->isNull()) {
+            out.reset();
+            return;
+        }
+        T decoded{};
+        if (!decode(*value, decoded)) {
+            failed_ = true;
+            return;
+        }
+        out = std::move(decoded);
+    }
+    bool failed() const { return failed_; }
+
+private:
+    const SuiteValue& object_;
+    bool failed_ = false;
+};
+
+
+// Each record's keys, in declared order, once for both JSON trees.
+template <class R>
+void readFields(R& r, KestAILocalizedText& out) {
+    r.require("tr", out.tr);
+    r.require("en", out.en);
+}
+
+template <class R>
+void readFields(R& r, KestAILocalizedList& out) {
+    r.require("tr", out.tr);
+    r.require("en", out.en);
+}
+
+template <class R>
+void readFields(R& r, KestAIProviderSpec& out) {
+    r.require("id", out.id);
+    r.require("name", out.name);
+    r.require("shortName", out.shortName);
+    r.require("deployment", out.deployment);
+    r.require("apiFormat", out.apiFormat);
+    r.require("defaultBaseUrl", out.defaultBaseUrl);
+    r.require("chatPath", out.chatPath);
+    r.require("modelsPath", out.modelsPath);
+    r.require("authType", out.authType);
+    r.require("authHeader", out.authHeader);
+    r.require("requiresApiKey", out.requiresApiKey);
+    r.require("apiKeyPrefix", out.apiKeyPrefix);
+    r.require("website", out.website);
+    r.require("apiKeyUrl", out.apiKeyUrl);
+    r.require("docsUrl", out.docsUrl);
+    r.require("status", out.status);
+    r.require("accentColor", out.accentColor);
+    r.require("sortOrder", out.sortOrder);
+    r.require("description", out.description);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelModalities& out) {
+    r.require("input", out.input);
+    r.require("output", out.output);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelCapabilities& out) {
+    r.require("toolCalling", out.toolCalling);
+    r.require("parallelToolCalling", out.parallelToolCalling);
+    r.require("vision", out.vision);
+    r.require("reasoning", out.reasoning);
+    r.require("structuredOutputs", out.structuredOutputs);
+    r.require("jsonMode", out.jsonMode);
+    r.require("streaming", out.streaming);
+    r.require("systemPrompt", out.systemPrompt);
+    r.require("promptCaching", out.promptCaching);
+    r.require("webSearch", out.webSearch);
+    r.require("computerUse", out.computerUse);
+    r.require("codeExecution", out.codeExecution);
+    r.require("pdfInput", out.pdfInput);
+    r.require("audioInput", out.audioInput);
+    r.require("audioOutput", out.audioOutput);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelPricing& out) {
+    r.require("currency", out.currency);
+    r.readIfPresent("inputPer1M", out.inputPer1M);
+    r.readIfPresent("outputPer1M", out.outputPer1M);
+    r.readIfPresent("cachedInputPer1M", out.cachedInputPer1M);
+    r.readIfPresent("cacheWritePer1M", out.cacheWritePer1M);
+    r.readIfPresent("batchInputPer1M", out.batchInputPer1M);
+    r.readIfPresent("batchOutputPer1M", out.batchOutputPer1M);
+    r.require("freeTierAvailable", out.freeTierAvailable);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelPerformance& out) {
+    r.require("speedTier", out.speedTier);
+    r.readIfPresent("tokensPerSecEstimate", out.tokensPerSecEstimate);
+    r.readIfPresent("ttftMsEstimate", out.ttftMsEstimate);
+    r.readIfPresent("qualityScore", out.qualityScore);
+    r.readIfPresent("codingScore", out.codingScore);
+    r.readIfPresent("agenticScore", out.agenticScore);
+    r.readIfPresent("visionScore", out.visionScore);
+    r.readIfPresent("reasoningScore", out.reasoningScore);
+}
+
+template <class R>
+void readFields(R& r, KestAILocalModelSpecs& out) {
+    r.readIfPresent("parameterSizeB", out.parameterSizeB);
+    r.readIfPresent("activeParametersB", out.activeParametersB);
+    r.readIfPresent("architecture", out.architecture);
+    r.readIfPresent("quantizationDefault", out.quantizationDefault);
+    r.readIfPresent("quantizations", out.quantizations);
+    r.readIfPresent("minRamGb", out.minRamGb);
+    r.readIfPresent("recommendedRamGb", out.recommendedRamGb);
+    r.readIfPresent("diskSizeGb", out.diskSizeGb);
+    r.readIfPresent("kvCacheMbPer4k", out.kvCacheMbPer4k);
+    r.readIfPresent("appleSiliconOptimized", out.appleSiliconOptimized);
+    r.readIfPresent("ollamaTag", out.ollamaTag);
+    r.readIfPresent("lmStudioId", out.lmStudioId);
+    r.readIfPresent("mlxRepo", out.mlxRepo);
+    r.readIfPresent("huggingFaceRepo", out.huggingFaceRepo);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelSpec& out) {
+    r.require("id", out.id);
+    r.require("providerId", out.providerId);
+    r.require("apiModelId", out.apiModelId);
+    r.require("aliases", out.aliases);
+    r.require("displayName", out.displayName);
+    r.require("family", out.family);
+    r.require("vendor", out.vendor);
+    r.require("tier", out.tier);
+    r.require("deployment", out.deployment);
+    r.require("status", out.status);
+    r.readIfPresent("releaseDate", out.releaseDate);
+    r.readIfPresent("knowledgeCutoff", out.knowledgeCutoff);
+    r.readIfPresent("license", out.license);
+    r.require("contextWindow", out.contextWindow);
+    r.require("maxOutputTokens", out.maxOutputTokens);
+    r.require("defaultMaxOutputTokens", out.defaultMaxOutputTokens);
+    r.require("defaultTemperature", out.defaultTemperature);
+    r.require("supportsTemperature", out.supportsTemperature);
+    r.require("usesMaxCompletionTokens", out.usesMaxCompletionTokens);
+    r.require("modalities", out.modalities);
+    r.require("capabilities", out.capabilities);
+    r.require("reasoningEffortLevels", out.reasoningEffortLevels);
+    r.readIfPresent("pricing", out.pricing);
+    r.readIfPresent("performance", out.performance);
+    r.readIfPresent("localSpecs", out.localSpecs);
+    r.require("recommendedFor", out.recommendedFor);
+    r.require("tags", out.tags);
+    r.require("sortOrder", out.sortOrder);
+    r.require("summary", out.summary);
+    r.require("strengths", out.strengths);
+    r.require("limitations", out.limitations);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelCatalogDocument& out) {
+    r.require("schemaVersion", out.schemaVersion);
+    r.require("catalogVersion", out.catalogVersion);
+    r.require("updatedAt", out.updatedAt);
+    r.require("ttlSeconds", out.ttlSeconds);
+    r.require("source", out.source);
+    r.require("providers", out.providers);
+    r.require("models", out.models);
+}
+
+template <class R>
+void readFields(R& r, KestAIModelSyncMeta& out) {
+    r.readIfPresent("etag", out.etag);
+    r.readIfPresent("lastSyncedAt", out.lastSyncedAt);
+    r.readIfPresent("lastCheckedAt", out.lastCheckedAt);
+    r.require("sourceUrl", out.sourceUrl);
+    r.readIfPresent("catalogVersion", out.catalogVersion);
+    r.require("origin", out.origin);
+}
+
+template <class T>
+bool decodeRecord(const SuiteValue& v, T& out) {
+    if (v.type != SuiteValue::Type::object) return false;
+    SuiteReader reader(v);
+    readFields(reader, out);
+    return !reader.failed();
+}
+
+}  // namespace
+
 QString KestAILocalizedText::resolved(KestLanguage language) const {
     if (language == KestLanguage::tr) return tr.isEmpty() ? en : tr;
     return en.isEmpty() ? tr : en;
 }
 
-std::optional<KestAILocalizedText> KestAILocalizedText::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader reader(value.toObject());
-    KestAILocalizedText text;
-    reader.require("tr", text.tr);
-    reader.require("en", text.en);
-    if (reader.failed()) return std::nullopt;
-    return text;
-}
+std::optional<KestAILocalizedText> KestAILocalizedText::fromJson(const QJsonValue& value) { return decodeQt<KestAILocalizedText>(value); }
 
 QJsonObject KestAILocalizedText::toJson() const { return {{QStringLiteral("tr"), tr}, {QStringLiteral("en"), en}}; }
 
@@ -90,15 +383,7 @@ QStringList KestAILocalizedList::resolved(KestLanguage language) const {
     return en.isEmpty() ? tr : en;
 }
 
-std::optional<KestAILocalizedList> KestAILocalizedList::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader reader(value.toObject());
-    KestAILocalizedList list;
-    reader.require("tr", list.tr);
-    reader.require("en", list.en);
-    if (reader.failed()) return std::nullopt;
-    return list;
-}
+std::optional<KestAILocalizedList> KestAILocalizedList::fromJson(const QJsonValue& value) { return decodeQt<KestAILocalizedList>(value); }
 
 QJsonObject KestAILocalizedList::toJson() const {
     return {{QStringLiteral("tr"), arrayOf(tr)}, {QStringLiteral("en"), arrayOf(en)}};
@@ -106,32 +391,7 @@ QJsonObject KestAILocalizedList::toJson() const {
 
 bool KestAIProviderSpec::isLocal() const { return isLocalDeployment(deployment); }
 
-std::optional<KestAIProviderSpec> KestAIProviderSpec::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIProviderSpec p;
-    r.require("id", p.id);
-    r.require("name", p.name);
-    r.require("shortName", p.shortName);
-    r.require("deployment", p.deployment);
-    r.require("apiFormat", p.apiFormat);
-    r.require("defaultBaseUrl", p.defaultBaseUrl);
-    r.require("chatPath", p.chatPath);
-    r.require("modelsPath", p.modelsPath);
-    r.require("authType", p.authType);
-    r.require("authHeader", p.authHeader);
-    r.require("requiresApiKey", p.requiresApiKey);
-    r.require("apiKeyPrefix", p.apiKeyPrefix);
-    r.require("website", p.website);
-    r.require("apiKeyUrl", p.apiKeyUrl);
-    r.require("docsUrl", p.docsUrl);
-    r.require("status", p.status);
-    r.require("accentColor", p.accentColor);
-    r.require("sortOrder", p.sortOrder);
-    r.require("description", p.description);
-    if (r.failed()) return std::nullopt;
-    return p;
-}
+std::optional<KestAIProviderSpec> KestAIProviderSpec::fromJson(const QJsonValue& value) { return decodeQt<KestAIProviderSpec>(value); }
 
 QJsonObject KestAIProviderSpec::toJson() const {
     return {{QStringLiteral("id"), id},
@@ -155,42 +415,13 @@ QJsonObject KestAIProviderSpec::toJson() const {
             {QStringLiteral("description"), description.toJson()}};
 }
 
-std::optional<KestAIModelModalities> KestAIModelModalities::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelModalities m;
-    r.require("input", m.input);
-    r.require("output", m.output);
-    if (r.failed()) return std::nullopt;
-    return m;
-}
+std::optional<KestAIModelModalities> KestAIModelModalities::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelModalities>(value); }
 
 QJsonObject KestAIModelModalities::toJson() const {
     return {{QStringLiteral("input"), arrayOf(input)}, {QStringLiteral("output"), arrayOf(output)}};
 }
 
-std::optional<KestAIModelCapabilities> KestAIModelCapabilities::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelCapabilities c;
-    r.require("toolCalling", c.toolCalling);
-    r.require("parallelToolCalling", c.parallelToolCalling);
-    r.require("vision", c.vision);
-    r.require("reasoning", c.reasoning);
-    r.require("structuredOutputs", c.structuredOutputs);
-    r.require("jsonMode", c.jsonMode);
-    r.require("streaming", c.streaming);
-    r.require("systemPrompt", c.systemPrompt);
-    r.require("promptCaching", c.promptCaching);
-    r.require("webSearch", c.webSearch);
-    r.require("computerUse", c.computerUse);
-    r.require("codeExecution", c.codeExecution);
-    r.require("pdfInput", c.pdfInput);
-    r.require("audioInput", c.audioInput);
-    r.require("audioOutput", c.audioOutput);
-    if (r.failed()) return std::nullopt;
-    return c;
-}
+std::optional<KestAIModelCapabilities> KestAIModelCapabilities::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelCapabilities>(value); }
 
 QJsonObject KestAIModelCapabilities::toJson() const {
     return {{QStringLiteral("toolCalling"), toolCalling},
@@ -214,21 +445,7 @@ bool KestAIModelPricing::isFree() const {
     return (!inputPer1M || *inputPer1M == 0) && (!outputPer1M || *outputPer1M == 0);
 }
 
-std::optional<KestAIModelPricing> KestAIModelPricing::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelPricing p;
-    r.require("currency", p.currency);
-    r.readIfPresent("inputPer1M", p.inputPer1M);
-    r.readIfPresent("outputPer1M", p.outputPer1M);
-    r.readIfPresent("cachedInputPer1M", p.cachedInputPer1M);
-    r.readIfPresent("cacheWritePer1M", p.cacheWritePer1M);
-    r.readIfPresent("batchInputPer1M", p.batchInputPer1M);
-    r.readIfPresent("batchOutputPer1M", p.batchOutputPer1M);
-    r.require("freeTierAvailable", p.freeTierAvailable);
-    if (r.failed()) return std::nullopt;
-    return p;
-}
+std::optional<KestAIModelPricing> KestAIModelPricing::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelPricing>(value); }
 
 QJsonObject KestAIModelPricing::toJson() const {
     QJsonObject o{{QStringLiteral("currency"), currency}, {QStringLiteral("freeTierAvailable"), freeTierAvailable}};
@@ -241,21 +458,7 @@ QJsonObject KestAIModelPricing::toJson() const {
     return o;
 }
 
-std::optional<KestAIModelPerformance> KestAIModelPerformance::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelPerformance p;
-    r.require("speedTier", p.speedTier);
-    r.readIfPresent("tokensPerSecEstimate", p.tokensPerSecEstimate);
-    r.readIfPresent("ttftMsEstimate", p.ttftMsEstimate);
-    r.readIfPresent("qualityScore", p.qualityScore);
-    r.readIfPresent("codingScore", p.codingScore);
-    r.readIfPresent("agenticScore", p.agenticScore);
-    r.readIfPresent("visionScore", p.visionScore);
-    r.readIfPresent("reasoningScore", p.reasoningScore);
-    if (r.failed()) return std::nullopt;
-    return p;
-}
+std::optional<KestAIModelPerformance> KestAIModelPerformance::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelPerformance>(value); }
 
 QJsonObject KestAIModelPerformance::toJson() const {
     QJsonObject o{{QStringLiteral("speedTier"), speedTier}};
@@ -269,27 +472,7 @@ QJsonObject KestAIModelPerformance::toJson() const {
     return o;
 }
 
-std::optional<KestAILocalModelSpecs> KestAILocalModelSpecs::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAILocalModelSpecs s;
-    r.readIfPresent("parameterSizeB", s.parameterSizeB);
-    r.readIfPresent("activeParametersB", s.activeParametersB);
-    r.readIfPresent("architecture", s.architecture);
-    r.readIfPresent("quantizationDefault", s.quantizationDefault);
-    r.readIfPresent("quantizations", s.quantizations);
-    r.readIfPresent("minRamGb", s.minRamGb);
-    r.readIfPresent("recommendedRamGb", s.recommendedRamGb);
-    r.readIfPresent("diskSizeGb", s.diskSizeGb);
-    r.readIfPresent("kvCacheMbPer4k", s.kvCacheMbPer4k);
-    r.readIfPresent("appleSiliconOptimized", s.appleSiliconOptimized);
-    r.readIfPresent("ollamaTag", s.ollamaTag);
-    r.readIfPresent("lmStudioId", s.lmStudioId);
-    r.readIfPresent("mlxRepo", s.mlxRepo);
-    r.readIfPresent("huggingFaceRepo", s.huggingFaceRepo);
-    if (r.failed()) return std::nullopt;
-    return s;
-}
+std::optional<KestAILocalModelSpecs> KestAILocalModelSpecs::fromJson(const QJsonValue& value) { return decodeQt<KestAILocalModelSpecs>(value); }
 
 QJsonObject KestAILocalModelSpecs::toJson() const {
     QJsonObject o;
@@ -321,44 +504,7 @@ KestAIRamFit KestAIModelSpec::ramFit(double hostRamGB) const {
     return KestAIRamFit::exceeds;
 }
 
-std::optional<KestAIModelSpec> KestAIModelSpec::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelSpec m;
-    r.require("id", m.id);
-    r.require("providerId", m.providerId);
-    r.require("apiModelId", m.apiModelId);
-    r.require("aliases", m.aliases);
-    r.require("displayName", m.displayName);
-    r.require("family", m.family);
-    r.require("vendor", m.vendor);
-    r.require("tier", m.tier);
-    r.require("deployment", m.deployment);
-    r.require("status", m.status);
-    r.readIfPresent("releaseDate", m.releaseDate);
-    r.readIfPresent("knowledgeCutoff", m.knowledgeCutoff);
-    r.readIfPresent("license", m.license);
-    r.require("contextWindow", m.contextWindow);
-    r.require("maxOutputTokens", m.maxOutputTokens);
-    r.require("defaultMaxOutputTokens", m.defaultMaxOutputTokens);
-    r.require("defaultTemperature", m.defaultTemperature);
-    r.require("supportsTemperature", m.supportsTemperature);
-    r.require("usesMaxCompletionTokens", m.usesMaxCompletionTokens);
-    r.require("modalities", m.modalities);
-    r.require("capabilities", m.capabilities);
-    r.require("reasoningEffortLevels", m.reasoningEffortLevels);
-    r.readIfPresent("pricing", m.pricing);
-    r.readIfPresent("performance", m.performance);
-    r.readIfPresent("localSpecs", m.localSpecs);
-    r.require("recommendedFor", m.recommendedFor);
-    r.require("tags", m.tags);
-    r.require("sortOrder", m.sortOrder);
-    r.require("summary", m.summary);
-    r.require("strengths", m.strengths);
-    r.require("limitations", m.limitations);
-    if (r.failed()) return std::nullopt;
-    return m;
-}
+std::optional<KestAIModelSpec> KestAIModelSpec::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelSpec>(value); }
 
 QJsonObject KestAIModelSpec::toJson() const {
     QJsonObject o{{QStringLiteral("id"), id},
@@ -430,26 +576,14 @@ QList<KestAIModelSpec> KestAIModelCatalogDocument::filteredModels(const std::opt
     return result;
 }
 
-std::optional<KestAIModelCatalogDocument> KestAIModelCatalogDocument::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelCatalogDocument d;
-    r.require("schemaVersion", d.schemaVersion);
-    r.require("catalogVersion", d.catalogVersion);
-    r.require("updatedAt", d.updatedAt);
-    r.require("ttlSeconds", d.ttlSeconds);
-    r.require("source", d.source);
-    r.require("providers", d.providers);
-    r.require("models", d.models);
-    if (r.failed()) return std::nullopt;
-    return d;
-}
+std::optional<KestAIModelCatalogDocument> KestAIModelCatalogDocument::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelCatalogDocument>(value); }
 
 std::optional<KestAIModelCatalogDocument> KestAIModelCatalogDocument::fromJsonBytes(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject()) return std::nullopt;
-    return fromJson(json.object());
+    const std::optional<SuiteValue> tree = KestSuiteJSON::parse(bytes);
+    if (!tree) return std::nullopt;
+    KestAIModelCatalogDocument document;
+    if (!decodeRecord(*tree, document)) return std::nullopt;
+    return document;
 }
 
 QJsonObject KestAIModelCatalogDocument::toJson() const {
@@ -462,19 +596,7 @@ QJsonObject KestAIModelCatalogDocument::toJson() const {
             {QStringLiteral("models"), arrayOfRecords(models)}};
 }
 
-std::optional<KestAIModelSyncMeta> KestAIModelSyncMeta::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    KestJSONReader r(value.toObject());
-    KestAIModelSyncMeta m;
-    r.readIfPresent("etag", m.etag);
-    r.readIfPresent("lastSyncedAt", m.lastSyncedAt);
-    r.readIfPresent("lastCheckedAt", m.lastCheckedAt);
-    r.require("sourceUrl", m.sourceUrl);
-    r.readIfPresent("catalogVersion", m.catalogVersion);
-    r.require("origin", m.origin);
-    if (r.failed()) return std::nullopt;
-    return m;
-}
+std::optional<KestAIModelSyncMeta> KestAIModelSyncMeta::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelSyncMeta>(value); }
 
 QJsonObject KestAIModelSyncMeta::toJson() const {
     QJsonObject o{{QStringLiteral("sourceUrl"), sourceUrl}, {QStringLiteral("origin"), rawValue(origin)}};

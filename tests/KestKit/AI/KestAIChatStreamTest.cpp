@@ -170,3 +170,18 @@ TEST(KestAIChatStreamTest, PiecesCanBeHandedToTheGUIThread) {
     EXPECT_EQ(got, (QStringList{"a", "b"}));
     EXPECT_FALSE(failure);
 }
+
+TEST(KestAIChatStreamTest, AReaderThatFallsBehindGetsEveryPieceInOrder) {
+    ChatFixture f;
+    QList<QByteArray> pieces;
+    for (int i = 0; i < 10000; ++i) pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"p" + QByteArray::number(i) + "\"}}]}\n";
+    f.other.serveScript({{200, "OK", "text/event-stream", {}, {}}, pieces, 0, true, false});
+    auto stream = f.client->completeStreaming("s", "u", f.config(KestAIProvider::openAI, f.other.origin() + "/v1/c"));
+    // Not reading for a while lets the reply pile up past the point where reading pauses.
+    QTest::qWait(300);
+    int expected = 0;
+    bool inOrder = true;
+    while (auto piece = stream->next()) inOrder = inOrder && *piece == QStringLiteral("p%1").arg(expected++);
+    EXPECT_EQ(expected, 10000);
+    EXPECT_TRUE(inOrder);
+}

@@ -10,8 +10,11 @@ using namespace CatalogFixtures;
 
 namespace {
 
+// Bytes and a parsed JSON value take different roads into the records; both must agree.
 std::optional<KestAIModelCatalogDocument> decode(const QJsonObject& object) {
-    return KestAIModelCatalogDocument::fromJsonBytes(bytes(object));
+    const auto fromBytes = KestAIModelCatalogDocument::fromJsonBytes(bytes(object));
+    EXPECT_EQ(fromBytes, KestAIModelCatalogDocument::fromJson(object));
+    return fromBytes;
 }
 
 QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value) {
