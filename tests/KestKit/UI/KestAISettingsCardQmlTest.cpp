@@ -288,3 +288,22 @@ TEST(KestAISettingsCardQml, TheAccountStepFollowsTheAccount) {
     EXPECT_TRUE(child(root, "authBlock")->isVisible());
     EXPECT_TRUE(r.card->uiState()->showBudgetEditor());  // kept for the next sign-in
 }
+
+TEST(KestAISettingsCardQml, EveryTextFollowsTheLanguage) {
+    KestLanguage::setCurrent(KestLanguage::en);
+    QCoreApplication::processEvents();
+    Rig r;
+    ASSERT_TRUE(r.start()) << r.qml.error();
+    QQuickItem* root = r.qml.root();
+    const auto title = [&] { return child(root, "quickPicksTitle")->property("text").toString(); };
+    EXPECT_EQ(title(), "2. Quick Model Selection");
+    r.card->setProperty("language", QStringLiteral("tr"));
+    EXPECT_EQ(title(), "2. Hızlı Model Seçimi");
+    EXPECT_EQ(child(root, "activeChipText")->property("text").toString(), "Aktif: Kestrolyn Auto (Akıllı Maliyet Yönlendirici)");
+    r.card->setProperty("language", QString());
+    EXPECT_EQ(title(), "2. Quick Model Selection");
+    KestLanguage::setCurrent(KestLanguage::tr);  // the kit's own language, with no override
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("2. Hızlı Model Seçimi"), 5000);
+    KestLanguage::setCurrent(KestLanguage::en);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("2. Quick Model Selection"), 5000);
+}

@@ -7,7 +7,9 @@ import KestKit.Design
 KestAIDisclosureCard {
     id: section
     property KestAISettingsCardModel card
-    title: card.t("Advanced settings (Catalog sync & manual endpoint)", "Gelişmiş ayarlar (Katalog güncelleme ve özel uç nokta)")
+    // The card's text in its language; reading the language code makes every text follow it.
+    function t(en, tr) { return card.languageCode.length >= 0 ? card.t(en, tr) : "" }
+    title: t("Advanced settings (Catalog sync & manual endpoint)", "Gelişmiş ayarlar (Katalog güncelleme ve özel uç nokta)")
     expanded: card.uiState.showAdvancedSettings
     onToggled: card.uiState.showAdvancedSettings = !card.uiState.showAdvancedSettings
 
@@ -105,7 +107,7 @@ KestAIDisclosureCard {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: section.card.t("Update Model List", "Model Listesini Güncelle")
+                            text: section.t("Update Model List", "Model Listesini Güncelle")
                             font.family: Tokens.fontFamily
                             font.pixelSize: 13  // 12.5
                             font.weight: Font.Medium
@@ -120,7 +122,7 @@ KestAIDisclosureCard {
                 width: parent.width
                 spacing: 8
                 Text {
-                    text: section.card.t("Manual Endpoint & Model Override", "Manuel Uç Nokta & Model Ayarı")
+                    text: section.t("Manual Endpoint & Model Override", "Manuel Uç Nokta & Model Ayarı")
                     font.family: Tokens.fontFamily
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
@@ -129,7 +131,7 @@ KestAIDisclosureCard {
                 FieldRow {
                     width: parent.width
                     fieldName: "endpointField"
-                    label: section.card.t("Endpoint", "Uç Nokta")
+                    label: section.t("Endpoint", "Uç Nokta")
                     value: section.card.endpointURL
                     placeholder: section.card.endpointPlaceholder
                     onEdited: (text) => section.card.endpointURL = text
@@ -137,7 +139,7 @@ KestAIDisclosureCard {
                 FieldRow {
                     width: parent.width
                     fieldName: "modelField"
-                    label: section.card.t("Model ID", "Model Kimliği")
+                    label: section.t("Model ID", "Model Kimliği")
                     value: section.card.model
                     placeholder: section.card.modelPlaceholder
                     onEdited: (text) => section.card.model = text

@@ -7,6 +7,8 @@ import KestKit.Design
 Column {
     id: step
     property KestAISettingsCardModel card
+    // The card's text in its language; reading the language code makes every text follow it.
+    function t(en, tr) { return card.languageCode.length >= 0 ? card.t(en, tr) : "" }
     readonly property var account: card.account
     spacing: 12
 
@@ -68,7 +70,7 @@ Column {
                 id: stepTitle
                 width: parent.width - 17
                 anchors.verticalCenter: parent.verticalCenter
-                text: step.card.t("1. Kestrolyn Account (Easiest Way)", "1. Kestrolyn Hesabı (En Kolay Yol)")
+                text: step.t("1. Kestrolyn Account (Easiest Way)", "1. Kestrolyn Hesabı (En Kolay Yol)")
                 wrapMode: Text.Wrap
                 font.family: Tokens.fontFamily
                 font.pixelSize: 14  // 13.5
@@ -84,7 +86,7 @@ Column {
             visible: step.account.signedIn
             enabled: !step.account.refreshing
             symbol: step.account.refreshing ? "" : "arrow.clockwise"
-            label: step.account.refreshing ? "…" : step.card.t("Refresh", "Yenile")
+            label: step.account.refreshing ? "…" : step.t("Refresh", "Yenile")
             onClicked: step.card.refreshAccount()
         }
         Rectangle {
@@ -100,7 +102,7 @@ Column {
             Text {
                 id: badgeText
                 anchors.centerIn: parent
-                text: step.card.t("Not connected", "Bağlı değil")
+                text: step.t("Not connected", "Bağlı değil")
                 font.family: Tokens.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.Medium
@@ -161,18 +163,18 @@ Column {
             PrimaryButton {
                 objectName: "topUpButton"
                 visible: step.account.showTopUp === true
-                text: step.card.t("Top Up ↗", "Kredi Yükle ↗")
+                text: step.t("Top Up ↗", "Kredi Yükle ↗")
                 onClicked: step.card.openTopUp()
             }
             GlassButton {
                 objectName: "spendingButton"
                 visible: step.account.showSpending === true
-                text: step.card.t("Spending ↗", "Harcama Özeti ↗")
+                text: step.t("Spending ↗", "Harcama Özeti ↗")
                 onClicked: step.card.openSpending()
             }
             GlassButton {
                 objectName: "signOutButton"
-                text: step.card.t("Sign Out", "Çıkış")
+                text: step.t("Sign Out", "Çıkış")
                 onClicked: step.card.signOut()
             }
         }
@@ -209,7 +211,7 @@ Column {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: step.card.t("Spending limits & low-balance alerts", "Harcama limiti ve düşük bakiye uyarısı")
+                text: step.t("Spending limits & low-balance alerts", "Harcama limiti ve düşük bakiye uyarısı")
                 font.family: Tokens.fontFamily
                 font.pixelSize: 12  // 11.5
                 font.weight: Font.Medium
@@ -234,7 +236,7 @@ Column {
         objectName: "signedOutPitch"
         visible: step.account.hasProfile !== true
         width: step.width
-        text: step.card.t("Use all AI models right away with one account — no API keys or technical setup needed.",
+        text: step.t("Use all AI models right away with one account — no API keys or technical setup needed.",
                           "API anahtarı veya teknik kurulum gerekmeden tek hesapla tüm AI modellerini hemen kullanın.")
         wrapMode: Text.Wrap
         font.family: Tokens.fontFamily

@@ -7,6 +7,8 @@ import KestKit.Design
 KestAIDisclosureCard {
     id: browser
     property KestAISettingsCardModel card
+    // The card's text in its language; reading the language code makes every text follow it.
+    function t(en, tr) { return card.languageCode.length >= 0 ? card.t(en, tr) : "" }
     title: card.browserTitle
     expanded: card.uiState.showAllModels
     onToggled: card.uiState.showAllModels = !card.uiState.showAllModels
@@ -69,7 +71,7 @@ KestAIDisclosureCard {
                         Text {
                             anchors.fill: parent
                             visible: search.text.length === 0
-                            text: browser.card.t("Search models (ChatGPT, Claude, Gemini, free…)",
+                            text: browser.t("Search models (ChatGPT, Claude, Gemini, free…)",
                                                  "Model ara (ChatGPT, Claude, Gemini, ücretsiz…)")
                             elide: Text.ElideRight
                             font: search.font
@@ -194,14 +196,14 @@ KestAIDisclosureCard {
                                     id: recommendedChip
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: row.recommended
-                                    label: browser.card.t("Recommended", "Önerilen")
+                                    label: browser.t("Recommended", "Önerilen")
                                     tint: browser.card.accentColor
                                 }
                                 Chip {
                                     id: readyChip
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: row.readyHere
-                                    label: browser.card.t("Ready on this computer", "Bu bilgisayarda hazır")
+                                    label: browser.t("Ready on this computer", "Bu bilgisayarda hazır")
                                     tint: Tokens.success
                                 }
                             }
@@ -269,7 +271,7 @@ KestAIDisclosureCard {
                 visible: list.count === 0
                 topPadding: 12
                 bottomPadding: 12
-                text: browser.card.t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı.")
+                text: browser.t("No models match this filter.", "Bu filtreyle eşleşen model bulunamadı.")
                 font.family: Tokens.fontFamily
                 font.pixelSize: 12  // 11.5
                 color: Tokens.textMuted

@@ -7,7 +7,9 @@ import KestKit.Design
 KestAIDisclosureCard {
     id: section
     property KestAISettingsCardModel card
-    title: card.t("Use my own API key / provider (Optional)", "Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)")
+    // The card's text in its language; reading the language code makes every text follow it.
+    function t(en, tr) { return card.languageCode.length >= 0 ? card.t(en, tr) : "" }
+    title: t("Use my own API key / provider (Optional)", "Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)")
     expanded: card.uiState.showOwnKeySection
     onToggled: card.uiState.showOwnKeySection = !card.uiState.showOwnKeySection
 
@@ -29,7 +31,7 @@ KestAIDisclosureCard {
                     anchors.left: parent.left
                     width: parent.width - (connect.visible ? connect.width + 8 : 0)
                     anchors.verticalCenter: parent.verticalCenter
-                    text: section.card.t("Choose whether to use Kestrolyn Credits, your own API key, or local Ollama.",
+                    text: section.t("Choose whether to use Kestrolyn Credits, your own API key, or local Ollama.",
                                          "Kestrolyn kredisi yerine kendi API anahtarınızı veya yerel Ollama motorunu seçebilirsiniz.")
                     wrapMode: Text.Wrap
                     font.family: Tokens.fontFamily
@@ -53,7 +55,7 @@ KestAIDisclosureCard {
                         Symbol { name: "bolt.fill"; color: Tokens.textPrimary; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: section.card.t("Connect KestSage", "KestSage Bağla")
+                            text: section.t("Connect KestSage", "KestSage Bağla")
                             font.family: Tokens.fontFamily
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
@@ -147,7 +149,7 @@ KestAIDisclosureCard {
                     Text {
                         id: keyLabel
                         anchors.left: parent.left
-                        text: section.card.t("API Key (system keyring)", "API Anahtarı (sistem anahtarlığı)")
+                        text: section.t("API Key (system keyring)", "API Anahtarı (sistem anahtarlığı)")
                         font.family: Tokens.fontFamily
                         font.pixelSize: 12  // 11.5
                         font.weight: Font.DemiBold
@@ -160,7 +162,7 @@ KestAIDisclosureCard {
                         spacing: 4
                         Symbol { name: "checkmark.shield.fill"; font.pixelSize: 11; color: Tokens.success }
                         Text {
-                            text: section.card.t("Saved securely", "Güvenle kayıtlı")
+                            text: section.t("Saved securely", "Güvenle kayıtlı")
                             font.family: Tokens.fontFamily
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -200,14 +202,14 @@ KestAIDisclosureCard {
                         objectName: "saveKeyButton"
                         enabled: section.card.canSaveAPIKey
                         opacity: enabled ? 1 : 0.45
-                        text: section.card.t("Save Key", "Kaydet")
+                        text: section.t("Save Key", "Kaydet")
                         onClicked: section.card.saveAPIKey()
                     }
                     GlassButton {
                         id: clear
                         objectName: "clearKeyButton"
                         visible: section.card.showClearAPIKey
-                        text: section.card.t("Clear", "Temizle")
+                        text: section.t("Clear", "Temizle")
                         onClicked: section.card.clearAPIKey()
                     }
                 }
@@ -238,9 +240,9 @@ KestAIDisclosureCard {
                     width: parent.width - 18
                     wrapMode: Text.Wrap
                     text: section.card.account.signedIn
-                          ? section.card.t("Connected automatically with your Kestrolyn account.",
+                          ? section.t("Connected automatically with your Kestrolyn account.",
                                            "Kestrolyn hesabınızla otomatik olarak çalışır.")
-                          : section.card.t("Sign in to Kestrolyn above — no separate API key needed.",
+                          : section.t("Sign in to Kestrolyn above — no separate API key needed.",
                                            "Yukarıdan Kestrolyn hesabınıza giriş yapın — ayrıca API anahtarı gerekmez.")
                     font.family: Tokens.fontFamily
                     font.pixelSize: 12  // 11.5

@@ -7,6 +7,8 @@ import KestKit.Design
 Column {
     id: section
     property KestAISettingsCardModel card
+    // The card's text in its language; reading the language code makes every text follow it.
+    function t(en, tr) { return card.languageCode.length >= 0 ? card.t(en, tr) : "" }
     spacing: 11
 
     Item {
@@ -18,8 +20,9 @@ Column {
             width: Math.max(0, parent.width - chip.width - 6)
             spacing: 2
             Text {
+                objectName: "quickPicksTitle"
                 width: parent.width
-                text: section.card.t("2. Quick Model Selection", "2. Hızlı Model Seçimi")
+                text: section.t("2. Quick Model Selection", "2. Hızlı Model Seçimi")
                 wrapMode: Text.Wrap
                 font.family: Tokens.fontFamily
                 font.pixelSize: 14  // 13.5
@@ -28,7 +31,7 @@ Column {
             }
             Text {
                 width: parent.width
-                text: section.card.t("Not sure which to pick? Auto selects the best model for each task.",
+                text: section.t("Not sure which to pick? Auto selects the best model for each task.",
                                      "Emin değilseniz Otomatik seçeneği sizin için en uygun modeli seçer.")
                 wrapMode: Text.Wrap
                 font.family: Tokens.fontFamily
