@@ -22,7 +22,8 @@ KestAIDisclosureCard {
         signal edited(string text)
         spacing: 10
         Text {
-            width: 72
+            // 72 in the original look; Turkish's "Model Kimliği" needs a little more.
+            width: 88
             anchors.verticalCenter: parent.verticalCenter
             text: fieldRow.label
             elide: Text.ElideRight
@@ -34,7 +35,7 @@ KestAIDisclosureCard {
         GlassInputField {
             id: field
             objectName: fieldRow.fieldName
-            width: fieldRow.width - 82
+            width: fieldRow.width - 98
             cornerRadius: 8
             horizontalPadding: 9
             verticalPadding: 6
