@@ -3,7 +3,6 @@
 #include "KestKit/Localization/KestLocalization.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QLocale>
 #include <QHash>
 #include <QSet>
@@ -142,10 +141,10 @@ double physicalMemoryGiB() {
 }
 
 void sortRows(QList<KestUnifiedModelRowItem>& rows) {
-    // By priority first (integers), then each run of equal priority by name. The collator of the C
-    // locale compares code points and ignores its case setting, so there the names are compared
-    // ignoring case directly; under any other locale each name of a run gets one sort key, made
-    // once, so that the sort compares bytes instead of redoing the locale's work at every step.
+    // By priority first (integers), then each run of equal priority by name, so that the collator
+    // only ever compares names that tie. The collator of the C locale compares code points and
+    // ignores its case setting, so there the names are compared ignoring case directly. (Comparing
+    // through the collator measured faster than making one sort key per name.)
     std::vector<qint64> priority(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) priority[size_t(i)] = rows[i].sortPriority;
     std::vector<qsizetype> order(size_t(rows.size()));
@@ -155,7 +154,6 @@ void sortRows(QList<KestUnifiedModelRowItem>& rows) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const bool codePoints = collator.locale().language() == QLocale::C;
-    std::vector<QCollatorSortKey> keys;
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin + 1;
         while (end < order.size() && priority[size_t(order[end])] == priority[size_t(order[begin])]) ++end;
@@ -166,15 +164,9 @@ void sortRows(QList<KestUnifiedModelRowItem>& rows) {
                     return rows[a].displayName.compare(rows[b].displayName, Qt::CaseInsensitive) < 0;
                 });
             } else {
-                keys.clear();
-                for (auto it = run; it != runEnd; ++it) keys.push_back(collator.sortKey(rows[*it].displayName));
-                std::vector<size_t> local(end - begin);
-                std::iota(local.begin(), local.end(), size_t(0));
-                std::stable_sort(local.begin(), local.end(), [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
-                std::vector<qsizetype> sortedRun;
-                sortedRun.reserve(local.size());
-                for (size_t i : local) sortedRun.push_back(*(run + qsizetype(i)));
-                std::copy(sortedRun.begin(), sortedRun.end(), run);
+                std::stable_sort(run, runEnd, [&](qsizetype a, qsizetype b) {
+                    return collator.compare(rows[a].displayName, rows[b].displayName) < 0;
+                });
             }
         }
         begin = end;
