@@ -82,24 +82,29 @@ const ManagedModel kManaged[] = {
      "Özetleme, çeviri, e-posta taslakları ve belge iş akışları için çok hızlı ve ekonomik yönetilen model."},
 };
 
-// Lower-cased "provider:model", the key of a pair. Names are ASCII nearly always: those are lowered
-// as they are copied into the key's one buffer; any other text takes the full Unicode rules.
-QString pairKey(const QString& providerId, const QString& apiModelId) {
-    QString key(providerId.size() + 1 + apiModelId.size(), Qt::Uninitialized);
+// Lower-cased "provider:model", the key of a pair, and lower-cased ids. Names are ASCII nearly
+// always: those are lowered as they are copied into the key's one buffer; any other text takes the
+// full Unicode rules.
+QString lowered(std::initializer_list<QStringView> parts) {
+    qsizetype size = 0;
+    for (QStringView part : parts) size += part.size();
+    QString key(size, Qt::Uninitialized);
     QChar* out = key.data();
     char16_t seen = 0;
-    const auto put = [&](const QString& text) {
-        for (const QChar c : text) {
+    for (QStringView part : parts)
+        for (const QChar c : part) {
             const char16_t u = c.unicode();
             seen |= u;
             *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
         }
-    };
-    put(providerId);
-    *out++ = QLatin1Char(':');
-    put(apiModelId);
     if (seen < 0x80) return key;
-    return (providerId + QLatin1Char(':') + apiModelId).toLower();
+    QString joined;
+    for (QStringView part : parts) joined += part;
+    return std::move(joined).toLower();
+}
+
+QString pairKey(const QString& providerId, const QString& apiModelId) {
+    return lowered({providerId, u":", apiModelId});
 }
 
 constexpr int managedCount = int(std::size(kManaged));
@@ -112,8 +117,10 @@ std::array<const KestAIModelSpec*, managedCount> managedMatches(const KestAIMode
     std::array<QString, managedCount> keys;
     for (int i = 0; i < managedCount; ++i) keys[size_t(i)] = QString::fromLatin1(kManaged[i].apiModelId);
     int missing = managedCount;
+    // A text that lower-cases to the key also equals it ignoring case, which costs no copy to test.
     const auto equals = [](const QString& candidate, const QString& key) {
-        return candidate.size() == key.size() && candidate.toLower() == key;
+        return candidate.size() == key.size() && candidate.compare(key, Qt::CaseInsensitive) == 0 &&
+               candidate.toLower() == key;
     };
     for (const KestAIModelSpec& model : document.models) {
         for (int i = 0; i < managedCount; ++i) {
@@ -228,9 +235,9 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
     // 2. The discovered models by catalogue match and by name; later entries replace earlier ones.
     QHash<QString, const KestAIDiscoveredLocalModel*> byMatch, byName;
     for (const KestAIDiscoveredLocalModel& found : discoveredLocal) {
-        if (found.catalogMatch) byMatch.insert(found.catalogMatch->id.toLower(), &found);
+        if (found.catalogMatch) byMatch.insert(lowered({found.catalogMatch->id}), &found);
         byName.insert(pairKey(found.providerId, found.apiModelId), &found);
-        byName.insert(found.apiModelId.toLower(), &found);
+        byName.insert(lowered({found.apiModelId}), &found);
     }
 
     // 3. Discovered models the catalogue does not know.
@@ -270,7 +277,7 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         const QString key = pairKey(model.providerId, model.apiModelId);
         if (seen.contains(key)) continue;
         seen.insert(key);
-        const KestAIDiscoveredLocalModel* installed = byMatch.isEmpty() ? nullptr : byMatch.value(model.id.toLower());
+        const KestAIDiscoveredLocalModel* installed = byMatch.isEmpty() ? nullptr : byMatch.value(lowered({model.id}));
         if (!installed) installed = byName.value(key);
         if (!installed && model.localSpecs && model.localSpecs->ollamaTag)
             installed = byName.value(model.localSpecs->ollamaTag->toLower());
