@@ -202,7 +202,7 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
     const auto matches = managedMatches(document);
     for (const ManagedModel& managed : kManaged) {
         const QString api = QString::fromUtf8(managed.apiModelId);
-        KestUnifiedModelRowItem row;
+        KestUnifiedModelRowItem& row = rows.emplaceBack();
         row.id = QStringLiteral("kestrolyn/") + api;
         row.apiModelId = api;
         row.displayName = kestText(QString::fromUtf8(managed.nameEN), QString::fromUtf8(managed.nameTR), std::nullopt, language);
@@ -229,7 +229,6 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         }
         seen.insert(api.toLower());
         seen.insert(row.id.toLower());
-        rows.append(std::move(row));
     }
 
     // 2. The discovered models by catalogue match and by name; later entries replace earlier ones.
@@ -248,7 +247,7 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         if (seen.contains(key)) continue;
         seen.insert(key);
         const bool ollama = found.providerId == QLatin1String("ollama");
-        KestUnifiedModelRowItem row;
+        KestUnifiedModelRowItem& row = rows.emplaceBack();
         row.id = found.id;
         row.apiModelId = found.apiModelId;
         row.displayName = found.displayName;
@@ -267,7 +266,6 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         row.tags = {QStringLiteral("local"), QStringLiteral("installed"), found.providerId};
         row.sortPriority = 10 + index;
         if (ollama) row.ollamaTag = found.apiModelId;
-        rows.append(std::move(row));
     }
 
     // 4. The catalogue's models, in document order.
@@ -281,7 +279,7 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         if (!installed) installed = byName.value(key);
         if (!installed && model.localSpecs && model.localSpecs->ollamaTag)
             installed = byName.value(model.localSpecs->ollamaTag->toLower());
-        KestUnifiedModelRowItem row;
+        KestUnifiedModelRowItem& row = rows.emplaceBack();
         row.id = model.id;
         row.apiModelId = model.apiModelId;
         row.displayName = model.displayName;
@@ -309,7 +307,6 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         // Catalogue sort orders are outside numbers: keep the sum from wrapping.
         row.sortPriority = model.sortOrder > std::numeric_limits<qint64>::max() - base ? std::numeric_limits<qint64>::max()
                                                                                         : base + model.sortOrder;
-        rows.append(std::move(row));
     }
 
     sortRows(rows);
