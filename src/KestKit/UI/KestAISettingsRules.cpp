@@ -24,10 +24,10 @@ bool sameText(const QString& a, const char* b) { return a.compare(QLatin1String(
 
 // The catalogue's provider of a row, when a key may be sent to its base address.
 std::optional<KestAIProviderSpec> usableProvider(const KestAIModelCatalogDocument& document, const QString& providerId) {
-    auto spec = document.provider(providerId);
-    if (!spec || !KestCreditsAccountManager::checkedGatewayURL(withoutOuterSlashes(spec->defaultBaseUrl.trimmed())))
+    auto listed = document.provider(providerId);
+    if (!listed || !KestCreditsAccountManager::checkedGatewayURL(withoutOuterSlashes(listed->defaultBaseUrl.trimmed())))
         return std::nullopt;
-    return spec;
+    return listed;
 }
 
 QString gatewayChat(const QString& gatewayBase) { return gatewayBase + QStringLiteral("/v1/ai/chat/completions"); }
@@ -64,18 +64,18 @@ Selection selectionFor(const KestUnifiedModelRowItem& row, const KestAIConfig& c
     if (row.isLocal && sameText(row.providerId, "ollama"))
         return config(KestAIProvider::ollamaLocal, QStringLiteral("http://127.0.0.1:11434/api/chat"),
                       row.ollamaTag.value_or(row.apiModelId));
-    const auto spec = usableProvider(document, row.providerId);
+    const auto listed = usableProvider(document, row.providerId);
     if (row.isLocal) {
-        const QString base = spec ? withoutOuterSlashes(spec->defaultBaseUrl.trimmed()) : QStringLiteral("http://127.0.0.1:1234/v1");
-        const QString path = spec ? spec->chatPath : QStringLiteral("/chat/completions");
+        const QString base = listed ? withoutOuterSlashes(listed->defaultBaseUrl.trimmed()) : QStringLiteral("http://127.0.0.1:1234/v1");
+        const QString path = listed ? listed->chatPath : QStringLiteral("/chat/completions");
         return config(KestAIProvider::openAI, base + path, row.apiModelId);
     }
     if (current.provider == KestAIProvider::kestrolynCredits)
         return config(KestAIProvider::kestrolynCredits, gatewayChat(gatewayBase), row.id);
     // From here on the host sends the user's own OpenAI key: only OpenAI's own models may have it.
     if (!sameText(row.providerId, "openai")) return Selection{std::nullopt, true};
-    if (spec && spec->apiFormat == QLatin1String("openai-compatible"))
-        return config(KestAIProvider::openAI, withoutOuterSlashes(spec->defaultBaseUrl.trimmed()) + spec->chatPath,
+    if (listed && listed->apiFormat == QLatin1String("openai-compatible"))
+        return config(KestAIProvider::openAI, withoutOuterSlashes(listed->defaultBaseUrl.trimmed()) + listed->chatPath,
                       row.apiModelId);
     return config(KestAIProvider::openAI, defaultEndpoint(KestAIProvider::openAI), row.apiModelId);
 }
