@@ -1,9 +1,10 @@
 // The credits views, each figure beside its target, in one run:
 //   format   100,000 credit amounts through formatCredits     vs ICU's decimal formatter alone (target <= 1.5x)
-//   redraw   200 account changes with the pill and its open popover on screen (after 20 that warm the glyph
-//            caches): the main thread's processor time in the views' update and in the frame, the most it
-//            worked without a break between two ticks of a 1-ms timer (target <= 4 ms), the longest gap of that
-//            timer beside it (on a loaded machine mostly waiting for a core), the time from a change to its frame
+//   redraw   account changes with the pill and its open popover on screen, twice: what a gateway reply changes
+//            (balance), and that with a warning and the error box coming and going (layout): the main thread's
+//            processor time in the views' update and in the frame, the most it worked without a break between
+//            two ticks of a 1-ms timer (target <= 4 ms), the longest gap of that timer beside it (on a loaded
+//            machine mostly waiting for a core), and the time from a change to its frame
 // Run under Xvfb with the software scene graph (bench/run_credits_views.sh). Medians of BENCH_RUNS
 // (default 5) repetitions for the formatting figure.
 #include "support/BenchMeasures.h"
@@ -99,58 +100,68 @@ void redrawFigure() {
     bench::pumpUntil([&] { return frames >= 5; }, 10000);
     bench::pumpUntil([] { return false; }, 300);  // let the popover settle
 
-    std::vector<double> latencies, publishWork, renderWork;
-    QElapsedTimer sinceChange;
-    int framesAtChange = 0;
-    int changes = 0;
-    bool waiting = false;
-    constexpr int warmUp = 20;
-    constexpr int measured = 200;
-    bench::StallMeter meter(1);
-    QTimer tick;
-    tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (waiting || changes >= warmUp + measured) return;
-        ++changes;
-        // Every change redraws something in both views: the balance, the health, a warning, the error box.
-        store.account->availableMicros += 1'234'567;
-        store.account->currentAppBudget->spentTodayCredits = double(changes % 60);
-        store.health = KestCreditsHealthStatus(1 + changes % 3);
-        if (changes % 2)
-            store.account->budgetWarnings = QList<KestBudgetWarning>{{QStringLiteral("k"), QStringLiteral("warning"),
-                                                                      std::nullopt, QStringLiteral("Near the daily cap")}};
-        else
-            store.account->budgetWarnings.reset();
-        store.error = changes % 4 == 0 ? std::optional<QString>(QStringLiteral("HTTP 503: later")) : std::nullopt;
-        framesAtChange = frames;
-        sinceChange.start();
-        waiting = true;
-        const qint64 before = bench::threadCpuNanoseconds();
-        store.publish();
-        if (changes > warmUp) publishWork.push_back(double(bench::threadCpuNanoseconds() - before) / 1e6);
-    });
-    qint64 syncStart = 0;
-    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, [&] { syncStart = bench::threadCpuNanoseconds(); });
-    QObject::connect(&view, &QQuickWindow::afterRendering, [&] {
-        if (changes > warmUp && waiting) renderWork.push_back(double(bench::threadCpuNanoseconds() - syncStart) / 1e6);
-    });
-    QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
-        if (!waiting || frames <= framesAtChange) return;
-        // The first changes draw glyphs and shapes for the first time; the figure is the steady state.
-        if (changes > warmUp) latencies.push_back(bench::msSince(sinceChange));
-        if (changes == warmUp) meter.start();
-        waiting = false;
-    });
-    tick.start();
-    const bool done = bench::pumpUntil([&] { return changes >= warmUp + measured && !waiting; }, 60000, 1);
-    meter.stop();
-    tick.stop();
-    std::printf("redraw  %d changes%s: the views' update %.2f ms median (worst %.2f), the frame %.2f ms median (worst %.2f); "
-                "longest main-thread stall %.2f ms of work between two ticks of a 1-ms timer (target <= 4); longest gap "
-                "%.2f ms, the main thread busy %.2f ms of it; change to frame on screen %.2f ms median\n",
-                int(publishWork.size()), done ? "" : " (gave up)", median(publishWork), bench::worst(publishWork),
-                median(renderWork), bench::worst(renderWork), meter.busiestMs(), std::max(0.0, meter.longestMs() - 1),
-                meter.busyInLongestMs(), median(latencies));
+    // Two kinds of change, 200 of each after 20 that warm the glyph caches: what a gateway reply changes
+    // (balance, today's spending, health), and the same with a warning and the error box coming and going,
+    // which builds and drops rows and moves everything below them.
+    for (const bool layout : {false, true}) {
+        std::vector<double> latencies, publishWork, renderWork;
+        QElapsedTimer sinceChange;
+        int framesAtChange = 0;
+        int changes = 0;
+        bool waiting = false;
+        constexpr int warmUp = 20;
+        constexpr int measured = 200;
+        bench::StallMeter meter(1);
+        QTimer tick;
+        tick.setInterval(20);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (waiting || changes >= warmUp + measured) return;
+            ++changes;
+            store.account->availableMicros += 1'234'567;
+            store.account->currentAppBudget->spentTodayCredits = double(changes % 60);
+            store.health = KestCreditsHealthStatus(1 + changes % 3);
+            if (layout) {
+                if (changes % 2)
+                    store.account->budgetWarnings = QList<KestBudgetWarning>{
+                        {QStringLiteral("k"), QStringLiteral("warning"), std::nullopt, QStringLiteral("Near the daily cap")}};
+                else
+                    store.account->budgetWarnings.reset();
+                store.error = changes % 4 == 0 ? std::optional<QString>(QStringLiteral("HTTP 503: later")) : std::nullopt;
+            }
+            framesAtChange = frames;
+            sinceChange.start();
+            waiting = true;
+            const qint64 before = bench::threadCpuNanoseconds();
+            store.publish();
+            if (changes > warmUp) publishWork.push_back(double(bench::threadCpuNanoseconds() - before) / 1e6);
+        });
+        qint64 syncStart = 0;
+        const auto sync = QObject::connect(&view, &QQuickWindow::beforeSynchronizing,
+                                           [&] { syncStart = bench::threadCpuNanoseconds(); });
+        const auto rendered = QObject::connect(&view, &QQuickWindow::afterRendering, [&] {
+            if (changes > warmUp && waiting) renderWork.push_back(double(bench::threadCpuNanoseconds() - syncStart) / 1e6);
+        });
+        const auto swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
+            if (!waiting || frames <= framesAtChange) return;
+            if (changes > warmUp) latencies.push_back(bench::msSince(sinceChange));
+            if (changes == warmUp) meter.start();
+            waiting = false;
+        });
+        tick.start();
+        const bool done = bench::pumpUntil([&] { return changes >= warmUp + measured && !waiting; }, 60000, 1);
+        meter.stop();
+        tick.stop();
+        QObject::disconnect(sync);
+        QObject::disconnect(rendered);
+        QObject::disconnect(swapped);
+        std::printf("redraw %-7s %d changes%s: the views' update %.2f ms median (worst %.2f), the frame %.2f ms median "
+                    "(worst %.2f); longest main-thread stall %.2f ms of work between two ticks of a 1-ms timer (target "
+                    "<= 4); longest gap %.2f ms, the main thread busy %.2f ms of it; change to frame on screen %.2f ms "
+                    "median\n",
+                    layout ? "layout" : "balance", int(publishWork.size()), done ? "" : " (gave up)", median(publishWork),
+                    bench::worst(publishWork), median(renderWork), bench::worst(renderWork), meter.busiestMs(),
+                    std::max(0.0, meter.longestMs() - 1), meter.busyInLongestMs(), median(latencies));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The credits views (bench/bench_credits_views.cpp), in one run under Xvfb with Qt Quick's software scene
 # graph: formatting 100,000 amounts beside ICU's decimal formatter alone (target <= 1.5x), and the longest
-# main-thread gap while 200 account changes redraw the pill and its open popover (target <= 4 ms).
+# main-thread stall while account changes redraw the pill and its open popover (target <= 4 ms): balance
+# changes alone, then with a warning and the error box coming and going.
 # BENCH_DISPLAY (default :87). Usage: bench/run_credits_views.sh [build-dir]
 set -euo pipefail
 source "$(dirname "$0")/configure.sh" "${1:-}"

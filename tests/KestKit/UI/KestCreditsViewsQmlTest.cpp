@@ -249,6 +249,9 @@ TEST(KestCreditsViewsQml, ThePillOpensThePopoverWhoseButtonsCallTheStore) {
     EXPECT_EQ(text(pill, "pillLabel"), QStringLiteral("1,284 cr"));
     EXPECT_FALSE(shown(child(pill, "pillWarning")));
     EXPECT_EQ(v.store.calls, QStringList{"refreshIfStale(300)"});  // shown
+    pill->setVisible(false);
+    pill->setVisible(true);
+    EXPECT_EQ(v.store.calls.size(), 2);  // shown again
 
     click(qml->view, pill);
     auto* popup = pill->property("popup").value<QObject*>();

@@ -23,7 +23,9 @@ Item {
         accentColor: pill.accentColor
         languageOverride: pill.language
     }
-    Component.onCompleted: pillModel.appeared()
+    // Each time it comes on screen the store refreshes when its data are older than 300 s.
+    Component.onCompleted: if (visible) pillModel.appeared()
+    onVisibleChanged: if (visible) pillModel.appeared()
 
     Rectangle {
         anchors.fill: parent
