@@ -59,6 +59,10 @@ constexpr auto kSymbols = std::to_array<SymbolRow>({
     {"sidebar.right", 0xf114},                  // view_sidebar
     {"bubble.left.and.exclamationmark.bubble.right", 0xe87f}, // feedback
     {"globe", 0xe894},                          // language
+    {"desktopcomputer", 0xe30a},                // computer
+    {"bolt.fill", 0xea0b},                      // bolt
+    {"checkmark.shield.fill", 0xe8e8},          // verified_user
+    {"arrow.triangle.2.circlepath", 0xe627},    // sync
     {"checkmark", 0xe5ca},                      // check
     {"wand.and.stars.inverse", 0xe663},         // auto_fix_high
     {"scope", 0xe1b3},                          // gps_fixed

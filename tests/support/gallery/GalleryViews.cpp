@@ -7,6 +7,7 @@
 #include "KestKit/Design/KestSuiteQuickActionsStrip.h"
 #include "KestKit/Design/KestVirtualMemoryGaugeCard.h"
 #include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
+#include "KestKit/UI/KestAISettingsCard.h"
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
@@ -14,6 +15,7 @@
 #include "KestKit/UI/KestCreditsAuthBlock.h"
 #include "KestKit/UI/KestCreditsHeaderPill.h"
 #include "support/FakeCreditsStore.h"
+#include "support/AISettingsWorld.h"
 #include "support/FakeDesktop.h"
 #include "support/LoopbackHttpStub.h"
 
@@ -218,6 +220,33 @@ void fillSignedOutPopover(QQuickItem* root) {
         popover->setProperty("store", QVariant::fromValue<QObject*>(store));
 }
 
+// The AI settings card over stores on the gallery's own stubs: a catalogue with cloud and local models,
+// an Ollama server with one of them installed, LM Studio with a model of its own. Signed out with the
+// model browser open, or signed in with the own key and the advanced settings open.
+void showAISettingsCard(QQuickItem* root, bool signedIn) {
+    static QtScheduler scheduler;
+    static AISettingsWorld* world = new AISettingsWorld(scheduler);
+    auto* card = root->findChild<KestAIUnifiedSettingsCard*>(QStringLiteral("aiSettingsCardModel"));
+    if (!card) return;
+    if (signedIn) {
+        world->signIn();
+        card->setHasSavedAPIKey(true);
+        card->setOnSaveAPIKey([](const QString&, KestAIUnifiedSettingsCard::Done done) { done(std::nullopt); });
+        card->setOnClearAPIKey([](KestAIUnifiedSettingsCard::Done done) { done(std::nullopt); });
+        card->setOnConnectKestSage([] {});
+        card->selectProvider(KestAIProvider::openAI);
+        card->uiState()->setApiKeyInput(QStringLiteral("sk-gallery-key"));
+        card->uiState()->setShowOwnKeySection(true);
+        card->uiState()->setShowAdvancedSettings(true);
+    } else {
+        card->setConfig(KestAIConfig(KestAIProvider::kestrolynCredits, std::nullopt, QStringLiteral("openai/gpt-5-mini")));
+        card->uiState()->setShowAllModels(true);
+    }
+    card->setCreditsStore(&world->credits);
+    card->setCatalogStore(&world->catalog);
+    if (signedIn) card->saveAPIKey();
+}
+
 }  // namespace
 
 const QList<GalleryView>& galleryViews() {
@@ -284,6 +313,14 @@ const QList<GalleryView>& galleryViews() {
          QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
                         "KestCreditsWalletPopover { objectName: \"galleryPopover\"; x: 16; y: 16; language: galleryLanguage } }"),
          384, 420, fillSignedOutPopover},
+        {QStringLiteral("AISettingsCard"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestAISettingsCard { x: 16; y: 16; width: parent.width - 32; language: galleryLanguage } }"),
+         640, 1000, [](QQuickItem* root) { showAISettingsCard(root, false); }},
+        {QStringLiteral("AISettingsCardSignedIn"),
+         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+                        "KestAISettingsCard { x: 16; y: 16; width: parent.width - 32; language: galleryLanguage } }"),
+         640, 980, [](QQuickItem* root) { showAISettingsCard(root, true); }},
     };
     return views;
 }
