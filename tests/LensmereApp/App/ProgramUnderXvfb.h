@@ -90,14 +90,28 @@ protected:
         }
         windowManager.setProcessEnvironment(environment);
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!windowManager.waitForStarted()) return false;
-        return waitFor([&] {
-            QByteArray answer;
-            return run({QStringLiteral("xprop"), QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                       &answer) &&
-                   answer.contains("window id");
-        });
+        // On a loaded machine the manager can take long to claim the screen, and it can end before it does: it is
+        // started once more then, and the failure says how it ended.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            if (!windowManager.waitForStarted()) continue;
+            const bool managing = waitFor(
+                [&] {
+                    if (windowManager.state() != QProcess::Running) return true;
+                    QByteArray answer;
+                    return run({QStringLiteral("xprop"), QStringLiteral("-root"),
+                                QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                               &answer) &&
+                           answer.contains("window id");
+                },
+                180000);
+            if (managing && windowManager.state() == QProcess::Running) return true;
+            if (windowManager.state() != QProcess::Running)
+                qWarning("the window manager ended before it managed the screen (exit %d)", windowManager.exitCode());
+            windowManager.kill();
+            windowManager.waitForFinished();
+        }
+        return false;
     }
 
     // Polls `holds` until it is true or the generous bound passes; whether it held.
