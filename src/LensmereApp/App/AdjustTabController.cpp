@@ -1,5 +1,6 @@
 #include "LensmereApp/App/AdjustTabController.h"
 
+#include "LensmereApp/App/TabControllerSupport.h"
 #include "LensmereApp/Presenters/Inspector/AdjustTabPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
@@ -11,66 +12,42 @@ namespace AP = AdjustTabPresenter;
 
 namespace {
 
-QVariantMap pillMap(const AP::Pill& pill) {
-    return {{QStringLiteral("text"), pill.title},
-            {QStringLiteral("symbol"), pill.symbol},
-            {QStringLiteral("accent"), AP::accentName(pill.accent)},
-            {QStringLiteral("prominent"), pill.prominent},
-            {QStringLiteral("disabled"), !pill.enabled}};
-}
-
-QVariantList chipList(const QList<AP::Chip>& chips) {
-    QVariantList out;
-    for (const AP::Chip& chip : chips)
-        out << QVariantMap{{QStringLiteral("text"), chip.title}, {QStringLiteral("selected"), chip.selected}};
-    return out;
-}
-
 QVariantMap rowMap(const AP::SliderRow& row) {
     return {{QStringLiteral("key"), row.key},       {QStringLiteral("label"), row.label},
-            {QStringLiteral("from"), row.minimum},  {QStringLiteral("to"), row.maximum},
+            {QStringLiteral("minimum"), row.minimum},  {QStringLiteral("maximum"), row.maximum},
             {QStringLiteral("defaultValue"), row.defaultValue}, {QStringLiteral("unit"), row.unit}};
 }
 
 }  // namespace
 
-AdjustTabController::AdjustTabController(QObject* parent) : QObject(parent) { updateValues(); }
+using VM = EditorViewModel;
 
-QObject* AdjustTabController::viewModel() const { return vm_.data(); }
+// Everything the tab draws follows these; one signal is enough for QML to re-read its bindings.
+AdjustTabController::AdjustTabController(QObject* parent)
+    : ViewModelRelay({&VM::adjustmentsChanged, &VM::showClippingWarningChanged, &VM::isCropModeChanged,
+                      &VM::selectedAspectRatioChanged, &VM::copiedAdjustmentsChanged, &VM::customPresetsChanged,
+                      &VM::newPresetNameChanged, &VM::renderedDisplayImageChanged, &VM::annotationsChanged,
+                      &VM::bgSettingsChanged, &VM::currentIndexChanged, &VM::folderImagesChanged},
+                     parent) {
+    updateValues();
+}
 
-void AdjustTabController::setViewModel(QObject* viewModel) {
-    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
-    if (vm == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = vm;
+void AdjustTabController::attached(EditorViewModel& vm) {
+    connect(&vm, &VM::languageChanged, this, &AdjustTabController::textsChanged);
+    connect(&vm, &VM::adjustmentsChanged, this, &AdjustTabController::updateValues);
+}
+
+void AdjustTabController::beforeRelay() {
     for (auto& list : lists_) list.reset();
-    if (vm_) {
-        // Everything the tab draws follows these; one signal is enough for QML to re-read its bindings.
-        const auto relay = [this] {
-            for (auto& list : lists_) list.reset();
-            Q_EMIT changed();
-        };
-        using VM = EditorViewModel;
-        for (auto signal : {&VM::adjustmentsChanged, &VM::showClippingWarningChanged, &VM::isCropModeChanged,
-                            &VM::selectedAspectRatioChanged, &VM::copiedAdjustmentsChanged, &VM::customPresetsChanged,
-                            &VM::newPresetNameChanged, &VM::renderedDisplayImageChanged, &VM::annotationsChanged,
-                            &VM::bgSettingsChanged, &VM::languageChanged, &VM::currentIndexChanged,
-                            &VM::folderImagesChanged})
-            connect(vm_, signal, this, relay);
-        connect(vm_, &VM::languageChanged, this, &AdjustTabController::textsChanged);
-        connect(vm_, &VM::adjustmentsChanged, this, &AdjustTabController::updateValues);
-    }
-    Q_EMIT changed();
+}
+
+void AdjustTabController::viewModelSwapped() {
     Q_EMIT textsChanged();
     updateValues();
 }
 
-namespace {
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
-}  // namespace
-
 QVariantMap AdjustTabController::texts() const {
-    const AppLanguage l = languageOf(vm_);
+    const AppLanguage l = language();
     return {{QStringLiteral("histogram"), S::histogramTitle(l)},
             {QStringLiteral("clipping"), S::clippingWarning(l)},
             {QStringLiteral("transform"), S::transformTitle(l)},
@@ -88,7 +65,7 @@ QVariantMap AdjustTabController::texts() const {
             {QStringLiteral("invert"), S::invertColorsLabel(l)}};
 }
 
-bool AdjustTabController::clippingOn() const { return vm_ && vm_->showClippingWarning(); }
+bool AdjustTabController::clippingOn() const { return vm() && vm()->showClippingWarning(); }
 
 template <class Make>
 QVariantList AdjustTabController::cachedList(List which, Make make) const {
@@ -100,99 +77,99 @@ QVariantList AdjustTabController::cachedList(List which, Make make) const {
 QVariantList AdjustTabController::transformButtons() const {
     return cachedList(List::transformButtons, [this] {
         QVariantList out;
-        for (const AP::TransformButton& button : AP::transformButtons(languageOf(vm_)))
+        for (const AP::TransformButton& button : AP::transformButtons(language()))
             out << QVariantMap{{QStringLiteral("text"), button.title}, {QStringLiteral("symbol"), button.symbol}};
         return out;
     });
 }
 
-bool AdjustTabController::cropMode() const { return vm_ && vm_->isCropMode(); }
-QVariantMap AdjustTabController::cropPill() const { return pillMap(AP::cropPill(cropMode(), languageOf(vm_))); }
-bool AdjustTabController::resetCropVisible() const { return vm_ && AP::resetCropVisible(vm_->adjustments().cropRect); }
-QVariantMap AdjustTabController::resetCropPill() const { return pillMap(AP::resetCropPill(languageOf(vm_))); }
+bool AdjustTabController::cropMode() const { return vm() && vm()->isCropMode(); }
+QVariantMap AdjustTabController::cropPill() const { return pillMap(AP::cropPill(cropMode(), language())); }
+bool AdjustTabController::resetCropVisible() const { return vm() && AP::resetCropVisible(vm()->adjustments().cropRect); }
+QVariantMap AdjustTabController::resetCropPill() const { return pillMap(AP::resetCropPill(language())); }
 double AdjustTabController::resetCropWidth() const { return AP::kResetCropWidth; }
-QString AdjustTabController::dimensionsText() const { return vm_ ? vm_->croppedPixelDimensionsText() : QString(); }
+QString AdjustTabController::dimensionsText() const { return vm() ? vm()->croppedPixelDimensionsText() : QString(); }
 
 QVariantList AdjustTabController::ratioChips() const {
     return cachedList(List::ratioChips, [this] {
-        return chipList(AP::ratioChips(vm_ ? vm_->selectedAspectRatio() : CropAspectRatio::free));
+        return chipList(AP::ratioChips(vm() ? vm()->selectedAspectRatio() : CropAspectRatio::free));
     });
 }
 int AdjustTabController::ratioColumns() const { return AP::kRatioColumns; }
-bool AdjustTabController::autoEnhanced() const { return vm_ && vm_->adjustments().autoEnhanced; }
+bool AdjustTabController::autoEnhanced() const { return vm() && vm()->adjustments().autoEnhanced; }
 
 QVariantList AdjustTabController::filterChips() const {
     return cachedList(List::filterChips, [this] {
         return chipList(
-            AP::filterChips(vm_ ? vm_->adjustments().filterPreset : PhotoFilterPreset::original, languageOf(vm_)));
+            AP::filterChips(vm() ? vm()->adjustments().filterPreset : PhotoFilterPreset::original, language()));
     });
 }
 int AdjustTabController::filterColumns() const { return AP::kFilterColumns; }
-QVariantMap AdjustTabController::copyPill() const { return pillMap(AP::copyEditsPill(vm_ && vm_->hasImage(), languageOf(vm_))); }
+QVariantMap AdjustTabController::copyPill() const { return pillMap(AP::copyEditsPill(vm() && vm()->hasImage(), language())); }
 QVariantMap AdjustTabController::pastePill() const {
-    return pillMap(AP::pasteEditsPill(vm_ && vm_->copiedAdjustments().has_value(), languageOf(vm_)));
+    return pillMap(AP::pasteEditsPill(vm() && vm()->copiedAdjustments().has_value(), language()));
 }
 
 QVariantList AdjustTabController::presets() const {
     return cachedList(List::presets, [this] {
         QVariantList out;
-        if (!vm_) return out;
-        for (const CustomEditPreset& preset : vm_->customPresets())
+        if (!vm()) return out;
+        for (const CustomEditPreset& preset : vm()->customPresets())
             out << QVariantMap{{QStringLiteral("id"), preset.id.toString(QUuid::WithoutBraces)},
                                {QStringLiteral("title"), AP::presetCellTitle(preset)}};
         return out;
     });
 }
 
-QString AdjustTabController::presetName() const { return vm_ ? vm_->newPresetName() : QString(); }
+QString AdjustTabController::presetName() const { return vm() ? vm()->newPresetName() : QString(); }
 
 void AdjustTabController::setPresetName(const QString& name) {
     // The field writes back what it shows; an equal write would only notify.
-    if (vm_ && name != vm_->newPresetName()) vm_->setNewPresetName(name);
+    if (vm() && name != vm()->newPresetName()) vm()->setNewPresetName(name);
 }
 
-bool AdjustTabController::resetAllVisible() const { return vm_ && AP::resetAllLinkVisible(vm_->hasUnsavedEdits()); }
+bool AdjustTabController::resetAllVisible() const { return vm() && AP::resetAllLinkVisible(vm()->hasUnsavedEdits()); }
 
 QVariantList AdjustTabController::sliders() const {
     return cachedList(List::sliders, [this] {
         QVariantList out;
-        for (const AP::SliderRow& row : AP::adjustmentSliderRows(languageOf(vm_))) out << rowMap(row);
+        for (const AP::SliderRow& row : AP::adjustmentSliderRows(language())) out << rowMap(row);
         return out;
     });
 }
-QVariantMap AdjustTabController::straightenRow() const { return rowMap(AP::straightenRow(languageOf(vm_))); }
-QVariantMap AdjustTabController::lutStrengthRow() const { return rowMap(AP::lutStrengthRow(languageOf(vm_))); }
+QVariantMap AdjustTabController::straightenRow() const { return rowMap(AP::straightenRow(language())); }
+QVariantMap AdjustTabController::lutStrengthRow() const { return rowMap(AP::lutStrengthRow(language())); }
 
 QVariantMap AdjustTabController::values() const { return values_; }
 
 void AdjustTabController::updateValues() {
     // Every slider of the tab reads this map on each tick; it is made once per change of the edit.
-    const EditAdjustments edit = vm_ ? vm_->adjustments() : EditAdjustments();
+    const EditAdjustments edit = vm() ? vm()->adjustments() : EditAdjustments();
     values_.clear();
     for (const QString& key : AP::sliderKeys()) values_.insert(key, AP::sliderValue(edit, key).value_or(0));
     Q_EMIT valuesChanged();
 }
 
-QVariantMap AdjustTabController::loadLutPill() const { return pillMap(AP::loadLUTPill(languageOf(vm_))); }
-bool AdjustTabController::lutLoaded() const { return vm_ && AP::lutLoaded(vm_->adjustments()); }
-QString AdjustTabController::lutFileName() const { return vm_ ? AP::lutFileName(vm_->adjustments()) : QString(); }
-bool AdjustTabController::upscale() const { return vm_ && vm_->adjustments().upscale2x; }
-bool AdjustTabController::invert() const { return vm_ && vm_->adjustments().invertColors; }
+QVariantMap AdjustTabController::loadLutPill() const { return pillMap(AP::loadLUTPill(language())); }
+bool AdjustTabController::lutLoaded() const { return vm() && AP::lutLoaded(vm()->adjustments()); }
+QString AdjustTabController::lutFileName() const { return vm() ? AP::lutFileName(vm()->adjustments()) : QString(); }
+bool AdjustTabController::upscale() const { return vm() && vm()->adjustments().upscale2x; }
+bool AdjustTabController::invert() const { return vm() && vm()->adjustments().invertColors; }
 
 template <class Change>
 void AdjustTabController::recordedEdit(Change change) {
-    if (!vm_) return;
-    vm_->pushUndoSnapshot();
-    EditAdjustments next = vm_->adjustments();
+    if (!vm()) return;
+    vm()->pushUndoSnapshot();
+    EditAdjustments next = vm()->adjustments();
     change(next);
-    vm_->setAdjustments(next);
-    vm_->refreshPreview();
+    vm()->setAdjustments(next);
+    vm()->refreshPreview();
 }
 
 void AdjustTabController::toggleClippingWarning() {
-    if (!vm_) return;
-    vm_->setShowClippingWarning(!vm_->showClippingWarning());
-    vm_->refreshAnnotationsOnly();
+    if (!vm()) return;
+    vm()->setShowClippingWarning(!vm()->showClippingWarning());
+    vm()->refreshAnnotationsOnly();
 }
 
 void AdjustTabController::transform(int action) {
@@ -201,22 +178,22 @@ void AdjustTabController::transform(int action) {
 }
 
 void AdjustTabController::toggleCropMode() {
-    if (vm_) vm_->toggleCropMode();
+    if (vm()) vm()->toggleCropMode();
 }
 
 void AdjustTabController::resetCrop() {
-    if (!vm_) return;
-    vm_->pushUndoSnapshot();
-    EditAdjustments next = vm_->adjustments();
+    if (!vm()) return;
+    vm()->pushUndoSnapshot();
+    EditAdjustments next = vm()->adjustments();
     next.cropRect = NormalizedCropRect::full;
-    vm_->setAdjustments(next);
-    vm_->setSelectedAspectRatio(CropAspectRatio::free);
-    vm_->refreshPreview();
+    vm()->setAdjustments(next);
+    vm()->setSelectedAspectRatio(CropAspectRatio::free);
+    vm()->refreshPreview();
 }
 
 void AdjustTabController::chooseRatio(int index) {
-    if (!vm_ || index < 0 || index >= int(std::size(AP::kRatioOrder))) return;
-    vm_->applyAspectRatio(AP::kRatioOrder[index]);
+    if (!vm() || index < 0 || index >= int(std::size(AP::kRatioOrder))) return;
+    vm()->applyAspectRatio(AP::kRatioOrder[index]);
 }
 
 void AdjustTabController::toggleAutoEnhance() {
@@ -229,57 +206,57 @@ void AdjustTabController::chooseFilter(int index) {
 }
 
 void AdjustTabController::copyEdits() {
-    if (vm_ && vm_->hasImage()) vm_->copyCurrentEdits();
+    if (vm() && vm()->hasImage()) vm()->copyCurrentEdits();
 }
 
 void AdjustTabController::pasteEdits() {
-    if (vm_) vm_->pasteCopiedEdits();
+    if (vm()) vm()->pasteCopiedEdits();
 }
 
 void AdjustTabController::savePreset() {
-    if (vm_) vm_->saveCurrentAsCustomPreset();
+    if (vm()) vm()->saveCurrentAsCustomPreset();
 }
 
 void AdjustTabController::applyPreset(const QString& id) {
-    if (!vm_) return;
+    if (!vm()) return;
     const QUuid uuid(id);
-    for (const CustomEditPreset& preset : vm_->customPresets())
-        if (!uuid.isNull() && preset.id == uuid) return vm_->applyCustomPreset(preset);
+    for (const CustomEditPreset& preset : vm()->customPresets())
+        if (!uuid.isNull() && preset.id == uuid) return vm()->applyCustomPreset(preset);
 }
 
 void AdjustTabController::deletePreset(const QString& id) {
-    if (!vm_) return;
+    if (!vm()) return;
     const QUuid uuid(id);
     if (uuid.isNull()) return;
-    FavoritesAndPresetsStore& store = vm_->libraryStore();
+    FavoritesAndPresetsStore& store = vm()->libraryStore();
     store.deletePreset(uuid);
-    vm_->setCustomPresets(store.customPresets());
+    vm()->setCustomPresets(store.customPresets());
     // The list shows the change either way; the user must learn that it is not on disk.
-    if (const std::optional<QString> failure = store.lastSaveError()) vm_->showToast(*failure, true);
+    if (const std::optional<QString> failure = store.lastSaveError()) vm()->showToast(*failure, true);
 }
 
 void AdjustTabController::resetAll() {
-    if (vm_) vm_->resetAllEdits();
+    if (vm()) vm()->resetAllEdits();
 }
 
-void AdjustTabController::beginSliderEdit(const QString& key) {
-    if (vm_ && AP::sliderValue(vm_->adjustments(), key)) vm_->pushUndoSnapshot();
+void AdjustTabController::beginSliderDrag(const QString& key) {
+    if (vm() && AP::sliderValue(vm()->adjustments(), key)) vm()->pushUndoSnapshot();
 }
 
-void AdjustTabController::editSlider(const QString& key, double value) {
-    if (!vm_) return;
-    EditAdjustments next = vm_->adjustments();
+void AdjustTabController::setSlider(const QString& key, double value) {
+    if (!vm()) return;
+    EditAdjustments next = vm()->adjustments();
     if (!AP::writeSliderValue(next, key, value)) return;
-    vm_->setAdjustments(next);
-    vm_->refreshPreview();
+    vm()->setAdjustments(next);
+    vm()->refreshPreview();
 }
 
 void AdjustTabController::loadLut() {
-    if (vm_) vm_->promptLoadCubeLUT();
+    if (vm()) vm()->promptLoadCubeLUT();
 }
 
 void AdjustTabController::clearLut() {
-    if (!vm_ || !AP::lutLoaded(vm_->adjustments())) return;
+    if (!vm() || !AP::lutLoaded(vm()->adjustments())) return;
     recordedEdit([](EditAdjustments& edit) { edit.customLUTPath.reset(); });
 }
 

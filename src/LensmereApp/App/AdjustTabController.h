@@ -4,28 +4,26 @@
 // refreshes in the order they give:
 //   - rotate, flip, "Reset Crop", "Auto Enhance", a filter chip, clearing the table and the two switches push one
 //     undo step, change their field in one write of `adjustments`, then refresh the preview;
-//   - a slider pushes one undo step when its drag begins (`beginSliderEdit`) and each value (`editSlider`) is one
-//     write and one refresh; a value that is not a finite number is refused, one outside the row's range held to it;
+//   - a slider follows the inspector's one slider contract (TabControllerBase): one undo step when its drag begins
+//     (`beginSliderDrag`), each value (`setSlider`) one write and one refresh; a value that is not a finite number
+//     is refused, one outside the row's range held to it;
 //   - the clipping toggle redraws the annotations only; the crop pill, the ratio chips, copy, paste, save, apply,
 //     "Reset" and loading a table are the view model's operations; deleting a preset goes to the library store,
 //     and a store that cannot write says so in an error toast.
 //
-// QML makes one per Adjust tab and hands it the view model. Chips, pills and rows are maps; a pill map has text,
-// symbol, accent (the row kit's accent name), prominent and disabled. Main thread only.
-#include <QObject>
-#include <QPointer>
+// QML makes one per Adjust tab and hands it the view model. Chips, pills and rows are maps, pills and chips those of
+// every inspector tab (TabControllerSupport.h). Main thread only.
+#include "LensmereApp/App/ViewModelRelay.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class EditorViewModel;
-
-class AdjustTabController : public QObject {
+class AdjustTabController : public ViewModelRelay {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(bool clippingOn READ clippingOn NOTIFY changed)
     Q_PROPERTY(QVariantList transformButtons READ transformButtons NOTIFY textsChanged)  // text, symbol
@@ -45,7 +43,7 @@ class AdjustTabController : public QObject {
     Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)  // id, title
     Q_PROPERTY(QString presetName READ presetName WRITE setPresetName NOTIFY changed)
     Q_PROPERTY(bool resetAllVisible READ resetAllVisible NOTIFY changed)
-    // Slider rows: key, label, from, to, defaultValue, unit. Their values are in `values`, by key.
+    // Slider rows: key, label, minimum, maximum, defaultValue, unit. Their values are in `values`, by key.
     Q_PROPERTY(QVariantList sliders READ sliders NOTIFY textsChanged)
     Q_PROPERTY(QVariantMap straightenRow READ straightenRow NOTIFY textsChanged)
     Q_PROPERTY(QVariantMap lutStrengthRow READ lutStrengthRow NOTIFY textsChanged)
@@ -58,9 +56,6 @@ class AdjustTabController : public QObject {
 
 public:
     explicit AdjustTabController(QObject* parent = nullptr);
-
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
 
     QVariantMap texts() const;
     bool clippingOn() const;
@@ -108,20 +103,24 @@ public:
     Q_INVOKABLE void applyPreset(const QString& id);
     Q_INVOKABLE void deletePreset(const QString& id);
     Q_INVOKABLE void resetAll();
-    // The slider contract of the row kit, for any slider of the tab by key.
-    Q_INVOKABLE void beginSliderEdit(const QString& key);
-    Q_INVOKABLE void editSlider(const QString& key, double value);
+    // The slider contract of every inspector tab, for any slider of the tab by key; unknown keys do nothing.
+    Q_INVOKABLE void beginSliderDrag(const QString& key);
+    Q_INVOKABLE void setSlider(const QString& key, double value);
     Q_INVOKABLE void loadLut();
     Q_INVOKABLE void clearLut();
     Q_INVOKABLE void setUpscale(bool on);
     Q_INVOKABLE void setInvert(bool on);
 
 Q_SIGNALS:
-    // The rows' states; the texts and slider rows follow the language alone, the slider values the edit alone,
-    // so a slider tick re-reads no caption.
-    void changed();
+    // With the relay's `changed` (the rows' states): the texts and slider rows follow the language alone, the
+    // slider values the edit alone, so a slider tick re-reads no caption.
     void textsChanged();
     void valuesChanged();
+
+protected:
+    void attached(EditorViewModel& vm) override;
+    void beforeRelay() override;
+    void viewModelSwapped() override;
 
 private:
     // One undo step, one write of the changed record, one refresh.
@@ -135,7 +134,6 @@ private:
     template <class Make>
     QVariantList cachedList(List which, Make make) const;
 
-    QPointer<EditorViewModel> vm_;
     QVariantMap values_;
     mutable std::optional<QVariantList> lists_[int(List::count)];
 };

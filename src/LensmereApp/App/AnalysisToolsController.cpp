@@ -24,39 +24,33 @@ const char* statusName(AP::FocusStatus status) {
 }  // namespace
 
 AnalysisToolsController::AnalysisToolsController(QObject* parent)
-    : QObject(parent), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+    : ViewModelRelay({}, parent), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
 
-QObject* AnalysisToolsController::viewModel() const { return vm_.data(); }
+void AnalysisToolsController::attached(EditorViewModel& vm) {
+    // Each block re-reads only what it shows: a long recognised text is not rebuilt by a progress tick.
+    const auto relay = [this](auto... emitters) { return emitting(this, emitters...); };
+    const auto focus = relay(&AnalysisToolsController::focusChanged);
+    const auto text = relay(&AnalysisToolsController::textChanged);
+    const auto codes = relay(&AnalysisToolsController::barcodesChanged);
+    const auto busyOrImage =
+        relay(&AnalysisToolsController::focusChanged, &AnalysisToolsController::textChanged,
+              &AnalysisToolsController::barcodesChanged);
+    for (auto signal : {&VM::isScanningFocusChanged, &VM::focusStatusTextChanged, &VM::folderImagesChanged,
+                        &VM::currentFocusResultChanged, &VM::showFaceFocusOverlayChanged})
+        connect(&vm, signal, this, focus);
+    for (auto signal : {&VM::ocrActionSummaryChanged, &VM::extractedOCRTextChanged, &VM::extractedOCRLineCountChanged})
+        connect(&vm, signal, this, text);
+    for (auto signal : {&VM::qrActionSummaryChanged, &VM::detectedBarcodesChanged}) connect(&vm, signal, this, codes);
+    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::isProcessingAIChanged})
+        connect(&vm, signal, this, busyOrImage);
+    for (auto signal : {&VM::isEyedropperActiveChanged, &VM::eyedropperPurposeChanged, &VM::sampledColorChanged})
+        connect(&vm, signal, this, relay(&AnalysisToolsController::eyedropperChanged));
+    connect(&vm, &VM::backdropChanged, this, relay(&AnalysisToolsController::backdropsChanged));
+    connect(&vm, &VM::languageChanged, this,
+            relay(&AnalysisToolsController::textsChanged, &AnalysisToolsController::backdropsChanged));
+}
 
-void AnalysisToolsController::setViewModel(QObject* viewModel) {
-    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
-    if (vm == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = vm;
-    if (vm_) {
-        // Each block re-reads only what it shows: a long recognised text is not rebuilt by a progress tick.
-        const auto relay = [this](auto... emitters) { return emitting(this, emitters...); };
-        const auto focus = relay(&AnalysisToolsController::focusChanged);
-        const auto text = relay(&AnalysisToolsController::textChanged);
-        const auto codes = relay(&AnalysisToolsController::barcodesChanged);
-        const auto busyOrImage =
-            relay(&AnalysisToolsController::focusChanged, &AnalysisToolsController::textChanged,
-                  &AnalysisToolsController::barcodesChanged);
-        for (auto signal : {&VM::isScanningFocusChanged, &VM::focusStatusTextChanged, &VM::folderImagesChanged,
-                            &VM::currentFocusResultChanged, &VM::showFaceFocusOverlayChanged})
-            connect(vm_, signal, this, focus);
-        for (auto signal : {&VM::ocrActionSummaryChanged, &VM::extractedOCRTextChanged, &VM::extractedOCRLineCountChanged})
-            connect(vm_, signal, this, text);
-        for (auto signal : {&VM::qrActionSummaryChanged, &VM::detectedBarcodesChanged}) connect(vm_, signal, this, codes);
-        for (auto signal : {&VM::renderedDisplayImageChanged, &VM::isProcessingAIChanged})
-            connect(vm_, signal, this, busyOrImage);
-        for (auto signal : {&VM::isEyedropperActiveChanged, &VM::eyedropperPurposeChanged, &VM::sampledColorChanged})
-            connect(vm_, signal, this, relay(&AnalysisToolsController::eyedropperChanged));
-        connect(vm_, &VM::backdropChanged, this, relay(&AnalysisToolsController::backdropsChanged));
-        connect(vm_, &VM::languageChanged, this,
-                relay(&AnalysisToolsController::textsChanged, &AnalysisToolsController::backdropsChanged));
-    }
-    Q_EMIT viewModelChanged();
+void AnalysisToolsController::viewModelSwapped() {
     Q_EMIT focusChanged();
     Q_EMIT textChanged();
     Q_EMIT barcodesChanged();
@@ -66,10 +60,10 @@ void AnalysisToolsController::setViewModel(QObject* viewModel) {
 }
 
 QVariantMap AnalysisToolsController::focus() const {
-    if (!vm_) return {};
-    const auto& result = vm_->currentFocusResult();
-    const AP::FocusBlock block = AP::focusBlock(vm_->hasImage(), vm_->isScanningFocus(), vm_->focusStatusText(),
-                                                vm_->folderImages().size(), result ? result->faceBoxes.size() : 0);
+    if (!vm()) return {};
+    const auto& result = vm()->currentFocusResult();
+    const AP::FocusBlock block = AP::focusBlock(vm()->hasImage(), vm()->isScanningFocus(), vm()->focusStatusText(),
+                                                vm()->folderImages().size(), result ? result->faceBoxes.size() : 0);
     return {{QStringLiteral("analyzeEnabled"), block.analyzeEnabled},
             {QStringLiteral("folderScanShown"), block.folderScanShown},
             {QStringLiteral("folderScanEnabled"), block.folderScanEnabled},
@@ -77,13 +71,13 @@ QVariantMap AnalysisToolsController::focus() const {
             {QStringLiteral("runningText"), block.runningText},
             {QStringLiteral("outcome"), outcomeLineMap(block.outcome)},
             {QStringLiteral("faceToggleShown"), block.faceToggleShown},
-            {QStringLiteral("faceOverlayOn"), vm_->showFaceFocusOverlay()}};
+            {QStringLiteral("faceOverlayOn"), vm()->showFaceFocusOverlay()}};
 }
 
 QVariantMap AnalysisToolsController::text() const {
-    if (!vm_) return {};
-    const AP::TextBlock block = AP::textBlock(vm_->hasImage(), vm_->isProcessingAI(), vm_->ocrActionSummary(),
-                                              vm_->extractedOCRText(), vm_->extractedOCRLineCount());
+    if (!vm()) return {};
+    const AP::TextBlock block = AP::textBlock(vm()->hasImage(), vm()->isProcessingAI(), vm()->ocrActionSummary(),
+                                              vm()->extractedOCRText(), vm()->extractedOCRLineCount());
     return {{QStringLiteral("buttonEnabled"), block.buttonEnabled},
             {QStringLiteral("outcome"), outcomeLineMap(block.outcome)},
             {QStringLiteral("showsResult"), block.showsResult},
@@ -92,9 +86,9 @@ QVariantMap AnalysisToolsController::text() const {
 }
 
 QVariantMap AnalysisToolsController::barcodes() const {
-    if (!vm_) return {};
+    if (!vm()) return {};
     const AP::BarcodeBlock block =
-        AP::barcodeBlock(vm_->hasImage(), vm_->isProcessingAI(), vm_->qrActionSummary(), vm_->detectedBarcodes());
+        AP::barcodeBlock(vm()->hasImage(), vm()->isProcessingAI(), vm()->qrActionSummary(), vm()->detectedBarcodes());
     QVariantList cards;
     for (const AP::BarcodeCard& card : block.cards)
         cards << QVariantMap{{QStringLiteral("id"), card.id},
@@ -108,10 +102,10 @@ QVariantMap AnalysisToolsController::barcodes() const {
 }
 
 QVariantMap AnalysisToolsController::eyedropper() const {
-    if (!vm_) return {};
-    const bool green = AP::eyedropperIsGreen(vm_->isEyedropperActive(),
-                                             vm_->eyedropperPurpose() == VM::EyedropperPurpose::sampleColor);
-    const std::optional<AP::ColourCard> card = AP::colourCard(vm_->sampledColor());
+    if (!vm()) return {};
+    const bool green = AP::eyedropperIsGreen(vm()->isEyedropperActive(),
+                                             vm()->eyedropperPurpose() == VM::EyedropperPurpose::sampleColor);
+    const std::optional<AP::ColourCard> card = AP::colourCard(vm()->sampledColor());
     QVariantMap map{{QStringLiteral("green"), green}, {QStringLiteral("hasSample"), card.has_value()}};
     map.insert(QStringLiteral("fill"), card ? card->fill : QColor(Qt::transparent));
     map.insert(QStringLiteral("hex"), card ? card->hex : QString());
@@ -122,14 +116,14 @@ QVariantMap AnalysisToolsController::eyedropper() const {
 
 QVariantList AnalysisToolsController::backdrops() const {
     QVariantList chips;
-    if (!vm_) return chips;
-    for (const AP::BackdropChip& chip : AP::backdropChips(AP::Backdrop(int(vm_->backdrop())), vm_->language()))
+    if (!vm()) return chips;
+    for (const AP::BackdropChip& chip : AP::backdropChips(AP::Backdrop(int(vm()->backdrop())), vm()->language()))
         chips << QVariantMap{{QStringLiteral("title"), chip.title}, {QStringLiteral("selected"), chip.selected}};
     return chips;
 }
 
 QVariantMap AnalysisToolsController::texts() const {
-    const AppLanguage l = vm_ ? vm_->language() : AppLanguage();
+    const AppLanguage l = vm() ? vm()->language() : AppLanguage();
     return {{QStringLiteral("focusTitle"), S::focusScoreTitle(l)},
             {QStringLiteral("analyzeFocus"), S::analyzeFocusNow(l)},
             {QStringLiteral("scanFolder"), S::scanFolderFocus(l)},
@@ -144,50 +138,50 @@ QVariantMap AnalysisToolsController::texts() const {
 }
 
 void AnalysisToolsController::analyzeFocus() {
-    if (vm_ && vm_->hasImage() && !vm_->isScanningFocus()) vm_->analyzeCurrentImageFocus();
+    if (vm() && vm()->hasImage() && !vm()->isScanningFocus()) vm()->analyzeCurrentImageFocus();
 }
 
 void AnalysisToolsController::scanFolderFocus() {
-    if (vm_ && !vm_->isScanningFocus() && vm_->folderImages().size() >= AP::kFolderScanMinimumImages)
-        vm_->scanFolderFocusScores();
+    if (vm() && !vm()->isScanningFocus() && vm()->folderImages().size() >= AP::kFolderScanMinimumImages)
+        vm()->scanFolderFocusScores();
 }
 
 void AnalysisToolsController::setFaceOverlay(bool on) {
-    if (vm_ && vm_->showFaceFocusOverlay() != on) vm_->setShowFaceFocusOverlay(on);
+    if (vm() && vm()->showFaceFocusOverlay() != on) vm()->setShowFaceFocusOverlay(on);
 }
 
 void AnalysisToolsController::recognizeText() {
-    if (vm_ && vm_->hasImage() && !vm_->isProcessingAI()) vm_->runOCRTextRecognition();
+    if (vm() && vm()->hasImage() && !vm()->isProcessingAI()) vm()->runOCRTextRecognition();
 }
 
 void AnalysisToolsController::copyRecognizedText() {
-    if (vm_) vm_->copyOCRText();
+    if (vm()) vm()->copyOCRText();
 }
 
 void AnalysisToolsController::scanBarcodes() {
-    if (vm_ && vm_->hasImage() && !vm_->isProcessingAI()) vm_->scanBarcodesInImage();
+    if (vm() && vm()->hasImage() && !vm()->isProcessingAI()) vm()->scanBarcodesInImage();
 }
 
 void AnalysisToolsController::copyPayload(const QString& id) {
-    if (!vm_) return;
-    for (const DetectedBarcode& code : vm_->detectedBarcodes())
+    if (!vm()) return;
+    for (const DetectedBarcode& code : vm()->detectedBarcodes())
         if (code.id == id) {
-            vm_->copyStringToClipboard(code.payload);
+            vm()->copyStringToClipboard(code.payload);
             return;
         }
 }
 
 void AnalysisToolsController::openPayload(const QString& id) {
-    if (!vm_) return;
+    if (!vm()) return;
     // Looked up again here, so only a listed code whose link passes the scheme list reaches the desktop.
-    if (const std::optional<QUrl> url = AP::openableLink(vm_->detectedBarcodes(), id)) opener_(*url);
+    if (const std::optional<QUrl> url = AP::openableLink(vm()->detectedBarcodes(), id)) opener_(*url);
 }
 
 void AnalysisToolsController::pickColour() {
-    if (vm_) vm_->startEyedropper(VM::EyedropperPurpose::sampleColor);
+    if (vm()) vm()->startEyedropper(VM::EyedropperPurpose::sampleColor);
 }
 
 void AnalysisToolsController::chooseBackdrop(int index) {
-    if (!vm_ || index < 0 || index > 2) return;
-    vm_->setBackdrop(VM::CanvasBackdrop(index));
+    if (!vm() || index < 0 || index > 2) return;
+    vm()->setBackdrop(VM::CanvasBackdrop(index));
 }

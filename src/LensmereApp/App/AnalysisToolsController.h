@@ -13,20 +13,17 @@
 //   backdrops [{title, selected}] in the order dark, checkerboard, light
 // An outcome is {shown, text, red, fillOpacity}. Links open through the opener given (the desktop's by default).
 // Main thread only.
-#include <QObject>
-#include <QPointer>
+#include "LensmereApp/App/ViewModelRelay.h"
+
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class EditorViewModel;
-
-class AnalysisToolsController : public QObject {
+class AnalysisToolsController : public ViewModelRelay {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QVariantMap focus READ focus NOTIFY focusChanged)
     Q_PROPERTY(QVariantMap text READ text NOTIFY textChanged)
     Q_PROPERTY(QVariantMap barcodes READ barcodes NOTIFY barcodesChanged)
@@ -36,9 +33,6 @@ class AnalysisToolsController : public QObject {
 
 public:
     explicit AnalysisToolsController(QObject* parent = nullptr);
-
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
 
     QVariantMap focus() const;
     QVariantMap text() const;
@@ -64,7 +58,6 @@ public:
     void setOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
 
 Q_SIGNALS:
-    void viewModelChanged();
     void focusChanged();
     void textChanged();
     void barcodesChanged();
@@ -72,7 +65,10 @@ Q_SIGNALS:
     void backdropsChanged();
     void textsChanged();
 
+protected:
+    void attached(EditorViewModel& vm) override;
+    void viewModelSwapped() override;
+
 private:
-    QPointer<EditorViewModel> vm_;
     std::function<bool(const QUrl&)> opener_;
 };

@@ -1,5 +1,7 @@
 #include "LensmereApp/App/BackgroundStudioController.h"
 
+#include "LensmereApp/App/TabControllerSupport.h"
+
 #include "LensmereApp/Presenters/Inspector/BackgroundStudioPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"

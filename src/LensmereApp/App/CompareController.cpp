@@ -10,73 +10,64 @@
 
 namespace CP = ComparePresenter;
 using Layout = EditorViewModel::CompareLayoutMode;
+using VM = EditorViewModel;
 
 namespace {
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
 }  // namespace
 
-CompareController::CompareController(QObject* parent) : QObject(parent) {}
+// Everything the view draws follows these; one signal is enough for QML to re-read its bindings.
+CompareController::CompareController(QObject* parent)
+    : ViewModelRelay({&VM::compareLayoutChanged, &VM::currentIndexChanged, &VM::renderedDisplayImageChanged,
+                      &VM::compareSecondaryIndexChanged, &VM::secondaryCompareImageChanged,
+                      &VM::comparePaneIndicesChanged, &VM::comparePaneImagesChanged, &VM::diffCompareImageChanged,
+                      &VM::diffGainChanged, &VM::isBlinkShowingSecondaryChanged, &VM::isBlinkAutoRunningChanged,
+                      &VM::folderImagesChanged, &VM::folderFocusScoresChanged, &VM::photoRatingsChanged},
+                     parent) {}
 
-QObject* CompareController::viewModel() const { return vm_.data(); }
+void CompareController::attached(EditorViewModel& vm) {
+    connect(&vm, &VM::zoomScaleChanged, this, &CompareController::viewportChanged);
+    connect(&vm, &VM::panOffsetChanged, this, &CompareController::viewportChanged);
+}
 
-void CompareController::setViewModel(QObject* viewModel) {
-    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
-    if (vm == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = vm;
+void CompareController::viewModelSwapped() {
     panStartOffset_.reset();
-    if (vm_) {
-        // Everything the view draws follows these; one signal is enough for QML to re-read its bindings.
-        const auto relay = [this] { Q_EMIT changed(); };
-        using VM = EditorViewModel;
-        for (auto signal :
-             {&VM::compareLayoutChanged, &VM::currentIndexChanged, &VM::renderedDisplayImageChanged,
-              &VM::compareSecondaryIndexChanged, &VM::secondaryCompareImageChanged, &VM::comparePaneIndicesChanged,
-              &VM::comparePaneImagesChanged, &VM::diffCompareImageChanged, &VM::diffGainChanged,
-              &VM::isBlinkShowingSecondaryChanged, &VM::isBlinkAutoRunningChanged, &VM::folderImagesChanged, &VM::folderFocusScoresChanged,
-              &VM::photoRatingsChanged, &VM::languageChanged})
-            connect(vm_, signal, this, relay);
-        const auto relayViewport = [this] { Q_EMIT viewportChanged(); };
-        connect(vm_, &VM::zoomScaleChanged, this, relayViewport);
-        connect(vm_, &VM::panOffsetChanged, this, relayViewport);
-    }
-    Q_EMIT changed();
     Q_EMIT viewportChanged();
 }
 
-int CompareController::layout() const { return vm_ ? int(vm_->compareLayout()) : 0; }
+int CompareController::layout() const { return vm() ? int(vm()->compareLayout()) : 0; }
 
 QStringList CompareController::layoutTitles() const {
-    return CP::layoutTitles(vm_ ? vm_->language() : AppLanguage());
+    return CP::layoutTitles(vm() ? vm()->language() : AppLanguage());
 }
 
-double CompareController::gain() const { return vm_ ? CP::clampedGain(vm_->diffGain()) : CP::kMinimumGain; }
+double CompareController::gain() const { return vm() ? CP::clampedGain(vm()->diffGain()) : CP::kMinimumGain; }
 QString CompareController::gainText() const { return CP::gainText(gain()); }
-double CompareController::zoom() const { return vm_ ? vm_->zoomScale() : 1; }
-double CompareController::panX() const { return vm_ ? finiteOrZero(vm_->panOffset().width()) : 0; }
-double CompareController::panY() const { return vm_ ? finiteOrZero(vm_->panOffset().height()) : 0; }
+double CompareController::zoom() const { return vm() ? vm()->zoomScale() : 1; }
+double CompareController::panX() const { return vm() ? finiteOrZero(vm()->panOffset().width()) : 0; }
+double CompareController::panY() const { return vm() ? finiteOrZero(vm()->panOffset().height()) : 0; }
 bool CompareController::panAllowed() const { return CP::panAllowed(zoom()); }
 QString CompareController::zoomReadout() const { return StageHud::zoomReadout(zoom(), false); }
 
 QStringList CompareController::fileNames() const {
     QStringList names;
-    if (!vm_) return names;
-    const QStringList urls = vm_->folderImages();
+    if (!vm()) return names;
+    const QStringList urls = vm()->folderImages();
     names.reserve(urls.size());
     for (const QString& url : urls) names << url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
     return names;
 }
 
 QVariantMap CompareController::pane(int index, const QImage& image) const {
-    const QStringList urls = vm_->folderImages();
+    const QStringList urls = vm()->folderImages();
     const bool inList = index >= 0 && index < urls.size();
     const QString url = inList ? urls.at(index) : QString();
     std::optional<int> score;
     if (inList) {
-        const auto scores = vm_->folderFocusScores();
+        const auto scores = vm()->folderFocusScores();
         if (auto it = scores.constFind(url); it != scores.cend()) score = it.value();
     }
-    const CP::PaneHeader header = CP::paneHeader(index, fileNames(), inList ? vm_->rating(url) : 0, score);
+    const CP::PaneHeader header = CP::paneHeader(index, fileNames(), inList ? vm()->rating(url) : 0, score);
     QVariantList stars;
     for (bool filled : header.filledStars) stars << filled;
     return {{QStringLiteral("hasFile"), header.hasFile},
@@ -91,15 +82,15 @@ QVariantMap CompareController::pane(int index, const QImage& image) const {
 }
 
 QVariantList CompareController::twoUpPanes() const {
-    if (!vm_) return {};
-    return {pane(vm_->currentIndex(), vm_->renderedDisplayImage()),
-            pane(vm_->compareSecondaryIndex(), vm_->secondaryCompareImage())};
+    if (!vm()) return {};
+    return {pane(vm()->currentIndex(), vm()->renderedDisplayImage()),
+            pane(vm()->compareSecondaryIndex(), vm()->secondaryCompareImage())};
 }
 
 QVariantList CompareController::fourUpSlots() const {
     QVariantList slots;
-    if (!vm_) return slots;
-    const QList<int> indices = vm_->comparePaneIndices();
+    if (!vm()) return slots;
+    const QList<int> indices = vm()->comparePaneIndices();
     for (int slot = 0; slot < 4; ++slot) {
         const std::optional<int> index = CP::fourUpSlotIndex(slot, indices);
         if (!index) {
@@ -107,7 +98,7 @@ QVariantList CompareController::fourUpSlots() const {
             continue;
         }
         // Slot 0 is image A as edited; the others are the decoded pictures, none while a decode is on its way.
-        const QImage image = slot == 0 ? vm_->renderedDisplayImage() : vm_->comparePaneImages().value(*index);
+        const QImage image = slot == 0 ? vm()->renderedDisplayImage() : vm()->comparePaneImages().value(*index);
         QVariantMap cell = pane(*index, image);
         cell.insert(QStringLiteral("present"), true);
         slots << cell;
@@ -115,25 +106,25 @@ QVariantList CompareController::fourUpSlots() const {
     return slots;
 }
 
-QImage CompareController::diffImage() const { return vm_ ? vm_->diffCompareImage() : QImage(); }
+QImage CompareController::diffImage() const { return vm() ? vm()->diffCompareImage() : QImage(); }
 
 QVariantMap CompareController::blink() const {
-    if (!vm_) return {};
-    const bool showingB = vm_->isBlinkShowingSecondary();
-    const CP::BlinkBar bar = CP::blinkBar(showingB, vm_->currentIndex(), vm_->compareSecondaryIndex(), fileNames());
+    if (!vm()) return {};
+    const bool showingB = vm()->isBlinkShowingSecondary();
+    const CP::BlinkBar bar = CP::blinkBar(showingB, vm()->currentIndex(), vm()->compareSecondaryIndex(), fileNames());
     return {{QStringLiteral("showingB"), bar.showingB},
             {QStringLiteral("badge"), bar.badge},
             {QStringLiteral("name"), bar.name},
-            {QStringLiteral("image"), showingB ? vm_->secondaryCompareImage() : vm_->renderedDisplayImage()}};
+            {QStringLiteral("image"), showingB ? vm()->secondaryCompareImage() : vm()->renderedDisplayImage()}};
 }
 
 QString CompareController::autoBlinkTitle() const {
-    return CP::autoBlinkTitle(autoBlinkRunning(), vm_ ? vm_->language() : AppLanguage());
+    return CP::autoBlinkTitle(autoBlinkRunning(), vm() ? vm()->language() : AppLanguage());
 }
-bool CompareController::autoBlinkRunning() const { return vm_ && vm_->isBlinkAutoRunning(); }
+bool CompareController::autoBlinkRunning() const { return vm() && vm()->isBlinkAutoRunning(); }
 
 QVariantMap CompareController::texts() const {
-    const AppLanguage l = vm_ ? vm_->language() : AppLanguage();
+    const AppLanguage l = vm() ? vm()->language() : AppLanguage();
     return {{QStringLiteral("gain"), S::t(QStringLiteral("Gain"), QStringLiteral("Kazanç"), l)},
             {QStringLiteral("swap"), S::t(QStringLiteral("Swap A ↔ B"), QStringLiteral("A ↔ B Değiştir"), l)},
             {QStringLiteral("prevB"), S::t(QStringLiteral("Prev B"), QStringLiteral("Önceki B"), l)},
@@ -157,55 +148,55 @@ QRectF CompareController::imageFrame(double viewportWidth, double viewportHeight
 }
 
 void CompareController::chooseLayout(int layout) {
-    if (!vm_ || layout < int(Layout::twoUp) || layout > int(Layout::blink)) return;
-    vm_->chooseCompareLayout(Layout(layout));
+    if (!vm() || layout < int(Layout::twoUp) || layout > int(Layout::blink)) return;
+    vm()->chooseCompareLayout(Layout(layout));
 }
 
 void CompareController::setGain(double gain) {
-    if (!vm_) return;
-    vm_->setDiffGain(CP::clampedGain(gain));
-    vm_->refreshDiffCompareIfNeeded();
+    if (!vm()) return;
+    vm()->setDiffGain(CP::clampedGain(gain));
+    vm()->refreshDiffCompareIfNeeded();
 }
 
 void CompareController::swapBlink() {
-    if (vm_) vm_->setIsBlinkShowingSecondary(!vm_->isBlinkShowingSecondary());
+    if (vm()) vm()->setIsBlinkShowingSecondary(!vm()->isBlinkShowingSecondary());
 }
 void CompareController::toggleAutoBlink() {
-    if (vm_) vm_->toggleBlinkAuto();
+    if (vm()) vm()->toggleBlinkAuto();
 }
 void CompareController::zoomIn() {
-    if (vm_) vm_->zoomIn(StageHud::kZoomButtonFactor);
+    if (vm()) vm()->zoomIn(StageHud::kZoomButtonFactor);
 }
 void CompareController::zoomOut() {
-    if (vm_) vm_->zoomOut(StageHud::kZoomButtonFactor);
+    if (vm()) vm()->zoomOut(StageHud::kZoomButtonFactor);
 }
 void CompareController::zoomFit() {
-    if (vm_) vm_->zoomFit();
+    if (vm()) vm()->zoomFit();
 }
 
 void CompareController::panMoved(double translationX, double translationY) {
-    if (!vm_ || !panAllowed() || !std::isfinite(translationX) || !std::isfinite(translationY)) return;
-    if (!panStartOffset_) panStartOffset_ = vm_->panOffset();
-    vm_->setPanOffset(StageGeometry::pannedOffset(*panStartOffset_, QSizeF(translationX, translationY)));
+    if (!vm() || !panAllowed() || !std::isfinite(translationX) || !std::isfinite(translationY)) return;
+    if (!panStartOffset_) panStartOffset_ = vm()->panOffset();
+    vm()->setPanOffset(StageGeometry::pannedOffset(*panStartOffset_, QSizeF(translationX, translationY)));
 }
 
 void CompareController::panFinished() { panStartOffset_.reset(); }
 
 void CompareController::rate(const QString& url, int stars) {
-    if (!vm_ || url.isEmpty() || !vm_->folderImages().contains(url) || stars < 1 || stars > 5) return;
-    vm_->setRating(stars, url);
+    if (!vm() || url.isEmpty() || !vm()->folderImages().contains(url) || stars < 1 || stars > 5) return;
+    vm()->setRating(stars, url);
 }
 
 void CompareController::stepA(int delta) {
-    if (!vm_ || delta == 0) return;
+    if (!vm() || delta == 0) return;
     if (delta < 0)
-        vm_->navigatePrevious();
+        vm()->navigatePrevious();
     else
-        vm_->navigateNext();
+        vm()->navigateNext();
 }
 void CompareController::stepB(int delta) {
-    if (vm_) vm_->stepSecondaryCompare(delta);
+    if (vm()) vm()->stepSecondaryCompare(delta);
 }
 void CompareController::stepSlot(int slot, int delta) {
-    if (vm_) vm_->stepComparePane(slot, delta);
+    if (vm()) vm()->stepComparePane(slot, delta);
 }

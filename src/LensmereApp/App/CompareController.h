@@ -7,9 +7,9 @@
 // hasFocus, focusText, focusGreen and stars (five booleans); a four-up slot has `present` as well. The one piece of
 // gesture state, the pan offset at the start of a drag, is kept here and cleared at the end of every drag.
 // Main thread only.
+#include "LensmereApp/App/ViewModelRelay.h"
+
 #include <QImage>
-#include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -19,12 +19,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class EditorViewModel;
-
-class CompareController : public QObject {
+class CompareController : public ViewModelRelay {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     Q_PROPERTY(int layout READ layout NOTIFY changed)  // 0 two-up, 1 four-up, 2 pixel diff, 3 blink
     Q_PROPERTY(QStringList layoutTitles READ layoutTitles NOTIFY changed)
     Q_PROPERTY(double gain READ gain NOTIFY changed)
@@ -48,9 +45,6 @@ class CompareController : public QObject {
 
 public:
     explicit CompareController(QObject* parent = nullptr);
-
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
 
     int layout() const;
     QStringList layoutTitles() const;
@@ -92,14 +86,16 @@ public:
     Q_INVOKABLE void stepSlot(int slot, int delta);
 
 Q_SIGNALS:
-    void changed();
     // The shared zoom and pan alone: a pan drag moves the frames without rebuilding the panes.
     void viewportChanged();
+
+protected:
+    void attached(EditorViewModel& vm) override;
+    void viewModelSwapped() override;
 
 private:
     QVariantMap pane(int index, const QImage& image) const;
     QStringList fileNames() const;
 
-    QPointer<EditorViewModel> vm_;
     std::optional<QSizeF> panStartOffset_;
 };

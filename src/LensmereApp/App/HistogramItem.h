@@ -2,6 +2,7 @@
 // The Adjust tab's four-curve histogram: red, green, blue and luma filled in that order over a transparent
 // canvas padded 4 pixels on every side. The curves come from the row kit's paths; the host gives the frame and
 // the backdrop. Reads the view model's `histogram` and repaints when it changes; tests may set one directly.
+// Not on ViewModelRelay: a painted item is a QQuickItem, and it follows one signal into a repaint, not a relay.
 // Main thread only.
 #include "LensmereCore/Models/ImageHistogram.h"
 

@@ -12,37 +12,29 @@ namespace IP = InfoTabPresenter;
 using VM = EditorViewModel;
 
 InfoTabController::InfoTabController(QObject* parent)
-    : QObject(parent), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+    : ViewModelRelay({}, parent), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       mapAvailable_(locationMapReady()) {
     if (mapAvailable_) registerLocationMapQmlModule();
 }
 
-QObject* InfoTabController::viewModel() const { return vm_.data(); }
-
-void InfoTabController::setViewModel(QObject* viewModel) {
-    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
-    if (vm == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = vm;
-    if (vm_) {
-        const auto relay = [this](auto... emitters) { return emitting(this, emitters...); };
-        using C = InfoTabController;
-        for (auto signal : {&VM::renderedDisplayImageChanged, &VM::currentIndexChanged, &VM::folderImagesChanged,
-                            &VM::photoRatingsChanged, &VM::photoColorLabelsChanged})
-            connect(vm_, signal, this, relay(&C::marksChanged));
-        connect(vm_, &VM::documentInfoChanged, this, relay(&C::fileChanged));
-        connect(vm_, &VM::metadataChanged, this, relay(&C::entriesChanged, &C::gpsChanged));
-        connect(vm_, &VM::exifSearchTextChanged, this, relay(&C::entriesChanged));
-        for (auto signal : {&VM::exifStripSummaryChanged, &VM::isSavingMetadataChanged, &VM::metadataActionSummaryChanged})
-            connect(vm_, signal, this, relay(&C::outcomesChanged));
-        for (auto signal :
-             {&VM::editableMetadataChanged, &VM::metadataKeywordsInputChanged, &VM::metadataDateShiftHoursChanged})
-            connect(vm_, signal, this, relay(&C::editorChanged));
-        connect(vm_, &VM::languageChanged, this, [this] { emitAll(); });
-    }
-    Q_EMIT viewModelChanged();
-    emitAll();
+void InfoTabController::attached(EditorViewModel& vm) {
+    const auto relay = [this](auto... emitters) { return emitting(this, emitters...); };
+    using C = InfoTabController;
+    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::currentIndexChanged, &VM::folderImagesChanged,
+                        &VM::photoRatingsChanged, &VM::photoColorLabelsChanged})
+        connect(&vm, signal, this, relay(&C::marksChanged));
+    connect(&vm, &VM::documentInfoChanged, this, relay(&C::fileChanged));
+    connect(&vm, &VM::metadataChanged, this, relay(&C::entriesChanged, &C::gpsChanged));
+    connect(&vm, &VM::exifSearchTextChanged, this, relay(&C::entriesChanged));
+    for (auto signal : {&VM::exifStripSummaryChanged, &VM::isSavingMetadataChanged, &VM::metadataActionSummaryChanged})
+        connect(&vm, signal, this, relay(&C::outcomesChanged));
+    for (auto signal :
+         {&VM::editableMetadataChanged, &VM::metadataKeywordsInputChanged, &VM::metadataDateShiftHoursChanged})
+        connect(&vm, signal, this, relay(&C::editorChanged));
+    connect(&vm, &VM::languageChanged, this, [this] { emitAll(); });
 }
+
+void InfoTabController::viewModelSwapped() { emitAll(); }
 
 void InfoTabController::emitAll() {
     Q_EMIT marksChanged();
@@ -54,20 +46,20 @@ void InfoTabController::emitAll() {
     Q_EMIT textsChanged();
 }
 
-bool InfoTabController::hasImage() const { return vm_ && vm_->hasImage(); }
+bool InfoTabController::hasImage() const { return vm() && vm()->hasImage(); }
 
 QVariantMap InfoTabController::stars() const {
-    const std::optional<QString> url = vm_ ? vm_->currentURL() : std::nullopt;
-    const IP::StarRow row = IP::starRow(url.has_value(), url ? vm_->rating(*url) : 0);
+    const std::optional<QString> url = vm() ? vm()->currentURL() : std::nullopt;
+    const IP::StarRow row = IP::starRow(url.has_value(), url ? vm()->rating(*url) : 0);
     QVariantList filled;
     for (bool f : row.filled) filled << f;
     return {{QStringLiteral("filled"), filled}, {QStringLiteral("showsClear"), row.showsClear}};
 }
 
 QVariantMap InfoTabController::labels() const {
-    const std::optional<QString> url = vm_ ? vm_->currentURL() : std::nullopt;
-    const IP::LabelRow row = IP::labelRow(url ? vm_->colorLabel(*url) : PhotoColorLabel::none,
-                                          vm_ ? vm_->language() : AppLanguage());
+    const std::optional<QString> url = vm() ? vm()->currentURL() : std::nullopt;
+    const IP::LabelRow row = IP::labelRow(url ? vm()->colorLabel(*url) : PhotoColorLabel::none,
+                                          vm() ? vm()->language() : AppLanguage());
     QVariantList dots;
     for (const IP::LabelDot& dot : row.dots)
         dots << QVariantMap{{QStringLiteral("label"), int(dot.label)},
@@ -79,18 +71,18 @@ QVariantMap InfoTabController::labels() const {
 
 QVariantList InfoTabController::fileRows() const {
     QVariantList rows;
-    if (!vm_ || !vm_->documentInfo()) return rows;
-    for (const IP::InfoRowText& row : IP::fileDetailRows(*vm_->documentInfo(), vm_->language()))
+    if (!vm() || !vm()->documentInfo()) return rows;
+    for (const IP::InfoRowText& row : IP::fileDetailRows(*vm()->documentInfo(), vm()->language()))
         rows << QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("value"), row.value}};
     return rows;
 }
 
-bool InfoTabController::hasEntries() const { return vm_ && !vm_->metadata().entries.isEmpty(); }
+bool InfoTabController::hasEntries() const { return vm() && !vm()->metadata().entries.isEmpty(); }
 
 QVariantList InfoTabController::entries() const {
     QVariantList rows;
-    if (!vm_) return rows;
-    for (const ExifMetadataReport::Entry& entry : vm_->filteredMetadataEntries())
+    if (!vm()) return rows;
+    for (const ExifMetadataReport::Entry& entry : vm()->filteredMetadataEntries())
         rows << QVariantMap{{QStringLiteral("id"), entry.id()},
                             {QStringLiteral("label"), entry.label()},
                             {QStringLiteral("value"), IP::shownValue(entry.value())}};
@@ -98,27 +90,27 @@ QVariantList InfoTabController::entries() const {
 }
 
 bool InfoTabController::showsStripPill() const {
-    return hasEntries() && IP::showsStripPill(vm_->metadata().sensitiveTagCount);
+    return hasEntries() && IP::showsStripPill(vm()->metadata().sensitiveTagCount);
 }
 
-QString InfoTabController::searchText() const { return vm_ ? vm_->exifSearchText() : QString(); }
+QString InfoTabController::searchText() const { return vm() ? vm()->exifSearchText() : QString(); }
 
 QVariantMap InfoTabController::stripOutcome() const {
-    return outcomeLineMap(OutcomeLine::jobLine(vm_ ? vm_->exifStripSummary() : std::nullopt));
+    return outcomeLineMap(OutcomeLine::jobLine(vm() ? vm()->exifStripSummary() : std::nullopt));
 }
 
 QVariantMap InfoTabController::editor() const {
-    if (!vm_) return {};
-    const EditableImageMetadata& fields = vm_->editableMetadata();
+    if (!vm()) return {};
+    const EditableImageMetadata& fields = vm()->editableMetadata();
     return {{QStringLiteral("title"), fields.title},
             {QStringLiteral("caption"), fields.caption},
             {QStringLiteral("author"), fields.author},
             {QStringLiteral("copyright"), fields.copyright},
-            {QStringLiteral("keywords"), vm_->metadataKeywordsInput()}};
+            {QStringLiteral("keywords"), vm()->metadataKeywordsInput()}};
 }
 
 QVariantMap InfoTabController::shift() const {
-    const double hours = IP::clampedShiftHours(vm_ ? vm_->metadataDateShiftHours() : 0);
+    const double hours = IP::clampedShiftHours(vm() ? vm()->metadataDateShiftHours() : 0);
     return {{QStringLiteral("hours"), hours},
             {QStringLiteral("text"), IP::shiftText(hours)},
             {QStringLiteral("canDecrease"), hours > -IP::kShiftLimitHours},
@@ -126,24 +118,24 @@ QVariantMap InfoTabController::shift() const {
 }
 
 QVariantMap InfoTabController::savePill() const {
-    const IP::SavePill pill = IP::savePill(vm_ && vm_->isSavingMetadata(), vm_ ? vm_->language() : AppLanguage());
+    const IP::SavePill pill = IP::savePill(vm() && vm()->isSavingMetadata(), vm() ? vm()->language() : AppLanguage());
     return {{QStringLiteral("title"), pill.title}, {QStringLiteral("enabled"), pill.enabled}};
 }
 
 QVariantMap InfoTabController::saveOutcome() const {
-    return outcomeLineMap(OutcomeLine::jobLine(vm_ ? vm_->metadataActionSummary() : std::nullopt));
+    return outcomeLineMap(OutcomeLine::jobLine(vm() ? vm()->metadataActionSummary() : std::nullopt));
 }
 
 QVariantMap InfoTabController::gps() const {
-    const LocationMap::GpsBlock block = vm_ ? IP::gpsBlock(vm_->metadata(), mapAvailable_) : LocationMap::GpsBlock{};
+    const LocationMap::GpsBlock block = vm() ? IP::gpsBlock(vm()->metadata(), mapAvailable_) : LocationMap::GpsBlock{};
     QVariantMap map{{QStringLiteral("visible"), block.visible}, {QStringLiteral("showsMap"), block.showsMap}};
-    map.insert(QStringLiteral("latitude"), block.visible ? *vm_->metadata().latitude : 0.0);
-    map.insert(QStringLiteral("longitude"), block.visible ? *vm_->metadata().longitude : 0.0);
+    map.insert(QStringLiteral("latitude"), block.visible ? *vm()->metadata().latitude : 0.0);
+    map.insert(QStringLiteral("longitude"), block.visible ? *vm()->metadata().longitude : 0.0);
     return map;
 }
 
 QVariantMap InfoTabController::texts() const {
-    const AppLanguage l = vm_ ? vm_->language() : AppLanguage();
+    const AppLanguage l = vm() ? vm()->language() : AppLanguage();
     const auto t = [l](const char* en, const char* tr) { return S::t(QString::fromUtf8(en), QString::fromUtf8(tr), l); };
     return {{QStringLiteral("ratingTitle"), t("Rating & Color Label", "Yıldız Puanı & Renk Etiketi")},
             {QStringLiteral("clear"), t("Clear", "Temizle")},
@@ -169,29 +161,29 @@ QUrl InfoTabController::mapViewSource() const {
 }
 
 void InfoTabController::rate(int stars) {
-    if (vm_) vm_->setRating(stars);
+    if (vm()) vm()->setRating(stars);
 }
 
 void InfoTabController::chooseLabel(int label) {
-    if (!vm_ || label < int(PhotoColorLabel::none) || label > int(PhotoColorLabel::purple)) return;
-    vm_->setColorLabel(PhotoColorLabel(label));
+    if (!vm() || label < int(PhotoColorLabel::none) || label > int(PhotoColorLabel::purple)) return;
+    vm()->setColorLabel(PhotoColorLabel(label));
 }
 
 void InfoTabController::setSearchText(const QString& text) {
-    if (vm_ && vm_->exifSearchText() != text) vm_->setExifSearchText(text);
+    if (vm() && vm()->exifSearchText() != text) vm()->setExifSearchText(text);
 }
 
 void InfoTabController::stripMetadata() {
-    if (vm_) vm_->stripExifMetadataNow();
+    if (vm()) vm()->stripExifMetadataNow();
 }
 
 void InfoTabController::setField(const QString& field, const QString& text) {
-    if (!vm_) return;
+    if (!vm()) return;
     if (field == QLatin1String("keywords")) {
-        if (vm_->metadataKeywordsInput() != text) vm_->setMetadataKeywordsInput(text);
+        if (vm()->metadataKeywordsInput() != text) vm()->setMetadataKeywordsInput(text);
         return;
     }
-    EditableImageMetadata fields = vm_->editableMetadata();
+    EditableImageMetadata fields = vm()->editableMetadata();
     QString* target = field == QLatin1String("title")       ? &fields.title
                       : field == QLatin1String("caption")   ? &fields.caption
                       : field == QLatin1String("author")    ? &fields.author
@@ -199,21 +191,21 @@ void InfoTabController::setField(const QString& field, const QString& text) {
                                                             : nullptr;
     if (!target || *target == text) return;
     *target = text;
-    vm_->setEditableMetadata(fields);
+    vm()->setEditableMetadata(fields);
 }
 
 void InfoTabController::stepShift(int steps) {
-    if (!vm_) return;
-    const double next = IP::steppedShiftHours(vm_->metadataDateShiftHours(), steps);
-    if (next != vm_->metadataDateShiftHours()) vm_->setMetadataDateShiftHours(next);
+    if (!vm()) return;
+    const double next = IP::steppedShiftHours(vm()->metadataDateShiftHours(), steps);
+    if (next != vm()->metadataDateShiftHours()) vm()->setMetadataDateShiftHours(next);
 }
 
 void InfoTabController::saveMetadata() {
-    if (vm_ && !vm_->isSavingMetadata()) vm_->saveEditedMetadataToFile();
+    if (vm() && !vm()->isSavingMetadata()) vm()->saveEditedMetadataToFile();
 }
 
 void InfoTabController::openMapsLink() {
-    if (!vm_) return;
-    const LocationMap::GpsBlock block = IP::gpsBlock(vm_->metadata(), false);
+    if (!vm()) return;
+    const LocationMap::GpsBlock block = IP::gpsBlock(vm()->metadata(), false);
     if (block.visible && block.link.isValid()) opener_(block.link);
 }

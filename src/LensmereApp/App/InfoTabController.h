@@ -14,20 +14,17 @@
 //   gps {visible, showsMap, latitude, longitude}
 // The signals are grouped so that typing in one field does not rebuild the metadata list.
 // Main thread only.
-#include <QObject>
-#include <QPointer>
+#include "LensmereApp/App/ViewModelRelay.h"
+
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class EditorViewModel;
-
-class InfoTabController : public QObject {
+class InfoTabController : public ViewModelRelay {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY marksChanged)
     Q_PROPERTY(QVariantMap stars READ stars NOTIFY marksChanged)
     Q_PROPERTY(QVariantMap labels READ labels NOTIFY marksChanged)
@@ -50,9 +47,6 @@ class InfoTabController : public QObject {
 
 public:
     explicit InfoTabController(QObject* parent = nullptr);
-
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
 
     bool hasImage() const;
     QVariantMap stars() const;
@@ -88,7 +82,6 @@ public:
     void setOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
 
 Q_SIGNALS:
-    void viewModelChanged();
     void marksChanged();
     void fileChanged();
     void entriesChanged();
@@ -97,10 +90,13 @@ Q_SIGNALS:
     void gpsChanged();
     void textsChanged();
 
+protected:
+    void attached(EditorViewModel& vm) override;
+    void viewModelSwapped() override;
+
 private:
     void emitAll();
 
-    QPointer<EditorViewModel> vm_;
     std::function<bool(const QUrl&)> opener_;
     bool mapAvailable_ = false;
 };

@@ -6,24 +6,11 @@
 namespace RK = InspectorRowKit;
 using VMTab = EditorViewModel::InspectorTab;
 
-InspectorController::InspectorController(QObject* parent) : QObject(parent) {}
-
-QObject* InspectorController::viewModel() const { return vm_.data(); }
-
-void InspectorController::setViewModel(QObject* viewModel) {
-    auto* vm = qobject_cast<EditorViewModel*>(viewModel);
-    if (vm == vm_) return;
-    if (vm_) disconnect(vm_, nullptr, this, nullptr);
-    vm_ = vm;
-    if (vm_) {
-        connect(vm_, &EditorViewModel::selectedTabChanged, this, &InspectorController::changed);
-        connect(vm_, &EditorViewModel::languageChanged, this, &InspectorController::changed);
-    }
-    Q_EMIT changed();
-}
+InspectorController::InspectorController(QObject* parent)
+    : ViewModelRelay({&EditorViewModel::selectedTabChanged}, parent) {}
 
 QVariantList InspectorController::tabs() const {
-    const AppLanguage language = vm_ ? vm_->language() : AppLanguage();
+    const AppLanguage language = vm() ? vm()->language() : AppLanguage();
     QVariantList out;
     for (const RK::TabButton& button : RK::tabButtons(RK::InspectorTab(selectedTab()), language))
         out << QVariantMap{{QStringLiteral("tab"), int(button.tab)},
@@ -33,13 +20,13 @@ QVariantList InspectorController::tabs() const {
     return out;
 }
 
-int InspectorController::selectedTab() const { return vm_ ? int(vm_->selectedTab()) : int(VMTab::adjust); }
+int InspectorController::selectedTab() const { return vm() ? int(vm()->selectedTab()) : int(VMTab::adjust); }
 
 void InspectorController::selectTab(int tab) {
-    if (!vm_ || tab < int(VMTab::adjust) || tab > int(VMTab::info)) return;
+    if (!vm() || tab < int(VMTab::adjust) || tab > int(VMTab::info)) return;
     const auto next = VMTab(int(RK::clickedTab(RK::InspectorTab(selectedTab()), RK::InspectorTab(tab))));
     // Every write notifies, and the panel would rebuild its content for nothing.
-    if (next != vm_->selectedTab()) vm_->setSelectedTab(next);
+    if (next != vm()->selectedTab()) vm()->setSelectedTab(next);
 }
 
 InspectorKit::InspectorKit(QObject* parent) : QObject(parent) {}

@@ -6,18 +6,15 @@
 // QML makes one InspectorController per panel and hands it the view model; a tab click writes only
 // `selectedTab` (no undo step, no refresh), and a click on the selected tab writes nothing.
 // Main thread only.
+#include "LensmereApp/App/ViewModelRelay.h"
+
 #include <QColor>
-#include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class EditorViewModel;
-
-class InspectorController : public QObject {
+class InspectorController : public ViewModelRelay {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* viewModel READ viewModel WRITE setViewModel NOTIFY changed)
     // Maps of tab (0 adjust … 4 info), symbol, caption and selected, in strip order.
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY changed)
@@ -25,19 +22,10 @@ class InspectorController : public QObject {
 public:
     explicit InspectorController(QObject* parent = nullptr);
 
-    QObject* viewModel() const;
-    void setViewModel(QObject* viewModel);
-
     QVariantList tabs() const;
     int selectedTab() const;
     // Out-of-range tabs are ignored.
     Q_INVOKABLE void selectTab(int tab);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    QPointer<EditorViewModel> vm_;
 };
 
 // The row kit's rules, one instance for the whole QML engine; it holds no state.

@@ -1,5 +1,7 @@
 #include "LensmereApp/App/MarkupTabController.h"
 
+#include "LensmereApp/App/TabControllerSupport.h"
+
 #include "LensmereApp/Presenters/Inspector/MarkupTabPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"

@@ -4,7 +4,6 @@
 #include "LensmereApp/App/DesktopPreferences.h"
 #include "KestKit/UI/FocusState.h"
 #include "LensmereApp/App/ToolbarController.h"
-#include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/WorkspacePresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
@@ -185,7 +184,7 @@ void ShellController::rotateQuarterTurn(EditorViewModel& vm, bool clockwise) {
 void ShellController::openBatchRenamer(EditorViewModel& vm) {
     // The last run's summary goes first, so the sheet never opens on an old result.
     vm.setRenameResultSummary(std::nullopt);
-    ViewModelCalls::call(&vm, "refreshBatchRenamePreview");
+    vm.refreshBatchRenamePreview();
     vm.setShowBatchRenameSheet(true);
 }
 
@@ -204,41 +203,41 @@ void ShellController::trigger(int command) {
     EditorViewModel* vm = vm_;
     switch (which) {
     case MenuCommand::open: vm->promptOpenFileOrFolder(); return;
-    case MenuCommand::capture: ViewModelCalls::call(vm, "captureInteractiveScreenshot"); return;
-    case MenuCommand::save: ViewModelCalls::call(vm, "saveInPlace"); return;
-    case MenuCommand::exportImage: ViewModelCalls::call(vm, "presentExportSheet"); return;
+    case MenuCommand::capture: vm->captureInteractiveScreenshot(); return;
+    case MenuCommand::save: vm->saveInPlace(); return;
+    case MenuCommand::exportImage: vm->presentExportSheet(); return;
     case MenuCommand::batch: vm->setShowBatchSheet(true); return;
     case MenuCommand::creative: vm->setShowCreativeSheet(true); return;
     case MenuCommand::batchRename:
         openBatchRenamer(*vm);
         return;
     case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
-    case MenuCommand::print: ViewModelCalls::call(vm, "printCurrentImage"); return;
+    case MenuCommand::print: vm->printCurrentImage(); return;
     case MenuCommand::moveToTrash: vm->moveCurrentToTrash(); return;
     // A focused text field keeps its own clipboard and undo; a read-only one only the copy of its selection.
     case MenuCommand::undo:
-        if (!toTextItem("undo")) ViewModelCalls::call(vm, "undo");
+        if (!toTextItem("undo")) vm->undo();
         return;
     case MenuCommand::redo:
-        if (!toTextItem("redo")) ViewModelCalls::call(vm, "redo");
+        if (!toTextItem("redo")) vm->redo();
         return;
     case MenuCommand::copy:
-        if (!toTextItem("copy")) ViewModelCalls::call(vm, "copyCurrentImageToClipboard");
+        if (!toTextItem("copy")) vm->copyCurrentImageToClipboard();
         return;
     case MenuCommand::paste:
-        if (!toTextItem("paste")) ViewModelCalls::call(vm, "pasteImageFromClipboard");
+        if (!toTextItem("paste")) vm->pasteImageFromClipboard();
         return;
-    case MenuCommand::copyEdits: ViewModelCalls::call(vm, "copyCurrentEdits"); return;
-    case MenuCommand::pasteEdits: ViewModelCalls::call(vm, "pasteCopiedEdits"); return;
+    case MenuCommand::copyEdits: vm->copyCurrentEdits(); return;
+    case MenuCommand::pasteEdits: vm->pasteCopiedEdits(); return;
     case MenuCommand::previous: vm->navigatePrevious(); return;
     case MenuCommand::next: vm->navigateNext(); return;
-    case MenuCommand::grid: ViewModelCalls::call(vm, "toggleGridView"); return;
-    case MenuCommand::sideBySide: ViewModelCalls::call(vm, "toggleSideBySideCompare"); return;
-    case MenuCommand::slideshow: ViewModelCalls::call(vm, "toggleSlideshow"); return;
-    case MenuCommand::fit: ViewModelCalls::call(vm, "zoomFit"); return;
-    case MenuCommand::actualSize: ViewModelCalls::call(vm, "toggleActualSize"); return;
-    case MenuCommand::zoomIn: ViewModelCalls::callWithDouble(vm, "zoomIn", 1.25); return;
-    case MenuCommand::zoomOut: ViewModelCalls::callWithDouble(vm, "zoomOut", 1.25); return;
+    case MenuCommand::grid: vm->toggleGridView(); return;
+    case MenuCommand::sideBySide: vm->toggleSideBySideCompare(); return;
+    case MenuCommand::slideshow: vm->toggleSlideshow(); return;
+    case MenuCommand::fit: vm->zoomFit(); return;
+    case MenuCommand::actualSize: vm->toggleActualSize(); return;
+    case MenuCommand::zoomIn: vm->zoomIn(1.25); return;
+    case MenuCommand::zoomOut: vm->zoomOut(1.25); return;
     case MenuCommand::rotateRight: rotateQuarterTurn(*vm, true); return;
     case MenuCommand::rotateLeft: rotateQuarterTurn(*vm, false); return;
     case MenuCommand::feedback: {
@@ -257,8 +256,8 @@ void ShellController::trigger(int command) {
 }
 
 void ShellController::openFileOrFolder() { vm_->promptOpenFileOrFolder(); }
-void ShellController::pasteImage() { ViewModelCalls::call(vm_, "pasteImageFromClipboard"); }
-void ShellController::captureScreen() { ViewModelCalls::call(vm_, "captureInteractiveScreenshot"); }
+void ShellController::pasteImage() { vm_->pasteImageFromClipboard(); }
+void ShellController::captureScreen() { vm_->captureInteractiveScreenshot(); }
 
 QSizeF ShellController::minimumSizeFor(const QRectF& availableGeometry) const {
     const QSizeF resolved = KestDesktopWindowSizing::resolveMinimumSize(

@@ -5,8 +5,8 @@
 // bar's double click, the locale that follows the interface language, and the question asked when the last window
 // closes over unsaved edits.
 //
-// Rules come from the shell presenters; operations that later parts of the view model offer are called by name.
-// Links open through the function given (the desktop's browser in the program, a recorder in tests).
+// Rules come from the shell presenters. Not on ViewModelRelay: main builds the one shell controller with the view
+// model before the window exists and hands it to QML, so the view model is given once and never swapped. Links open through the function given (the desktop's browser in the program, a recorder in tests).
 // Main thread only.
 #include "LensmereApp/App/ToolbarController.h"
 

@@ -1,6 +1,5 @@
 #include "LensmereApp/App/StageController.h"
 
-#include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Stage/CropMath.h"
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
 #include "LensmereApp/Presenters/Stage/StageHud.h"
@@ -299,11 +298,11 @@ void StageController::cropResized(int handle, double x, double y) {
 
 void StageController::previous() { vm_->navigatePrevious(); }
 void StageController::next() { vm_->navigateNext(); }
-void StageController::zoomIn() { ViewModelCalls::callWithDouble(vm_, "zoomIn", StageHud::kZoomButtonFactor); }
-void StageController::zoomOut() { ViewModelCalls::callWithDouble(vm_, "zoomOut", StageHud::kZoomButtonFactor); }
-void StageController::zoomFit() { ViewModelCalls::call(vm_, "zoomFit"); }
-void StageController::toggleActualSize() { ViewModelCalls::call(vm_, "toggleActualSize"); }
-void StageController::applyCrop() { ViewModelCalls::call(vm_, "toggleCropMode"); }
+void StageController::zoomIn() { vm_->zoomIn(StageHud::kZoomButtonFactor); }
+void StageController::zoomOut() { vm_->zoomOut(StageHud::kZoomButtonFactor); }
+void StageController::zoomFit() { vm_->zoomFit(); }
+void StageController::toggleActualSize() { vm_->toggleActualSize(); }
+void StageController::applyCrop() { vm_->toggleCropMode(); }
 
 void StageController::resetCrop() {
     vm_->pushUndoSnapshot(vm_->currentSnapshot());
@@ -314,8 +313,11 @@ void StageController::resetCrop() {
     vm_->refreshPreview();
 }
 
-void StageController::stepFrame(int delta) { ViewModelCalls::callWithInt(vm_, "stepAnimationFrame", delta); }
+void StageController::stepFrame(int delta) { vm_->stepAnimationFrame(delta); }
 void StageController::playPause() {
-    ViewModelCalls::call(vm_, vm_->isPlayingAnimation() ? "stopAnimationPlayback" : "startAnimationPlayback");
+    if (vm_->isPlayingAnimation())
+        vm_->stopAnimationPlayback();
+    else
+        vm_->startAnimationPlayback();
 }
-void StageController::extractFrame() { ViewModelCalls::call(vm_, "extractCurrentFrameAsPNG"); }
+void StageController::extractFrame() { vm_->extractCurrentFrameAsPNG(); }

@@ -6,7 +6,8 @@
 // displayed image's top-left corner).
 //
 // The one piece of gesture state, the pan offset at the start of a pan drag, is kept here and cleared at the end of
-// every pan drag. Operations that later parts of the view model offer are called by name (ViewModelCalls).
+// every pan drag. Not on ViewModelRelay: main builds the one stage controller with the view model before the window
+// exists, and the view model never changes under it.
 // Main thread only.
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
 

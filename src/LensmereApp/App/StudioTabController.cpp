@@ -1,5 +1,7 @@
 #include "LensmereApp/App/StudioTabController.h"
 
+#include "LensmereApp/App/TabControllerSupport.h"
+
 #include "LensmereApp/Presenters/Inspector/StudioTabPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"

@@ -32,27 +32,12 @@ QVariantMap TabControllerBase::sliders() const {
     return rows;
 }
 
-void TabControllerBase::beginSliderDrag() {
-    if (vm()) vm()->pushUndoSnapshot();
+void TabControllerBase::beginSliderDrag(const QString& key) {
+    if (vm() && setup(key)) vm()->pushUndoSnapshot();
 }
 
 void TabControllerBase::setSlider(const QString& key, double value) {
     const auto s = setup(key);
     if (!vm() || !s || !s->accepts(value)) return;
     writeSlider(key, s->clamped(value));
-}
-
-QVariantMap TabControllerBase::pillMap(const InspectorTabParts::Pill& pill) {
-    return {{QStringLiteral("title"), pill.title},
-            {QStringLiteral("symbol"), pill.symbol},
-            {QStringLiteral("accent"), InspectorTabParts::accentName(pill.accent)},
-            {QStringLiteral("prominent"), pill.prominent},
-            {QStringLiteral("enabled"), pill.enabled}};
-}
-
-QVariantList TabControllerBase::chipList(const QList<InspectorTabParts::Chip>& chips) {
-    QVariantList list;
-    for (const InspectorTabParts::Chip& chip : chips)
-        list << QVariantMap{{QStringLiteral("title"), chip.title}, {QStringLiteral("selected"), chip.selected}};
-    return list;
 }

@@ -1,15 +1,15 @@
 #pragma once
 // What the Markup, Studio and background studio controllers share beyond the view model and its relayed `changed`
 // signal (subclasses name the signals of the view-model properties their tab reads): the slider rows. A slider row
-// is a map {key, label, value, minimum, maximum, defaultValue, unit, valueText, accent}; the row calls
-// `beginSliderDrag` when a drag starts and before the reset of a tap on its value text (one undo step each), and
-// `setSlider` for every value it passes and for the default of a reset. What a slider write does after the field
+// is a map {key, label, value, minimum, maximum, defaultValue, unit, valueText, accent}. The slider contract, which
+// the Adjust tab's controller keeps too: the row calls `beginSliderDrag(key)` when a drag starts and before the
+// reset of a tap on its value text (one undo step each), and `setSlider(key, value)` for every value it passes and
+// for the default of a reset; a key the tab does not show does nothing. What a slider write does after the field
 // is written (refresh or not) is each tab's `writeSlider`.
 // Main thread only.
 #include "LensmereApp/App/ViewModelRelay.h"
 #include "LensmereApp/Presenters/Inspector/InspectorTabParts.h"
 
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,12 +24,9 @@ public:
 
     QVariantMap sliders() const;
 
-    Q_INVOKABLE void beginSliderDrag();
+    Q_INVOKABLE void beginSliderDrag(const QString& key);
     // Unknown keys and values that are not numbers write nothing; others are held to the row's range.
     Q_INVOKABLE void setSlider(const QString& key, double value);
-
-    static QVariantMap pillMap(const InspectorTabParts::Pill& pill);
-    static QVariantList chipList(const QList<InspectorTabParts::Chip>& chips);
 
 protected:
     // The rows this tab shows now (hidden rows may be left out).

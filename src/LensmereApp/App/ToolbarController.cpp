@@ -1,7 +1,6 @@
 #include "LensmereApp/App/ToolbarController.h"
 
 #include "LensmereApp/App/ShellController.h"
-#include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Shell/LanguageMenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
@@ -196,7 +195,7 @@ void ToolbarController::activate(int command) {
     switch (ToolbarCommand(command)) {
     case ToolbarCommand::none: return;
     case ToolbarCommand::open: vm->promptOpenFileOrFolder(); return;
-    case ToolbarCommand::capture: ViewModelCalls::call(vm, "captureInteractiveScreenshot"); return;
+    case ToolbarCommand::capture: vm->captureInteractiveScreenshot(); return;
     case ToolbarCommand::previous: vm->navigatePrevious(); return;
     case ToolbarCommand::next: vm->navigateNext(); return;
     case ToolbarCommand::grid: vm->toggleGridView(); return;
@@ -211,12 +210,12 @@ void ToolbarController::activate(int command) {
         vm->setIsEyedropperActive(next.eyedropperActive);
         return;
     }
-    case ToolbarCommand::undo: ViewModelCalls::call(vm, "undo"); return;
-    case ToolbarCommand::redo: ViewModelCalls::call(vm, "redo"); return;
+    case ToolbarCommand::undo: vm->undo(); return;
+    case ToolbarCommand::redo: vm->redo(); return;
     case ToolbarCommand::favorite: vm->toggleCurrentFavorite(); return;
     case ToolbarCommand::pin: vm->toggleWindowPinnedOnTop(); return;
     case ToolbarCommand::copy: vm->copyCurrentImageToClipboard(); return;
-    case ToolbarCommand::save: ViewModelCalls::call(vm, "saveInPlace"); return;
+    case ToolbarCommand::save: vm->saveInPlace(); return;
     case ToolbarCommand::exportImage: vm->presentExportSheet(); return;
     case ToolbarCommand::toggleFilmstrip: vm->setShowFilmstrip(!vm->showFilmstrip()); return;
     case ToolbarCommand::toggleInspector: vm->setShowInspector(!vm->showInspector()); return;
@@ -254,7 +253,7 @@ void ToolbarController::chooseProTool(int command, double speedSeconds) {
             if (speed == speedSeconds) vm->setSlideshowIntervalSeconds(speed);
         return;
     case ProToolsCommand::shuffle: vm->setSlideshowShuffle(!vm->slideshowShuffle()); return;
-    case ProToolsCommand::print: ViewModelCalls::call(vm, "printCurrentImage"); return;
+    case ProToolsCommand::print: vm->printCurrentImage(); return;
     }
 }
 

@@ -7,6 +7,9 @@
 // change touches a dozen view-model properties, and a view that rebinds (or worse, remakes) its menus on each
 // would spend the change on menus whose entries are the same. The menus' shapes never change (the language and
 // speed lists have fixed lengths), so a view builds them once and binds each entry's texts in place.
+//
+// Not on ViewModelRelay: the shell controller owns it and builds it with the view model, which never changes, and
+// its lists each announce apart instead of through one relayed signal.
 #include <QObject>
 #include <QString>
 #include <QVariantList>

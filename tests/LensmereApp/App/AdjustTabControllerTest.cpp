@@ -70,11 +70,11 @@ TEST_F(AdjustTabControllerTest, EachControlRecordsAndRefreshesAsItsRuleSays) {
          [](auto& c) { c.applyPreset(c.presets().at(0).toMap().value("id").toString()); }, {1, 1, 1}},
         {"delete preset", [](auto& c, auto&) { c.savePreset(); },
          [](auto& c) { c.deletePreset(c.presets().at(0).toMap().value("id").toString()); }, {0, 0, 0}},
-        {"reset all", [](auto& c, auto&) { c.editSlider("exposure", 1); }, [](auto& c) { c.resetAll(); }, {1, 1, 1}},
-        {"slider drag begins", nothing, [](auto& c) { c.beginSliderEdit("clarity"); }, {1, 0, 0}},
-        {"slider value", nothing, [](auto& c) { c.editSlider("clarity", 0.5); }, {0, 1, 1}},
-        {"slider NaN", nothing, [](auto& c) { c.editSlider("clarity", std::numeric_limits<double>::quiet_NaN()); }, {0, 0, 0}},
-        {"unknown slider", nothing, [](auto& c) { c.beginSliderEdit("quarterTurns"); c.editSlider("nope", 1); }, {0, 0, 0}},
+        {"reset all", [](auto& c, auto&) { c.setSlider("exposure", 1); }, [](auto& c) { c.resetAll(); }, {1, 1, 1}},
+        {"slider drag begins", nothing, [](auto& c) { c.beginSliderDrag("clarity"); }, {1, 0, 0}},
+        {"slider value", nothing, [](auto& c) { c.setSlider("clarity", 0.5); }, {0, 1, 1}},
+        {"slider NaN", nothing, [](auto& c) { c.setSlider("clarity", std::numeric_limits<double>::quiet_NaN()); }, {0, 0, 0}},
+        {"unknown slider", nothing, [](auto& c) { c.beginSliderDrag("quarterTurns"); c.setSlider("nope", 1); }, {0, 0, 0}},
         {"load table", nothing, [](auto& c) { c.loadLut(); }, {0, 0, 0}},
         {"clear table", [](auto&, auto& vm) { auto a = vm.adjustments(); a.customLUTPath = "/x/y.cube"; vm.setAdjustments(a); },
          [](auto& c) { c.clearLut(); }, {1, 1, 1}},
@@ -96,8 +96,8 @@ TEST_F(AdjustTabControllerTest, EachControlRecordsAndRefreshesAsItsRuleSays) {
 
 TEST_F(AdjustTabControllerTest, ADragIsOneUndoStepAndTheResetTapAnother) {
     AdjustTabController& t = tab();
-    t.beginSliderEdit("clarity");
-    for (int i = 1; i <= 30; ++i) t.editSlider("clarity", 1.5 * i / 30);
+    t.beginSliderDrag("clarity");
+    for (int i = 1; i <= 30; ++i) t.setSlider("clarity", 1.5 * i / 30);
     EXPECT_EQ(counts(), (Counts{1, 30, 30}));
     EXPECT_EQ(vm().undoStack().size(), 1);
     EXPECT_DOUBLE_EQ(value("clarity"), 1.5);
@@ -108,26 +108,26 @@ TEST_F(AdjustTabControllerTest, ADragIsOneUndoStepAndTheResetTapAnother) {
     // The value text's tap: an undo step, then the default; at the default it still writes and refreshes, and the
     // step equal to the newest is not recorded.
     vm().resetCallCounts();
-    t.beginSliderEdit("clarity");
-    t.editSlider("clarity", 0);
+    t.beginSliderDrag("clarity");
+    t.setSlider("clarity", 0);
     EXPECT_EQ(vm().undoStack().size(), 2);
-    t.beginSliderEdit("clarity");
-    t.editSlider("clarity", 0);
-    t.beginSliderEdit("clarity");
-    t.editSlider("clarity", 0);
+    t.beginSliderDrag("clarity");
+    t.setSlider("clarity", 0);
+    t.beginSliderDrag("clarity");
+    t.setSlider("clarity", 0);
     EXPECT_EQ(counts(), (Counts{3, 3, 3}));
     EXPECT_EQ(vm().undoStack().size(), 3);
 
     // Bad values into each slider: refused or held to the range, never stored as they came.
     for (const QVariant& row : t.sliders()) {
         const QString key = row.toMap().value("key").toString();
-        const double maximum = row.toMap().value("to").toDouble();
+        const double maximum = row.toMap().value("maximum").toDouble();
         const EditAdjustments before = vm().adjustments();
         for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
-            t.editSlider(key, bad);
+            t.setSlider(key, bad);
             EXPECT_EQ(vm().adjustments(), before) << key.toStdString();
         }
-        t.editSlider(key, 1e12);
+        t.setSlider(key, 1e12);
         EXPECT_EQ(t.values().value(key).toDouble(), maximum) << key.toStdString();
     }
 }
@@ -135,10 +135,10 @@ TEST_F(AdjustTabControllerTest, ADragIsOneUndoStepAndTheResetTapAnother) {
 TEST_F(AdjustTabControllerTest, CropRowsRatiosAndTheirTexts) {
     AdjustTabController& t = tab();
     EXPECT_FALSE(t.resetCropVisible());
-    EXPECT_EQ(t.cropPill().value("text").toString(), "Crop");
+    EXPECT_EQ(t.cropPill().value("title").toString(), "Crop");
     t.toggleCropMode();
     EXPECT_TRUE(t.cropMode());
-    EXPECT_EQ(t.cropPill().value("text").toString(), "Apply Crop");
+    EXPECT_EQ(t.cropPill().value("title").toString(), "Apply Crop");
     EXPECT_EQ(t.cropPill().value("accent").toString(), "green");
     const int undoBefore = int(vm().undoStack().size());
     t.chooseRatio(0);
@@ -171,21 +171,21 @@ TEST_F(AdjustTabControllerTest, CropRowsRatiosAndTheirTexts) {
 
 TEST_F(AdjustTabControllerTest, CopyPasteAndTheResetLink) {
     AdjustTabController& t = tab();
-    EXPECT_FALSE(t.copyPill().value("disabled").toBool());
-    EXPECT_TRUE(t.pastePill().value("disabled").toBool());
+    EXPECT_TRUE(t.copyPill().value("enabled").toBool());
+    EXPECT_FALSE(t.pastePill().value("enabled").toBool());
     EXPECT_FALSE(t.resetAllVisible());
     t.toggleCropMode();
     EXPECT_FALSE(t.resetAllVisible()) << "crop mode alone is no edit";
-    t.editSlider("straightenDegrees", 0.005);
+    t.setSlider("straightenDegrees", 0.005);
     EXPECT_FALSE(t.resetAllVisible());
-    t.editSlider("straightenDegrees", 0.01);
+    t.setSlider("straightenDegrees", 0.01);
     EXPECT_TRUE(t.resetAllVisible());
     t.copyEdits();
     EXPECT_TRUE(t.pastePill().value("prominent").toBool());
-    EXPECT_FALSE(t.pastePill().value("disabled").toBool());
+    EXPECT_TRUE(t.pastePill().value("enabled").toBool());
     vm().navigateNext();
     settle();
-    EXPECT_FALSE(t.pastePill().value("disabled").toBool()) << "the copy outlives the image";
+    EXPECT_TRUE(t.pastePill().value("enabled").toBool()) << "the copy outlives the image";
     t.pasteEdits();
     EXPECT_DOUBLE_EQ(vm().adjustments().straightenDegrees, 0.01);
 
@@ -194,7 +194,7 @@ TEST_F(AdjustTabControllerTest, CopyPasteAndTheResetLink) {
     controller.reset();
     AdjustTabController bare;
     bare.setViewModel(&vm());
-    EXPECT_TRUE(bare.copyPill().value("disabled").toBool());
+    EXPECT_FALSE(bare.copyPill().value("enabled").toBool());
     bare.copyEdits();
     EXPECT_FALSE(vm().copiedAdjustments());
 }
@@ -218,7 +218,7 @@ TEST_F(AdjustTabControllerTest, CustomPresetsSaveApplyDeleteAndOddNames) {
     EXPECT_EQ(t.presets().size(), FavoritesAndPresetsStore::maximumPresetCount);
 
     // Deleting touches neither the edit nor its history; the last one removes the grid.
-    t.editSlider("exposure", 0.7);
+    t.setSlider("exposure", 0.7);
     const EditSnapshot before = vm().currentSnapshot();
     const auto undoBefore = vm().undoStack().size();
     while (!t.presets().isEmpty()) t.deletePreset(t.presets().at(0).toMap().value("id").toString());
@@ -268,8 +268,8 @@ TEST_F(AdjustTabControllerTest, TheLookupTableLoadsThroughThePanelAndClearsWithO
     ASSERT_TRUE(t.lutLoaded());
     EXPECT_EQ(t.lutFileName(), "warm look.cube");
     EXPECT_DOUBLE_EQ(value("customLUTIntensity"), 1);
-    t.beginSliderEdit("customLUTIntensity");
-    t.editSlider("customLUTIntensity", 0.4);
+    t.beginSliderDrag("customLUTIntensity");
+    t.setSlider("customLUTIntensity", 0.4);
     const auto steps = vm().undoStack().size();
     t.clearLut();
     EXPECT_FALSE(t.lutLoaded());

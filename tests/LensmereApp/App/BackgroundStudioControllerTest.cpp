@@ -65,7 +65,7 @@ TEST_F(BackgroundStudioControllerTest, MaskParametersWriteTheirFieldAndNothingEl
 
     // Tapping the feather's value text resets it with a step but no render.
     vm().resetCallCounts();
-    c.beginSliderDrag();  // a tap on the value text, as the row sends it
+    c.beginSliderDrag("edgeFeather");  // a tap on the value text, as the row sends it
     c.setSlider("edgeFeather", 1);
     EXPECT_EQ(vm().bgSettings().edgeFeather, 1);
     expectCounts(1, 0, "feather reset");
@@ -93,7 +93,7 @@ TEST_F(BackgroundStudioControllerTest, FillParametersRenderAtOnceWithoutAStep) {
 
     c.chooseFill(1);
     vm().resetCallCounts();
-    c.beginSliderDrag();  // a tap on the value text, as the row sends it
+    c.beginSliderDrag("blurRadius");  // a tap on the value text, as the row sends it
     c.setSlider("blurRadius", 22);
     EXPECT_EQ(vm().bgSettings().blurRadius, 22);
     expectCounts(1, 1, "bokeh reset");

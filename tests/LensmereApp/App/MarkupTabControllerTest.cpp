@@ -81,7 +81,7 @@ TEST_F(MarkupTabControllerTest, SettingsWriteTheirPropertyAndNothingElse) {
         {"step", [&] { c.stepCounter(1); }},
         {"bad colour", [&] { c.pickColor(8); }},
         {"NaN", [&] { c.setSlider("stroke", nan); }},
-        {"unknown slider", [&] { c.setSlider("nope", 3); }},
+        {"unknown slider", [&] { c.beginSliderDrag("nope"); c.setSlider("nope", 3); }},
     };
     for (const auto& [what, action] : table) {
         vm().resetCallCounts();
@@ -115,8 +115,8 @@ TEST_F(MarkupTabControllerTest, BrushSizeAndStrokeAreOneWidthAndTheRowsRecordThe
     EXPECT_TRUE(c.sliders().value("stroke").toMap().value("accent").toBool());
 
     vm().resetCallCounts();
-    c.beginSliderDrag();
-    c.beginSliderDrag();  // a tap on the value text, as the row sends it
+    c.beginSliderDrag("stroke");
+    c.beginSliderDrag("stroke");  // a tap on the value text, as the row sends it
     c.setSlider("stroke", 5);
     EXPECT_EQ(vm().markupStrokeWidth(), 5);
     expectCounts(vm().callCounts(), 2, 0, 0, "drag start and reset tap");

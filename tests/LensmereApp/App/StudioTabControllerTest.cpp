@@ -118,13 +118,13 @@ TEST_F(StudioTabControllerTest, SlidersTextAndColourRenderWithoutAStep) {
 TEST_F(StudioTabControllerTest, ADragIsOneStepAResetIsOneStepAndBadValuesWriteNothing) {
     StudioTabController& c = tab();
     vm().resetCallCounts();
-    c.beginSliderDrag();
+    c.beginSliderDrag("padding");
     for (double v : {0.1, 0.15, 0.2}) c.setSlider("padding", v);
     EXPECT_EQ(vm().callCounts().undoPushes, 1);
     EXPECT_EQ(vm().callCounts().previewRefreshes, 3);
 
     vm().resetCallCounts();
-    c.beginSliderDrag();  // a tap on the value text, as the row sends it
+    c.beginSliderDrag("padding");  // a tap on the value text, as the row sends it
     c.setSlider("padding", 0.08);
     EXPECT_EQ(vm().adjustments().beautify.padding, 0.08);
     EXPECT_EQ(vm().callCounts().undoPushes, 1);

@@ -1,7 +1,6 @@
 #include "KestKit/Design/KestSymbols.h"
 #include "LensmereApp/App/ShellController.h"
 #include "LensmereApp/App/ToolbarController.h"
-#include "LensmereApp/App/ViewModelCalls.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
@@ -75,7 +74,7 @@ TEST_F(ToolbarControllerTest, RotateIsOneUndoStepAndCompareTurnsCropAndEyedroppe
     EXPECT_EQ(vm().adjustments().quarterTurns, 1);
     EXPECT_TRUE(vm().canUndo());
     EXPECT_EQ(item(ToolbarCommand::undo).value("enabled"), true);
-    ViewModelCalls::call(&vm(), "undo");
+    vm().undo();
     EXPECT_EQ(vm().adjustments().quarterTurns, 0);
     EXPECT_FALSE(vm().canUndo());
 
