@@ -59,7 +59,7 @@ QVariantMap AdjustTabController::texts() const {
             {QStringLiteral("savePreset"), S::savePreset(l)},
             {QStringLiteral("lightColor"), S::lightColorTitle(l)},
             {QStringLiteral("resetAll"), S::resetAll(l)},
-            {QStringLiteral("lutTitle"), S::t(QStringLiteral("3D LUT & Pro Tools"), QStringLiteral("3D LUT & Pro Araçlar"), l)},
+            {QStringLiteral("lutTitle"), S::lutProToolsTitle(l)},
             {QStringLiteral("clearLut"), S::clearCubeLUT(l)},
             {QStringLiteral("upscale"), S::upscale2xLabel(l)},
             {QStringLiteral("invert"), S::invertColorsLabel(l)}};

@@ -70,13 +70,13 @@ QVariantMap BatchRenameSheetController::texts() const {
     const AppLanguage l = language();
     return {
         {QStringLiteral("title"), S::batchRenameTitle(l)},
-        {QStringLiteral("patternCaption"), S::t(QStringLiteral("Filename Pattern"), QStringLiteral("Dosya Adı Şablonu"), l)},
-        {QStringLiteral("findPlaceholder"), S::t(QStringLiteral("Find text"), QStringLiteral("Bul"), l)},
-        {QStringLiteral("replacePlaceholder"), S::t(QStringLiteral("Replace with"), QStringLiteral("Değiştir"), l)},
-        {QStringLiteral("case"), S::t(QStringLiteral("Case"), QStringLiteral("Harf Biçimi"), l)},
-        {QStringLiteral("undo"), S::t(QStringLiteral("Undo Last Rename"), QStringLiteral("Son Adlandırmayı Geri Al"), l)},
-        {QStringLiteral("close"), S::t(QStringLiteral("Close"), QStringLiteral("Kapat"), l)},
-        {QStringLiteral("rename"), S::t(QStringLiteral("Rename Files"), QStringLiteral("Dosyaları Yeniden Adlandır"), l)},
+        {QStringLiteral("patternCaption"), S::filenamePattern(l)},
+        {QStringLiteral("findPlaceholder"), S::findText(l)},
+        {QStringLiteral("replacePlaceholder"), S::replaceWith(l)},
+        {QStringLiteral("case"), S::caseLabel(l)},
+        {QStringLiteral("undo"), S::undoLastRename(l)},
+        {QStringLiteral("close"), S::close(l)},
+        {QStringLiteral("rename"), S::renameFiles(l)},
     };
 }
 

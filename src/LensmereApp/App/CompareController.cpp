@@ -35,6 +35,8 @@ void CompareController::viewModelSwapped() {
     Q_EMIT viewportChanged();
 }
 
+double CompareController::panMinimumDistance() const { return StageGeometry::kPanMinimumDistance; }
+
 int CompareController::layout() const { return vm() ? int(vm()->compareLayout()) : 0; }
 
 QStringList CompareController::layoutTitles() const {
@@ -125,14 +127,13 @@ bool CompareController::autoBlinkRunning() const { return vm() && vm()->isBlinkA
 
 QVariantMap CompareController::texts() const {
     const AppLanguage l = vm() ? vm()->language() : AppLanguage();
-    return {{QStringLiteral("gain"), S::t(QStringLiteral("Gain"), QStringLiteral("Kazanç"), l)},
-            {QStringLiteral("swap"), S::t(QStringLiteral("Swap A ↔ B"), QStringLiteral("A ↔ B Değiştir"), l)},
-            {QStringLiteral("prevB"), S::t(QStringLiteral("Prev B"), QStringLiteral("Önceki B"), l)},
-            {QStringLiteral("nextB"), S::t(QStringLiteral("Next B"), QStringLiteral("Sonraki B"), l)},
+    return {{QStringLiteral("gain"), S::gainLabel(l)},
+            {QStringLiteral("swap"), S::swapAB(l)},
+            {QStringLiteral("prevB"), S::prevB(l)},
+            {QStringLiteral("nextB"), S::nextB(l)},
             {QStringLiteral("fit"), S::fitWindow(l)},
             {QStringLiteral("diffCaption"),
-             S::t(QStringLiteral("Amplified Pixel Difference (Black = Identical)"),
-                  QStringLiteral("Güçlendirilmiş Piksel Farkı (Siyah = Birebir Aynı)"), l)}};
+             S::diffCaption(l)}};
 }
 
 QVariantMap CompareController::symbols() const {

@@ -30,6 +30,8 @@ class CompareController : public ViewModelRelay {
     Q_PROPERTY(double panX READ panX NOTIFY viewportChanged)
     Q_PROPERTY(double panY READ panY NOTIFY viewportChanged)
     Q_PROPERTY(bool panAllowed READ panAllowed NOTIFY viewportChanged)
+    // How far a drag moves before it pans, as on the stage.
+    Q_PROPERTY(double panMinimumDistance READ panMinimumDistance CONSTANT)
     Q_PROPERTY(QString zoomReadout READ zoomReadout NOTIFY viewportChanged)
     Q_PROPERTY(QVariantList twoUpPanes READ twoUpPanes NOTIFY changed)
     Q_PROPERTY(QVariantList fourUpSlots READ fourUpSlots NOTIFY changed)
@@ -54,6 +56,7 @@ public:
     double panX() const;
     double panY() const;
     bool panAllowed() const;
+    double panMinimumDistance() const;
     QString zoomReadout() const;
     QVariantList twoUpPanes() const;
     QVariantList fourUpSlots() const;

@@ -94,29 +94,24 @@ QVariantMap CreativeSheetController::texts() const {
     const AppLanguage l = language();
     return {
         {QStringLiteral("title"), S::creativeToolsTitle(l)},
-        {QStringLiteral("headerPlaceholder"), S::t(QStringLiteral("Sheet Header Title"), QStringLiteral("Sayfa Başlığı"), l)},
+        {QStringLiteral("headerPlaceholder"), S::sheetHeaderPlaceholder(l)},
         {QStringLiteral("showFilenames"),
-         S::t(QStringLiteral("Show filenames under thumbnails"), QStringLiteral("Küçük resim altında dosya adını göster"), l)},
+         S::showFilenamesToggle(l)},
         {QStringLiteral("showDimensions"),
-         S::t(QStringLiteral("Show pixel dimensions & file size"),
-              QStringLiteral("Piksel boyutu ve dosya boyutunu göster"), l)},
+         S::showDimensionsToggle(l)},
         {QStringLiteral("darkPage"),
-         S::t(QStringLiteral("Dark studio page background"), QStringLiteral("Koyu stüdyo sayfa zemini"), l)},
-        {QStringLiteral("direction"), S::t(QStringLiteral("Direction"), QStringLiteral("Yön"), l)},
-        {QStringLiteral("gap"), S::t(QStringLiteral("Gap (px)"), QStringLiteral("Boşluk (px)"), l)},
+         S::darkPageToggle(l)},
+        {QStringLiteral("direction"), S::directionLabel(l)},
+        {QStringLiteral("gap"), S::gapPx(l)},
         {QStringLiteral("edge"),
-         S::t(QStringLiteral("Uniform Cross Edge (px)"), QStringLiteral("Eşit Kenar Yüksekliği/Genişliği (px)"), l)},
+         S::uniformEdgeLabel(l)},
         {QStringLiteral("stripDark"),
-         S::t(QStringLiteral("Dark background behind gaps"), QStringLiteral("Boşluklarda koyu arka plan"), l)},
+         S::darkGapsToggle(l)},
         {QStringLiteral("album"),
-         S::t(QStringLiteral("Combines all photos in this folder (or favorites only) into a single high-resolution "
-                             "multi-page PDF album."),
-              QStringLiteral("Klasördeki tüm fotoğrafları (veya yalnızca favorileri) tek bir yüksek çözünürlüklü çok "
-                             "sayfalı PDF albümünde birleştirir."),
-              l)},
+         S::albumDescription(l)},
         {QStringLiteral("reveal"), S::revealInFinder(l)},
-        {QStringLiteral("close"), S::t(QStringLiteral("Close"), QStringLiteral("Kapat"), l)},
-        {QStringLiteral("generate"), S::t(QStringLiteral("Generate & Save…"), QStringLiteral("Oluştur ve Kaydet…"), l)},
+        {QStringLiteral("close"), S::close(l)},
+        {QStringLiteral("generate"), S::generateSave(l)},
     };
 }
 

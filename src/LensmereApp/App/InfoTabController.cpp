@@ -136,22 +136,21 @@ QVariantMap InfoTabController::gps() const {
 
 QVariantMap InfoTabController::texts() const {
     const AppLanguage l = vm() ? vm()->language() : AppLanguage();
-    const auto t = [l](const char* en, const char* tr) { return S::t(QString::fromUtf8(en), QString::fromUtf8(tr), l); };
-    return {{QStringLiteral("ratingTitle"), t("Rating & Color Label", "Yıldız Puanı & Renk Etiketi")},
-            {QStringLiteral("clear"), t("Clear", "Temizle")},
-            {QStringLiteral("none"), t("None", "Yok")},
+    return {{QStringLiteral("ratingTitle"), S::ratingColorLabelTitle(l)},
+            {QStringLiteral("clear"), S::clearLabel(l)},
+            {QStringLiteral("none"), S::noneLabel(l)},
             {QStringLiteral("fileTitle"), S::fileInfoTitle(l)},
             {QStringLiteral("cameraTitle"), S::cameraExifTitle(l)},
             {QStringLiteral("searchPlaceholder"), S::searchExifPlaceholder(l)},
             {QStringLiteral("strip"), S::stripExifNow(l)},
             {QStringLiteral("noData"), S::noExifData(l)},
             {QStringLiteral("editorTitle"), S::metadataEditorTitle(l)},
-            {QStringLiteral("titleField"), t("Title / Headline", "Başlık")},
-            {QStringLiteral("captionField"), t("Caption / Description", "Açıklama")},
-            {QStringLiteral("authorField"), t("Author / Photographer", "Yazar / Fotoğrafçı")},
-            {QStringLiteral("copyrightField"), t("Copyright Notice", "Telif Hakkı")},
-            {QStringLiteral("keywordsField"), t("Keywords (comma-separated)", "Anahtar kelimeler (virgülle)")},
-            {QStringLiteral("timeShift"), t("EXIF Time Shift", "EXIF Saat Kaydır")},
+            {QStringLiteral("titleField"), S::titleField(l)},
+            {QStringLiteral("captionField"), S::captionField(l)},
+            {QStringLiteral("authorField"), S::authorField(l)},
+            {QStringLiteral("copyrightField"), S::copyrightField(l)},
+            {QStringLiteral("keywordsField"), S::keywordsField(l)},
+            {QStringLiteral("timeShift"), S::exifTimeShift(l)},
             {QStringLiteral("gpsTitle"), S::gpsMapTitle(l)},
             {QStringLiteral("openInMaps"), S::openInMaps(l)}};
 }

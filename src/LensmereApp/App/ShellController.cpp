@@ -1,5 +1,7 @@
 #include "LensmereApp/App/ShellController.h"
 
+#include "LensmereApp/App/WindowPalette.h"
+
 #include "KestKit/UI/KestUnifiedTitlebar.h"
 #include "LensmereApp/App/DesktopPreferences.h"
 #include "KestKit/UI/FocusState.h"
@@ -161,15 +163,15 @@ QVariantMap ShellController::texts() const {
         {QStringLiteral("open"), S::openPhotoOrFolder(language)},
         {QStringLiteral("paste"), S::pasteFromClipboard(language)},
         {QStringLiteral("capture"), S::captureScreen(language)},
-        {QStringLiteral("close"), S::t(QStringLiteral("Close"), QStringLiteral("Kapat"), language)},
+        {QStringLiteral("close"), S::close(language)},
         {QStringLiteral("discardTitle"),
-         S::t(QStringLiteral("Discard unsaved edits?"), QStringLiteral("Kaydedilmemiş düzenlemeler silinsin mi?"),
-              language)},
-        {QStringLiteral("discard"), S::t(QStringLiteral("Discard"), QStringLiteral("Sil"), language)},
-        {QStringLiteral("cancel"), S::t(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"), language)},
+         S::discardUnsavedEdits(language)},
+        {QStringLiteral("discard"), S::discard(language)},
+        {QStringLiteral("cancel"), S::cancel(language)},
     };
 }
 
+QVariantMap ShellController::palette() const { return WindowPalette::colours(WindowPalette::dark()); }
 QString ShellController::windowTitle() const { return QStringLiteral("Lensmere — by Kestrolyn"); }
 QString ShellController::localeName() const { return vm_->language().rawValue(); }
 

@@ -49,6 +49,8 @@ class ShellController final : public QObject {
 
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY menusChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle CONSTANT)
+    // The window's one palette (WindowPalette), by the roles' QML names.
+    Q_PROPERTY(QVariantMap palette READ palette CONSTANT)
     Q_PROPERTY(QString localeName READ localeName NOTIFY menusChanged)
     Q_PROPERTY(ToolbarController* toolbar READ toolbar CONSTANT)
 
@@ -73,6 +75,7 @@ public:
     QVariantList shortcuts() const;
     QVariantMap texts() const;
     QString windowTitle() const;
+    QVariantMap palette() const;
     QString localeName() const;
 
     // A menu command by its number; the text-field rule first for Copy, Paste, Undo and Redo (a read-only text

@@ -142,8 +142,7 @@ QString StageController::cropDimensionsText() const { return vm_->croppedPixelDi
 
 QString StageController::eyedropperHintText() const {
     if (vm_->eyedropperPurpose() == EditorViewModel::EyedropperPurpose::pickBackgroundKeyColor)
-        return S::t(QStringLiteral("Click the background color to remove"),
-                    QStringLiteral("Silmek istediğiniz arka plan rengine tıklayın"), vm_->language());
+        return S::colorKeyPickHint(vm_->language());
     return S::eyedropperActiveHint(vm_->language());
 }
 
@@ -173,11 +172,10 @@ QVariantMap StageController::texts() const {
         {QStringLiteral("resetCrop"), S::resetCrop(language)},
         {QStringLiteral("fit"), S::fitWindow(language)},
         {QStringLiteral("extractFrame"), S::extractCurrentFrame(language)},
-        {QStringLiteral("before"), S::t(QStringLiteral("BEFORE"), QStringLiteral("ÖNCESİ"), language)},
-        {QStringLiteral("after"), S::t(QStringLiteral("AFTER"), QStringLiteral("SONRASI"), language)},
+        {QStringLiteral("before"), S::beforeLabel(language)},
+        {QStringLiteral("after"), S::afterLabel(language)},
         // The analysis runs on the processor here: the panel names no engine it does not use.
-        {QStringLiteral("busy"), S::t(QStringLiteral("Processing on this computer…"),
-                                      QStringLiteral("Bu bilgisayarda işleniyor…"), language)},
+        {QStringLiteral("busy"), S::processingLocally(language)},
     };
 }
 

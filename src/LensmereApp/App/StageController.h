@@ -25,6 +25,8 @@ class StageController final : public QObject {
     Q_OBJECT
     // The space the stage is given; QML writes it from its own size.
     Q_PROPERTY(QSizeF container READ container WRITE setContainer NOTIFY changed)
+    // How far a press moves before it pans (StageGeometry::kPanMinimumDistance).
+    Q_PROPERTY(double panMinimumDistance READ panMinimumDistance CONSTANT)
     // The crop toolbar's lower edge in the stage; QML writes it. In crop mode the image keeps clear of it (and of
     // the zoom display, as far from the bottom).
     Q_PROPERTY(double cropToolbarBottom READ cropToolbarBottom WRITE setCropToolbarBottom NOTIFY changed)
@@ -87,6 +89,7 @@ public:
     explicit StageController(EditorViewModel* viewModel, QObject* parent = nullptr);
 
     QSizeF container() const { return container_; }
+    double panMinimumDistance() const { return StageGeometry::kPanMinimumDistance; }
     void setContainer(QSizeF size);
     double cropToolbarBottom() const { return cropToolbarBottom_; }
     void setCropToolbarBottom(double bottom);

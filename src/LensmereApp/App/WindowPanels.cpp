@@ -80,8 +80,8 @@ WindowPanels::~WindowPanels() { delete shown_.data(); }
 void WindowPanels::showOpenPanel() {
     auto* dialog = new PanelDialog(nullptr, QString(), startFolder(Kind::open));
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilters(FilePanelRules::openFilters(S::t(QStringLiteral("Images"), QStringLiteral("Görseller")),
-                                                       S::t(QStringLiteral("All files"), QStringLiteral("Tüm dosyalar")),
+    dialog->setNameFilters(FilePanelRules::openFilters(S::imageFilesFilter(),
+                                                       S::allFilesFilter(),
                                                        FolderBrowserService::supportedExtensions()));
     present(dialog, Kind::open);
 }

@@ -205,8 +205,7 @@ QVariantList BrowserBridge::colourDots() const {
 }
 
 QString BrowserBridge::searchPlaceholder() const {
-    return S::t(QStringLiteral("Filter folder by filename…"), QStringLiteral("Klasörde ara…"),
-                vm_ ? vm_->language() : AppLanguage::current());
+    return S::gridSearchPlaceholder(vm_ ? vm_->language() : AppLanguage::current());
 }
 QString BrowserBridge::subfoldersText() const {
     return S::includeSubfolders(vm_ ? vm_->language() : AppLanguage::current());

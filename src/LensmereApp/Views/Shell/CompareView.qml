@@ -85,7 +85,7 @@ Item {
         }
         DragHandler {
             target: null
-            dragThreshold: 10
+            dragThreshold: ctl.panMinimumDistance
             onTranslationChanged: if (active) ctl.panMoved(translation.x, translation.y)
             onActiveChanged: if (!active) ctl.panFinished()
         }

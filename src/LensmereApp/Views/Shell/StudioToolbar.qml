@@ -19,15 +19,6 @@ RowLayout {
     // label buttons show their symbol alone and their title as a tooltip.
     property bool compact: false
 
-    function colourFor(name) {
-        switch (name) {
-        case "green": return Tokens.success
-        case "red": return Tokens.danger
-        case "orange": return Tokens.warning
-        default: return bar.palette.highlight
-        }
-    }
-
     Repeater {
         // By count, which changes only with the form, so a change of state rebinds the buttons instead of
         // making them anew (a click never lands on a button being replaced).
@@ -73,7 +64,7 @@ RowLayout {
                 AbstractButton {
                     id: button
                     objectName: "toolbarItem-" + slot.modelData.command
-                    readonly property color tint: bar.colourFor(slot.modelData.colour)
+                    readonly property color tint: Tokens.accent(slot.modelData.colour)
                     implicitWidth: bar.buttonHeight
                     implicitHeight: bar.buttonHeight
                     enabled: slot.modelData.enabled
