@@ -10,7 +10,7 @@
 //                                            values of one long drag (after 100 values, at the end, and the peak)
 #include "support/BenchEditor.h"
 
-#include "LensmereApp/App/AdjustTabController.h"
+#include "LensmereApp/Views/Inspector/AdjustTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 

@@ -10,9 +10,9 @@
 // The folder comes from LENSMERE_BENCH_FOLDER (its first file is used).
 #include "support/BenchEditor.h"
 
-#include "LensmereApp/App/BackgroundStudioController.h"
-#include "LensmereApp/App/MarkupTabController.h"
-#include "LensmereApp/App/StudioTabController.h"
+#include "LensmereApp/Views/Inspector/BackgroundStudioController.h"
+#include "LensmereApp/Views/Inspector/MarkupTabController.h"
+#include "LensmereApp/Views/Inspector/StudioTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
 #include <QCoreApplication>

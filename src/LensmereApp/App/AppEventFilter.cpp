@@ -1,7 +1,7 @@
 #include "LensmereApp/App/AppEventFilter.h"
 
 #include "KestKit/UI/FocusState.h"
-#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/Presenters/Shell/KeyRouting.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
