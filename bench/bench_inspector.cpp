@@ -1,5 +1,5 @@
 // Times the Adjust tab's sliders as the window drives them: from a slider's new value (the tab controller's
-// editSlider, what the slider row reports on every tick) until the stage's picture (`renderedDisplayImage`) is
+// setSlider, what the slider row reports on every tick) until the stage's picture (`renderedDisplayImage`) is
 // replaced, on the 1800-pixel preview base of one photo, beside the render engine alone on the same base and
 // edit, interleaved run by run so load spreads evenly.
 //   bench_inspector sliders <photo> [runs]   per slider: median ms of ours and of the engine, and their ratio
@@ -10,7 +10,7 @@
 //                                            values of one long drag (after 100 values, at the end, and the peak)
 #include "support/BenchEditor.h"
 
-#include "LensmereApp/App/AdjustTabController.h"
+#include "LensmereApp/Views/Inspector/AdjustTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
@@ -91,12 +91,12 @@ int slidersRun(const QString& photo, int runs) {
         if (key == QLatin1String("customLUTIntensity")) start.customLUTPath = cube;
         e.vm->setAdjustments(start);
         e.vm->refreshPreview();
-        e.tab.beginSliderEdit(key);
+        e.tab.beginSliderDrag(key);
         std::vector<double> ours, alone, chain;
         const int picturesBefore = e.pictures;
         for (int i = 0; i < runs + 2; ++i) {  // the first two warm the caches and are not counted
             const double v = (i % 2) ? s.high : s.low;
-            const double oursMs = timeMs([&] { e.tab.editSlider(key, v); });
+            const double oursMs = timeMs([&] { e.tab.setSlider(key, v); });
             const EditAdjustments same = e.vm->adjustments();
             const double aloneMs = timeMs([&] {
                 const QImage out = engine.render(base, same, true);
@@ -127,14 +127,14 @@ int dragRun(const QString& photo, int ticks) {
     Editor e(photo);
     if (!e.vm->hasImage()) return 1;
     const auto before = e.vm->undoStack().size();
-    e.tab.beginSliderEdit("exposure");
-    for (int i = 1; i <= 30; ++i) e.tab.editSlider("exposure", 2.0 * i / 30);
+    e.tab.beginSliderDrag("exposure");
+    for (int i = 1; i <= 30; ++i) e.tab.setSlider("exposure", 2.0 * i / 30);
     std::printf("30-value drag: %d undo step(s)\n", int(e.vm->undoStack().size() - before));
 
-    e.tab.beginSliderEdit("clarity");
+    e.tab.beginSliderDrag("clarity");
     long afterHundred = 0;
     for (int i = 1; i <= ticks; ++i) {
-        e.tab.editSlider("clarity", 1.5 * (i % 97) / 96);
+        e.tab.setSlider("clarity", 1.5 * (i % 97) / 96);
         if (i == 100) afterHundred = statusKilobytes("VmRSS:");
     }
     std::printf("%d ticks: resident %.1f MB after 100, %.1f MB at the end, peak %.1f MB; undo steps %d\n", ticks,

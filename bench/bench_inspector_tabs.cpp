@@ -10,9 +10,9 @@
 // The folder comes from LENSMERE_BENCH_FOLDER (its first file is used).
 #include "support/BenchEditor.h"
 
-#include "LensmereApp/App/BackgroundStudioController.h"
-#include "LensmereApp/App/MarkupTabController.h"
-#include "LensmereApp/App/StudioTabController.h"
+#include "LensmereApp/Views/Inspector/BackgroundStudioController.h"
+#include "LensmereApp/Views/Inspector/MarkupTabController.h"
+#include "LensmereApp/Views/Inspector/StudioTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ void BM_StudioSliderTick(benchmark::State& state) {
     studio.setViewModel(e->vm.get());
     studio.setFrameEnabled(true);
     studio.setWatermarkEnabled(true);
-    studio.beginSliderDrag();
+    studio.beginSliderDrag(QStringLiteral("padding"));
     int tick = 0;
     for (auto _ : state) studio.setSlider(QStringLiteral("padding"), 0.06 + 0.001 * (tick++ % 40));
 }
@@ -84,7 +84,7 @@ void BM_BokehTick55(benchmark::State& state) {
         return;
     }
     background.chooseFill(1);  // bokeh
-    background.beginSliderDrag();
+    background.beginSliderDrag(QStringLiteral("blurRadius"));
     int tick = 0;
     for (auto _ : state) background.setSlider(QStringLiteral("blurRadius"), 55 - 0.1 * (tick++ % 2));
 }

@@ -12,9 +12,9 @@
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/App/AppQmlModule.h"
-#include "LensmereApp/App/BatchRenameSheetController.h"
-#include "LensmereApp/App/ShellController.h"
-#include "LensmereApp/App/StageController.h"
+#include "LensmereApp/Views/Sheets/BatchRenameSheetController.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Stage/StageController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 

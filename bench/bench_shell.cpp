@@ -10,8 +10,8 @@
 
 #include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/App/AppQmlModule.h"
-#include "LensmereApp/App/ShellController.h"
-#include "LensmereApp/App/StageImageItem.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Stage/StageImageItem.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 

@@ -14,8 +14,8 @@
 //                                            and the clipboard hand-over, apart
 #include "support/BenchEditor.h"
 
-#include "LensmereApp/App/CompareController.h"
-#include "LensmereApp/App/ToolbarController.h"
+#include "LensmereApp/Views/Compare/CompareController.h"
+#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"

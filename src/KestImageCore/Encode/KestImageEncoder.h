@@ -14,6 +14,8 @@
 //
 // Threading: safe from any thread; nothing is shared between calls but the once-made answers of
 // `canEncode`. Failure: none (and a debug log line); nothing throws.
+#include "KestImageCore/Encode/KestImageEncodeFormat.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <optional>
@@ -25,7 +27,7 @@ class VImage;
 
 namespace KestImageEncoder {
 
-enum class Format { jpeg, png, heic, avif, webp, jxl, tiff, gif, pdf };
+using Format = KestImageEncodeFormat;
 
 struct Request {
     Format format = Format::png;

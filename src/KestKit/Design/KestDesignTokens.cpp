@@ -3,6 +3,9 @@
 #include "KestKit/Design/KestSymbols.h"
 #include "KestKit/Design/KestTheme.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 namespace {
 
 KestProductPalette paletteNamed(const QString& name) {
@@ -45,6 +48,16 @@ QString KestDesignTokens::symbolFontFamily() const { return kestSymbolFontFamily
 QString KestDesignTokens::symbol(const QString& name) const { return kestSymbolGlyph(name); }
 
 QColor KestDesignTokens::accentColor(const QString& palette) const { return ::accentColor(paletteNamed(palette)); }
+
+QColor KestDesignTokens::accent(const QString& name) const {
+    if (name == QLatin1String("green")) return success();
+    if (name == QLatin1String("red")) return danger();
+    if (name == QLatin1String("orange")) return warning();
+    if (name == QLatin1String("secondary")) return textSecondary();
+    if (name == QLatin1String("indigo")) return QColor(0x5e, 0x5c, 0xe6);
+    if (name == QLatin1String("purple")) return accentViolet();
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
 
 QVariantList KestDesignTokens::groundStops(const QString& palette) const {
     const KestGroundStops stops = ::groundStops(paletteNamed(palette));

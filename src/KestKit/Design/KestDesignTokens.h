@@ -80,5 +80,8 @@ public:
     // A palette's accent and its three ground stops; an unknown palette name gives deepIndigo's,
     // the program's own palette.
     Q_INVOKABLE QColor accentColor(const QString& palette) const;
+    // The colour of a control's named accent: "green", "red", "orange", "secondary", "indigo", "purple"; any other
+    // name (the controls say "accent") is the application palette's highlight, the window's own accent.
+    Q_INVOKABLE QColor accent(const QString& name) const;
     Q_INVOKABLE QVariantList groundStops(const QString& palette) const;
 };

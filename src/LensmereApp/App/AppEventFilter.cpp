@@ -1,8 +1,7 @@
 #include "LensmereApp/App/AppEventFilter.h"
 
 #include "KestKit/UI/FocusState.h"
-#include "LensmereApp/App/ShellController.h"
-#include "LensmereApp/App/ViewModelCalls.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/Presenters/Shell/KeyRouting.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
@@ -22,22 +21,22 @@ namespace {
 void run(EditorViewModel* vm, KeyAction action) {
     switch (action) {
     case KeyAction::none: return;
-    case KeyAction::toggleFavorite: ViewModelCalls::call(vm, "toggleCurrentFavorite"); return;
-    case KeyAction::toggleGrid: ViewModelCalls::call(vm, "toggleGridView"); return;
+    case KeyAction::toggleFavorite: vm->toggleCurrentFavorite(); return;
+    case KeyAction::toggleGrid: vm->toggleGridView(); return;
     case KeyAction::toggleClippingWarning:
         vm->setShowClippingWarning(!vm->showClippingWarning());
         vm->refreshAnnotationsOnly();
         return;
-    case KeyAction::toggleActualSize: ViewModelCalls::call(vm, "toggleActualSize"); return;
-    case KeyAction::toggleCompare: ViewModelCalls::call(vm, "toggleSideBySideCompare"); return;
-    case KeyAction::zoomFit: ViewModelCalls::call(vm, "zoomFit"); return;
+    case KeyAction::toggleActualSize: vm->toggleActualSize(); return;
+    case KeyAction::toggleCompare: vm->toggleSideBySideCompare(); return;
+    case KeyAction::zoomFit: vm->zoomFit(); return;
     case KeyAction::flipBlink: vm->setIsBlinkShowingSecondary(!vm->isBlinkShowingSecondary()); return;
-    case KeyAction::startAnimation: ViewModelCalls::call(vm, "startAnimationPlayback"); return;
-    case KeyAction::stopAnimation: ViewModelCalls::call(vm, "stopAnimationPlayback"); return;
-    case KeyAction::deleteSelectedAnnotation: ViewModelCalls::call(vm, "deleteSelectedAnnotation"); return;
-    case KeyAction::leaveCropMode: ViewModelCalls::call(vm, "toggleCropMode"); return;
+    case KeyAction::startAnimation: vm->startAnimationPlayback(); return;
+    case KeyAction::stopAnimation: vm->stopAnimationPlayback(); return;
+    case KeyAction::deleteSelectedAnnotation: vm->deleteSelectedAnnotation(); return;
+    case KeyAction::leaveCropMode: vm->toggleCropMode(); return;
     case KeyAction::disarmEyedropper: vm->setIsEyedropperActive(false); return;
-    case KeyAction::stopSlideshow: ViewModelCalls::call(vm, "stopSlideshow"); return;
+    case KeyAction::stopSlideshow: vm->stopSlideshow(); return;
     case KeyAction::navigatePrevious: vm->navigatePrevious(); return;
     case KeyAction::navigateNext: vm->navigateNext(); return;
     }
@@ -112,10 +111,10 @@ bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
         switch (KeyRouting::scrollAction(delta, wheel->modifiers(), context)) {
         case KeyRouting::ScrollAction::none: return false;
         case KeyRouting::ScrollAction::zoomIn:
-            ViewModelCalls::callWithDouble(vm_, "zoomIn", KeyRouting::kScrollZoomFactor);
+            vm_->zoomIn(KeyRouting::kScrollZoomFactor);
             return true;
         case KeyRouting::ScrollAction::zoomOut:
-            ViewModelCalls::callWithDouble(vm_, "zoomOut", KeyRouting::kScrollZoomFactor);
+            vm_->zoomOut(KeyRouting::kScrollZoomFactor);
             return true;
         }
         return false;

@@ -7,10 +7,11 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/App/AppQmlModule.h"
-#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/App/SingleInstance.h"
-#include "LensmereApp/App/StageController.h"
-#include "LensmereApp/App/WindowPanels.h"
+#include "LensmereApp/Views/Stage/StageController.h"
+#include "LensmereApp/Views/Shell/WindowPalette.h"
+#include "LensmereApp/Views/Shell/WindowPanels.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -31,34 +32,6 @@
 #include <memory>
 
 namespace {
-
-// The window is dark whatever the desktop's appearance.
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(0x1c, 0x1d, 0x24), base(0x15, 0x16, 0x1c), text(0xec, 0xee, 0xf4), accent(0x5b, 0x6c, 0xf9);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, QColor(0x2a, 0x2c, 0x36));
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, Qt::white);
-    palette.setColor(QPalette::Highlight, accent);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, base);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8d, 0x99));
-    palette.setColor(QPalette::Light, QColor(0x3a, 0x3c, 0x48));
-    palette.setColor(QPalette::Midlight, QColor(0x30, 0x32, 0x3d));
-    palette.setColor(QPalette::Mid, QColor(0x26, 0x28, 0x31));
-    palette.setColor(QPalette::Dark, QColor(0x10, 0x11, 0x15));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6c, 0x6f, 0x7a));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6c, 0x6f, 0x7a));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6c, 0x6f, 0x7a));
-    return palette;
-}
 
 void wireEmblems() {
     KestBrandMarkItem::setEmblemLookup([](const QString& member) -> KestEmblemSource {
@@ -98,7 +71,7 @@ int main(int argc, char** argv) {
     if (instance.start(launch.paths) == SingleInstance::Role::handedOver) return 0;
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(WindowPalette::dark());
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
     // The one view model, before the first window, so that paths arriving at launch find it.

@@ -1,8 +1,9 @@
 #pragma once
 // The parameter table of the edit record: one row per field of `EditAdjustments`, in declaration
-// order, with its JSON key, its slider range, neutral value, step, unit and the string-table key of
-// its label. The record's identity tests, reset, JSON coding and hash all walk this table, and the
-// inspector reads its slider ranges from it, so a field is described once.
+// order, with its JSON key, its slider range, neutral value, step, unit, the string-table name of its
+// label and its place among the Adjust tab's sliders. The record's identity tests, reset, JSON coding
+// and hash all walk this table, and the Adjust tab takes its slider rows (order, ranges, labels) from
+// it, so a field is described once.
 //
 // Ranges are those of the inspector's slider rows (the record itself clamps nothing); a field
 // without a slider has minimum = maximum = its neutral value. `step` 0 is a continuous slider.
@@ -42,6 +43,9 @@ struct EditAdjustmentParameter {
     EditIdentityRole role = EditIdentityRole::renderStep;
     // A number within this (strictly) of `neutral` counts as neutral; 0 compares exactly.
     double tolerance = kEditNeutralTolerance;
+    // Where the Adjust tab lists the field's slider among its tone, colour and detail rows (1 first); 0 for a
+    // field shown elsewhere (straighten, the lookup table's strength) or without a slider.
+    int sliderOrder = 0;
 };
 
 namespace EditAdjustmentsSchema {
@@ -52,21 +56,21 @@ constexpr double kTol = kEditNeutralTolerance;
 constexpr EditIdentityRole kRender = EditIdentityRole::renderStep;
 
 inline constexpr std::array<EditAdjustmentParameter, 28> kParameters{{
-    P{"exposure", &E::exposure, -2, 2, 0, 0, "", "exposure", kRender, kTol},
-    P{"brightness", &E::brightness, -0.4, 0.4, 0, 0, "", "brightness", kRender, kTol},
-    P{"contrast", &E::contrast, 0.5, 1.75, 1, 0, "", "contrast", kRender, kTol},
-    P{"saturation", &E::saturation, 0, 2, 1, 0, "", "saturation", kRender, kTol},
-    P{"vibrance", &E::vibrance, -1, 1, 0, 0, "", "vibrance", kRender, kTol},
-    P{"warmth", &E::warmth, -1, 1, 0, 0, "", "warmth", kRender, kTol},
-    P{"tint", &E::tint, -1, 1, 0, 0, "", "tint", kRender, kTol},
-    P{"highlights", &E::highlights, 0, 1, 1, 0, "", "highlights", kRender, kTol},
-    P{"shadows", &E::shadows, -0.5, 0.8, 0, 0, "", "shadows", kRender, kTol},
-    P{"clarity", &E::clarity, 0, 1.5, 0, 0, "", "clarity", kRender, kTol},
-    P{"sharpness", &E::sharpness, 0, 2, 0, 0, "", "sharpness", kRender, kTol},
-    P{"gamma", &E::gamma, 0.35, 2.6, 1, 0, "", "gammaLabel", kRender, kTol},
-    P{"noiseReduction", &E::noiseReduction, 0, 1, 0, 0, "", "denoiseLabel", kRender, kTol},
-    P{"vignette", &E::vignette, 0, 2, 0, 0, "", "vignette", kRender, kTol},
-    P{"grain", &E::grain, 0, 1, 0, 0, "", "grain", kRender, kTol},
+    P{"exposure", &E::exposure, -2, 2, 0, 0, "", "exposure", kRender, kTol, 1},
+    P{"brightness", &E::brightness, -0.4, 0.4, 0, 0, "", "brightness", kRender, kTol, 2},
+    P{"contrast", &E::contrast, 0.5, 1.75, 1, 0, "", "contrast", kRender, kTol, 3},
+    P{"saturation", &E::saturation, 0, 2, 1, 0, "", "saturation", kRender, kTol, 6},
+    P{"vibrance", &E::vibrance, -1, 1, 0, 0, "", "vibrance", kRender, kTol, 7},
+    P{"warmth", &E::warmth, -1, 1, 0, 0, "", "warmth", kRender, kTol, 8},
+    P{"tint", &E::tint, -1, 1, 0, 0, "", "tint", kRender, kTol, 9},
+    P{"highlights", &E::highlights, 0, 1, 1, 0, "", "highlights", kRender, kTol, 4},
+    P{"shadows", &E::shadows, -0.5, 0.8, 0, 0, "", "shadows", kRender, kTol, 5},
+    P{"clarity", &E::clarity, 0, 1.5, 0, 0, "", "clarity", kRender, kTol, 10},
+    P{"sharpness", &E::sharpness, 0, 2, 0, 0, "", "sharpness", kRender, kTol, 11},
+    P{"gamma", &E::gamma, 0.35, 2.6, 1, 0, "", "gammaLabel", kRender, kTol, 12},
+    P{"noiseReduction", &E::noiseReduction, 0, 1, 0, 0, "", "denoiseLabel", kRender, kTol, 13},
+    P{"vignette", &E::vignette, 0, 2, 0, 0, "", "vignette", kRender, kTol, 14},
+    P{"grain", &E::grain, 0, 1, 0, 0, "", "grain", kRender, kTol, 15},
     P{"invertColors", &E::invertColors, 0, 1, 0, 1, "", "invertColorsLabel", kRender, 0},
     P{"upscale2x", &E::upscale2x, 0, 1, 0, 1, "", "upscale2xLabel", kRender, 0},
     P{"customLUTPath", &E::customLUTPath, 0, 0, 0, 0, "", "", kRender, 0},

@@ -3,13 +3,15 @@
 // case names ("jpeg", not "jpg"). The per-case facts are fixed texts; which formats this machine
 // can write is the encoder's answer (ImageFileEncoder::availableFormats), selected here.
 // Threading: everything is safe from any thread.
+#include "KestImageCore/Encode/KestImageEncodeFormat.h"
 #include "KestKit/Utilities/KestRawValueEnum.h"
 
 #include <QString>
 #include <functional>
 #include <vector>
 
-enum class ImageExportFormat { jpeg, png, heic, avif, webp, jxl, tiff, gif, pdf };
+// The encoder's own enumeration: what the pickers list is what the encoder writes, case for case.
+using ImageExportFormat = KestImageEncodeFormat;
 
 template <>
 struct KestRawValues<ImageExportFormat> {

@@ -1,6 +1,6 @@
 #include "LensmereApp/App/FocusedText.h"
 #include "LensmereApp/App/AppEventFilter.h"
-#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 
 #include <QGuiApplication>

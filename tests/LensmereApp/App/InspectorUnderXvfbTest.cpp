@@ -41,7 +41,7 @@ TEST_F(ProgramUnderXvfb, ASliderDragBrightensTheStageAndOneUndoTakesItBack) {
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), grey, 8)) << "one undo takes the whole drag back";
 }
 
-// A drag whose renders take long (each is held 1.5 s on its worker): the window goes on drawing while they
+// A drag whose renders take long (each is held 4 s on its worker): the window goes on drawing while they
 // run, its working indicator turning in the stage's corner over the last finished picture, and the newest
 // value reaches the stage when the renders are done.
 TEST_F(ProgramUnderXvfb, DuringASlowDragTheWindowKeepsDrawingItsWorkingIndicator) {
@@ -49,7 +49,8 @@ TEST_F(ProgramUnderXvfb, DuringASlowDragTheWindowKeepsDrawingItsWorkingIndicator
     QDir().mkpath(folder);
     const QColor grey(110, 110, 110);
     ASSERT_TRUE(TestImages::writeImage(folder + "/grey.png", TestImages::makeSolid(300, 200, grey)));
-    environment.insert(QStringLiteral("LENSMERE_FAULT_PREVIEW_DELAY_MS"), QStringLiteral("1500"));
+    // Long enough for two grabs of the corner on a loaded machine, where one grab can take a second or more.
+    environment.insert(QStringLiteral("LENSMERE_FAULT_PREVIEW_DELAY_MS"), QStringLiteral("4000"));
     const QString window = startProgram({folder + "/grey.png"});
     ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
     const QPoint stageCentre(480, 400);

@@ -1,11 +1,11 @@
 // The work sheets in the real program under Xvfb: each opens from its menu shortcut over the window, is grabbed for
-// a person to look at (xvfb-sheet-*.png in the build folder), and the export and duplicate sheets close on Escape.
+// a person to look at (xvfb-sheet-*.png in the build folder), and the export and duplicate sheets close on Escape
+// while the batch sheet stays open.
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,7 +63,16 @@ TEST_F(ProgramUnderXvfb, EachWorkSheetOpensFromItsShortcutAndIsGrabbed) {
 
     press("ctrl+shift+b");
     EXPECT_TRUE(sheetShown("xvfb-sheet-batch.png", 450)) << "the batch sheet, 450 wide";
+    // Escape must leave it open. Whether it did shows only once Escape has been handled: a click after it, on the
+    // sheet's metadata switch, turns the switch off where the sheet still stands (the events come in order).
+    const QPoint stripSwitchTrack(462, 413);
+    const QColor switchedOff(64, 65, 71);
     press("Escape");
-    QTest::qWait(300);
-    EXPECT_TRUE(sheetShown("xvfb-sheet-batch-after-escape.png", 450)) << "the batch sheet has no shortcuts";
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("452"),
+                     QStringLiteral("413"), QStringLiteral("click"), QStringLiteral("1")}));
+    const QImage afterEscape = waitForScreen(QStringLiteral("xvfb-sheet-batch-after-escape.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stripSwitchTrack), switchedOff, 8);
+    });
+    EXPECT_TRUE(near(afterEscape.pixelColor(stripSwitchTrack), switchedOff, 8)) << "the click after Escape reached the sheet";
+    EXPECT_TRUE(near(afterEscape.pixelColor(leftPadding(450)), kSheetGround, 6)) << "the batch sheet has no shortcuts";
 }

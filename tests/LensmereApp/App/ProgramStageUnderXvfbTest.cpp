@@ -49,9 +49,18 @@ TEST_F(ProgramUnderXvfb, TheCropFrameDrawsItsThirds) {
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("900"),
                      QStringLiteral("790")}));
     const QPoint probe(430, 400);  // off the middle, where the edge handles sit
-    const QImage shot = waitForScreen(QStringLiteral("xvfb-stage-2-crop.png"), [&](const QImage& image) {
-        return frameEdge(image, probe, QPoint(0, -1)).y() > 60;
-    });
+    // The frame and its thirds may come in separate frames of the window: the wait is for all of it.
+    const auto cropDrawn = [&](const QImage& image) {
+        const QPoint top = frameEdge(image, probe, QPoint(0, -1));
+        const QPoint bottom = frameEdge(image, probe, QPoint(0, 1));
+        if (top.y() <= 60 || bottom.y() - top.y() <= 300) return false;
+        const QPoint row(probe.x(), top.y() + (bottom.y() - top.y()) / 6);
+        const QPoint left = frameEdge(image, row, QPoint(-1, 0));
+        const QPoint right = frameEdge(image, row, QPoint(1, 0));
+        return right.x() - left.x() > 300 && thirdsCrossed(image, top + QPoint(0, 3), bottom - QPoint(0, 3)) == 2 &&
+               thirdsCrossed(image, left + QPoint(3, 0), right - QPoint(3, 0)) == 2;
+    };
+    const QImage shot = waitForScreen(QStringLiteral("xvfb-stage-2-crop.png"), cropDrawn);
     const QPoint top = frameEdge(shot, probe, QPoint(0, -1));
     const QPoint bottom = frameEdge(shot, probe, QPoint(0, 1));
     ASSERT_GT(bottom.y() - top.y(), 300) << "no crop frame on the stage";

@@ -143,7 +143,13 @@ protected:
 
     QImage screenshot(const QString& name) {
         const QString path = QDir::current().filePath(name);
-        EXPECT_TRUE(run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path}));
+        // A grab can fail with an X error when a window comes or goes during it (a panel, a menu): a few more tries.
+        bool grabbed = false;
+        for (int attempt = 0; attempt < 4 && !grabbed; ++attempt) {
+            grabbed = run({QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), path});
+            if (!grabbed) QTest::qWait(200);
+        }
+        EXPECT_TRUE(grabbed) << "no screenshot could be taken";
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
 

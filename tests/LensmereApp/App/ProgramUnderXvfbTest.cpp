@@ -24,9 +24,14 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     // Inside the inspector's 14-pixel side padding, which its tab content never covers.
     const QPoint inspector(1280 - 320 + 7, 400);
     const QPoint filmstrip(480, 820 - 38);
-    QImage shot = waitForScreen(QStringLiteral("xvfb-1-opened.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[0], 8);
-    });
+    // The window draws in its own time: the wait is for all of it.
+    const auto opened = [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), colours[0], 8) &&
+               near(image.pixelColor(inspector), QColor(0x18, 0x1a, 0x25), 6) &&
+               near(image.pixelColor(filmstrip), QColor(0x1b, 0x1d, 0x29), 6) &&
+               near(image.pixelColor(4, 58), QColor(22, 23, 27), 6);
+    };
+    QImage shot = waitForScreen(QStringLiteral("xvfb-1-opened.png"), opened);
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[0], 8)) << "the argument's image is on the stage";
     EXPECT_TRUE(near(shot.pixelColor(inspector), QColor(0x18, 0x1a, 0x25), 6)) << "the inspector column";
     EXPECT_TRUE(near(shot.pixelColor(filmstrip), QColor(0x1b, 0x1d, 0x29), 6)) << "the filmstrip bar";
@@ -112,7 +117,7 @@ TEST_F(ProgramUnderXvfb, TheToolbarEntersSideBySideAndFourUpShowsFourFiles) {
     const QPoint stageCentre(480, 400);
     const QPoint inspectorToggle(1162, 25), favourite(770, 25), sideBySide(526, 25), sideBySideFill(514, 16);
     QImage shot = waitForScreen(QStringLiteral("xvfb-toolbar-full.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[0], 8);
+        return near(image.pixelColor(stageCentre), colours[0], 8) && near(image.pixelColor(inspectorToggle), accent, 12);
     });
     shot.copy(0, 0, 1280, 52).save(QStringLiteral("xvfb-toolbar.png"));
     EXPECT_TRUE(near(shot.pixelColor(inspectorToggle), accent, 12)) << "the inspector toggle is highlighted";
@@ -122,7 +127,8 @@ TEST_F(ProgramUnderXvfb, TheToolbarEntersSideBySideAndFourUpShowsFourFiles) {
     ASSERT_TRUE(clickAt(sideBySide));
     const QPoint fourUpSegment(115, 66), twoUpSegment(30, 66);
     shot = waitForScreen(QStringLiteral("xvfb-compare-2up.png"), [&](const QImage& image) {
-        return near(image.pixelColor(QPoint(960, 470)), colours[1], 8);
+        return near(image.pixelColor(QPoint(960, 470)), colours[1], 8) &&
+               image.pixelColor(sideBySideFill).blue() > plainBlue + 15;
     });
     EXPECT_TRUE(near(shot.pixelColor(QPoint(960, 470)), colours[1], 8)) << "two-up shows B, the next file";
     EXPECT_GT(shot.pixelColor(sideBySideFill).blue(), plainBlue + 15) << "the side-by-side button is highlighted";
@@ -132,7 +138,7 @@ TEST_F(ProgramUnderXvfb, TheToolbarEntersSideBySideAndFourUpShowsFourFiles) {
     shot = waitForScreen(QStringLiteral("xvfb-compare-4up.png"), [&](const QImage& image) {
         for (int slot = 0; slot < 4; ++slot)
             if (!near(image.pixelColor(paneCentres[slot]), colours[slot], 8)) return false;
-        return true;
+        return near(image.pixelColor(fourUpSegment), accent, 12) && !near(image.pixelColor(twoUpSegment), accent, 40);
     });
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_TRUE(near(shot.pixelColor(paneCentres[slot]), colours[slot], 8)) << "slot " << slot;

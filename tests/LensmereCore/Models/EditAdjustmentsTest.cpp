@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -323,11 +324,38 @@ TEST(EditAdjustmentsSchema, RowsFollowTheFieldsAndTheirNeutralValues) {
         EXPECT_EQ(EditAdjustmentsSchema::find(p.key), &p);
     }
     EXPECT_EQ(EditAdjustmentsSchema::find("nonsense"), nullptr);
-    // The inspector's rows: a few ranges and labels as they are shown.
-    const EditAdjustmentParameter* contrast = EditAdjustmentsSchema::find("contrast");
-    EXPECT_EQ(std::pair(contrast->minimum, contrast->maximum), std::pair(0.5, 1.75));
-    EXPECT_EQ(EditAdjustmentsSchema::find("gamma")->labelKey, "gammaLabel");
-    EXPECT_EQ(EditAdjustmentsSchema::find("straightenDegrees")->unit, "°");
+}
+
+TEST(EditAdjustmentsSchema, SliderRowsHoldTheRangesLabelsAndPlacesTheTabShows) {
+    struct Row {
+        std::string_view key;
+        double minimum, maximum, neutral;
+        std::string_view labelKey;
+        int sliderOrder;
+    };
+    const Row expected[] = {
+        {"exposure", -2, 2, 0, "exposure", 1},          {"brightness", -0.4, 0.4, 0, "brightness", 2},
+        {"contrast", 0.5, 1.75, 1, "contrast", 3},      {"highlights", 0, 1, 1, "highlights", 4},
+        {"shadows", -0.5, 0.8, 0, "shadows", 5},        {"saturation", 0, 2, 1, "saturation", 6},
+        {"vibrance", -1, 1, 0, "vibrance", 7},          {"warmth", -1, 1, 0, "warmth", 8},
+        {"tint", -1, 1, 0, "tint", 9},                  {"clarity", 0, 1.5, 0, "clarity", 10},
+        {"sharpness", 0, 2, 0, "sharpness", 11},        {"gamma", 0.35, 2.6, 1, "gammaLabel", 12},
+        {"noiseReduction", 0, 1, 0, "denoiseLabel", 13}, {"vignette", 0, 2, 0, "vignette", 14},
+        {"grain", 0, 1, 0, "grain", 15},                {"straightenDegrees", -45, 45, 0, "straighten", 0},
+        {"customLUTIntensity", 0, 1, 1, "lutIntensity", 0},
+    };
+    int placed = 0;
+    for (const EditAdjustmentParameter& p : EditAdjustmentsSchema::kParameters) placed += p.sliderOrder > 0;
+    EXPECT_EQ(placed, 15) << "only the tone, colour and detail rows have a place among the sliders";
+    for (const Row& row : expected) {
+        const EditAdjustmentParameter* p = EditAdjustmentsSchema::find(row.key);
+        ASSERT_NE(p, nullptr) << row.key;
+        EXPECT_EQ(std::tuple(p->minimum, p->maximum, p->neutral), std::tuple(row.minimum, row.maximum, row.neutral))
+            << row.key;
+        EXPECT_EQ(p->labelKey, row.labelKey) << row.key;
+        EXPECT_EQ(p->sliderOrder, row.sliderOrder) << row.key;
+        EXPECT_EQ(p->unit, row.key == "straightenDegrees" ? "°" : "") << row.key;
+    }
 }
 
 TEST(EditAdjustmentsSchema, ResetBringsEachFieldBackAndOnlyThatField) {

@@ -28,7 +28,7 @@ QString filmstripPositionLine(int currentIndex, int folderCount, const QString& 
 QString gridCounter(int shown, int total) { return QStringLiteral("%1 / %2").arg(shown).arg(total); }
 
 QString ratingChipText(int minimumRating, AppLanguage language) {
-    if (minimumRating <= 0) return S::t(QStringLiteral("All ★"), QStringLiteral("Tümü ★"), language);
+    if (minimumRating <= 0) return S::allStars(language);
     return QString::number(minimumRating) + QStringLiteral("★+");
 }
 

@@ -9,8 +9,8 @@ namespace ComparePresenter {
 
 QStringList layoutTitles(AppLanguage l) {
     return {QStringLiteral("2-Up"), QStringLiteral("4-Up"),
-            S::t(QStringLiteral("Pixel Diff"), QStringLiteral("Piksel Farkı"), l),
-            S::t(QStringLiteral("Blink A/B"), QStringLiteral("Göz Kırp A/B"), l)};
+            S::pixelDiff(l),
+            S::blinkAB(l)};
 }
 
 double clampedGain(double gain) {
@@ -63,8 +63,8 @@ BlinkBar blinkBar(bool showingSecondary, int currentIndex, int secondaryIndex, c
 }
 
 QString autoBlinkTitle(bool running, AppLanguage l) {
-    return running ? S::t(QStringLiteral("Stop Auto"), QStringLiteral("Durdur"), l)
-                   : S::t(QStringLiteral("Auto Blink"), QStringLiteral("Oto Kırp"), l);
+    return running ? S::stopAuto(l)
+                   : S::autoBlink(l);
 }
 
 QList<std::pair<QString, QString>> symbolNames(bool autoBlinkRunning) {

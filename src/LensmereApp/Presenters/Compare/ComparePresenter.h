@@ -3,6 +3,7 @@
 // image frame, pane headers (name, focus badge, stars), the four-up slots and the blink bar. The panes show what
 // the view model holds for their folder index; these functions only decide what each part shows.
 // Pure functions; safe from any thread. Sizes are logical pixels.
+#include "LensmereApp/Presenters/Stage/StageGeometry.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QList>
@@ -33,9 +34,8 @@ inline constexpr double kViewportMargin = 20;
 // The image's frame in a viewport, centred, scaled by the shared zoom and moved by the shared pan. Sides below 1
 // count as 1; a viewport too small to fit anything gives an empty frame.
 QRectF viewportImageFrame(QSizeF viewport, QSizeF imageSize, double zoomScale, QSizeF panOffset);
-// Panes pan only above this zoom.
-inline constexpr double kPanZoomThreshold = 1.01;
-inline bool panAllowed(double zoomScale) { return zoomScale > kPanZoomThreshold; }
+// Panes pan only above the stage's pan zoom.
+inline bool panAllowed(double zoomScale) { return zoomScale > StageGeometry::kPanZoomThreshold; }
 
 struct PaneHeader {
     bool hasFile = false;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace AdjustTabPresenter {
 
@@ -43,7 +44,7 @@ QList<Chip> filterChips(PhotoFilterPreset selected, AppLanguage l) {
 }
 
 QString presetNamePlaceholder(AppLanguage l) {
-    return S::t(QStringLiteral("Preset name…"), QStringLiteral("Ön ayar adı…"), l);
+    return S::presetNamePlaceholder(l);
 }
 
 QList<TransformButton> transformButtons(AppLanguage l) {
@@ -68,34 +69,36 @@ void applyTransform(EditAdjustments& edit, TransformAction action) {
 
 namespace {
 
-using LabelFunction = QString (*)(AppLanguage);
-struct SliderKey {
-    const char* key;
-    LabelFunction label;
-};
-// Screen order, which is not the record's: highlights and shadows come before the colour rows.
-constexpr SliderKey kToneRows[] = {
-    {"exposure", &S::exposure},     {"brightness", &S::brightness},   {"contrast", &S::contrast},
-    {"highlights", &S::highlights}, {"shadows", &S::shadows},         {"saturation", &S::saturation},
-    {"vibrance", &S::vibrance},     {"warmth", &S::warmth},           {"tint", &S::tint},
-    {"clarity", &S::clarity},       {"sharpness", &S::sharpness},     {"gamma", &S::gammaLabel},
-    {"noiseReduction", &S::denoiseLabel}, {"vignette", &S::vignette}, {"grain", &S::grain},
-};
-constexpr SliderKey kOtherRows[] = {{"straightenDegrees", &S::straighten}, {"customLUTIntensity", &S::lutIntensity}};
+using Parameter = EditAdjustmentParameter;
+
+// The tone, colour and detail rows: the parameters the table places among the Adjust tab's sliders, in that
+// place's order (which is not the record's: highlights and shadows come before the colour rows).
+const std::vector<const Parameter*>& toneParameters() {
+    static const std::vector<const Parameter*> rows = [] {
+        std::vector<const Parameter*> out;
+        for (const Parameter& p : EditAdjustmentsSchema::kParameters)
+            if (p.sliderOrder > 0) out.push_back(&p);
+        std::sort(out.begin(), out.end(), [](const Parameter* a, const Parameter* b) { return a->sliderOrder < b->sliderOrder; });
+        return out;
+    }();
+    return rows;
+}
+// The two sliders the tab shows in blocks of their own.
+constexpr std::string_view kStraighten = "straightenDegrees";
+constexpr std::string_view kLutStrength = "customLUTIntensity";
+
+QString textOf(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // The schema's number field of a slider, or none.
-const EditAdjustmentParameter* parameterOf(const QString& key) {
+const Parameter* parameterOf(const QString& key) {
     const QByteArray latin = key.toLatin1();
-    const EditAdjustmentParameter* p = EditAdjustmentsSchema::find(std::string_view(latin.constData(), latin.size()));
+    const Parameter* p = EditAdjustmentsSchema::find(std::string_view(latin.constData(), latin.size()));
     if (!p || !std::holds_alternative<double EditAdjustments::*>(p->member)) return nullptr;
     return p;
 }
 
-SliderRow rowOf(const SliderKey& row, AppLanguage l) {
-    const QString key = QString::fromLatin1(row.key);
-    const EditAdjustmentParameter* p = parameterOf(key);
-    return {key, row.label(l), p->minimum, p->maximum, p->neutral,
-            QString::fromUtf8(p->unit.data(), qsizetype(p->unit.size()))};
+SliderRow rowOf(const Parameter& p, AppLanguage l) {
+    return {textOf(p.key), S::named(p.labelKey, l), p.minimum, p.maximum, p.neutral, textOf(p.unit)};
 }
 
 bool isTabSlider(const QString& key) { return sliderKeys().contains(key); }
@@ -105,8 +108,8 @@ bool isTabSlider(const QString& key) { return sliderKeys().contains(key); }
 const QStringList& sliderKeys() {
     static const QStringList keys = [] {
         QStringList out;
-        for (const SliderKey& row : kToneRows) out << QString::fromLatin1(row.key);
-        for (const SliderKey& row : kOtherRows) out << QString::fromLatin1(row.key);
+        for (const Parameter* p : toneParameters()) out << textOf(p->key);
+        out << textOf(kStraighten) << textOf(kLutStrength);
         return out;
     }();
     return keys;
@@ -114,20 +117,17 @@ const QStringList& sliderKeys() {
 
 QList<SliderRow> adjustmentSliderRows(AppLanguage l) {
     QList<SliderRow> rows;
-    for (const SliderKey& row : kToneRows) rows << rowOf(row, l);
+    for (const Parameter* p : toneParameters()) rows << rowOf(*p, l);
     return rows;
 }
 
-SliderRow straightenRow(AppLanguage l) { return rowOf(kOtherRows[0], l); }
+SliderRow straightenRow(AppLanguage l) { return rowOf(*EditAdjustmentsSchema::find(kStraighten), l); }
 
-SliderRow lutStrengthRow(AppLanguage l) { return rowOf(kOtherRows[1], l); }
+SliderRow lutStrengthRow(AppLanguage l) { return rowOf(*EditAdjustmentsSchema::find(kLutStrength), l); }
 
 std::optional<SliderRow> sliderRow(const QString& key, AppLanguage l) {
-    for (const SliderKey& row : kToneRows)
-        if (key == QLatin1String(row.key)) return rowOf(row, l);
-    if (key == QLatin1String(kOtherRows[0].key)) return straightenRow(l);
-    if (key == QLatin1String(kOtherRows[1].key)) return lutStrengthRow(l);
-    return std::nullopt;
+    if (!isTabSlider(key)) return std::nullopt;
+    return rowOf(*parameterOf(key), l);
 }
 
 std::optional<double> sliderValue(const EditAdjustments& edit, const QString& key) {

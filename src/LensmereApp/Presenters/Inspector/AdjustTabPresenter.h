@@ -66,7 +66,8 @@ void applyTransform(EditAdjustments& edit, TransformAction action);
 
 // One slider row: the field it edits (the edit record's key), its caption, range, default and unit.
 using SliderRow = InspectorTabParts::SliderSetup;
-// The fifteen tone, colour and detail rows in screen order (exposure … grain).
+// The fifteen tone, colour and detail rows, as the edit parameter table orders, bounds and names them
+// (exposure … grain).
 QList<SliderRow> adjustmentSliderRows(AppLanguage language);
 SliderRow straightenRow(AppLanguage language);
 SliderRow lutStrengthRow(AppLanguage language);

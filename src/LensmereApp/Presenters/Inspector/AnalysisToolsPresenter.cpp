@@ -63,9 +63,9 @@ std::optional<ColourCard> colourCard(const std::optional<SampledColor>& sample) 
 
 QList<BackdropChip> backdropChips(Backdrop selected, AppLanguage l) {
     QList<BackdropChip> chips{
-        {Backdrop::dark, S::t(QStringLiteral("Dark"), QStringLiteral("Koyu"), l)},
-        {Backdrop::checkerboard, S::t(QStringLiteral("Grid"), QStringLiteral("Şeffaf"), l)},
-        {Backdrop::light, S::t(QStringLiteral("Light"), QStringLiteral("Açık"), l)},
+        {Backdrop::dark, S::darkBackdrop(l)},
+        {Backdrop::checkerboard, S::checkerboardBackdrop(l)},
+        {Backdrop::light, S::lightBackdrop(l)},
     };
     for (BackdropChip& chip : chips) chip.selected = chip.backdrop == selected;
     return chips;

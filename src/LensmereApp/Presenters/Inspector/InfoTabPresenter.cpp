@@ -27,13 +27,13 @@ LabelRow labelRow(PhotoColorLabel current, AppLanguage l) {
 
 QList<InfoRowText> fileDetailRows(const ImageDocumentInfo& info, AppLanguage l) {
     QList<InfoRowText> rows{
-        {S::t(QStringLiteral("File"), QStringLiteral("Dosya"), l), info.fileName},
-        {S::t(QStringLiteral("Dimensions"), QStringLiteral("Boyut"), l),
+        {S::fileTitle(l), info.fileName},
+        {S::dimensionsLabel(l),
          info.dimensionsText() + QStringLiteral(" (") + info.megapixelsText() + u')'},
-        {S::t(QStringLiteral("Size"), QStringLiteral("Dosya Boyutu"), l),
+        {S::fileSizeLabel(l),
          info.formattedFileSize() + QStringLiteral(" · ") + info.fileExtension},
     };
-    if (info.colorProfile) rows << InfoRowText{S::t(QStringLiteral("Profile"), QStringLiteral("Profil"), l), *info.colorProfile};
+    if (info.colorProfile) rows << InfoRowText{S::profileLabel(l), *info.colorProfile};
     if (info.dpi) rows << InfoRowText{QStringLiteral("DPI"), QString::number(*info.dpi) + QStringLiteral(" dpi")};
     return rows;
 }
@@ -61,7 +61,7 @@ QString shiftText(double hours) {
 }
 
 SavePill savePill(bool isSavingMetadata, AppLanguage l) {
-    if (isSavingMetadata) return {S::t(QStringLiteral("Saving…"), QStringLiteral("Kaydediliyor…"), l), false};
+    if (isSavingMetadata) return {S::savingMetadata(l), false};
     return {S::saveMetadataBtn(l), true};
 }
 

@@ -28,7 +28,7 @@ OptionRows optionRows(AnnotationTool tool) {
 
 SliderSetup strokeSlider(AppLanguage l) { return {QStringLiteral("stroke"), S::strokeWidth(l), 2, 16, 5, {}}; }
 SliderSetup brushSizeSlider(AppLanguage l) {
-    return {QStringLiteral("brushSize"), S::t(QStringLiteral("Brush Size"), QStringLiteral("Fırça Boyutu"), l), 2, 16,
+    return {QStringLiteral("brushSize"), S::brushSize(l), 2, 16,
             5, {}};
 }
 SliderSetup redactStrengthSlider(AppLanguage l) {

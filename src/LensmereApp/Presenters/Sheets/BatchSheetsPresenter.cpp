@@ -26,7 +26,7 @@ QString tintName(OutcomeTint tint) {
 
 QString imagesCapsule(int folderCount, AppLanguage l) {
     return QString::number(folderCount) + QLatin1Char(' ') +
-           S::t(QStringLiteral("images"), QStringLiteral("görsel"), l);
+           S::imagesWord(l);
 }
 
 QString favouritesToggleText(int favouriteCount, AppLanguage l) {
@@ -34,7 +34,7 @@ QString favouritesToggleText(int favouriteCount, AppLanguage l) {
 }
 
 QList<QString> minimumRatingChoices(AppLanguage l) {
-    QList<QString> choices{S::t(QStringLiteral("Any"), QStringLiteral("Tümü"), l)};
+    QList<QString> choices{S::anyRating(l)};
     for (int stars = 1; stars <= 5; ++stars) choices.append(QString::number(stars) + QStringLiteral("★+"));
     return choices;
 }
@@ -61,9 +61,9 @@ QVariantMap batchTexts(AppLanguage l) {
         {QStringLiteral("maxEdgeLabel"), S::maxEdgeLabel(l)},
         {QStringLiteral("stripMetadata"), S::stripMetadataExport(l)},
         {QStringLiteral("applyWatermark"), S::applyWatermarkBatch(l)},
-        {QStringLiteral("minRatingLabel"), S::t(QStringLiteral("Min Rating"), QStringLiteral("Min. Yıldız"), l)},
-        {QStringLiteral("colorLabel"), S::t(QStringLiteral("Color Label"), QStringLiteral("Renk Etiketi"), l)},
-        {QStringLiteral("close"), S::t(QStringLiteral("Close"), QStringLiteral("Kapat"), l)},
+        {QStringLiteral("minRatingLabel"), S::minRating(l)},
+        {QStringLiteral("colorLabel"), S::colorLabel(l)},
+        {QStringLiteral("close"), S::close(l)},
         {QStringLiteral("run"), S::runBatch(l)},
     };
 }
@@ -72,28 +72,24 @@ int clampedThreshold(int threshold) { return std::clamp(threshold, kMinimumThres
 
 QString thresholdCaption(int threshold, AppLanguage l) {
     if (threshold == 0) {
-        return S::t(QStringLiteral("0 = Exact visual duplicates only"), QStringLiteral("0 = Yalnızca birebir kopyalar"),
-                    l);
+        return S::thresholdExactHint(l);
     }
     const QString t = QString::number(threshold);
-    return S::t(QStringLiteral("≤ %1 bits = Exact + similar burst shots").arg(t),
-                QStringLiteral("≤ %1 bit = Birebir + seri benzer çekimler").arg(t), l);
+    return S::thresholdSimilarHint({t}, l);
 }
 
 QString groupTitle(int position, bool exact, int maxHammingDistance, AppLanguage l) {
     const QString number = QString::number(qint64(position) + 1);
     if (exact) {
-        return S::t(QStringLiteral("Group #%1 · Exact Duplicate").arg(number),
-                    QStringLiteral("Grup #%1 · Birebir Kopya").arg(number), l);
+        return S::groupExact({number}, l);
     }
     const QString d = QString::number(maxHammingDistance);
-    return S::t(QStringLiteral("Group #%1 · Similar (d ≤ %2)").arg(number, d),
-                QStringLiteral("Grup #%1 · Benzer (d ≤ %2)").arg(number, d), l);
+    return S::groupSimilar({number, d}, l);
 }
 
 QString fileCount(int files, AppLanguage l) {
     const QString n = QString::number(files);
-    return S::t(QStringLiteral("%1 files").arg(n), QStringLiteral("%1 dosya").arg(n), l);
+    return S::fileCount({n}, l);
 }
 
 std::optional<QString> focusLine(std::optional<int> score) {
@@ -104,11 +100,10 @@ std::optional<QString> focusLine(std::optional<int> score) {
 QVariantMap duplicateTexts(AppLanguage l) {
     return {
         {QStringLiteral("title"), S::duplicateFinderTitle(l)},
-        {QStringLiteral("thresholdTitle"), S::t(QStringLiteral("Similarity Threshold (Hamming Distance)"),
-                                                QStringLiteral("Benzerlik Eşiği (Hamming Mesafesi)"), l)},
+        {QStringLiteral("thresholdTitle"), S::similarityThresholdTitle(l)},
         {QStringLiteral("scan"), S::scanDuplicates(l)},
-        {QStringLiteral("close"), S::t(QStringLiteral("Close"), QStringLiteral("Kapat"), l)},
-        {QStringLiteral("view"), S::t(QStringLiteral("View"), QStringLiteral("Aç"), l)},
+        {QStringLiteral("close"), S::close(l)},
+        {QStringLiteral("view"), S::viewButton(l)},
         {QStringLiteral("moveToTrash"), S::moveToTrash(l)},
     };
 }

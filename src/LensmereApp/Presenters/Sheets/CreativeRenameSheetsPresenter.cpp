@@ -7,14 +7,14 @@
 namespace CreativeRenameSheetsPresenter {
 
 QStringList creativeSegments(AppLanguage l) {
-    return {S::t(QStringLiteral("Contact Sheet"), QStringLiteral("İletişim Sayfası"), l),
-            S::t(QStringLiteral("Strip Stitcher"), QStringLiteral("Görsel Birleştir"), l),
-            S::t(QStringLiteral("Multi-Page PDF"), QStringLiteral("Çok Sayfalı PDF"), l)};
+    return {S::contactSheet(l),
+            S::stripStitcher(l),
+            S::multiPagePdf(l)};
 }
 
 QStringList stripDirectionSegments(AppLanguage l) {
-    return {S::t(QStringLiteral("Horizontal Strip →"), QStringLiteral("Yatay Şerit →"), l),
-            S::t(QStringLiteral("Vertical Strip ↓"), QStringLiteral("Dikey Şerit ↓"), l)};
+    return {S::horizontalStrip(l),
+            S::verticalStrip(l)};
 }
 
 int stepped(int value, int step, int minimum, int maximum) {
@@ -23,18 +23,18 @@ int stepped(int value, int step, int minimum, int maximum) {
 
 QString columnsLabel(int columns, AppLanguage l) {
     const QString n = QString::number(columns);
-    return S::t(QStringLiteral("Columns: %1").arg(n), QStringLiteral("Sütun: %1").arg(n), l);
+    return S::columnCount({n}, l);
 }
 
 QString rowsLabel(int rows, AppLanguage l) {
     const QString n = QString::number(rows);
-    return S::t(QStringLiteral("Rows: %1").arg(n), QStringLiteral("Satır: %1").arg(n), l);
+    return S::rowCount({n}, l);
 }
 
 QString gapLabel(int gap) { return QStringLiteral("%1 px").arg(gap); }
 
 QString buildingLine(const QString& progress, AppLanguage l) {
-    return S::t(QStringLiteral("Building: "), QStringLiteral("Oluşturuluyor: "), l) + progress;
+    return S::buildingPrefix(l) + progress;
 }
 
 bool creativeOutcomeIsOrange(const QString& outcome) {
@@ -49,19 +49,19 @@ QStringList renameTokens() {
 }
 
 QStringList caseSegments(AppLanguage l) {
-    return {S::t(QStringLiteral("Keep"), QStringLiteral("Koru"), l),
-            S::t(QStringLiteral("lowercase"), QStringLiteral("küçük harf"), l),
-            S::t(QStringLiteral("UPPERCASE"), QStringLiteral("BÜYÜK HARF"), l)};
+    return {S::keepCase(l),
+            S::lowercaseCase(l),
+            S::uppercaseCase(l)};
 }
 
 QString startLabel(int start, AppLanguage l) {
     const QString n = QString::number(start);
-    return S::t(QStringLiteral("Start: %1").arg(n), QStringLiteral("Başla: %1").arg(n), l);
+    return S::startNumber({n}, l);
 }
 
 QString filesCapsule(int folderCount, AppLanguage l) {
     const QString n = QString::number(folderCount);
-    return S::t(QStringLiteral("%1 files").arg(n), QStringLiteral("%1 dosya").arg(n), l);
+    return S::fileCount({n}, l);
 }
 
 QList<PreviewRow> previewRows(const QList<BatchRenamePlanItem>& plan) {

@@ -32,7 +32,7 @@ QString qualityPercent(double quality) {
 int clampedBudgetKB(qint64 typed) { return int(std::clamp<qint64>(typed, kMinimumBudgetKB, kMaximumBudgetKB)); }
 
 QList<DpiPreset> dpiPresets(std::optional<int> current, AppLanguage l) {
-    QList<DpiPreset> presets{{std::nullopt, S::t(QStringLiteral("Auto"), QStringLiteral("Oto"), l)},
+    QList<DpiPreset> presets{{std::nullopt, S::autoDpi(l)},
                              {72, QStringLiteral("72")},
                              {150, QStringLiteral("150")},
                              {300, QStringLiteral("300")}};
@@ -69,7 +69,7 @@ QVariantMap texts(AppLanguage l) {
         {QStringLiteral("colorProfileLabel"), S::colorProfileLabel(l)},
         {QStringLiteral("qualityLabel"), S::qualityLabel(l)},
         {QStringLiteral("budgetToggle"), S::targetFileSizeLabel(l)},
-        {QStringLiteral("budgetCaption"), S::t(QStringLiteral("Max Budget (KB)"), QStringLiteral("Maks. Bütçe (KB)"), l)},
+        {QStringLiteral("budgetCaption"), S::maxBudgetLabel(l)},
         {QStringLiteral("resizeToggle"), S::resizeToggle(l)},
         {QStringLiteral("widthLabel"), S::widthLabel(l)},
         {QStringLiteral("heightLabel"), S::heightLabel(l)},

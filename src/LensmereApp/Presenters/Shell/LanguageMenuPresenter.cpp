@@ -45,7 +45,7 @@ QList<LanguageEntry> entries(AppLanguage current, bool followingSystem, AppLangu
 }
 
 QString buttonTooltip(AppLanguage interfaceLanguage) {
-    return S::t(QStringLiteral("Language"), QStringLiteral("Dil"), interfaceLanguage);
+    return S::languageMenu(interfaceLanguage);
 }
 
 }  // namespace LanguageMenuPresenter

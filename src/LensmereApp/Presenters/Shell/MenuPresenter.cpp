@@ -22,7 +22,7 @@ MenuItem afterSeparator(MenuItem entry) {
 QList<Menu> menus(const MenuState& s, AppLanguage l) {
     const bool anyImages = s.folderImageCount > 0;
     const bool severalImages = s.folderImageCount >= 2;
-    Menu file{S::t(QStringLiteral("File"), QStringLiteral("Dosya"), l), {
+    Menu file{S::fileTitle(l), {
         item(MenuCommand::open, S::openPhotoOrFolder(l), QKeySequence(Qt::CTRL | Qt::Key_O)),
         item(MenuCommand::capture, S::captureScreen(l), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)),
         afterSeparator(item(MenuCommand::save, S::saveOverwrite(l), QKeySequence(Qt::CTRL | Qt::Key_S),
@@ -40,7 +40,7 @@ QList<Menu> menus(const MenuState& s, AppLanguage l) {
         afterSeparator(item(MenuCommand::moveToTrash, S::moveToTrash(l), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                             s.hasImage)),
     }};
-    Menu edit{S::t(QStringLiteral("Edit"), QStringLiteral("Düzen"), l), {
+    Menu edit{S::editMenu(l), {
         item(MenuCommand::undo, S::undo(l), QKeySequence(Qt::CTRL | Qt::Key_Z), s.canUndo),
         item(MenuCommand::redo, S::redo(l), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), s.canRedo),
         afterSeparator(item(MenuCommand::copy, S::copyImage(l), QKeySequence(Qt::CTRL | Qt::Key_C))),
@@ -50,7 +50,7 @@ QList<Menu> menus(const MenuState& s, AppLanguage l) {
         item(MenuCommand::pasteEdits, S::pasteEdits(l), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V),
              s.hasCopiedAdjustments),
     }};
-    Menu navigate{S::t(QStringLiteral("Navigate"), QStringLiteral("Görünüm"), l), {
+    Menu navigate{S::navigateMenu(l), {
         item(MenuCommand::previous, S::previousPhoto(l), QKeySequence(Qt::Key_Left), severalImages),
         item(MenuCommand::next, S::nextPhoto(l), QKeySequence(Qt::Key_Right), severalImages),
         afterSeparator(item(MenuCommand::grid, S::gridView(l), QKeySequence(Qt::CTRL | Qt::Key_G))),
@@ -63,9 +63,9 @@ QList<Menu> menus(const MenuState& s, AppLanguage l) {
         afterSeparator(item(MenuCommand::rotateRight, S::rotateRight(l), QKeySequence(Qt::CTRL | Qt::Key_R))),
         item(MenuCommand::rotateLeft, S::rotateLeft(l), QKeySequence(Qt::CTRL | Qt::Key_L)),
     }};
-    Menu help{S::t(QStringLiteral("Help"), QStringLiteral("Yardım"), l), {
+    Menu help{S::helpMenu(l), {
         item(MenuCommand::feedback,
-             S::t(QStringLiteral("Send Feedback & Ideas…"), QStringLiteral("Geri Bildirim & Fikir Gönder…"), l)),
+             S::sendFeedbackMenuItem(l)),
         afterSeparator(item(MenuCommand::makerHomePage,
                             QStringLiteral("Kestrolyn (%1)").arg(QLatin1String(kMakerDomain)))),
     }};

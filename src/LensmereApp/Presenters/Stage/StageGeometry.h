@@ -22,6 +22,7 @@ inline constexpr double kMinimumZoom = 0.15;
 inline constexpr double kMaximumZoom = 12;
 // A drag pans only once the image is larger than the fitted view (or at actual size).
 inline constexpr double kPanZoomThreshold = 1.01;
+// A press becomes a pan drag (on the stage and in the compare panes) once it has moved this far.
 inline constexpr double kPanMinimumDistance = 10;
 // The before/after line never reaches closer than 3 % to either edge.
 inline constexpr double kMinimumSplit = 0.03;

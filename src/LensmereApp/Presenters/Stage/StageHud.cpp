@@ -34,44 +34,35 @@ QString faceBoxLabel(int score) { return QStringLiteral("Focus ") + QString::num
 
 QString undecodableLine(const QString& fileName, KestDecodeFailure failure, AppLanguage language) {
     // Whole sentences per reason, so that a language pack can order the name and the reason its own way.
-    QString en;
-    QString tr;
+    QString sentence;
     switch (failure) {
     case KestDecodeFailure::none: return {};
     case KestDecodeFailure::missing:
-        en = QStringLiteral("Cannot show “%1”: the file is no longer there.");
-        tr = QStringLiteral("“%1” gösterilemiyor: dosya artık yerinde değil.");
+        sentence = S::cannotShowMissing(language);
         break;
     case KestDecodeFailure::notRegularFile:
-        en = QStringLiteral("Cannot show “%1”: it is not a regular file.");
-        tr = QStringLiteral("“%1” gösterilemiyor: normal bir dosya değil.");
+        sentence = S::cannotShowNotRegularFile(language);
         break;
     case KestDecodeFailure::unreadable:
-        en = QStringLiteral("Cannot show “%1”: the file cannot be read.");
-        tr = QStringLiteral("“%1” gösterilemiyor: dosya okunamıyor.");
+        sentence = S::cannotShowUnreadable(language);
         break;
     case KestDecodeFailure::empty:
-        en = QStringLiteral("Cannot show “%1”: the file is empty.");
-        tr = QStringLiteral("“%1” gösterilemiyor: dosya boş.");
+        sentence = S::cannotShowEmpty(language);
         break;
     case KestDecodeFailure::unsupported:
-        en = QStringLiteral("Cannot show “%1”: its format is not supported.");
-        tr = QStringLiteral("“%1” gösterilemiyor: biçimi desteklenmiyor.");
+        sentence = S::cannotShowUnsupported(language);
         break;
     case KestDecodeFailure::corrupt:
-        en = QStringLiteral("Cannot show “%1”: the file is damaged or incomplete.");
-        tr = QStringLiteral("“%1” gösterilemiyor: dosya bozuk ya da eksik.");
+        sentence = S::cannotShowCorrupt(language);
         break;
     case KestDecodeFailure::tooLarge:
-        en = QStringLiteral("Cannot show “%1”: the image is too large to open.");
-        tr = QStringLiteral("“%1” gösterilemiyor: görüntü açılamayacak kadar büyük.");
+        sentence = S::cannotShowTooLarge(language);
         break;
     case KestDecodeFailure::noSuchFrame:
-        en = QStringLiteral("Cannot show “%1”: the file holds no picture.");
-        tr = QStringLiteral("“%1” gösterilemiyor: dosyada görüntü yok.");
+        sentence = S::cannotShowNoSuchFrame(language);
         break;
     }
-    return S::t(en, tr, language).arg(fileName);
+    return sentence.arg(fileName);
 }
 
 }  // namespace StageHud

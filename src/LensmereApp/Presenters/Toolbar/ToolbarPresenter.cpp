@@ -87,18 +87,17 @@ QList<ToolbarItem> toolbarItems(const ToolbarState& s, AppLanguage l) {
                        true, true)
               << plain(ToolbarKind::divider)
               << icon(ToolbarCommand::toggleFilmstrip, QStringLiteral("rectangle.bottomthird.inset.filled"),
-                      S::t(QStringLiteral("Filmstrip"), QStringLiteral("Film Şeridi"), l), s.showFilmstrip)
+                      S::filmstrip(l), s.showFilmstrip)
               << icon(ToolbarCommand::toggleInspector, QStringLiteral("sidebar.right"),
-                      S::t(QStringLiteral("Inspector"), QStringLiteral("Denetleyici"), l), s.showInspector);
+                      S::inspector(l), s.showInspector);
     } else {
         ToolbarItem maker = plain(ToolbarKind::makerLink);
         maker.command = ToolbarCommand::makerLink;
-        maker.text = S::t(QStringLiteral("by Kestrolyn"), QStringLiteral("Kestrolyn tarafından"), l);
+        maker.text = S::byMaker(l);
         items << plain(ToolbarKind::spacer) << maker;
     }
     items << icon(ToolbarCommand::feedback, QStringLiteral("bubble.left.and.exclamationmark.bubble.right"),
-                  S::t(QStringLiteral("Listening to you — Report a bug or share an idea"),
-                       QStringLiteral("Sizi dinliyoruz — Hata bildir veya fikir paylaş"), l))
+                  S::feedbackButtonHelp(l))
           << plain(ToolbarKind::languageMenu);
     return items;
 }
@@ -109,8 +108,8 @@ CompareToggle toggledCompare(bool compareMode, bool cropMode, bool eyedropperAct
 }
 
 QString favoriteToast(bool nowFavorite, AppLanguage l) {
-    return nowFavorite ? S::t(QStringLiteral("Added to Favorites ♥"), QStringLiteral("Favorilere eklendi ♥"), l)
-                       : S::t(QStringLiteral("Removed from Favorites"), QStringLiteral("Favorilerden çıkarıldı"), l);
+    return nowFavorite ? S::addedToFavorites(l)
+                       : S::removedFromFavorites(l);
 }
 
 QString slideshowSpeedTitle(double speedSeconds, double interval) {
@@ -138,8 +137,8 @@ QList<ProToolsEntry> proToolsEntries(int count, bool hasImage, double interval, 
         first = false;
     }
     ProToolsEntry shuffleEntry{ProToolsCommand::shuffle,
-                               shuffle ? S::t(QStringLiteral("Shuffle: ON ✓"), QStringLiteral("Karıştır: AÇIK ✓"), l)
-                                       : S::t(QStringLiteral("Shuffle: OFF"), QStringLiteral("Karıştır: KAPALI"), l),
+                               shuffle ? S::shuffleOn(l)
+                                       : S::shuffleOff(l),
                                {}};
     shuffleEntry.separatorBefore = true;
     shuffleEntry.inSpeedSubmenu = true;
@@ -149,7 +148,7 @@ QList<ProToolsEntry> proToolsEntries(int count, bool hasImage, double interval, 
 }
 
 QString slideshowSpeedMenuTitle(AppLanguage l) {
-    return S::t(QStringLiteral("Slideshow Speed"), QStringLiteral("Slayt Hızı"), l);
+    return S::slideshowSpeed(l);
 }
 
 }  // namespace ToolbarPresenter

@@ -8,8 +8,6 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QQmlEngine>
 #include <array>
 #include <numeric>
@@ -22,25 +20,6 @@ const QList<int> kMarkRoles{BrowserItemModel::IsFavoriteRole, BrowserItemModel::
                             BrowserItemModel::FocusScoreRole, BrowserItemModel::FocusTextRole,
                             BrowserItemModel::FocusGreenRole};
 const QList<int> kSourceRoles{BrowserItemModel::StripSourceRole, BrowserItemModel::GridSourceRole};
-
-// A value of the view model under `name`: a readable property, else an invokable method without arguments.
-template <typename T>
-std::optional<T> lateBound(QObject* object, const char* name) {
-    if (!object) return std::nullopt;
-    const QMetaObject* meta = object->metaObject();
-    if (const int p = meta->indexOfProperty(name); p >= 0) {
-        const QVariant value = meta->property(p).read(object);
-        if (value.canConvert<T>()) return value.value<T>();
-        return std::nullopt;
-    }
-    if (const int m = meta->indexOfMethod(QByteArray(name) + "()"); m >= 0) {
-        const QMetaMethod method = meta->method(m);
-        if (method.returnMetaType() != QMetaType::fromType<T>()) return std::nullopt;
-        T out{};
-        if (method.invoke(object, Qt::DirectConnection, QReturnArgument<T>(QMetaType::fromType<T>().name(), out))) return out;
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -130,21 +109,13 @@ void BrowserBridge::refilter() {
 
 QList<int> BrowserBridge::filteredIndices() const {
     if (!vm_) return {};
-    if (std::optional<QList<int>> shown = lateBound<QList<int>>(vm_, "filteredGridIndices")) {
-        // Only indices of the folder, ascending, reach the model.
-        QList<int> valid;
-        valid.reserve(shown->size());
-        for (int i : *shown)
-            if (i >= 0 && i < folderCount() && (valid.isEmpty() || i > valid.last())) valid << i;
-        return valid;
-    }
-    QList<int> all(folderCount());
-    std::iota(all.begin(), all.end(), 0);
-    return all;
-}
-
-std::optional<int> BrowserBridge::favoriteCountFromViewModel() const {
-    return lateBound<int>(vm_, "favoriteCountInFolder");
+    // Only indices of the folder, ascending, reach the model.
+    const QList<int> shown = vm_->filteredGridIndices();
+    QList<int> valid;
+    valid.reserve(shown.size());
+    for (int i : shown)
+        if (i >= 0 && i < folderCount() && (valid.isEmpty() || i > valid.last())) valid << i;
+    return valid;
 }
 
 void BrowserBridge::syncProvider() {
@@ -190,12 +161,7 @@ QString BrowserBridge::counterText() const {
 }
 
 QString BrowserBridge::favoritesChipText() const {
-    int count = 0;
-    if (std::optional<int> fromViewModel = favoriteCountFromViewModel()) {
-        count = *fromViewModel;
-    } else if (vm_) {
-        for (const QString& path : vm_->folderImages()) count += isFavorite(path) ? 1 : 0;
-    }
+    const int count = vm_ ? vm_->favoriteCountInFolder() : 0;
     return BrowserPresenter::favouritesChipText(count, vm_ ? vm_->language() : AppLanguage::current());
 }
 
@@ -239,8 +205,7 @@ QVariantList BrowserBridge::colourDots() const {
 }
 
 QString BrowserBridge::searchPlaceholder() const {
-    return S::t(QStringLiteral("Filter folder by filename…"), QStringLiteral("Klasörde ara…"),
-                vm_ ? vm_->language() : AppLanguage::current());
+    return S::gridSearchPlaceholder(vm_ ? vm_->language() : AppLanguage::current());
 }
 QString BrowserBridge::subfoldersText() const {
     return S::includeSubfolders(vm_ ? vm_->language() : AppLanguage::current());

@@ -4,11 +4,11 @@
 // rule and text lives here or in BrowserPresenter; the QML files only lay out and forward clicks.
 //
 // The grid's shown indices and the favourite count are the view model's own (`filteredGridIndices`,
-// `favoriteCountInFolder`), looked up by name so this bridge does not fix their form: a read-only property or
-// an invokable method. Until the view model offers them, the grid shows every file and the count is taken
-// from `favoritePaths`.
+// `favoriteCountInFolder`).
 //
-// Main thread only. The view model is held weakly: a bridge outliving it shows nothing.
+// Main thread only. The view model is held weakly: a bridge outliving it shows nothing. Not on ViewModelRelay: the
+// browser module sits below the shell's library that holds the relay, and its view-model signals go to row-level
+// updates of its two models rather than to one relayed signal.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Browser/BrowserItemModel.h"
 
@@ -130,7 +130,6 @@ private:
     void onMarksChanged();
     void refilter();
     QList<int> filteredIndices() const;
-    std::optional<int> favoriteCountFromViewModel() const;
     QString keyOf(const QString& path) const;
     void syncProvider();
 

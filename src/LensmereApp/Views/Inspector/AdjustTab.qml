@@ -122,7 +122,7 @@ ColumnLayout {
         InspectorPill {
             objectName: "cropPill"
             Layout.fillWidth: true
-            text: adjust.cropPill.text
+            text: adjust.cropPill.title
             symbol: adjust.cropPill.symbol
             accent: adjust.cropPill.accent
             prominent: adjust.cropPill.prominent
@@ -132,7 +132,7 @@ ColumnLayout {
             objectName: "resetCropPill"
             visible: adjust.resetCropVisible
             Layout.preferredWidth: adjust.resetCropWidth
-            text: adjust.resetCropPill.text
+            text: adjust.resetCropPill.title
             symbol: adjust.resetCropPill.symbol
             accent: adjust.resetCropPill.accent
             onClicked: adjust.resetCrop()
@@ -173,7 +173,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.minimumWidth: 10
-                    text: adjust.ratioChips[index].text
+                    text: adjust.ratioChips[index].title
                     selected: adjust.ratioChips[index].selected
                     onClicked: adjust.chooseRatio(index)
                 }
@@ -184,13 +184,13 @@ ColumnLayout {
         objectName: "slider-straightenDegrees"
         Layout.fillWidth: true
         label: adjust.straightenRow.label
-        from: adjust.straightenRow.from
-        to: adjust.straightenRow.to
+        from: adjust.straightenRow.minimum
+        to: adjust.straightenRow.maximum
         defaultValue: adjust.straightenRow.defaultValue
         unit: adjust.straightenRow.unit
         value: adjust.values.straightenDegrees
-        onEditBegan: adjust.beginSliderEdit("straightenDegrees")
-        onValueEdited: (v) => adjust.editSlider("straightenDegrees", v)
+        onEditBegan: adjust.beginSliderDrag("straightenDegrees")
+        onValueEdited: (v) => adjust.setSlider("straightenDegrees", v)
     }
     Divider {}
 
@@ -224,7 +224,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumWidth: 10
-                text: adjust.filterChips[index].text
+                text: adjust.filterChips[index].title
                 selected: adjust.filterChips[index].selected
                 onClicked: adjust.chooseFilter(index)
             }
@@ -237,22 +237,22 @@ ColumnLayout {
             objectName: "copyEditsPill"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            text: adjust.copyPill.text
+            text: adjust.copyPill.title
             symbol: adjust.copyPill.symbol
             accent: adjust.copyPill.accent
             prominent: adjust.copyPill.prominent
-            disabled: adjust.copyPill.disabled
+            disabled: !adjust.copyPill.enabled
             onClicked: adjust.copyEdits()
         }
         InspectorPill {
             objectName: "pasteEditsPill"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            text: adjust.pastePill.text
+            text: adjust.pastePill.title
             symbol: adjust.pastePill.symbol
             accent: adjust.pastePill.accent
             prominent: adjust.pastePill.prominent
-            disabled: adjust.pastePill.disabled
+            disabled: !adjust.pastePill.enabled
             onClicked: adjust.pasteEdits()
         }
     }
@@ -399,13 +399,13 @@ ColumnLayout {
             objectName: "slider-" + row.key
             Layout.fillWidth: true
             label: row.label
-            from: row.from
-            to: row.to
+            from: row.minimum
+            to: row.maximum
             defaultValue: row.defaultValue
             unit: row.unit
             value: adjust.values[row.key]
-            onEditBegan: adjust.beginSliderEdit(row.key)
-            onValueEdited: (v) => adjust.editSlider(row.key, v)
+            onEditBegan: adjust.beginSliderDrag(row.key)
+            onValueEdited: (v) => adjust.setSlider(row.key, v)
         }
     }
     Divider {}
@@ -421,7 +421,7 @@ ColumnLayout {
             InspectorPill {
                 objectName: "loadLutPill"
                 Layout.fillWidth: true
-                text: adjust.loadLutPill.text
+                text: adjust.loadLutPill.title
                 symbol: adjust.loadLutPill.symbol
                 accent: adjust.loadLutPill.accent
                 onClicked: adjust.loadLut()
@@ -464,13 +464,13 @@ ColumnLayout {
             visible: adjust.lutLoaded
             Layout.fillWidth: true
             label: adjust.lutStrengthRow.label
-            from: adjust.lutStrengthRow.from
-            to: adjust.lutStrengthRow.to
+            from: adjust.lutStrengthRow.minimum
+            to: adjust.lutStrengthRow.maximum
             defaultValue: adjust.lutStrengthRow.defaultValue
             unit: adjust.lutStrengthRow.unit
             value: adjust.values.customLUTIntensity
-            onEditBegan: adjust.beginSliderEdit("customLUTIntensity")
-            onValueEdited: (v) => adjust.editSlider("customLUTIntensity", v)
+            onEditBegan: adjust.beginSliderDrag("customLUTIntensity")
+            onValueEdited: (v) => adjust.setSlider("customLUTIntensity", v)
         }
         GlassSwitch {
             objectName: "upscaleSwitch"

@@ -102,7 +102,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        BackgroundComputePill {
+        InspectorPill {
             objectName: "computeBackground"
             Layout.fillWidth: true
             text: studio.computePill.title

@@ -8,7 +8,7 @@ import Lensmere.App
 // is drawn at 45 % and takes no clicks.
 //   text:      string   the title (shrinks to 82 % before it is cut)
 //   icon:      string   symbol name (Tokens.symbol); named `symbol` since AbstractButton has an `icon` group
-//   accent:    string   "accent" (default), "green", "secondary", "red" or "indigo"
+//   accent:    string   "accent" (default), "green", "secondary", "red", "indigo" or "purple" (Tokens.accent)
 //   prominent: bool
 //   disabled:  bool
 //   clicked() signal
@@ -22,16 +22,6 @@ AbstractButton {
     readonly property color foreground: foregroundName === "white" ? "white"
                                       : foregroundName === "red" ? Tokens.danger : Tokens.textPrimary
 
-    function accentColour(name) {
-        switch (name) {
-        case "green": return Tokens.success
-        case "red": return Tokens.danger
-        case "secondary": return Tokens.textSecondary
-        case "indigo": return "#5e5ce6"
-        }
-        return pill.palette.highlight
-    }
-
     enabled: !disabled
     opacity: disabled ? InspectorKit.pillDisabledOpacity : 1
     focusPolicy: Qt.NoFocus
@@ -41,7 +31,7 @@ AbstractButton {
     rightPadding: 8
     background: Rectangle {
         radius: 7
-        color: pill.prominent ? pill.accentColour(pill.accent)
+        color: pill.prominent ? Tokens.accent(pill.accent)
                               : Qt.rgba(Tokens.textPrimary.r, Tokens.textPrimary.g, Tokens.textPrimary.b, 0.07)
         border.width: 0.75
         border.color: pill.prominent ? "transparent"

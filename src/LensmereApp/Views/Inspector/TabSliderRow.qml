@@ -19,6 +19,6 @@ InspectorSliderRow {
     to: setup ? setup.maximum : 1
     defaultValue: setup ? setup.defaultValue : 0
     unit: setup ? setup.unit : ""
-    onEditBegan: controller.beginSliderDrag()
+    onEditBegan: controller.beginSliderDrag(key)
     onValueEdited: (edited) => controller.setSlider(key, edited)
 }

@@ -21,25 +21,25 @@ ApplicationWindow {
     color: "#101118"
     locale: Qt.locale(shell.localeName)
     visible: true
-    // The fixed dark palette of every control in the window.
-    palette.window: "#1c1d24"
-    palette.windowText: "#eceef4"
-    palette.base: "#15161c"
-    palette.alternateBase: "#1c1d24"
-    palette.text: "#eceef4"
-    palette.button: "#2a2c36"
-    palette.buttonText: "#eceef4"
-    palette.brightText: "#ffffff"
-    palette.highlight: "#5b6cf9"
-    palette.highlightedText: "#ffffff"
-    palette.toolTipBase: "#15161c"
-    palette.toolTipText: "#eceef4"
-    palette.placeholderText: "#8a8d99"
-    palette.light: "#3a3c48"
-    palette.midlight: "#30323d"
-    palette.mid: "#26282f"
-    palette.dark: "#101115"
-    palette.shadow: "#000000"
+    // The fixed dark palette of every control in the window: the one of WindowPalette, which the application has too.
+    palette.window: shell.palette.window
+    palette.windowText: shell.palette.windowText
+    palette.base: shell.palette.base
+    palette.alternateBase: shell.palette.alternateBase
+    palette.text: shell.palette.text
+    palette.button: shell.palette.button
+    palette.buttonText: shell.palette.buttonText
+    palette.brightText: shell.palette.brightText
+    palette.highlight: shell.palette.highlight
+    palette.highlightedText: shell.palette.highlightedText
+    palette.toolTipBase: shell.palette.toolTipBase
+    palette.toolTipText: shell.palette.toolTipText
+    palette.placeholderText: shell.palette.placeholderText
+    palette.light: shell.palette.light
+    palette.midlight: shell.palette.midlight
+    palette.mid: shell.palette.mid
+    palette.dark: shell.palette.dark
+    palette.shadow: shell.palette.shadow
 
     // Closing over unsaved edits of this session asks once; Cancel keeps the window open.
     onClosing: (close) => {

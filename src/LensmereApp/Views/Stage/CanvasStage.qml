@@ -53,7 +53,7 @@ Item {
             onPositionChanged: (mouse) => {
                 const p = mapToItem(stageView, mouse.x, mouse.y)
                 const dx = p.x - start.x, dy = p.y - start.y
-                if (!dragging && Math.hypot(dx, dy) < 10) return
+                if (!dragging && Math.hypot(dx, dy) < stageView.stage.panMinimumDistance) return
                 dragging = true
                 stageView.stage.panMoved(dx, dy)
             }

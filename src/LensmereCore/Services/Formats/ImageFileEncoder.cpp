@@ -85,22 +85,6 @@ std::optional<QByteArray> injectMetadata(QByteArray encoded, const Exiv2::ExifDa
     return result;
 }
 
-KestImageEncoder::Format encoderFormat(ImageExportFormat format) {
-    using F = KestImageEncoder::Format;
-    switch (format) {
-    case ImageExportFormat::jpeg: return F::jpeg;
-    case ImageExportFormat::png: return F::png;
-    case ImageExportFormat::heic: return F::heic;
-    case ImageExportFormat::avif: return F::avif;
-    case ImageExportFormat::webp: return F::webp;
-    case ImageExportFormat::jxl: return F::jxl;
-    case ImageExportFormat::tiff: return F::tiff;
-    case ImageExportFormat::gif: return F::gif;
-    case ImageExportFormat::pdf: return F::pdf;
-    }
-    return F::pdf;
-}
-
 // The encode of `pixels` (the pixels' encoder, given the encoder's request) with the request's
 // blocks by the upright rules. `saverBlock`: the saver writes an Exif block of its own defaults,
 // which is replaced even when there is nothing to write.
@@ -109,7 +93,7 @@ std::optional<QByteArray> encodeWithBlocks(QSize size, bool saverBlock, const Im
                                            EncodePixels encodePixels) {
     ExivRuntime::ensureStarted();
     const ImageExportFormat format = request.format;
-    const KestImageEncoder::Format pixelsFormat = encoderFormat(format);
+    const KestImageEncoder::Format pixelsFormat = format;  // one enumeration: the export format is the encoder's
 
     // The XMP carries the IPTC fields too, for every format (and is how four of them carry IPTC).
     Exiv2::XmpData xmp = request.metadata.xmp;
@@ -169,7 +153,7 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size,
 }
 
 std::vector<ImageExportFormat> availableFormats() {
-    return ::availableFormats([](ImageExportFormat format) { return KestImageEncoder::canEncode(encoderFormat(format)); });
+    return ::availableFormats([](ImageExportFormat format) { return KestImageEncoder::canEncode(format); });
 }
 
 }  // namespace ImageFileEncoder

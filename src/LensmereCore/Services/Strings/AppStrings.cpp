@@ -170,14 +170,159 @@ namespace {
     X(upscale2xLabel, "2× Smart Detail Upscale", "2× Akıllı Çözünürlük Artır") \
     X(loadCubeLUT, "Load 3D .cube LUT…", "3D .cube LUT Yükle…") \
     X(clearCubeLUT, "Clear LUT", "LUT Kaldır") \
-    X(lutIntensity, "LUT Strength", "LUT Gücü")
+    X(lutIntensity, "LUT Strength", "LUT Gücü") \
+    X(noSalientSubject, "No salient foreground subject detected — try 'Magic Color Key' mode for flat/solid backgrounds.", "Ön plan nesnesi algılanamadı — düz zeminler için 'Sihirli Renk Silici' modunu deneyin.") \
+    X(foregroundMaskFailed, "Could not generate foreground mask.", "Ön plan maskesi oluşturulamadı.") \
+    X(noReadableText, "No readable text detected in this image.", "Görselde okunabilir metin bulunamadı.") \
+    X(filmstrip, "Filmstrip", "Film Şeridi") \
+    X(inspector, "Inspector", "Denetleyici") \
+    X(byMaker, "by Kestrolyn", "Kestrolyn tarafından") \
+    X(feedbackButtonHelp, "Listening to you — Report a bug or share an idea", "Sizi dinliyoruz — Hata bildir veya fikir paylaş") \
+    X(addedToFavorites, "Added to Favorites ♥", "Favorilere eklendi ♥") \
+    X(removedFromFavorites, "Removed from Favorites", "Favorilerden çıkarıldı") \
+    X(shuffleOn, "Shuffle: ON ✓", "Karıştır: AÇIK ✓") \
+    X(shuffleOff, "Shuffle: OFF", "Karıştır: KAPALI") \
+    X(slideshowSpeed, "Slideshow Speed", "Slayt Hızı") \
+    X(autoDpi, "Auto", "Oto") \
+    X(maxBudgetLabel, "Max Budget (KB)", "Maks. Bütçe (KB)") \
+    X(contactSheet, "Contact Sheet", "İletişim Sayfası") \
+    X(stripStitcher, "Strip Stitcher", "Görsel Birleştir") \
+    X(multiPagePdf, "Multi-Page PDF", "Çok Sayfalı PDF") \
+    X(horizontalStrip, "Horizontal Strip →", "Yatay Şerit →") \
+    X(verticalStrip, "Vertical Strip ↓", "Dikey Şerit ↓") \
+    X(buildingPrefix, "Building: ", "Oluşturuluyor: ") \
+    X(keepCase, "Keep", "Koru") \
+    X(lowercaseCase, "lowercase", "küçük harf") \
+    X(uppercaseCase, "UPPERCASE", "BÜYÜK HARF") \
+    X(imagesWord, "images", "görsel") \
+    X(anyRating, "Any", "Tümü") \
+    X(minRating, "Min Rating", "Min. Yıldız") \
+    X(colorLabel, "Color Label", "Renk Etiketi") \
+    X(close, "Close", "Kapat") \
+    X(thresholdExactHint, "0 = Exact visual duplicates only", "0 = Yalnızca birebir kopyalar") \
+    X(similarityThresholdTitle, "Similarity Threshold (Hamming Distance)", "Benzerlik Eşiği (Hamming Mesafesi)") \
+    X(viewButton, "View", "Aç") \
+    X(pixelDiff, "Pixel Diff", "Piksel Farkı") \
+    X(blinkAB, "Blink A/B", "Göz Kırp A/B") \
+    X(stopAuto, "Stop Auto", "Durdur") \
+    X(autoBlink, "Auto Blink", "Oto Kırp") \
+    X(fileTitle, "File", "Dosya") \
+    X(dimensionsLabel, "Dimensions", "Boyut") \
+    X(fileSizeLabel, "Size", "Dosya Boyutu") \
+    X(profileLabel, "Profile", "Profil") \
+    X(savingMetadata, "Saving…", "Kaydediliyor…") \
+    X(brushSize, "Brush Size", "Fırça Boyutu") \
+    X(presetNamePlaceholder, "Preset name…", "Ön ayar adı…") \
+    X(darkBackdrop, "Dark", "Koyu") \
+    X(checkerboardBackdrop, "Grid", "Şeffaf") \
+    X(lightBackdrop, "Light", "Açık") \
+    X(allStars, "All ★", "Tümü ★") \
+    X(languageMenu, "Language", "Dil") \
+    X(editMenu, "Edit", "Düzen") \
+    X(navigateMenu, "Navigate", "Görünüm") \
+    X(helpMenu, "Help", "Yardım") \
+    X(sendFeedbackMenuItem, "Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…") \
+    X(fullRenderFailed, "The edited image could not be rendered at full size; nothing was written.", "Düzenlenen görsel tam boyutta oluşturulamadı; hiçbir şey yazılmadı.") \
+    X(noBatchMatches, "No images match the selected batch filters.", "Seçilen toplu filtrelere uyan görsel yok.") \
+    X(nothingToExport, "⚠ No images available for export.", "⚠ Dışa aktarılacak görsel bulunamadı.") \
+    X(renamingFiles, "Renaming files safely…", "Dosyalar güvenle yeniden adlandırılıyor…") \
+    X(writingMetadata, "Writing IPTC/EXIF metadata…", "IPTC/EXIF üstverisi yazılıyor…") \
+    X(metadataFieldRefused, "A metadata field holds a NUL character or is too long; nothing was written.", "Bir üstveri alanı NUL karakteri içeriyor veya çok uzun; hiçbir şey yazılmadı.") \
+    X(recognizingText, "Recognizing text…", "Metin okunuyor…") \
+    X(textCopied, "Text copied to clipboard", "Metin panoya kopyalandı") \
+    X(scanningCodes, "Scanning image for QR & barcodes…", "Görselde QR kod ve barkod taranıyor…") \
+    X(noCodesDetected, "No QR code or barcode detected.", "Görselde QR kod veya barkod bulunamadı.") \
+    X(screenshotCaptured, "Screenshot captured — ready to annotate or beautify", "Ekran görüntüsü yakalandı — işaretleyebilir veya çerçeveleyebilirsiniz") \
+    X(noCaptureTool, "No screen-capture tool found (desktop portal, gnome-screenshot, grim with slurp, maim).", "Ekran yakalama aracı bulunamadı (masaüstü portalı, gnome-screenshot, grim ile slurp, maim).") \
+    X(pastedImageOpened, "Opened image from clipboard", "Panodan görsel açıldı") \
+    X(nothingToPaste, "No image found on the clipboard.", "Panoda yapıştırılacak görsel bulunamadı.") \
+    X(gridSearchPlaceholder, "Filter folder by filename…", "Klasörde ara…") \
+    X(colorKeyPickHint, "Click the background color to remove", "Silmek istediğiniz arka plan rengine tıklayın") \
+    X(beforeLabel, "BEFORE", "ÖNCESİ") \
+    X(afterLabel, "AFTER", "SONRASI") \
+    X(processingLocally, "Processing on this computer…", "Bu bilgisayarda işleniyor…") \
+    X(imageFilesFilter, "Images", "Görseller") \
+    X(allFilesFilter, "All files", "Tüm dosyalar") \
+    X(gainLabel, "Gain", "Kazanç") \
+    X(swapAB, "Swap A ↔ B", "A ↔ B Değiştir") \
+    X(prevB, "Prev B", "Önceki B") \
+    X(nextB, "Next B", "Sonraki B") \
+    X(diffCaption, "Amplified Pixel Difference (Black = Identical)", "Güçlendirilmiş Piksel Farkı (Siyah = Birebir Aynı)") \
+    X(sheetHeaderPlaceholder, "Sheet Header Title", "Sayfa Başlığı") \
+    X(showFilenamesToggle, "Show filenames under thumbnails", "Küçük resim altında dosya adını göster") \
+    X(showDimensionsToggle, "Show pixel dimensions & file size", "Piksel boyutu ve dosya boyutunu göster") \
+    X(darkPageToggle, "Dark studio page background", "Koyu stüdyo sayfa zemini") \
+    X(directionLabel, "Direction", "Yön") \
+    X(gapPx, "Gap (px)", "Boşluk (px)") \
+    X(uniformEdgeLabel, "Uniform Cross Edge (px)", "Eşit Kenar Yüksekliği/Genişliği (px)") \
+    X(darkGapsToggle, "Dark background behind gaps", "Boşluklarda koyu arka plan") \
+    X(albumDescription, "Combines all photos in this folder (or favorites only) into a single high-resolution multi-page PDF album.", "Klasördeki tüm fotoğrafları (veya yalnızca favorileri) tek bir yüksek çözünürlüklü çok sayfalı PDF albümünde birleştirir.") \
+    X(generateSave, "Generate & Save…", "Oluştur ve Kaydet…") \
+    X(filenamePattern, "Filename Pattern", "Dosya Adı Şablonu") \
+    X(findText, "Find text", "Bul") \
+    X(replaceWith, "Replace with", "Değiştir") \
+    X(caseLabel, "Case", "Harf Biçimi") \
+    X(undoLastRename, "Undo Last Rename", "Son Adlandırmayı Geri Al") \
+    X(renameFiles, "Rename Files", "Dosyaları Yeniden Adlandır") \
+    X(discardUnsavedEdits, "Discard unsaved edits?", "Kaydedilmemiş düzenlemeler silinsin mi?") \
+    X(discard, "Discard", "Sil") \
+    X(lutProToolsTitle, "3D LUT & Pro Tools", "3D LUT & Pro Araçlar") \
+    X(ratingColorLabelTitle, "Rating & Color Label", "Yıldız Puanı & Renk Etiketi") \
+    X(clearLabel, "Clear", "Temizle") \
+    X(noneLabel, "None", "Yok") \
+    X(titleField, "Title / Headline", "Başlık") \
+    X(captionField, "Caption / Description", "Açıklama") \
+    X(authorField, "Author / Photographer", "Yazar / Fotoğrafçı") \
+    X(copyrightField, "Copyright Notice", "Telif Hakkı") \
+    X(keywordsField, "Keywords (comma-separated)", "Anahtar kelimeler (virgülle)") \
+    X(exifTimeShift, "EXIF Time Shift", "EXIF Saat Kaydır") \
+    X(cannotShowMissing, "Cannot show “%1”: the file is no longer there.", "“%1” gösterilemiyor: dosya artık yerinde değil.") \
+    X(cannotShowNotRegularFile, "Cannot show “%1”: it is not a regular file.", "“%1” gösterilemiyor: normal bir dosya değil.") \
+    X(cannotShowUnreadable, "Cannot show “%1”: the file cannot be read.", "“%1” gösterilemiyor: dosya okunamıyor.") \
+    X(cannotShowEmpty, "Cannot show “%1”: the file is empty.", "“%1” gösterilemiyor: dosya boş.") \
+    X(cannotShowUnsupported, "Cannot show “%1”: its format is not supported.", "“%1” gösterilemiyor: biçimi desteklenmiyor.") \
+    X(cannotShowCorrupt, "Cannot show “%1”: the file is damaged or incomplete.", "“%1” gösterilemiyor: dosya bozuk ya da eksik.") \
+    X(cannotShowTooLarge, "Cannot show “%1”: the image is too large to open.", "“%1” gösterilemiyor: görüntü açılamayacak kadar büyük.") \
+    X(cannotShowNoSuchFrame, "Cannot show “%1”: the file holds no picture.", "“%1” gösterilemiyor: dosyada görüntü yok.")
+
+// name, English, Turkish of the texts that hold values: %1, %2 … are filled in both languages before the finished
+// text is looked up, so the packs' templates see it as they see any composed text.
+#define LENSMERE_NAMED_TEMPLATES(X) \
+    X(columnCount, "Columns: %1", "Sütun: %1") \
+    X(rowCount, "Rows: %1", "Satır: %1") \
+    X(startNumber, "Start: %1", "Başla: %1") \
+    X(fileCount, "%1 files", "%1 dosya") \
+    X(thresholdSimilarHint, "≤ %1 bits = Exact + similar burst shots", "≤ %1 bit = Birebir + seri benzer çekimler") \
+    X(groupExact, "Group #%1 · Exact Duplicate", "Grup #%1 · Birebir Kopya") \
+    X(groupSimilar, "Group #%1 · Similar (d ≤ %2)", "Grup #%1 · Benzer (d ≤ %2)") \
+    X(exportedOverBudget, "⚠ Exported above the size budget (%1 bytes): %2", "⚠ Boyut sınırının üzerinde aktarıldı (%1 bayt): %2") \
+    X(batchExported, "✓ Exported %1 / %2 images to %3 (%4)", "✓ %1 / %2 görsel %3 klasörüne aktarıldı (%4)") \
+    X(batchExportedWithFailures, "⚠ Exported %1 / %2 images to %3 (%4), %5 failed", "⚠ %1 / %2 görsel %3 klasörüne aktarıldı (%4), %5 başarısız") \
+    X(contactSheetPages, "%1 page(s) · %2 photos", "%1 sayfa · %2 fotoğraf") \
+    X(contactSheetPageFiles, "%1 page(s) · %2 photos · %3 file(s)", "%1 sayfa · %2 fotoğraf · %3 dosya") \
+    X(albumPages, "%1 PDF page(s)", "%1 PDF sayfası") \
+    X(filesRenamed, "✓ Renamed %1 file(s) (%2 skipped)", "✓ %1 dosya yeniden adlandırıldı (%2 atlandı)") \
+    X(noFilesRenamed, "✓ No files changed (%1 conflict(s) skipped)", "✓ Hiçbir dosya değişmedi (%1 çakışma atlandı)") \
+    X(filenamesReverted, "✓ Reverted %1 filename(s) to original", "✓ %1 dosya adı orijinaline geri alındı") \
+    X(metadataSaved, "✓ Metadata saved (%1 tag(s) verified)", "✓ Üstveri kaydedildi (%1 etiket doğrulandı)") \
+    X(textExtracted, "✓ Extracted %1 line(s) (%2)", "✓ %1 satır metin çıkarıldı (%2)") \
+    X(valueCopied, "%1 copied", "%1 kopyalandı") \
+    X(metadataCleaned, "✓ Cleaned %1 sensitive tag(s) — File is now metadata-free", "✓ %1 hassas etiket temizlendi — Dosya artık temiz") \
+    X(codesDetected, "✓ Detected %1 code(s) (%2)", "✓ %1 kod bulundu (%2)") \
+    X(noCodesFound, "✓ Scan complete (%1) — 0 QR codes or barcodes found", "✓ Tarama tamamlandı (%1) — 0 QR kod veya barkod bulundu")
 
 constexpr S::NamedText namedTextTable[] = {
 #define LENSMERE_ROW(name, en, tr) {#name, en, tr},
     LENSMERE_NAMED_TEXTS(LENSMERE_ROW)
 #undef LENSMERE_ROW
 };
-static_assert(std::size(namedTextTable) == 157, "the string table holds 157 named texts");
+static_assert(std::size(namedTextTable) == 270, "the string table holds 270 named texts");
+
+constexpr S::NamedText namedTemplateTable[] = {
+#define LENSMERE_ROW(name, en, tr) {#name, en, tr},
+    LENSMERE_NAMED_TEMPLATES(LENSMERE_ROW)
+#undef LENSMERE_ROW
+};
 
 // The display-name tables below list the cases in declaration order.
 static_assert(caseCount<BackgroundCutoutEngine>() == 3 && caseCount<BackgroundFillStyle>() == 8 &&
@@ -194,6 +339,26 @@ QString lookup(const Pair& pair, AppLanguage language) {
     return S::t(QString::fromUtf8(pair.en), QString::fromUtf8(pair.tr), language);
 }
 
+// %1 … %9 replaced by the values in one pass, so a value that itself holds "%2" stays as it is.
+QString filledIn(const char* text, const QStringList& values) {
+    const QString source = QString::fromUtf8(text);
+    QString out;
+    out.reserve(source.size() + 16 * values.size());
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        if (c == u'%' && i + 1 < source.size() && source.at(i + 1) >= u'1' && source.at(i + 1) <= u'9') {
+            const int index = source.at(i + 1).unicode() - u'1';
+            if (index < values.size()) {
+                out += values.at(index);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace S {
@@ -207,7 +372,21 @@ QString t(const QString& en, const QString& tr, AppLanguage language) {
 LENSMERE_NAMED_TEXTS(LENSMERE_DEFINE)
 #undef LENSMERE_DEFINE
 
+#define LENSMERE_DEFINE(name, en, tr) \
+    QString name(const QStringList& values, AppLanguage language) { \
+        return t(filledIn(en, values), filledIn(tr, values), language); \
+    }
+LENSMERE_NAMED_TEMPLATES(LENSMERE_DEFINE)
+#undef LENSMERE_DEFINE
+
 std::span<const NamedText> namedTexts() { return namedTextTable; }
+std::span<const NamedText> namedTemplates() { return namedTemplateTable; }
+
+QString named(std::string_view name, AppLanguage language) {
+    for (const NamedText& text : namedTextTable)
+        if (name == text.name) return lookup({text.en, text.tr}, language);
+    return {};
+}
 
 QString engineName(BackgroundCutoutEngine engine, AppLanguage language) {
     static constexpr std::array<Pair, 3> names{{

@@ -1,7 +1,8 @@
 #pragma once
-// The application's bilingual string table. Every text the window shows is written here (or at its
-// call site, through `t`) in English and in Turkish; the 35 other languages look the whole English
-// text up in the language packs, character for character, and show English when no pack has it.
+// The application's bilingual string table. Every text the window shows is written here in English and in
+// Turkish, one that holds values as a named template (`t` remains for the few composed of other named texts and
+// for the views' own checks); the 35 other languages look the whole English text up in the language packs,
+// character for character, and show English when no pack has it.
 //
 // Every function takes the language to answer in, by default the current choice read afresh at
 // each call, so views that read texts while drawing follow a language change at their next redraw.
@@ -13,7 +14,9 @@
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QString>
+#include <QStringList>
 #include <span>
+#include <string_view>
 
 enum class BackgroundCutoutEngine;
 enum class BackgroundFillStyle;
@@ -186,6 +189,144 @@ QString upscale2xLabel(AppLanguage language = AppLanguage::current());
 QString loadCubeLUT(AppLanguage language = AppLanguage::current());
 QString clearCubeLUT(AppLanguage language = AppLanguage::current());
 QString lutIntensity(AppLanguage language = AppLanguage::current());
+QString noSalientSubject(AppLanguage language = AppLanguage::current());
+QString foregroundMaskFailed(AppLanguage language = AppLanguage::current());
+QString noReadableText(AppLanguage language = AppLanguage::current());
+QString filmstrip(AppLanguage language = AppLanguage::current());
+QString inspector(AppLanguage language = AppLanguage::current());
+QString byMaker(AppLanguage language = AppLanguage::current());
+QString feedbackButtonHelp(AppLanguage language = AppLanguage::current());
+QString addedToFavorites(AppLanguage language = AppLanguage::current());
+QString removedFromFavorites(AppLanguage language = AppLanguage::current());
+QString shuffleOn(AppLanguage language = AppLanguage::current());
+QString shuffleOff(AppLanguage language = AppLanguage::current());
+QString slideshowSpeed(AppLanguage language = AppLanguage::current());
+QString autoDpi(AppLanguage language = AppLanguage::current());
+QString maxBudgetLabel(AppLanguage language = AppLanguage::current());
+QString contactSheet(AppLanguage language = AppLanguage::current());
+QString stripStitcher(AppLanguage language = AppLanguage::current());
+QString multiPagePdf(AppLanguage language = AppLanguage::current());
+QString horizontalStrip(AppLanguage language = AppLanguage::current());
+QString verticalStrip(AppLanguage language = AppLanguage::current());
+QString buildingPrefix(AppLanguage language = AppLanguage::current());
+QString keepCase(AppLanguage language = AppLanguage::current());
+QString lowercaseCase(AppLanguage language = AppLanguage::current());
+QString uppercaseCase(AppLanguage language = AppLanguage::current());
+QString imagesWord(AppLanguage language = AppLanguage::current());
+QString anyRating(AppLanguage language = AppLanguage::current());
+QString minRating(AppLanguage language = AppLanguage::current());
+QString colorLabel(AppLanguage language = AppLanguage::current());
+QString close(AppLanguage language = AppLanguage::current());
+QString thresholdExactHint(AppLanguage language = AppLanguage::current());
+QString similarityThresholdTitle(AppLanguage language = AppLanguage::current());
+QString viewButton(AppLanguage language = AppLanguage::current());
+QString pixelDiff(AppLanguage language = AppLanguage::current());
+QString blinkAB(AppLanguage language = AppLanguage::current());
+QString stopAuto(AppLanguage language = AppLanguage::current());
+QString autoBlink(AppLanguage language = AppLanguage::current());
+QString fileTitle(AppLanguage language = AppLanguage::current());
+QString dimensionsLabel(AppLanguage language = AppLanguage::current());
+QString fileSizeLabel(AppLanguage language = AppLanguage::current());
+QString profileLabel(AppLanguage language = AppLanguage::current());
+QString savingMetadata(AppLanguage language = AppLanguage::current());
+QString brushSize(AppLanguage language = AppLanguage::current());
+QString presetNamePlaceholder(AppLanguage language = AppLanguage::current());
+QString darkBackdrop(AppLanguage language = AppLanguage::current());
+QString checkerboardBackdrop(AppLanguage language = AppLanguage::current());
+QString lightBackdrop(AppLanguage language = AppLanguage::current());
+QString allStars(AppLanguage language = AppLanguage::current());
+QString languageMenu(AppLanguage language = AppLanguage::current());
+QString editMenu(AppLanguage language = AppLanguage::current());
+QString navigateMenu(AppLanguage language = AppLanguage::current());
+QString helpMenu(AppLanguage language = AppLanguage::current());
+QString sendFeedbackMenuItem(AppLanguage language = AppLanguage::current());
+QString fullRenderFailed(AppLanguage language = AppLanguage::current());
+QString noBatchMatches(AppLanguage language = AppLanguage::current());
+QString nothingToExport(AppLanguage language = AppLanguage::current());
+QString renamingFiles(AppLanguage language = AppLanguage::current());
+QString writingMetadata(AppLanguage language = AppLanguage::current());
+QString metadataFieldRefused(AppLanguage language = AppLanguage::current());
+QString recognizingText(AppLanguage language = AppLanguage::current());
+QString textCopied(AppLanguage language = AppLanguage::current());
+QString scanningCodes(AppLanguage language = AppLanguage::current());
+QString noCodesDetected(AppLanguage language = AppLanguage::current());
+QString screenshotCaptured(AppLanguage language = AppLanguage::current());
+QString noCaptureTool(AppLanguage language = AppLanguage::current());
+QString pastedImageOpened(AppLanguage language = AppLanguage::current());
+QString nothingToPaste(AppLanguage language = AppLanguage::current());
+QString gridSearchPlaceholder(AppLanguage language = AppLanguage::current());
+QString colorKeyPickHint(AppLanguage language = AppLanguage::current());
+QString beforeLabel(AppLanguage language = AppLanguage::current());
+QString afterLabel(AppLanguage language = AppLanguage::current());
+QString processingLocally(AppLanguage language = AppLanguage::current());
+QString imageFilesFilter(AppLanguage language = AppLanguage::current());
+QString allFilesFilter(AppLanguage language = AppLanguage::current());
+QString gainLabel(AppLanguage language = AppLanguage::current());
+QString swapAB(AppLanguage language = AppLanguage::current());
+QString prevB(AppLanguage language = AppLanguage::current());
+QString nextB(AppLanguage language = AppLanguage::current());
+QString diffCaption(AppLanguage language = AppLanguage::current());
+QString sheetHeaderPlaceholder(AppLanguage language = AppLanguage::current());
+QString showFilenamesToggle(AppLanguage language = AppLanguage::current());
+QString showDimensionsToggle(AppLanguage language = AppLanguage::current());
+QString darkPageToggle(AppLanguage language = AppLanguage::current());
+QString directionLabel(AppLanguage language = AppLanguage::current());
+QString gapPx(AppLanguage language = AppLanguage::current());
+QString uniformEdgeLabel(AppLanguage language = AppLanguage::current());
+QString darkGapsToggle(AppLanguage language = AppLanguage::current());
+QString albumDescription(AppLanguage language = AppLanguage::current());
+QString generateSave(AppLanguage language = AppLanguage::current());
+QString filenamePattern(AppLanguage language = AppLanguage::current());
+QString findText(AppLanguage language = AppLanguage::current());
+QString replaceWith(AppLanguage language = AppLanguage::current());
+QString caseLabel(AppLanguage language = AppLanguage::current());
+QString undoLastRename(AppLanguage language = AppLanguage::current());
+QString renameFiles(AppLanguage language = AppLanguage::current());
+QString discardUnsavedEdits(AppLanguage language = AppLanguage::current());
+QString discard(AppLanguage language = AppLanguage::current());
+QString lutProToolsTitle(AppLanguage language = AppLanguage::current());
+QString ratingColorLabelTitle(AppLanguage language = AppLanguage::current());
+QString clearLabel(AppLanguage language = AppLanguage::current());
+QString noneLabel(AppLanguage language = AppLanguage::current());
+QString titleField(AppLanguage language = AppLanguage::current());
+QString captionField(AppLanguage language = AppLanguage::current());
+QString authorField(AppLanguage language = AppLanguage::current());
+QString copyrightField(AppLanguage language = AppLanguage::current());
+QString keywordsField(AppLanguage language = AppLanguage::current());
+QString exifTimeShift(AppLanguage language = AppLanguage::current());
+QString cannotShowMissing(AppLanguage language = AppLanguage::current());
+QString cannotShowNotRegularFile(AppLanguage language = AppLanguage::current());
+QString cannotShowUnreadable(AppLanguage language = AppLanguage::current());
+QString cannotShowEmpty(AppLanguage language = AppLanguage::current());
+QString cannotShowUnsupported(AppLanguage language = AppLanguage::current());
+QString cannotShowCorrupt(AppLanguage language = AppLanguage::current());
+QString cannotShowTooLarge(AppLanguage language = AppLanguage::current());
+QString cannotShowNoSuchFrame(AppLanguage language = AppLanguage::current());
+
+// The named texts that hold values, filled in before the finished text is looked up: %1 is values[0].
+QString columnCount(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString rowCount(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString startNumber(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString fileCount(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString thresholdSimilarHint(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString groupExact(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString groupSimilar(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString exportedOverBudget(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString batchExported(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString batchExportedWithFailures(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString contactSheetPages(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString contactSheetPageFiles(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString albumPages(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString filesRenamed(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString noFilesRenamed(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString filenamesReverted(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString metadataSaved(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString textExtracted(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString valueCopied(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString metadataCleaned(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString codesDetected(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString noCodesFound(const QStringList& values, AppLanguage language = AppLanguage::current());
+
 // Display names of the enumerations the window lists. "Portra" is a name, never translated.
 QString engineName(BackgroundCutoutEngine engine, AppLanguage language = AppLanguage::current());
 QString fillStyleName(BackgroundFillStyle style, AppLanguage language = AppLanguage::current());
@@ -202,5 +343,9 @@ struct NamedText {
     const char* tr;
 };
 std::span<const NamedText> namedTexts();
+std::span<const NamedText> namedTemplates();
+// The named text called `name` (as a table elsewhere names it, e.g. the edit parameters' labels); empty for a
+// name the table does not hold.
+QString named(std::string_view name, AppLanguage language = AppLanguage::current());
 
 }  // namespace S

@@ -5,17 +5,11 @@
 QString VisionAIError::localizedDescription(Case errorCase, AppLanguage language) {
     switch (errorCase) {
     case Case::noForegroundSubject:
-        return S::t(QStringLiteral("No salient foreground subject detected — try 'Magic Color Key' mode for "
-                                   "flat/solid backgrounds."),
-                    QStringLiteral("Ön plan nesnesi algılanamadı — düz zeminler için 'Sihirli Renk Silici' "
-                                   "modunu deneyin."),
-                    language);
+        return S::noSalientSubject(language);
     case Case::maskGenerationFailed:
-        return S::t(QStringLiteral("Could not generate foreground mask."),
-                    QStringLiteral("Ön plan maskesi oluşturulamadı."), language);
+        return S::foregroundMaskFailed(language);
     case Case::noTextDetected:
-        return S::t(QStringLiteral("No readable text detected in this image."),
-                    QStringLiteral("Görselde okunabilir metin bulunamadı."), language);
+        return S::noReadableText(language);
     }
     return {};
 }

@@ -1,4 +1,6 @@
 #include "LensmereApp/Presenters/Inspector/AdjustTabPresenter.h"
+#include "LensmereCore/Models/EditAdjustmentsSchema.h"
+#include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -48,45 +50,36 @@ TEST(AdjustTabPresenterTest, ChipsInCaseOrderWithTheSelectedOne) {
     EXPECT_EQ(presetNamePlaceholder(AppLanguage::tr), QString::fromUtf8("Ön ayar adı…"));
 }
 
-TEST(AdjustTabPresenterTest, SliderRowsInScreenOrderWithTheirRangesAndDefaults) {
-    struct Row {
-        const char* key;
-        const char* label;
-        double minimum, maximum, defaultValue;
+TEST(AdjustTabPresenterTest, SliderRowsComeFromTheParameterTable) {
+    // Each row is its field's row of the table: range, default, unit and the named text of its label.
+    const auto expectFromTable = [](const SliderRow& row, AppLanguage language) {
+        SCOPED_TRACE(row.key.toStdString());
+        const QByteArray key = row.key.toLatin1();
+        const EditAdjustmentParameter* p = EditAdjustmentsSchema::find(std::string_view(key.constData(), key.size()));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(row.minimum, p->minimum);
+        EXPECT_EQ(row.maximum, p->maximum);
+        EXPECT_EQ(row.defaultValue, p->neutral);
+        EXPECT_EQ(row.unit, QString::fromUtf8(p->unit.data(), qsizetype(p->unit.size())));
+        EXPECT_FALSE(row.label.isEmpty());
+        EXPECT_EQ(row.label, S::named(p->labelKey, language));
+        EXPECT_EQ(sliderValue(EditAdjustments(), row.key), p->neutral) << "the default is the neutral value";
     };
-    const Row expected[] = {
-        {"exposure", "Exposure", -2, 2, 0},          {"brightness", "Brightness", -0.4, 0.4, 0},
-        {"contrast", "Contrast", 0.5, 1.75, 1},      {"highlights", "Highlights", 0, 1, 1},
-        {"shadows", "Shadows", -0.5, 0.8, 0},        {"saturation", "Saturation", 0, 2, 1},
-        {"vibrance", "Vibrance", -1, 1, 0},          {"warmth", "Warmth", -1, 1, 0},
-        {"tint", "Tint (Green/Magenta)", -1, 1, 0},  {"clarity", "Clarity", 0, 1.5, 0},
-        {"sharpness", "Sharpness", 0, 2, 0},         {"gamma", "Gamma", 0.35, 2.6, 1},
-        {"noiseReduction", "Noise Reduction", 0, 1, 0}, {"vignette", "Vignette", 0, 2, 0},
-        {"grain", "Film Grain", 0, 1, 0},
-    };
-    const QList<SliderRow> rows = adjustmentSliderRows(AppLanguage::en);
-    ASSERT_EQ(rows.size(), int(std::size(expected)));
-    const EditAdjustments neutral;
-    for (int i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(expected[i].key);
-        EXPECT_EQ(rows[i].key, QLatin1String(expected[i].key));
-        EXPECT_EQ(rows[i].label, QString::fromUtf8(expected[i].label));
-        EXPECT_EQ(rows[i].minimum, expected[i].minimum);
-        EXPECT_EQ(rows[i].maximum, expected[i].maximum);
-        EXPECT_EQ(rows[i].defaultValue, expected[i].defaultValue);
-        EXPECT_EQ(sliderValue(neutral, rows[i].key), expected[i].defaultValue) << "the default is the neutral value";
-        EXPECT_TRUE(rows[i].unit.isEmpty());
+    for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
+        const QList<SliderRow> rows = adjustmentSliderRows(language);
+        for (const SliderRow& row : rows) expectFromTable(row, language);
+        expectFromTable(straightenRow(language), language);
+        expectFromTable(lutStrengthRow(language), language);
     }
+    // The screen order is the table's slider order, which is not the record's.
+    QStringList order;
+    for (const SliderRow& row : adjustmentSliderRows(AppLanguage::en)) order << row.key;
+    EXPECT_EQ(order, (QStringList{"exposure", "brightness", "contrast", "highlights", "shadows", "saturation",
+                                  "vibrance", "warmth", "tint", "clarity", "sharpness", "gamma", "noiseReduction",
+                                  "vignette", "grain"}));
+    EXPECT_EQ(adjustmentSliderRows(AppLanguage::en)[8].label, QStringLiteral("Tint (Green/Magenta)"));
     EXPECT_EQ(adjustmentSliderRows(AppLanguage::tr)[9].label, QStringLiteral("Netlik (Clarity)"));
-    const SliderRow straighten = straightenRow(AppLanguage::en);
-    EXPECT_EQ(straighten.label, QStringLiteral("Straighten"));
-    EXPECT_EQ(straighten.minimum, -45);
-    EXPECT_EQ(straighten.maximum, 45);
-    EXPECT_EQ(straighten.unit, QString::fromUtf8("°"));
-    const SliderRow strength = lutStrengthRow(AppLanguage::en);
-    EXPECT_EQ(strength.label, QStringLiteral("LUT Strength"));
-    EXPECT_EQ(strength.defaultValue, 1);
-    EXPECT_EQ(strength.maximum, 1);
+    EXPECT_EQ(straightenRow(AppLanguage::en).unit, QString::fromUtf8("°"));
 }
 
 TEST(AdjustTabPresenterTest, SliderWritesRefuseNonFiniteValuesAndHoldOthersToTheRange) {

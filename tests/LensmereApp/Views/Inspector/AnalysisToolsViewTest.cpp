@@ -1,7 +1,7 @@
 // The AI tab's analysis and pixel tools offscreen: what each block shows for the view model's state, and what a
 // click calls (read back from the view model's counters).
 #include "KestKit/Design/KestTheme.h"
-#include "LensmereApp/App/AnalysisToolsController.h"
+#include "LensmereApp/Views/Inspector/AnalysisToolsController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "LensmereApp/Views/Inspector/TabHarness.h"
 

@@ -1,6 +1,6 @@
 // The EXIF tab offscreen: which blocks show for the image in view, and what the stars, the fields and the save
 // pill call (read back from the view model and its counters).
-#include "LensmereApp/App/InfoTabController.h"
+#include "LensmereApp/Views/Inspector/InfoTabController.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "LensmereApp/Views/Inspector/TabHarness.h"

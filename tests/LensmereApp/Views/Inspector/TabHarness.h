@@ -1,7 +1,7 @@
 #pragma once
 // One inspector tab (or section) offscreen over a view model of the fixture: the tab takes the view model and
 // the shell, as the panel hands them over, and nothing else.
-#include "LensmereApp/App/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/ViewHarness.h"
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST(AppStringCatalog, KeepsATableForTheLifeOfTheCatalogue) {
 
 TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
     const auto texts = S::namedTexts();
-    ASSERT_EQ(texts.size(), 157u);
+    ASSERT_EQ(texts.size(), 270u);
     QSet<QString> names;
     for (const S::NamedText& text : texts) {
         names.insert(QString::fromLatin1(text.name));
@@ -140,7 +141,7 @@ TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
             EXPECT_FALSE(en.contains(word) || tr.contains(word)) << text.name;
         }
     }
-    EXPECT_EQ(names.size(), 157);
+    EXPECT_EQ(names.size(), 270);
     EXPECT_EQ(S::revealInFinder(AppLanguage::en), QStringLiteral("Show in File Manager"));
     EXPECT_EQ(S::revealInFinder(AppLanguage::tr), QStringLiteral("Dosya Yöneticisinde Göster"));
     EXPECT_EQ(S::appSubtitle(AppLanguage::en), QStringLiteral("Fast Linux Photo Viewer & Pro Editing Studio"));
@@ -212,6 +213,32 @@ TEST(AppStrings, DisplayNamesCoverEveryCase) {
     for (const AppLanguage language : {AppLanguage::en, AppLanguage::tr, AppLanguage::de, AppLanguage::ja}) {
         EXPECT_EQ(S::presetName(PhotoFilterPreset::portra, language), QStringLiteral("Portra"));
     }
+}
+
+TEST(AppStrings, NamedTemplatesFillBothLanguagesBeforeTheLookup) {
+    QSet<QString> names;
+    for (const S::NamedText& text : S::namedTemplates()) {
+        names.insert(QString::fromLatin1(text.name));
+        const QString en = QString::fromUtf8(text.en);
+        const QString tr = QString::fromUtf8(text.tr);
+        const QRegularExpression marker(QStringLiteral("%[1-9]"));
+        QStringList enMarkers, trMarkers;
+        for (const auto& m : marker.globalMatch(en)) enMarkers << m.captured();
+        for (const auto& m : marker.globalMatch(tr)) trMarkers << m.captured();
+        enMarkers.sort();
+        trMarkers.sort();
+        EXPECT_FALSE(enMarkers.isEmpty()) << text.name << ": a template without values belongs among the named texts";
+        EXPECT_EQ(enMarkers, trMarkers) << text.name;
+    }
+    EXPECT_EQ(names.size(), qsizetype(S::namedTemplates().size()));
+    // One pass: a value that holds a marker itself is written as it stands, whatever the order of the markers.
+    EXPECT_EQ(S::batchExported({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/out/%2 %1"),
+                                QStringLiteral("1.0 s")},
+                               AppLanguage::en),
+              QStringLiteral("✓ Exported 2 / 3 images to /out/%2 %1 (1.0 s)"));
+    EXPECT_EQ(S::batchExported({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/out"), QStringLiteral("1.0 s")},
+                               AppLanguage::tr),
+              QStringLiteral("✓ 2 / 3 görsel /out klasörüne aktarıldı (1.0 s)"));
 }
 
 TEST(AppStrings, GermanTextsComeFromTheShippedPackPlainAndCompressed) {
