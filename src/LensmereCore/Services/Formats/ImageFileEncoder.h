@@ -57,6 +57,13 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
                                          QString* failure = nullptr);
 
+// The same pipeline as a TIFF file written straight into `fd` (open for reading and writing,
+// empty), the blocks beside the pixels, so neither the decoded image nor the file is held in
+// memory. False on failure: `failure` is the reason, `sourceFailed` whether the source failed
+// (libvips' reason) rather than the file or the metadata.
+bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
+                       QString& failure, bool& sourceFailed);
+
 // The export formats, in declaration order, that this machine's encoder can write, plus `pdf`
 // always. The encoder tries a tiny encode of each format once per process (the answer cannot
 // change while the program runs); nothing throws.
