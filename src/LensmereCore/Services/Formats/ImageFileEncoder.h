@@ -3,7 +3,8 @@
 // than PDF, with the metadata blocks, resolution, colour profile and quality asked for.
 //
 // The pixels, profile and resolution come from KestImageEncoder. The metadata is exiv2's: for the
-// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2; for those it
+// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2 (a streamed TIFF
+// gets its blocks as bytes from the encoder, `writePipelineTiff`); for those it
 // cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container) it is handed to the
 // encoder as bytes; GIF carries none. Every file written here follows the upright rules: Orientation 1, pixel-dimension tags
 // rewritten to the pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
