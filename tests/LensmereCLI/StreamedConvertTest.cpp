@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -73,6 +74,39 @@ TEST(StreamedConvert, WritesThePixelsAndMetadataOfTheDecodedRoad) {
         EXPECT_EQ(TestMetadata::read(stripped, "Exif.Image.Make"), std::nullopt);
         EXPECT_EQ(TestMetadata::read(stripped, "Xmp.xmp.Rating"), std::nullopt);
     }
+}
+
+// libvips writes no Exif into TIFF: the streamed TIFF carries the blocks beside its pixels, and the
+// metadata tool reads every group of them where a reader expects it.
+TEST(StreamedConvert, TiffCarriesEveryBlockForTheMetadataTool) {
+    QTemporaryDir dir;
+    const QString camera = dir.filePath("camera.jpg");
+    ASSERT_TRUE(TestImages::writeJpegWithExif(camera, TestImages::makeGradient(64, 40), "K-24 Pro", false));
+    ASSERT_TRUE(TestMetadata::tag(camera, {{"Exif.Image.Make", "Kestcam"},
+                                           {"Exif.Image.Orientation", "1"},
+                                           {"Exif.Image.YCbCrPositioning", "2"},
+                                           {"Exif.Photo.DateTimeOriginal", "2026:05:01 10:00:00"},
+                                           {"Exif.Photo.PixelXDimension", "6000"},
+                                           {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                                           {"Exif.GPSInfo.GPSLatitude", "41/1 0/1 3600/100"},
+                                           {"Iptc.Application2.Headline", "Harbour"},
+                                           {"Xmp.xmp.Rating", "4"}}));
+    const QString output = dir.filePath("out.tif");
+    ASSERT_EQ(runCLI({"convert", camera, "-o", output, "--dpi", "300"}).code, 0);
+    QProcess tool;
+    tool.start("exiv2", {"-K", "Exif.Image.Make", "-K", "Exif.Image.Orientation", "-K", "Exif.Image.XResolution",
+                         "-K", "Exif.Image.YCbCrPositioning", "-K", "Exif.Image.ImageWidth", "-K",
+                         "Exif.Photo.DateTimeOriginal", "-K", "Exif.Photo.PixelXDimension", "-K",
+                         "Exif.GPSInfo.GPSLatitude", "-K", "Iptc.Application2.Headline", "-K", "Xmp.xmp.Rating",
+                         "-Pkv", "-pa", output});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString report = QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+    EXPECT_EQ(report, QStringLiteral("Exif.Image.ImageWidth 64 Exif.Image.Make Kestcam Exif.Image.Orientation 1 "
+                                     "Exif.Image.XResolution 300/1 Exif.Photo.DateTimeOriginal 2026:05:01 10:00:00 "
+                                     "Exif.Photo.PixelXDimension 64 Exif.GPSInfo.GPSLatitude 41/1 0/1 3600/100 "
+                                     "Iptc.Application2.Headline Harbour Xmp.xmp.Rating 4"));
+    EXPECT_EQ(FolderBrowserService().loadOrientedImage(output, std::nullopt).size(), QSize(64, 40));
 }
 
 TEST(StreamedConvert, ASourceThatEndsEarlyFailsWithTheReasonAndWritesNothing) {

@@ -3,6 +3,7 @@
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Core/KestVipsModules.h"
+#include "KestImageCore/Encode/KestTiffFile.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -296,16 +297,35 @@ std::optional<QByteArray> encodeSinglePagePDF(const QImage& image) {
     return bytes;
 }
 
+// The pixels with what every saver states: the resolution and the profile.
+VImage saverImage(const VImage& pixels, const KestImageEncoder::Request& request, const QByteArray& icc) {
+    // libvips counts resolution in pixels per millimetre. TIFF must state one: 72 dpi unless asked.
+    const double perMillimetre = request.dpi.value_or(72.0) / 25.4;
+    VImage out = pixels.copy(VImage::option()->set("xres", perMillimetre)->set("yres", perMillimetre));
+    if (!icc.isEmpty()) setBlob(out, VIPS_META_ICC_NAME, icc);
+    return out;
+}
+
+vips::VOption* tiffOptions(bool strip) {
+    return VImage::option()->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH)->set("strip", strip);
+}
+
+// The pipeline's pixels without the source's own blocks: the caller writes them by the upright rules.
+VImage withoutSourceBlocks(const VImage& pixels) {
+    VImage clean = pixels.copy();
+    for (const char* field :
+         {VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME, VIPS_META_ICC_NAME, VIPS_META_ORIENTATION})
+        clean.remove(field);
+    return clean;
+}
+
 // The saver's part: 3- or 4-band 8-bit pixels (already in the target colour space) to file bytes.
 std::optional<QByteArray> encodeSaverPixels(const VImage& pixels, const KestImageEncoder::Request& request,
                                             const QByteArray& icc) {
     const Format format = request.format;
     const int quality = vipsQuality(request.quality);
-    // libvips counts resolution in pixels per millimetre. TIFF must state one: 72 dpi unless asked.
-    const double perMillimetre = request.dpi.value_or(72.0) / 25.4;
-    VImage out = pixels.copy(VImage::option()->set("xres", perMillimetre)->set("yres", perMillimetre));
+    VImage out = saverImage(pixels, request, icc);
     const bool strip = icc.isEmpty();
-    if (!strip) setBlob(out, VIPS_META_ICC_NAME, icc);
 
     QByteArray bytes;
     switch (format) {
@@ -318,8 +338,7 @@ std::optional<QByteArray> encodeSaverPixels(const VImage& pixels, const KestImag
         if (!bytes.isEmpty() && !request.dpi) bytes = withoutPngResolution(bytes);
         break;
     case Format::tiff:
-        bytes = KestImageEncoder::takeBlob(out.tiffsave_buffer(
-            VImage::option()->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH)->set("strip", strip)));
+        bytes = KestImageEncoder::takeBlob(out.tiffsave_buffer(tiffOptions(strip)));
         break;
     case Format::webp:
         // Only with a profile: libwebp itself writes the others (see encode).
@@ -414,12 +433,7 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Reque
     }
     try {
         KestVipsBridge::ensureStarted();
-        // The source's own blocks stay out: the caller writes them by the upright rules.
-        VImage clean = pixels.copy();
-        for (const char* field : {VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME, VIPS_META_ICC_NAME,
-                                  VIPS_META_ORIENTATION})
-            clean.remove(field);
-        std::optional<QByteArray> bytes = encodeSaverPixels(clean, request, request.icc);
+        std::optional<QByteArray> bytes = encodeSaverPixels(withoutSourceBlocks(pixels), request, request.icc);
         if (!bytes) return failed(vips_error_buffer());
         return bytes;
     } catch (const vips::VError& error) {
@@ -428,6 +442,25 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Reque
         return none;
     } catch (const std::exception& error) {
         return failed(error.what());
+    }
+}
+
+bool writePipelineTiff(const vips::VImage& pixels, const Request& request, int fd, QString& failure,
+                       bool& sourceFailed) {
+    sourceFailed = false;
+    try {
+        KestVipsBridge::ensureStarted();
+        const VImage out = saverImage(withoutSourceBlocks(pixels), request, request.icc);
+        const KestTiffFile::Result result = KestTiffFile::write(out, tiffOptions(request.icc.isEmpty()),
+                                                                {request.exif, request.xmp, request.iptc}, fd, failure);
+        sourceFailed = result == KestTiffFile::Result::sourceFailed;
+        if (result != KestTiffFile::Result::written) qCDebug(lcKestImageCore) << "TIFF write failed:" << failure;
+        return result == KestTiffFile::Result::written;
+    } catch (const vips::VError& error) {
+        failure = QString::fromUtf8(error.what()).section(u'\n', 0, 0).trimmed();
+        vips_error_clear();
+        sourceFailed = true;
+        return false;
     }
 }
 

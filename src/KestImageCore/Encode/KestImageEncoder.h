@@ -36,6 +36,7 @@ struct Request {
     QByteArray exif = {};          // the Exif block's TIFF structure (what follows "Exif\0\0")
     QByteArray xmp = {};           // an XMP packet
     QByteArray icc = {};           // a colour profile; empty: the image's own, if it carries one
+    QByteArray iptc = {};          // an IPTC-IIM record, written by writePipelineTiff only
 };
 
 std::optional<QByteArray> encode(const QImage& image, const Request& request);
@@ -47,6 +48,14 @@ std::optional<QByteArray> encode(const QImage& image, const Request& request);
 // fails (a source that ends early, for one): `failure` then gets libvips' reason.
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Request& request,
                                          QString* failure = nullptr);
+
+// The same pipeline as a TIFF file written straight into `fd` (open for reading and writing,
+// empty), with the request's Exif block, XMP packet and IPTC record written beside the pixels: the
+// file never passes through memory. False when the pipeline or the write fails: `failure` then
+// gets the reason and `sourceFailed` says whether it was the source (libvips' reason) or the file
+// (the system's).
+bool writePipelineTiff(const vips::VImage& pixels, const Request& request, int fd, QString& failure,
+                       bool& sourceFailed);
 
 // True for the formats whose Exif and XMP blocks `encode` writes (heic, avif, jxl).
 bool writesMetadataBlocks(Format format);

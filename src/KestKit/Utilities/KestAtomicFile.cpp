@@ -140,7 +140,7 @@ void KestAtomicFile::open() {
 
     const QByteArray folderName = encoded(folder);
     const unsigned createMode = options_.creationMode.value_or(0666) & 07777;
-    fd_ = ::open(folderName.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    fd_ = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, createMode);
     if (fd_ >= 0) {
         applyCreationMode();
         return;
@@ -151,7 +151,7 @@ void KestAtomicFile::open() {
     for (int attempt = 0; attempt < kMaxHiddenAttempts; ++attempt) {
         const QString hidden =
             folder + u'/' + options_.hiddenPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        fd_ = ::open(encoded(hidden).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        fd_ = ::open(encoded(hidden).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd_ < 0) fail(Stage::open, systemReason(errno));
         hiddenPath_ = hidden;
         ::flock(fd_, LOCK_EX);

@@ -67,6 +67,8 @@ public:
 
     void open();
     void write(QByteArrayView bytes);
+    // The open file (readable too), for a writer that places its bytes itself (pwrite), or -1.
+    int descriptor() const { return fd_; }
     // Flushes to disk and puts the file in place.
     void commit();
     void cancel() noexcept;

@@ -170,6 +170,26 @@ std::optional<ImageExportResult> ImageExportService::exportPipeline(
         request.dpi = options.targetDPI;
     if (!options.stripMetadata && sourceMetadata) request.metadata = carriedMetadata(*sourceMetadata);
     QString failure;
+    if (format == ImageExportFormat::tiff) {
+        // An uncompressed TIFF is as large as the decoded image: it goes straight into the file.
+        KestAtomicFile file(destination);
+        file.open();
+        bool sourceFailed = false;
+        if (!ImageFileEncoder::writePipelineTiff(*pixels, QSize(pixels->width(), pixels->height()), request,
+                                                 file.descriptor(), failure, sourceFailed)) {
+            file.cancel();
+            if (sourceFailed) {
+                unreadable = failure;
+                return std::nullopt;
+            }
+            throw ImageExportError::encodingFailed(QStringLiteral("Could not encode TIFF: ") + failure);
+        }
+        file.commit();
+        ImageExportResult result;
+        result.byteCount = QFileInfo(destination).size();
+        result.passCount = 1;
+        return result;
+    }
     const std::optional<QByteArray> bytes =
         ImageFileEncoder::encodePipeline(*pixels, QSize(pixels->width(), pixels->height()), request, &failure);
     if (!bytes) {

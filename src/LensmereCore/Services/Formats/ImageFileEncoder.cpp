@@ -152,6 +152,30 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size,
                             });
 }
 
+bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
+                       QString& failure, bool& sourceFailed) {
+    sourceFailed = false;
+    ExivRuntime::ensureStarted();
+    KestImageEncoder::Request pixelsRequest{.format = KestImageEncoder::Format::tiff, .quality = request.quality};
+    if (request.dpi) pixelsRequest.dpi = double(*request.dpi);
+    try {
+        // The same blocks the other TIFF road has exiv2 write: the XMP carries the IPTC fields too.
+        Exiv2::XmpData xmp = request.metadata.xmp;
+        if (!request.metadata.iptc.empty()) Exiv2::copyIptcToXmp(request.metadata.iptc, xmp);
+        const Exiv2::ExifData exif = uprightExif(request.metadata.exif, size, request.dpi, false);
+        if (!exif.empty()) pixelsRequest.exif = exifTiffBytes(exif);
+        pixelsRequest.xmp = xmpPacket(xmp);
+        if (!request.metadata.iptc.empty()) {
+            const Exiv2::DataBuf iim = Exiv2::IptcParser::encode(request.metadata.iptc);
+            pixelsRequest.iptc = QByteArray(reinterpret_cast<const char*>(iim.pData_), qsizetype(iim.size_));
+        }
+    } catch (const Exiv2::AnyError& error) {
+        failure = QString::fromUtf8(error.what());
+        return false;
+    }
+    return KestImageEncoder::writePipelineTiff(pixels, pixelsRequest, fd, failure, sourceFailed);
+}
+
 std::vector<ImageExportFormat> availableFormats() {
     return ::availableFormats([](ImageExportFormat format) { return KestImageEncoder::canEncode(format); });
 }

@@ -3,7 +3,8 @@
 // than PDF, with the metadata blocks, resolution, colour profile and quality asked for.
 //
 // The pixels, profile and resolution come from KestImageEncoder. The metadata is exiv2's: for the
-// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2; for those it
+// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2 (a streamed TIFF
+// gets its blocks as bytes from the encoder, `writePipelineTiff`); for those it
 // cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container) it is handed to the
 // encoder as bytes; GIF carries none. Every file written here follows the upright rules: Orientation 1, pixel-dimension tags
 // rewritten to the pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
@@ -56,6 +57,13 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
 // gets libvips' reason when the pipeline fails (KestImageEncoder::encodePipeline).
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
                                          QString* failure = nullptr);
+
+// The same pipeline as a TIFF file written straight into `fd` (open for reading and writing,
+// empty), the blocks beside the pixels, so neither the decoded image nor the file is held in
+// memory. False on failure: `failure` is the reason, `sourceFailed` whether the source failed
+// (libvips' reason) rather than the file or the metadata.
+bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
+                       QString& failure, bool& sourceFailed);
 
 // The export formats, in declaration order, that this machine's encoder can write, plus `pdf`
 // always. The encoder tries a tiny encode of each format once per process (the answer cannot
