@@ -24,12 +24,29 @@
 #include <cmath>
 #include <atomic>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 // The clipping warning's 8-bit cut-offs.
 constexpr quint8 kShadowCutoff = EditorViewModel::kClippingShadowCutoff;
 constexpr quint8 kHighlightCutoff = EditorViewModel::kClippingHighlightCutoff;
+
+// Pictures the image in view no longer needs are let go on a worker: handing a full-size buffer of tens of
+// megabytes back to the system takes the GUI thread milliseconds on every key. Whatever still shares a
+// picture keeps it; only the last reference is dropped there.
+bool holds(const QImage& image) { return !image.isNull(); }
+template <typename T>
+bool holds(const std::shared_ptr<T>& pointer) { return bool(pointer); }
+bool holds(const std::vector<QImage>& images) { return !images.empty(); }
+
+template <typename... Held>
+void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
+    if (!(holds(held) || ...)) return;
+    auto box = std::make_shared<std::tuple<std::decay_t<Held>...>>(std::forward<Held>(held)...);
+    scheduler.runDetached(TaskPriority::utility, [box](const TaskHandle&) { *box = {}; });
+}
 }  // namespace
 
 // One thumbnail run: its own copy of the list, the next file to take, and the decoded results,
@@ -563,7 +580,9 @@ void EditorViewModel::loadCurrentImage() {
         readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
-    fullDecode_.reset();
+    releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
+                    std::exchange(fullSubjectMaskCG_, QImage()), std::exchange(trimmedSourceCG_, QImage()),
+                    std::exchange(cachedAdjustedPreviewCG_, QImage()));
     previewToken_.cancel();
     previewPending_.reset();
     if (previewDecodePending_) {
@@ -824,12 +843,16 @@ void EditorViewModel::readNeighboursAhead() {
     }
     const QStringList order = neighboursOfCurrent();
     const QSet<QString> wanted(order.begin(), order.end());
+    std::vector<QImage> leaving;
     for (auto it = readAhead_.begin(); it != readAhead_.end();) {
-        if (!wanted.contains(it.key()))
+        if (!wanted.contains(it.key())) {
+            leaving.push_back(std::move(it->preview));
             it = readAhead_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
+    releaseOnWorker(*seams_.scheduler, std::move(leaving));
     const quint64 generation = folderGeneration_;
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
