@@ -227,6 +227,28 @@ TEST_F(Loading, NeighboursAreReadAheadBoundedAndDroppedWithTheFolder) {
     EXPECT_TRUE(vm().readAheadPaths().isEmpty());
 }
 
+// A held arrow passes images faster than they are read ahead: a read-ahead that has not started by the time its
+// image is in view or behind the arrow does not decode at all.
+TEST_F(Loading, ReadAheadOfAnImageTheArrowHasPassedIsSkipped) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg", "i.jpg", "j.jpg",
+                          "k.jpg", "l.jpg"})
+        writePhoto(n);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    loading->decodes.clear();
+    for (int i = 0; i < 7; ++i) vm().navigateNext();  // to h, nothing run meanwhile
+    settle();
+    EXPECT_EQ(QFileInfo(vm().currentURL().value_or(QString())).fileName(), "h.jpg");
+    // d and e were asked for on the way and decoded once, for the view; their read-aheads were skipped.
+    for (const char* passed : {"d.jpg", "e.jpg", "h.jpg"})
+        EXPECT_EQ(loading->decodeCount(QString::fromLatin1(passed) + ":1800"), 1) << passed;
+    // The neighbours of h are read ahead as ever.
+    QStringList ahead;
+    for (const QString& p : vm().readAheadPaths()) ahead << QFileInfo(p).fileName();
+    ahead.sort();
+    EXPECT_EQ(ahead, (QStringList{"f.jpg", "g.jpg", "i.jpg", "j.jpg"}));
+}
+
 TEST_F(Loading, UnsavedEditsAreKeptForTheSessionAndDroppedWhenTheFileChanges) {
     writePhoto("a.jpg");
     writePhoto("b.jpg");

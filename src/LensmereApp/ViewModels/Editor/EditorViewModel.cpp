@@ -843,6 +843,11 @@ void EditorViewModel::readNeighboursAhead() {
     }
     const QStringList order = neighboursOfCurrent();
     const QSet<QString> wanted(order.begin(), order.end());
+    {
+        std::lock_guard hold(readAheadWanted_->lock);
+        readAheadWanted_->paths = wanted;
+    }
+    std::shared_ptr<ReadAheadWanted> stillWanted = readAheadWanted_;
     std::vector<QImage> leaving;
     for (auto it = readAhead_.begin(); it != readAhead_.end();) {
         if (!wanted.contains(it.key())) {
@@ -862,7 +867,7 @@ void EditorViewModel::readNeighboursAhead() {
         readAheadInFlight_.insert(path);
         scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle&) {
             ReadAhead decoded{QImage(), stampOf(path)};
-            decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
+            if (stillWanted->contains(path)) decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
             scheduler->post(guard, [=] {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
                 if (!self || self->folderGeneration_ != generation) return;

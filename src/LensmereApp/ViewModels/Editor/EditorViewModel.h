@@ -631,6 +631,17 @@ private:
     };
     QHash<QString, ReadAhead> readAhead_;
     QSet<QString> readAheadInFlight_;
+    // The neighbours wanted now, as the read-ahead workers see them: a decode whose image a held arrow has
+    // already passed is skipped before it starts, rather than taking a core and a preview's memory.
+    struct ReadAheadWanted {
+        std::mutex lock;
+        QSet<QString> paths;
+        bool contains(const QString& path) {
+            std::lock_guard hold(lock);
+            return paths.contains(path);
+        }
+    };
+    std::shared_ptr<ReadAheadWanted> readAheadWanted_ = std::make_shared<ReadAheadWanted>();
     quint64 folderGeneration_ = 0;
     QSet<QString> folderSet_;
     QHash<QString, FileStamp> thumbnailStamps_;
