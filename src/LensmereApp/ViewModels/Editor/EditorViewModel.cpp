@@ -350,6 +350,7 @@ void EditorViewModel::moveCurrentToTrash() {
         fullDecodeTask_.cancel();
         fullImagePending_ = false;
         ++loadCounter_;  // whatever is still on its way belongs to no image now
+        newestLoad_->store(loadCounter_);
         if (previewDecodePending_) {
             previewDecodePending_ = false;
             setIsLoadingImage(false);
@@ -590,6 +591,7 @@ void EditorViewModel::loadCurrentImage() {
         setIsLoadingImage(false);
     }
     ++loadCounter_;
+    newestLoad_->store(loadCounter_);
     loadedPath_ = path;
 
     // Edit state.
@@ -676,9 +678,12 @@ void EditorViewModel::loadCurrentImage() {
         setIsLoadingImage(true);
         // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
         std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
+        std::shared_ptr<std::atomic<quint64>> newest = newestLoad_;
         seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
                                  [=](const TaskHandle& handle) -> Scheduler::Landing {
-                                     if (handle.isCancelled()) return {};
+                                     // A held arrow has moved on before this decode began: its picture would
+                                     // be dropped on landing, so it is never made.
+                                     if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
                                      QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
                                      QImage full;
                                      if (preview.isNull()) full = decode->get();

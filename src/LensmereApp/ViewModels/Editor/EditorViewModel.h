@@ -533,6 +533,8 @@ private:
     // background result.
     QString loadedPath_;
     quint64 loadCounter_ = 0;
+    // The newest load as workers see it: the decode of an image already left behind is not started.
+    std::shared_ptr<std::atomic<quint64>> newestLoad_ = std::make_shared<std::atomic<quint64>>(0);
     KestDecodeFailure imageLoadFailure_ = KestDecodeFailure::none;
     void setImageLoadFailure(KestDecodeFailure failure);
     bool fullImagePending_ = false;
