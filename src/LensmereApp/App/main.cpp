@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     // The export sheets list the formats this machine can write, proven by encoding small images
     // (HEIC and AVIF take a while): on a worker now, long before a sheet asks.
     scheduler->runDetached(TaskPriority::utility, [](const TaskHandle&) { (void)ImageFileEncoder::availableFormats(); });
+    // The paths of the launch open now, so the picture in view decodes on a worker while the window's QML is
+    // built (most of a launch), rather than after it.
+    if (!launch.paths.isEmpty()) viewModel.openURLs(launch.paths);
     ShellController shell(&viewModel);
     StageController stage(&viewModel);
     AppEventFilter filter(&viewModel, &shell);
@@ -122,6 +125,5 @@ int main(int argc, char** argv) {
         window->requestActivate();
     });
 
-    if (!launch.paths.isEmpty()) viewModel.openURLs(launch.paths);
     return app.exec();
 }

@@ -1,9 +1,12 @@
+#include "KestKit/Design/KestBakedShadowItem.h"
 #include "KestKit/Design/KestBrandMarkItem.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
+#include "KestKit/Design/KestGlassComponents.h"
 #include "KestKit/Design/KestTheme.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -122,4 +125,72 @@ TEST(KestDesignQmlTest, BrandMarkAndToastRenderOffscreenAndPassClicksThrough) {
     QGuiApplication::sendEvent(&view, &release);
     EXPECT_EQ(root->property("presses").toInt(), 1);
     KestBrandMarkItem::setEmblemLookup({});
+}
+
+// A large shadow is drawn from a small bake in nine pieces: it must look like the shadow baked whole at its size,
+// and a new size must not bake again.
+TEST(KestDesignQmlTest, BakedShadowDrawnInPiecesMatchesTheWholeBakeAndSurvivesResizes) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    kestRegisterDesignQmlModule();
+    const char* scene = R"(
+import QtQuick
+import KestKit.Design
+
+Rectangle {
+    width: 900; height: 700
+    color: "white"
+    BakedShadow { objectName: "s0"; x: 10; y: 10; width: 640; height: 460; cornerRadius: 0; blurRadius: 18; color: Qt.rgba(0, 0, 0, 0.45) }
+    BakedShadow { objectName: "s1"; x: 660; y: 10; width: 230; height: 300; cornerRadius: 22; blurRadius: 16; color: Qt.rgba(0.4, 0.3, 0.9, 0.35) }
+    BakedShadow { objectName: "s2"; x: 660; y: 400; width: 90; height: 60; cornerRadius: 20; blurRadius: 12; color: Qt.rgba(0, 0, 0, 0.3) }
+}
+)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("Shadows.qml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(scene);
+    file.close();
+    QQuickView view;
+    view.engine()->addImportPath(kestQmlImportPath());
+    view.setSource(QUrl::fromLocalFile(file.fileName()));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    view.show();
+    for (int i = 0; i < 100 && !view.isExposed(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(view.isExposed());
+
+    // Each shadow against its whole bake laid over the same white ground.
+    const auto largestDifference = [&](const QImage& frame, const KestBakedShadowItem* item) {
+        const double m = item->margin();
+        const KestBakedShadow whole = kestBakeShadow(QSizeF(item->width() - 2 * m, item->height() - 2 * m),
+                                                     item->cornerRadius(), item->blurRadius(), item->color(), 1);
+        QImage expected(whole.image.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(0, 0, whole.image);
+        int worst = 0;
+        for (int y = 0; y < int(item->height()); ++y)
+            for (int x = 0; x < int(item->width()); ++x) {
+                const QColor seen = frame.pixelColor(int(item->x()) + x, int(item->y()) + y);
+                const QColor want = expected.pixelColor(x, y);
+                worst = std::max({worst, std::abs(seen.red() - want.red()), std::abs(seen.green() - want.green()),
+                                  std::abs(seen.blue() - want.blue())});
+            }
+        return worst;
+    };
+    QQuickItem* root = view.rootObject();
+    std::vector<KestBakedShadowItem*> shadows;
+    for (const char* name : {"s0", "s1", "s2"}) {
+        shadows.push_back(root->findChild<KestBakedShadowItem*>(QString::fromLatin1(name)));
+        ASSERT_TRUE(shadows.back()) << name;
+    }
+    const QImage frame = view.grabWindow();
+    for (const KestBakedShadowItem* shadow : shadows)
+        EXPECT_LE(largestDifference(frame, shadow), 3) << shadow->objectName().toStdString();
+
+    // A photo turned upright: the large shadow takes its new size without a bake, and still matches.
+    const int bakes = shadows[0]->bakes();
+    EXPECT_EQ(bakes, 1);
+    shadows[0]->setSize(QSizeF(360, 560));
+    const QImage resized = view.grabWindow();
+    EXPECT_EQ(shadows[0]->bakes(), bakes);
+    EXPECT_LE(largestDifference(resized, shadows[0]), 3);
 }

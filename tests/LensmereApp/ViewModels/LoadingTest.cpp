@@ -227,6 +227,32 @@ TEST_F(Loading, NeighboursAreReadAheadBoundedAndDroppedWithTheFolder) {
     EXPECT_TRUE(vm().readAheadPaths().isEmpty());
 }
 
+// A held arrow passes images faster than they decode: neither the read-ahead nor the load of an image the arrow
+// has passed before its decode began decodes at all; the image it stops on is decoded once.
+TEST_F(Loading, ReadAheadOfAnImageTheArrowHasPassedIsSkipped) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg", "i.jpg", "j.jpg",
+                          "k.jpg", "l.jpg"})
+        writePhoto(n);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    loading->decodes.clear();
+    scheduler->inlineJobs = false;  // the loads wait like the read-aheads
+    for (int i = 0; i < 7; ++i) vm().navigateNext();  // to h, nothing run meanwhile
+    settle();
+    EXPECT_EQ(QFileInfo(vm().currentURL().value_or(QString())).fileName(), "h.jpg");
+    // d and e were in view and read ahead on the way, neither decoded before the arrow left them.
+    for (const char* passed : {"d.jpg", "e.jpg"})
+        EXPECT_EQ(loading->decodeCount(QString::fromLatin1(passed) + ":1800"), 0) << passed;
+    EXPECT_EQ(loading->decodeCount("h.jpg:1800"), 1);
+    EXPECT_FALSE(vm().renderedDisplayImage().isNull());
+    EXPECT_FALSE(vm().isLoadingImage());
+    // The neighbours of h are read ahead as ever.
+    QStringList ahead;
+    for (const QString& p : vm().readAheadPaths()) ahead << QFileInfo(p).fileName();
+    ahead.sort();
+    EXPECT_EQ(ahead, (QStringList{"f.jpg", "g.jpg", "i.jpg", "j.jpg"}));
+}
+
 TEST_F(Loading, UnsavedEditsAreKeptForTheSessionAndDroppedWhenTheFileChanges) {
     writePhoto("a.jpg");
     writePhoto("b.jpg");

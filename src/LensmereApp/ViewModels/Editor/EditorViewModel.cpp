@@ -27,12 +27,29 @@
 #include <cmath>
 #include <atomic>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 // The clipping warning's 8-bit cut-offs.
 constexpr quint8 kShadowCutoff = EditorViewModel::kClippingShadowCutoff;
 constexpr quint8 kHighlightCutoff = EditorViewModel::kClippingHighlightCutoff;
+
+// Pictures the image in view no longer needs are let go on a worker: handing a full-size buffer of tens of
+// megabytes back to the system takes the GUI thread milliseconds on every key. Whatever still shares a
+// picture keeps it; only the last reference is dropped there.
+bool holds(const QImage& image) { return !image.isNull(); }
+template <typename T>
+bool holds(const std::shared_ptr<T>& pointer) { return bool(pointer); }
+bool holds(const std::vector<QImage>& images) { return !images.empty(); }
+
+template <typename... Held>
+void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
+    if (!(holds(held) || ...)) return;
+    auto box = std::make_shared<std::tuple<std::decay_t<Held>...>>(std::forward<Held>(held)...);
+    scheduler.runDetached(TaskPriority::utility, [box](const TaskHandle&) { *box = {}; });
+}
 }  // namespace
 
 // One thumbnail run: its own copy of the list, the next file to take, and the decoded results,
@@ -336,6 +353,7 @@ void EditorViewModel::moveCurrentToTrash() {
         fullDecodeTask_.cancel();
         fullImagePending_ = false;
         ++loadCounter_;  // whatever is still on its way belongs to no image now
+        newestLoad_->store(loadCounter_);
         if (previewDecodePending_) {
             previewDecodePending_ = false;
             setIsLoadingImage(false);
@@ -566,7 +584,9 @@ void EditorViewModel::loadCurrentImage() {
         readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
-    fullDecode_.reset();
+    releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
+                    std::exchange(fullSubjectMaskCG_, QImage()), std::exchange(trimmedSourceCG_, QImage()),
+                    std::exchange(cachedAdjustedPreviewCG_, QImage()));
     previewToken_.cancel();
     previewPending_.reset();
     if (previewDecodePending_) {
@@ -574,6 +594,7 @@ void EditorViewModel::loadCurrentImage() {
         setIsLoadingImage(false);
     }
     ++loadCounter_;
+    newestLoad_->store(loadCounter_);
     loadedPath_ = path;
 
     // Edit state.
@@ -660,9 +681,12 @@ void EditorViewModel::loadCurrentImage() {
         setIsLoadingImage(true);
         // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
         std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
+        std::shared_ptr<std::atomic<quint64>> newest = newestLoad_;
         seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
                                  [=](const TaskHandle& handle) -> Scheduler::Landing {
-                                     if (handle.isCancelled()) return {};
+                                     // A held arrow has moved on before this decode began: its picture would
+                                     // be dropped on landing, so it is never made.
+                                     if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
                                      QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
                                      QImage full;
                                      if (preview.isNull()) full = decode->get();
@@ -827,12 +851,21 @@ void EditorViewModel::readNeighboursAhead() {
     }
     const QStringList order = neighboursOfCurrent();
     const QSet<QString> wanted(order.begin(), order.end());
-    for (auto it = readAhead_.begin(); it != readAhead_.end();) {
-        if (!wanted.contains(it.key()))
-            it = readAhead_.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard hold(readAheadWanted_->lock);
+        readAheadWanted_->paths = wanted;
     }
+    std::shared_ptr<ReadAheadWanted> stillWanted = readAheadWanted_;
+    std::vector<QImage> leaving;
+    for (auto it = readAhead_.begin(); it != readAhead_.end();) {
+        if (!wanted.contains(it.key())) {
+            leaving.push_back(std::move(it->preview));
+            it = readAhead_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    releaseOnWorker(*seams_.scheduler, std::move(leaving));
     const quint64 generation = folderGeneration_;
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
@@ -842,7 +875,7 @@ void EditorViewModel::readNeighboursAhead() {
         readAheadInFlight_.insert(path);
         scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle&) {
             ReadAhead decoded{QImage(), stampOf(path)};
-            decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
+            if (stillWanted->contains(path)) decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
             scheduler->post(guard, [=] {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
                 if (!self || self->folderGeneration_ != generation) return;

@@ -535,6 +535,8 @@ private:
     // background result.
     QString loadedPath_;
     quint64 loadCounter_ = 0;
+    // The newest load as workers see it: the decode of an image already left behind is not started.
+    std::shared_ptr<std::atomic<quint64>> newestLoad_ = std::make_shared<std::atomic<quint64>>(0);
     KestDecodeFailure imageLoadFailure_ = KestDecodeFailure::none;
     void setImageLoadFailure(KestDecodeFailure failure);
     bool fullImagePending_ = false;
@@ -641,6 +643,17 @@ private:
     };
     QHash<QString, ReadAhead> readAhead_;
     QSet<QString> readAheadInFlight_;
+    // The neighbours wanted now, as the read-ahead workers see them: a decode whose image a held arrow has
+    // already passed is skipped before it starts, rather than taking a core and a preview's memory.
+    struct ReadAheadWanted {
+        std::mutex lock;
+        QSet<QString> paths;
+        bool contains(const QString& path) {
+            std::lock_guard hold(lock);
+            return paths.contains(path);
+        }
+    };
+    std::shared_ptr<ReadAheadWanted> readAheadWanted_ = std::make_shared<ReadAheadWanted>();
     quint64 folderGeneration_ = 0;
     QSet<QString> folderSet_;
     QHash<QString, FileStamp> thumbnailStamps_;

@@ -4,6 +4,7 @@
 #include "KestKit/Utilities/KestParallel.h"
 
 #include <QFileInfo>
+#include <vips/vips.h>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -139,6 +140,18 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
+// A bounded decode of the file itself; the thread's libvips pixel buffers are let go with the decoder, as
+// every decode of the window does (requests run on many pool threads).
+QImage decodeThumbnail(const QString& path) {
+    QImage image;
+    {
+        const std::optional<KestImageSource> file = KestImageSource::open(path);
+        if (file) image = file->createThumbnail(ThumbnailImageProvider::kDecodePixelSize);
+    }
+    vips_thread_shutdown();
+    return image;
+}
+
 }  // namespace
 
 // --- provider ---
@@ -196,9 +209,7 @@ QImage ThumbnailImageProvider::produce(const QString& id, const QSize& requested
             QMutexLocker lock(&offeredMutex_);
             ++decodes_;
         }
-        const std::optional<KestImageSource> file = KestImageSource::open(request.path);
-        if (!file) return {};
-        source = file->createThumbnail(kDecodePixelSize);
+        source = decodeThumbnail(request.path);
         if (source.isNull()) return {};
     }
     const QImage served = rounded(fill(source, requestedSize), request.radius);
