@@ -1,4 +1,5 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/EditorCompare.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -85,6 +86,8 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     if (!seams_.printer) seams_.printer = std::make_shared<DialogImagePrinter>();
     if (!seams_.screenCapture) seams_.screenCapture = std::make_shared<DesktopScreenCapture>();
     if (!seams_.pasteboardFiles) seams_.pasteboardFiles = std::make_shared<SystemPasteboardFiles>();
+
+    compare_ = std::make_unique<EditorCompare>(*this, seams_.scheduler, seams_.imageLoading);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
@@ -178,7 +181,7 @@ void EditorViewModel::setFolder(const QStringList& images) {
         readAhead_.clear();
         readAheadInFlight_.clear();
         folderSet_ = QSet<QString>(images.begin(), images.end());
-        followCompareFilesToNewList(folderImages_, images);
+        compare_->followFilesToNewList(folderImages_, images);
     }
     setFolderImages(images);
 }
@@ -1088,17 +1091,11 @@ QSizeF EditorViewModel::activeSourceDimensions() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hooks of the playback, slideshow and compare parts: what this part needs of them.
+// Hooks of the playback area: what loading needs of it.
 
 void EditorViewModel::stopAnimationPlayback() {
     animationTask_.cancel();
     animationTask_ = TaskHandle();
     setIsPlayingAnimation(false);
-}
-
-void EditorViewModel::stopSlideshow() {
-    slideshowTask_.cancel();
-    slideshowTask_ = TaskHandle();
-    if (isSlideshowRunning_) setIsSlideshowRunning(false);
 }
 

@@ -82,6 +82,7 @@ class FavoritesAndPresetsStore;
 class ImageExportService;
 class ColorSamplerService;
 class FaceRectangleDetector;
+class EditorCompare;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -164,6 +165,10 @@ public:
 
     // --- State (derived) ---
     std::optional<QString> currentURL() const;
+    // The image whose state is loaded (standardized; empty with none), and the ticket every
+    // background result of the image in view carries.
+    const QString& loadedPath() const { return loadedPath_; }
+    ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
     bool hasImage() const;
     bool hasUnsavedEdits() const;
     Q_INVOKABLE void showToast(const QString& message, bool isError = false);
@@ -483,7 +488,6 @@ private:
     void requestPreview(PreviewWork work);
     void startPendingPreview();
     void landPreview(const PreviewRequest& request, PreviewResult&& result);
-    ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
 
     // Probes the file in view for animation frames (EditorViewModelAnimation.cpp).
     void loadAnimationIfPresent(const QString& url);
@@ -523,8 +527,6 @@ private:
     QList<EditSnapshot> undoStack_;
     QList<EditSnapshot> redoStack_;
     TaskHandle animationTask_;
-    TaskHandle slideshowTask_;
-    TaskHandle blinkTask_;
     TaskHandle toastTask_;
     TaskHandle thumbnailTask_;
     TaskHandle estimateTask_;
@@ -638,17 +640,6 @@ private:
 
     // ===== Private state of the editing, compare and culling block =====
     struct FocusScanRun;
-    void scheduleSlideshowStep();
-    void advanceSlideshow();
-    void scheduleBlinkStep();
-    void loadComparePaneImage(int index);
-    // A compare decode landed: it fills its file's pane, and B when B still shows that file.
-    void takeComparePicture(const QString& url, const QImage& decoded, bool newestB);
-    void startPendingDiff();
-    // Decodes a compare picture in the background; `secondaryRequest` is B's request it serves, 0 for a pane.
-    void startCompareDecode(const QString& url, int pixelSize, quint64 secondaryRequest);
-    // Keeps the compare state on its files when the folder list is replaced or reordered.
-    void followCompareFilesToNewList(const QStringList& previous, const QStringList& next);
     void beginAnnotation(NormalizedPoint point);
     void updateAnnotation(NormalizedPoint point);
     void endAnnotation();
@@ -660,30 +651,10 @@ private:
     void toastAfterLibraryChange(const QString& message);
     void scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>& run);
     std::shared_ptr<const FocusAndSimilarityService> cullingService();
-    std::shared_ptr<const ImageRenderEngine> differenceEngine();
 
     bool moveSnapshotPending_ = false;
     std::shared_ptr<const FocusAndSimilarityService> cullingService_;
-    std::shared_ptr<const ImageRenderEngine> differenceEngine_;
-    // The file whose picture `secondaryCompareImage` holds (standardized).
-    QString secondaryComparePath_;
-    // Files whose pane decode is running (standardized).
-    QSet<QString> paneDecodesInFlight_;
-    // The newest decode of B; an older one still lands in the pane cache, but never as B.
-    quint64 secondaryRequest_ = 0;
-    // The newest difference request; an older result is dropped.
-    quint64 diffRequest_ = 0;
-    TaskHandle diffTask_;
-    // The running difference job, and the newest request waiting for it to finish; the workers read the
-    // newest request number to skip work that was overtaken.
-    bool diffRunning_ = false;
-    std::function<TaskHandle()> diffPending_;
-    std::shared_ptr<std::atomic<quint64>> diffNewest_ = std::make_shared<std::atomic<quint64>>(0);
-    // The files the difference image was made of.
-    QString diffPathA_;
-    QString diffPathB_;
-    // The grid filter's keys and file names, for the folder list they were made from.
-    mutable QStringList folderKeysFor_;
-    mutable QStringList folderKeys_;
-    mutable QStringList folderNames_;
+
+    // The areas the view model owns, each with its own state (made after the seams, gone before them).
+    std::unique_ptr<EditorCompare> compare_;
 };
