@@ -1,5 +1,6 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/EditorCompare.h"
+#include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -88,6 +89,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     if (!seams_.pasteboardFiles) seams_.pasteboardFiles = std::make_shared<SystemPasteboardFiles>();
 
     compare_ = std::make_unique<EditorCompare>(*this, seams_.scheduler, seams_.imageLoading);
+    markup_ = std::make_unique<EditorMarkup>(*this);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();

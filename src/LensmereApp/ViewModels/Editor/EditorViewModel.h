@@ -83,6 +83,7 @@ class ImageExportService;
 class ColorSamplerService;
 class FaceRectangleDetector;
 class EditorCompare;
+class EditorMarkup;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -344,7 +345,7 @@ public:
     Q_INVOKABLE void removeLastAnnotation();
     Q_INVOKABLE void clearAllAnnotations();
     Q_INVOKABLE void deleteSelectedAnnotation();
-    bool isMovingAnnotation() const { return movingAnnotationStartPoint_.has_value(); }
+    bool isMovingAnnotation() const;
 
     // --- Culling marks and favourites (by standardized path) ---
     int rating(const QString& url) const;
@@ -522,8 +523,6 @@ private:
     QImage trimmedPreviewCG_;
     QImage cachedAdjustedPreviewCG_;
     std::optional<QSizeF> panStartOffset_;
-    std::optional<AnnotationItem> movingAnnotationOrigin_;
-    std::optional<NormalizedPoint> movingAnnotationStartPoint_;
     QList<EditSnapshot> undoStack_;
     QList<EditSnapshot> redoStack_;
     TaskHandle animationTask_;
@@ -640,11 +639,6 @@ private:
 
     // ===== Private state of the editing, compare and culling block =====
     struct FocusScanRun;
-    void beginAnnotation(NormalizedPoint point);
-    void updateAnnotation(NormalizedPoint point);
-    void endAnnotation();
-    AnnotationItem newAnnotation(NormalizedPoint point) const;
-    void commitAnnotation(const AnnotationItem& item);
     void restoreSnapshot(const EditSnapshot& snapshot);
     void applyCubeLUTFile(const QString& path);
     // The store's failed write as an error toast, else `message`.
@@ -652,9 +646,9 @@ private:
     void scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>& run);
     std::shared_ptr<const FocusAndSimilarityService> cullingService();
 
-    bool moveSnapshotPending_ = false;
     std::shared_ptr<const FocusAndSimilarityService> cullingService_;
 
     // The areas the view model owns, each with its own state (made after the seams, gone before them).
     std::unique_ptr<EditorCompare> compare_;
+    std::unique_ptr<EditorMarkup> markup_;
 };
