@@ -1,6 +1,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/EditorCompare.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
+#include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -90,6 +91,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
 
     compare_ = std::make_unique<EditorCompare>(*this, seams_.scheduler, seams_.imageLoading);
     markup_ = std::make_unique<EditorMarkup>(*this);
+    playback_ = std::make_unique<EditorPlayback>(*this, seams_.scheduler, seams_.previewRendering);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
@@ -604,8 +606,7 @@ void EditorViewModel::loadCurrentImage() {
     setExtractedOCRLineCount(0);
     setDetectedBarcodes({});
     // Animation.
-    stopAnimationPlayback();
-    animatedSequence_.reset();
+    playback_->clear();
     setIsAnimatedImage(false);
     setCurrentFrameIndex(0);
     setTotalFrameCount(1);
@@ -799,7 +800,7 @@ void EditorViewModel::completeFullImage(const QImage& full) {
         setExportOptions(options);
     }
     if (viewMode_ == WorkspaceViewMode::sideBySide) syncComparePanesFromCurrent();
-    if (!loadedPath_.isEmpty()) loadAnimationIfPresent(loadedPath_);
+    if (!loadedPath_.isEmpty()) playback_->loadIfPresent(loadedPath_);
     // The sharp view waited for the full-size pixels.
     if (detailAsked_) requestDetailView(detailAsked_->first, detailAsked_->second);
 }
@@ -1091,13 +1092,3 @@ QSizeF EditorViewModel::activeSourceDimensions() const {
     if (!documentInfo_) return QSizeF(1, 1);
     return QSizeF(double(documentInfo_->pixelWidth), double(documentInfo_->pixelHeight));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Hooks of the playback area: what loading needs of it.
-
-void EditorViewModel::stopAnimationPlayback() {
-    animationTask_.cancel();
-    animationTask_ = TaskHandle();
-    setIsPlayingAnimation(false);
-}
-

@@ -84,6 +84,7 @@ class ColorSamplerService;
 class FaceRectangleDetector;
 class EditorCompare;
 class EditorMarkup;
+class EditorPlayback;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -297,13 +298,16 @@ public:
     // Longest field text a metadata write accepts; longer texts are refused with a message.
     static constexpr int kMaxMetadataFieldLength = 32 * 1024;
 
-    // --- Animation (EditorViewModelAnimation.cpp) ---
+    // --- Animation (EditorPlayback; extracting a frame: EditorViewModelAnimation.cpp) ---
     Q_INVOKABLE void startAnimationPlayback();
     Q_INVOKABLE void stopAnimationPlayback();
     Q_INVOKABLE void displayAnimationFrame(int index);
     Q_INVOKABLE void stepAnimationFrame(int delta);
     Q_INVOKABLE void extractCurrentFrameAsPNG();
-    const std::optional<AnimatedImageSequence>& animatedSequence() const { return animatedSequence_; }
+    const std::optional<AnimatedImageSequence>& animatedSequence() const;
+    // The animation frame on the stage: the full-size frame becomes the source, its preview copy the
+    // preview base, and the edits are rendered over it.
+    void takeAnimationFrame(const QImage& full, const QImage& preview);
 
     // --- Print, capture, paste (EditorViewModelCapture.cpp) ---
     Q_INVOKABLE void printCurrentImage();
@@ -490,9 +494,6 @@ private:
     void startPendingPreview();
     void landPreview(const PreviewRequest& request, PreviewResult&& result);
 
-    // Probes the file in view for animation frames (EditorViewModelAnimation.cpp).
-    void loadAnimationIfPresent(const QString& url);
-
     // Services, in their fixed order; never replaced.
     std::unique_ptr<FolderBrowserService> browser_;
     std::unique_ptr<ImageRenderEngine> renderEngine_;
@@ -514,7 +515,6 @@ private:
 #undef LENSMERE_DECLARE_MEMBER
 
     // Plain state.
-    std::optional<AnimatedImageSequence> animatedSequence_;
     QImage originalSourceCG_;
     QImage previewBaseCG_;
     QImage fullSubjectMaskCG_;
@@ -525,7 +525,6 @@ private:
     std::optional<QSizeF> panStartOffset_;
     QList<EditSnapshot> undoStack_;
     QList<EditSnapshot> redoStack_;
-    TaskHandle animationTask_;
     TaskHandle toastTask_;
     TaskHandle thumbnailTask_;
     TaskHandle estimateTask_;
@@ -605,8 +604,6 @@ private:
     ImageExportOptions exportRequest() const;
     std::optional<ImageRawProperties> exportSourceMetadata(bool strip) const;
     void applyMetadataReport(const ExifMetadataReport& report);
-    void playNextAnimationFrame(TaskHandle loop);
-    QImage animationPreviewFrame(int index);
     void openCapturedFile(const QString& path);
     // Text recognition and the barcode scan: `work` runs in the background on the rendered output
     // (else the source) and returns what to apply on the main thread, which runs only while the
@@ -623,7 +620,6 @@ private:
     int fullRenderCount_ = 0;
     CallCounts callCounts_;
     std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
-    QList<QImage> animationPreviewFrames_;
 
     // Preview bases of the neighbours, decoded ahead; emptied whenever the folder list changes.
     struct ReadAhead {
@@ -651,4 +647,5 @@ private:
     // The areas the view model owns, each with its own state (made after the seams, gone before them).
     std::unique_ptr<EditorCompare> compare_;
     std::unique_ptr<EditorMarkup> markup_;
+    std::unique_ptr<EditorPlayback> playback_;
 };
