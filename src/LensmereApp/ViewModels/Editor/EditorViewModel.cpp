@@ -1,5 +1,6 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/EditorCompare.h"
+#include "LensmereApp/ViewModels/Editor/EditorCulling.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
@@ -92,6 +93,9 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     compare_ = std::make_unique<EditorCompare>(*this, seams_.scheduler, seams_.imageLoading);
     markup_ = std::make_unique<EditorMarkup>(*this);
     playback_ = std::make_unique<EditorPlayback>(*this, seams_.scheduler, seams_.previewRendering);
+    culling_ = std::make_unique<EditorCulling>(
+        *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
+        *libraryStore_);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();

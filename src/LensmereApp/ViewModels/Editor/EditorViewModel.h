@@ -85,6 +85,7 @@ class FaceRectangleDetector;
 class EditorCompare;
 class EditorMarkup;
 class EditorPlayback;
+class EditorCulling;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -390,6 +391,13 @@ public:
     Q_INVOKABLE void scanFolderFocusScores();
     Q_INVOKABLE void runDuplicateScan();
     void trashURLFromDuplicateGroup(const QString& url);
+    // What culling asks of the rest of the view model (EditorCulling.cpp): the store's failed write as
+    // an error toast, else `message`; one folder score added in place; a file trashed from a duplicate
+    // group leaving the folder, its thumbnail and its kept edits (`beforeLoad` runs before the next
+    // image in view, if any, is loaded).
+    void toastAfterLibraryChange(const QString& message);
+    void addFolderFocusScore(const QString& url, int score);
+    void removeTrashedFile(const QString& key, const std::function<void()>& beforeLoad);
     static constexpr int kFocusScanPixelSize = 720;
     static constexpr int kSharpScoreMinimum = 52;
     // ===== end of the editing, compare and culling block =====
@@ -634,18 +642,12 @@ private:
     std::shared_ptr<ThumbnailRun> thumbnailRun_;
 
     // ===== Private state of the editing, compare and culling block =====
-    struct FocusScanRun;
     void restoreSnapshot(const EditSnapshot& snapshot);
     void applyCubeLUTFile(const QString& path);
-    // The store's failed write as an error toast, else `message`.
-    void toastAfterLibraryChange(const QString& message);
-    void scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>& run);
-    std::shared_ptr<const FocusAndSimilarityService> cullingService();
-
-    std::shared_ptr<const FocusAndSimilarityService> cullingService_;
 
     // The areas the view model owns, each with its own state (made after the seams, gone before them).
     std::unique_ptr<EditorCompare> compare_;
     std::unique_ptr<EditorMarkup> markup_;
     std::unique_ptr<EditorPlayback> playback_;
+    std::unique_ptr<EditorCulling> culling_;
 };
