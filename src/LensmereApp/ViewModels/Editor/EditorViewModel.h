@@ -1,8 +1,11 @@
 #pragma once
 // The editor window's state and the driver of every image service: each view binds to its
 // published properties (one Q_PROPERTY … NOTIFY per property, listed once in
-// EditorPublishedProperties.h) and calls its operations. This part holds the state itself, opening
-// and browsing a folder, loading the image in view and the preview render chain.
+// EditorPublishedProperties.h) and calls its operations. This file holds the state itself, opening
+// and browsing a folder, loading the image in view and the preview render chain; compare, markup,
+// playback and culling are classes it owns (EditorCompare, EditorMarkup, EditorPlayback,
+// EditorCulling), each with its own state, behind the same published list: its operations forward
+// to them, and they read and write the published state through its accessors.
 //
 // Ownership: the view model owns its thirteen services, created in a fixed order, and the
 // production adapters over them; `EditorSeams` may replace any adapter (tests pass fakes and a fake
@@ -316,9 +319,8 @@ public:
     Q_INVOKABLE void pasteImageFromClipboard();
     // "LensmereCaptures" in the user's runtime folder (else the temporary folder), mode 0700.
     static QString capturesFolderPath();
-    // ===== Edit history, edit commands, markup, culling marks, view modes, compare, focus and
-    // duplicates (EditorViewModelEditing.cpp, EditorViewModelMarkup.cpp, EditorViewModelCulling.cpp,
-    // EditorViewModelCompare.cpp) =====
+    // ===== Edit history and edit commands (EditorViewModelEditing.cpp); markup (EditorMarkup),
+    // culling marks, focus and duplicates (EditorCulling), view modes and compare (EditorCompare) =====
     // The derived read-outs (crop size text, favourite state and count, the grid's filtered
     // indices) are invokable rather than properties: the published list stays the stored state.
     // --- Edit history and edit commands ---
@@ -400,7 +402,7 @@ public:
     void removeTrashedFile(const QString& key, const std::function<void()>& beforeLoad);
     static constexpr int kFocusScanPixelSize = 720;
     static constexpr int kSharpScoreMinimum = 52;
-    // ===== end of the editing, compare and culling block =====
+    // ===== end of the editing, markup, culling and compare block =====
 
     static ImageExportOptions initialExportOptions();
     static BatchRenameRule initialRenameRule();
@@ -641,7 +643,7 @@ private:
     QHash<QString, FileStamp> thumbnailStamps_;
     std::shared_ptr<ThumbnailRun> thumbnailRun_;
 
-    // ===== Private state of the editing, compare and culling block =====
+    // ===== Private state of the editing block =====
     void restoreSnapshot(const EditSnapshot& snapshot);
     void applyCubeLUTFile(const QString& path);
 
