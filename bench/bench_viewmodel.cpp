@@ -7,6 +7,10 @@
 //                                               the peak resident size of the process then (MB)
 //   bench_viewmodel navigate <folder> [steps]   navigateNext until the next image is on the stage,
 //                                               with the neighbours read ahead, and without (medians)
+//   bench_viewmodel tick <photo> [ticks]        the view model's share of one slider tick: a new
+//                                               exposure and refreshPreview until the preview job has
+//                                               landed (its histogram published), with a render step
+//                                               that does nothing (median and p90, ms)
 //   bench_viewmodel [Google Benchmark flags]    refreshPreview on the 1800-pixel base (tone and colour;
 //                                               detail); the render engine alone on the same base, also
 //                                               holding its last result as the view model must; the
@@ -241,6 +245,44 @@ private:
     ServicePreviewRendering real_;
 };
 
+// One slider tick as the view model handles it, from the new value until its preview job has landed
+// on the main thread, with the engine's render replaced by a step that does nothing: the request, the
+// hop to the pool and back, the histogram and the landing.
+int tickRun(const QString& photo, int ticks) {
+    EditorSeams seams;
+    seams.previewRendering = std::make_shared<FreeRender>();
+    Editor e(bench::Decodes::uncounted, seams);
+    e.vm->openURLs({photo, photo});
+    e.settle(2, 4);
+    if (!e.vm->hasImage()) {
+        std::fprintf(stderr, "no preview was published\n");
+        return 1;
+    }
+    int landed = 0;
+    QObject::connect(e.vm.get(), &EditorViewModel::histogramChanged, e.vm.get(), [&] { ++landed; });
+    EditAdjustments a = toneAndColour();
+    std::vector<double> ms;
+    for (int i = 0; i < ticks + 5; ++i) {  // the first five warm the caches and are not counted
+        a.exposure = (i % 2) ? 0.35 : 0.3;
+        const int before = landed;
+        const double t = timeMs([&] {
+            e.vm->setAdjustments(a);
+            e.vm->refreshPreview();
+            pumpUntil([&] { return landed > before; }, 10000, 1);
+        });
+        if (landed == before) {
+            std::fprintf(stderr, "tick %d never landed\n", i);
+            return 1;
+        }
+        if (i >= 5) ms.push_back(t);
+    }
+    std::sort(ms.begin(), ms.end());
+    const QImage base = e.vm->previewBaseCG();
+    std::printf("tick base=%dx%d ticks=%d median_ms=%.3f p90_ms=%.3f\n", base.width(), base.height(), ticks,
+                median(ms), ms[std::min(ms.size() - 1, ms.size() * 9 / 10)]);
+    return 0;
+}
+
 void BM_RefreshPreviewOwnShare(benchmark::State& state) {
     static Editor* editor = [] {
         EditorSeams seams;
@@ -299,6 +341,8 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "open") == 0)
         return openRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 9);
     if (argc >= 3 && std::strcmp(argv[1], "thumbnails") == 0) return thumbnailsRun(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "tick") == 0)
+        return tickRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 200);
     if (argc >= 3 && std::strcmp(argv[1], "navigate") == 0)
         return navigateRun(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::atoi(argv[3]) : 15);
     benchmark::Initialize(&argc, argv);

@@ -70,6 +70,20 @@ TEST_F(FocusDuplicates, ACheckOfAnImageNoLongerInViewLandsNowhere) {
     EXPECT_TRUE(m.folderFocusScores().isEmpty());
 }
 
+// Asked twice before the first has run: the newer check overtakes it, so one analysis runs and lands.
+TEST_F(FocusDuplicates, ASecondCheckOvertakesTheFirstOnTheSameImage) {
+    const QString path = write("face.png", stripes(200, 200));
+    faces->faces = {QRectF(0.25, 0.25, 0.5, 0.5)};
+    EditorViewModel& m = open(path);
+    m.analyzeCurrentImageFocus();
+    m.analyzeCurrentImageFocus();
+    settle();
+    EXPECT_EQ(faces->calls.load(), 1);
+    EXPECT_FALSE(m.isScanningFocus());
+    ASSERT_TRUE(m.currentFocusResult());
+    EXPECT_TRUE(m.focusStatusText()->startsWith(QString::fromUtf8("✓ Focus Score: "))) << m.focusStatusText()->toStdString();
+}
+
 TEST_F(FocusDuplicates, TheFolderScanCountsUndecodableFilesButScoresOnlyTheOthers) {
     write("1.png", stripes(1600, 1200));
     write("2.png", flat(100, 100));

@@ -299,6 +299,25 @@ TEST_F(ViewModesCompare, BDecodesInTheBackgroundOnceAndReusesAPanePicture) {
     EXPECT_TRUE(m.comparePaneImages().contains(4));
 }
 
+// A difference still waiting when its B leaves the list (trashed from a duplicate group) never lands
+// on the emptied view.
+TEST_F(ViewModesCompare, ADifferenceOfAFileThatLeftTheListNeverLands) {
+    EditorViewModel& m = openFolder(3, 40, 30);
+    m.toggleSideBySideCompare();
+    settle();
+    m.chooseCompareLayout(EditorViewModel::CompareLayoutMode::pixelDiff);
+    settle();
+    ASSERT_FALSE(m.diffCompareImage().isNull());
+    const QString b = m.folderImages().at(m.compareSecondaryIndex());
+    m.setDiffGain(8);
+    m.refreshDiffCompareIfNeeded();
+    m.trashURLFromDuplicateGroup(b);
+    ASSERT_FALSE(m.folderImages().contains(b));
+    EXPECT_TRUE(m.diffCompareImage().isNull());
+    settle();
+    EXPECT_TRUE(m.diffCompareImage().isNull());
+}
+
 // A drag of the gain slider: one difference runs at a time, the newest waiting request runs next and those it
 // overtook never start.
 TEST_F(ViewModesCompare, GainChangesMadeWhileADifferenceRunsCollapseIntoTheNewest) {

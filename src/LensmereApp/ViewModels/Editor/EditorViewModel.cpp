@@ -1,4 +1,8 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/EditorCompare.h"
+#include "LensmereApp/ViewModels/Editor/EditorCulling.h"
+#include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
+#include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -106,6 +110,13 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     if (!seams_.screenCapture) seams_.screenCapture = std::make_shared<DesktopScreenCapture>();
     if (!seams_.pasteboardFiles) seams_.pasteboardFiles = std::make_shared<SystemPasteboardFiles>();
 
+    compare_ = std::make_unique<EditorCompare>(*this, seams_.scheduler, seams_.imageLoading);
+    markup_ = std::make_unique<EditorMarkup>(*this);
+    playback_ = std::make_unique<EditorPlayback>(*this, seams_.scheduler, seams_.previewRendering);
+    culling_ = std::make_unique<EditorCulling>(
+        *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
+        *libraryStore_);
+
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
     // Every other property took its initial value from the property list, in declaration order.
@@ -198,7 +209,7 @@ void EditorViewModel::setFolder(const QStringList& images) {
         readAhead_.clear();
         readAheadInFlight_.clear();
         folderSet_ = QSet<QString>(images.begin(), images.end());
-        followCompareFilesToNewList(folderImages_, images);
+        compare_->followFilesToNewList(folderImages_, images);
     }
     setFolderImages(images);
 }
@@ -623,8 +634,7 @@ void EditorViewModel::loadCurrentImage() {
     setExtractedOCRLineCount(0);
     setDetectedBarcodes({});
     // Animation.
-    stopAnimationPlayback();
-    animatedSequence_.reset();
+    playback_->clear();
     setIsAnimatedImage(false);
     setCurrentFrameIndex(0);
     setTotalFrameCount(1);
@@ -821,7 +831,7 @@ void EditorViewModel::completeFullImage(const QImage& full) {
         setExportOptions(options);
     }
     if (viewMode_ == WorkspaceViewMode::sideBySide) syncComparePanesFromCurrent();
-    if (!loadedPath_.isEmpty()) loadAnimationIfPresent(loadedPath_);
+    if (!loadedPath_.isEmpty()) playback_->loadIfPresent(loadedPath_);
     // The sharp view waited for the full-size pixels.
     if (detailAsked_) requestDetailView(detailAsked_->first, detailAsked_->second);
 }
@@ -1158,19 +1168,3 @@ QSizeF EditorViewModel::activeSourceDimensions() const {
     if (!documentInfo_) return QSizeF(1, 1);
     return QSizeF(double(documentInfo_->pixelWidth), double(documentInfo_->pixelHeight));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Hooks of the playback, slideshow and compare parts: what this part needs of them.
-
-void EditorViewModel::stopAnimationPlayback() {
-    animationTask_.cancel();
-    animationTask_ = TaskHandle();
-    setIsPlayingAnimation(false);
-}
-
-void EditorViewModel::stopSlideshow() {
-    slideshowTask_.cancel();
-    slideshowTask_ = TaskHandle();
-    if (isSlideshowRunning_) setIsSlideshowRunning(false);
-}
-

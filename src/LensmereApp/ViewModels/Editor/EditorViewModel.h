@@ -1,8 +1,11 @@
 #pragma once
 // The editor window's state and the driver of every image service: each view binds to its
 // published properties (one Q_PROPERTY … NOTIFY per property, listed once in
-// EditorPublishedProperties.h) and calls its operations. This part holds the state itself, opening
-// and browsing a folder, loading the image in view and the preview render chain.
+// EditorPublishedProperties.h) and calls its operations. This file holds the state itself, opening
+// and browsing a folder, loading the image in view and the preview render chain; compare, markup,
+// playback and culling are classes it owns (EditorCompare, EditorMarkup, EditorPlayback,
+// EditorCulling), each with its own state, behind the same published list: its operations forward
+// to them, and they read and write the published state through its accessors.
 //
 // Ownership: the view model owns its thirteen services, created in a fixed order, and the
 // production adapters over them; `EditorSeams` may replace any adapter (tests pass fakes and a fake
@@ -82,6 +85,10 @@ class FavoritesAndPresetsStore;
 class ImageExportService;
 class ColorSamplerService;
 class FaceRectangleDetector;
+class EditorCompare;
+class EditorMarkup;
+class EditorPlayback;
+class EditorCulling;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -164,6 +171,10 @@ public:
 
     // --- State (derived) ---
     std::optional<QString> currentURL() const;
+    // The image whose state is loaded (standardized; empty with none), and the ticket every
+    // background result of the image in view carries.
+    const QString& loadedPath() const { return loadedPath_; }
+    ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
     bool hasImage() const;
     bool hasUnsavedEdits() const;
     Q_INVOKABLE void showToast(const QString& message, bool isError = false);
@@ -291,13 +302,16 @@ public:
     // Longest field text a metadata write accepts; longer texts are refused with a message.
     static constexpr int kMaxMetadataFieldLength = 32 * 1024;
 
-    // --- Animation (EditorViewModelAnimation.cpp) ---
+    // --- Animation (EditorPlayback; extracting a frame: EditorViewModelAnimation.cpp) ---
     Q_INVOKABLE void startAnimationPlayback();
     Q_INVOKABLE void stopAnimationPlayback();
     Q_INVOKABLE void displayAnimationFrame(int index);
     Q_INVOKABLE void stepAnimationFrame(int delta);
     Q_INVOKABLE void extractCurrentFrameAsPNG();
-    const std::optional<AnimatedImageSequence>& animatedSequence() const { return animatedSequence_; }
+    const std::optional<AnimatedImageSequence>& animatedSequence() const;
+    // The animation frame on the stage: the full-size frame becomes the source, its preview copy the
+    // preview base, and the edits are rendered over it.
+    void takeAnimationFrame(const QImage& full, const QImage& preview);
 
     // --- Print, capture, paste (EditorViewModelCapture.cpp) ---
     Q_INVOKABLE void printCurrentImage();
@@ -305,9 +319,8 @@ public:
     Q_INVOKABLE void pasteImageFromClipboard();
     // "LensmereCaptures" in the user's runtime folder (else the temporary folder), mode 0700.
     static QString capturesFolderPath();
-    // ===== Edit history, edit commands, markup, culling marks, view modes, compare, focus and
-    // duplicates (EditorViewModelEditing.cpp, EditorViewModelMarkup.cpp, EditorViewModelCulling.cpp,
-    // EditorViewModelCompare.cpp) =====
+    // ===== Edit history and edit commands (EditorViewModelEditing.cpp); markup (EditorMarkup),
+    // culling marks, focus and duplicates (EditorCulling), view modes and compare (EditorCompare) =====
     // The derived read-outs (crop size text, favourite state and count, the grid's filtered
     // indices) are invokable rather than properties: the published list stays the stored state.
     // --- Edit history and edit commands ---
@@ -339,7 +352,7 @@ public:
     Q_INVOKABLE void removeLastAnnotation();
     Q_INVOKABLE void clearAllAnnotations();
     Q_INVOKABLE void deleteSelectedAnnotation();
-    bool isMovingAnnotation() const { return movingAnnotationStartPoint_.has_value(); }
+    bool isMovingAnnotation() const;
 
     // --- Culling marks and favourites (by standardized path) ---
     int rating(const QString& url) const;
@@ -380,9 +393,16 @@ public:
     Q_INVOKABLE void scanFolderFocusScores();
     Q_INVOKABLE void runDuplicateScan();
     void trashURLFromDuplicateGroup(const QString& url);
+    // What culling asks of the rest of the view model (EditorCulling.cpp): the store's failed write as
+    // an error toast, else `message`; one folder score added in place; a file trashed from a duplicate
+    // group leaving the folder, its thumbnail and its kept edits (`beforeLoad` runs before the next
+    // image in view, if any, is loaded).
+    void toastAfterLibraryChange(const QString& message);
+    void addFolderFocusScore(const QString& url, int score);
+    void removeTrashedFile(const QString& key, const std::function<void()>& beforeLoad);
     static constexpr int kFocusScanPixelSize = 720;
     static constexpr int kSharpScoreMinimum = 52;
-    // ===== end of the editing, compare and culling block =====
+    // ===== end of the editing, markup, culling and compare block =====
 
     static ImageExportOptions initialExportOptions();
     static BatchRenameRule initialRenameRule();
@@ -485,10 +505,6 @@ private:
     void requestPreview(PreviewWork work);
     void startPendingPreview();
     void landPreview(PreviewRequest& request, PreviewResult&& result);
-    ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
-
-    // Probes the file in view for animation frames (EditorViewModelAnimation.cpp).
-    void loadAnimationIfPresent(const QString& url);
 
     // Services, in their fixed order; never replaced.
     std::unique_ptr<FolderBrowserService> browser_;
@@ -511,7 +527,6 @@ private:
 #undef LENSMERE_DECLARE_MEMBER
 
     // Plain state.
-    std::optional<AnimatedImageSequence> animatedSequence_;
     QImage originalSourceCG_;
     QImage previewBaseCG_;
     QImage fullSubjectMaskCG_;
@@ -520,13 +535,8 @@ private:
     QImage trimmedPreviewCG_;
     QImage cachedAdjustedPreviewCG_;
     std::optional<QSizeF> panStartOffset_;
-    std::optional<AnnotationItem> movingAnnotationOrigin_;
-    std::optional<NormalizedPoint> movingAnnotationStartPoint_;
     QList<EditSnapshot> undoStack_;
     QList<EditSnapshot> redoStack_;
-    TaskHandle animationTask_;
-    TaskHandle slideshowTask_;
-    TaskHandle blinkTask_;
     TaskHandle toastTask_;
     TaskHandle thumbnailTask_;
     TaskHandle estimateTask_;
@@ -616,8 +626,6 @@ private:
     ImageExportOptions exportRequest() const;
     std::optional<ImageRawProperties> exportSourceMetadata(bool strip) const;
     void applyMetadataReport(const ExifMetadataReport& report);
-    void playNextAnimationFrame(TaskHandle loop);
-    QImage animationPreviewFrame(int index);
     void openCapturedFile(const QString& path);
     // Text recognition and the barcode scan: `work` runs in the background on the rendered output
     // (else the source) and returns what to apply on the main thread, which runs only while the
@@ -634,7 +642,6 @@ private:
     int fullRenderCount_ = 0;
     CallCounts callCounts_;
     std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
-    QList<QImage> animationPreviewFrames_;
 
     // Preview bases of the neighbours, decoded ahead; emptied whenever the folder list changes.
     struct ReadAhead {
@@ -659,54 +666,13 @@ private:
     QHash<QString, FileStamp> thumbnailStamps_;
     std::shared_ptr<ThumbnailRun> thumbnailRun_;
 
-    // ===== Private state of the editing, compare and culling block =====
-    struct FocusScanRun;
-    void scheduleSlideshowStep();
-    void advanceSlideshow();
-    void scheduleBlinkStep();
-    void loadComparePaneImage(int index);
-    // A compare decode landed: it fills its file's pane, and B when B still shows that file.
-    void takeComparePicture(const QString& url, const QImage& decoded, bool newestB);
-    void startPendingDiff();
-    // Decodes a compare picture in the background; `secondaryRequest` is B's request it serves, 0 for a pane.
-    void startCompareDecode(const QString& url, int pixelSize, quint64 secondaryRequest);
-    // Keeps the compare state on its files when the folder list is replaced or reordered.
-    void followCompareFilesToNewList(const QStringList& previous, const QStringList& next);
-    void beginAnnotation(NormalizedPoint point);
-    void updateAnnotation(NormalizedPoint point);
-    void endAnnotation();
-    AnnotationItem newAnnotation(NormalizedPoint point) const;
-    void commitAnnotation(const AnnotationItem& item);
+    // ===== Private state of the editing block =====
     void restoreSnapshot(const EditSnapshot& snapshot);
     void applyCubeLUTFile(const QString& path);
-    // The store's failed write as an error toast, else `message`.
-    void toastAfterLibraryChange(const QString& message);
-    void scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>& run);
-    std::shared_ptr<const FocusAndSimilarityService> cullingService();
-    std::shared_ptr<const ImageRenderEngine> differenceEngine();
 
-    bool moveSnapshotPending_ = false;
-    std::shared_ptr<const FocusAndSimilarityService> cullingService_;
-    std::shared_ptr<const ImageRenderEngine> differenceEngine_;
-    // The file whose picture `secondaryCompareImage` holds (standardized).
-    QString secondaryComparePath_;
-    // Files whose pane decode is running (standardized).
-    QSet<QString> paneDecodesInFlight_;
-    // The newest decode of B; an older one still lands in the pane cache, but never as B.
-    quint64 secondaryRequest_ = 0;
-    // The newest difference request; an older result is dropped.
-    quint64 diffRequest_ = 0;
-    TaskHandle diffTask_;
-    // The running difference job, and the newest request waiting for it to finish; the workers read the
-    // newest request number to skip work that was overtaken.
-    bool diffRunning_ = false;
-    std::function<TaskHandle()> diffPending_;
-    std::shared_ptr<std::atomic<quint64>> diffNewest_ = std::make_shared<std::atomic<quint64>>(0);
-    // The files the difference image was made of.
-    QString diffPathA_;
-    QString diffPathB_;
-    // The grid filter's keys and file names, for the folder list they were made from.
-    mutable QStringList folderKeysFor_;
-    mutable QStringList folderKeys_;
-    mutable QStringList folderNames_;
+    // The areas the view model owns, each with its own state (made after the seams, gone before them).
+    std::unique_ptr<EditorCompare> compare_;
+    std::unique_ptr<EditorMarkup> markup_;
+    std::unique_ptr<EditorPlayback> playback_;
+    std::unique_ptr<EditorCulling> culling_;
 };

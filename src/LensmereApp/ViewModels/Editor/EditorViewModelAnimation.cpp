@@ -1,6 +1,5 @@
-// Animation playback: the probe in the background (bounded by the animated-image service), the
-// playback loop on the main clock, stepping, and extracting the frame on the stage with the edits.
-// Frames are shown at preview size; the full-size frame is the source of every full-size render.
+// Extracting the animation frame on the stage with the edits, as a PNG (the playback itself is
+// EditorPlayback's).
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
@@ -8,95 +7,6 @@
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QFileInfo>
-#include <cmath>
-
-void EditorViewModel::loadAnimationIfPresent(const QString& url) {
-    const ImageTicket ticket = currentTicket();
-    std::shared_ptr<EditorOutputServices> services = outputs();
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
-    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
-        std::optional<AnimatedImageSequence> sequence =
-            services->animated.loadAnimationIfAnimated(url, kMaxAnimationFrames);
-        if (!sequence || !sequence->isAnimated()) return;
-        scheduler->post(weak.data(), [=]() mutable {
-            if (!weak) return;
-            // A probe for an image no longer in view (or loaded again since) is dropped.
-            deliverToCurrentImage(weak->currentTicket(),
-                                  TicketedResult<AnimatedImageSequence>{ticket, std::move(*sequence)},
-                                  [&](AnimatedImageSequence frames) {
-                                      weak->animatedSequence_ = std::move(frames);
-                                      weak->animationPreviewFrames_.clear();
-                                      weak->setIsAnimatedImage(true);
-                                      weak->setCurrentFrameIndex(0);
-                                      weak->setTotalFrameCount(weak->animatedSequence_->frameCount());
-                                      weak->startAnimationPlayback();
-                                  });
-        });
-    });
-}
-
-void EditorViewModel::startAnimationPlayback() {
-    if (!animatedSequence_ || !animatedSequence_->isAnimated()) return;
-    stopAnimationPlayback();
-    setIsPlayingAnimation(true);
-    const TaskHandle loop = TaskHandle::make();
-    animationTask_ = loop;
-    playNextAnimationFrame(loop);
-}
-
-// One turn of the loop: wait the delay of the frame on the stage, then show the next.
-void EditorViewModel::playNextAnimationFrame(TaskHandle loop) {
-    if (loop.isCancelled() || !animatedSequence_ || animatedSequence_->frames.isEmpty()) return;
-    const int count = animatedSequence_->frameCount();
-    const int index = std::clamp(currentFrameIndex_, 0, count - 1);
-    const int delay = int(std::lround(animatedSequence_->frames.at(index).delaySeconds * 1000.0));
-    seams_.scheduler->postDelayed(this, std::max(1, delay), [this, loop] {
-        if (loop.isCancelled() || !animatedSequence_) return;
-        displayAnimationFrame((currentFrameIndex_ + 1) % animatedSequence_->frameCount());
-        playNextAnimationFrame(loop);
-    });
-}
-
-// The preview copy of a frame, made once per frame and kept while the sequence is in view.
-QImage EditorViewModel::animationPreviewFrame(int index) {
-    const int count = animatedSequence_->frameCount();
-    if (animationPreviewFrames_.size() != count) {
-        animationPreviewFrames_.clear();
-        animationPreviewFrames_.resize(count);
-    }
-    QImage& cached = animationPreviewFrames_[index];
-    if (cached.isNull()) {
-        const QImage& frame = animatedSequence_->frames.at(index).image;
-        const int longer = std::max(frame.width(), frame.height());
-        if (longer <= kPreviewMaxPixelSize) {
-            cached = frame;
-        } else {
-            const double s = double(kPreviewMaxPixelSize) / longer;
-            cached = seams_.previewRendering->resize(frame, std::max(1, int(std::lround(frame.width() * s))),
-                                                     std::max(1, int(std::lround(frame.height() * s))));
-        }
-    }
-    return cached;
-}
-
-void EditorViewModel::displayAnimationFrame(int index) {
-    if (!animatedSequence_ || index < 0 || index >= animatedSequence_->frameCount()) return;
-    setCurrentFrameIndex(index);
-    originalSourceCG_ = animatedSequence_->frames.at(index).image;
-    previewBaseCG_ = animationPreviewFrame(index);
-    if (hasUnsavedEdits())
-        refreshPreview();
-    else
-        setRenderedDisplayImage(previewBaseCG_);
-}
-
-void EditorViewModel::stepAnimationFrame(int delta) {
-    if (!animatedSequence_ || !animatedSequence_->isAnimated()) return;
-    stopAnimationPlayback();
-    const int count = animatedSequence_->frameCount();
-    displayAnimationFrame((((currentFrameIndex_ + delta) % count) + count) % count);
-}
 
 void EditorViewModel::extractCurrentFrameAsPNG() {
     withFullResolutionOutput([this](std::optional<QImage> picture) {

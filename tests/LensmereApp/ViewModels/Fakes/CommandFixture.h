@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRectF>
+#include <atomic>
 
 // Vertical stripes: sharp, and far from a flat picture by hash.
 inline QImage stripesPicture(int width, int height) {
@@ -38,8 +39,13 @@ private:
 
 class FixedFaces final : public FaceRectangleDetector {
 public:
-    QList<QRectF> detectFaces(const QImage&) const override { return faces; }
+    QList<QRectF> detectFaces(const QImage&) const override {
+        calls.fetch_add(1);
+        return faces;
+    }
     QList<QRectF> faces;
+    // How many pictures were searched for faces (one per focus check of the image in view).
+    mutable std::atomic<int> calls{0};
 };
 
 class CommandFixture : public EditorFixture {
