@@ -38,7 +38,11 @@ std::optional<bool> kestListeningSocketsAreOurs(quint16 port, uid_t uid) {
                 failed = true;
                 break;
             }
+            // The kernel's walking macros compare a signed length with the header's unsigned one; the length stays
+            // signed so that a short last message ends the walk instead of wrapping round.
             int left = int(got);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
             for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
                 if (header->nlmsg_type == NLMSG_DONE) {
                     done = true;
@@ -54,6 +58,7 @@ std::optional<bool> kestListeningSocketsAreOurs(quint16 port, uid_t uid) {
                 found = true;
                 if (socket->idiag_uid != uid) foreign = true;
             }
+#pragma GCC diagnostic pop
         }
         if (failed) break;
     }
