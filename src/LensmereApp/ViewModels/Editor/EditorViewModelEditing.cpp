@@ -159,15 +159,12 @@ void EditorViewModel::copyCurrentEdits() {
     EditAdjustments copied = adjustments_;
     copied.cropRect = NormalizedCropRect::full;
     setCopiedAdjustments(copied);
-    showToast(S::t(QStringLiteral("Edit adjustments copied (paste with Ctrl+Alt+V)"),
-                   QStringLiteral("Düzenleme ayarları kopyalandı (Ctrl+Alt+V ile yapıştırın)")));
+    showToast(S::editsCopied());
 }
 
 void EditorViewModel::pasteCopiedEdits() {
     if (!copiedAdjustments_) {
-        showToast(S::t(QStringLiteral("Copy adjustments from a photo first."),
-                       QStringLiteral("Önce başka bir fotoğraftan ayarları kopyalayın.")),
-                  true);
+        showToast(S::copyEditsFirst(), true);
         return;
     }
     pushUndoSnapshot();
@@ -175,7 +172,7 @@ void EditorViewModel::pasteCopiedEdits() {
     next.cropRect = adjustments_.cropRect;
     setAdjustments(next);
     refreshPreview();
-    showToast(S::t(QStringLiteral("Adjustments pasted"), QStringLiteral("Düzenleme ayarları uygulandı")));
+    showToast(S::editsPasted());
 }
 
 void EditorViewModel::saveCurrentAsCustomPreset() {
@@ -184,7 +181,7 @@ void EditorViewModel::saveCurrentAsCustomPreset() {
     libraryStore_->savePreset(name, adjustments_);
     setCustomPresets(libraryStore_->customPresets());
     setNewPresetName(QString());
-    toastAfterLibraryChange(name + QLatin1Char(' ') + S::t(QStringLiteral("saved"), QStringLiteral("kaydedildi")));
+    toastAfterLibraryChange(name + QLatin1Char(' ') + S::savedWord());
 }
 
 void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) {
@@ -231,7 +228,7 @@ void EditorViewModel::applyCubeLUTFile(const QString& path) {
     setAdjustments(next);
     refreshPreview();
     const QString tail = table.title + QStringLiteral(" (") + QString::number(table.dimension) + QStringLiteral("³)");
-    showToast(S::t(QStringLiteral("Applied 3D LUT: ") + tail, QStringLiteral("3D LUT uygulandı: ") + tail));
+    showToast(S::lutApplied({tail}));
 }
 
 // The full-size render runs on a worker; only handing the picture to the clipboard happens here.
