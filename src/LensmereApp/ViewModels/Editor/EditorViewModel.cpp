@@ -3,6 +3,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorCulling.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
+#include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -116,6 +117,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     culling_ = std::make_unique<EditorCulling>(
         *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
         *libraryStore_);
+    presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();

@@ -1,11 +1,11 @@
 // The edit history and the commands that change the edit state of the image in view as a whole:
 // undo and redo, reset, crop mode and ratio presets, the stage's zoom, copying and pasting edits,
-// presets, importing a lookup table and copying the rendered picture.
+// the presets' entry points (EditorPresets holds them), importing a lookup table and copying the rendered picture.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
-#include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 #include "LensmereCore/Services/Render/CubeLUTService.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
@@ -175,23 +175,9 @@ void EditorViewModel::pasteCopiedEdits() {
     showToast(S::editsPasted());
 }
 
-void EditorViewModel::saveCurrentAsCustomPreset() {
-    QString name = newPresetName_.trimmed();
-    if (name.isEmpty()) name = QStringLiteral("Preset ") + QString::number(customPresets_.size() + 1);
-    libraryStore_->savePreset(name, adjustments_);
-    setCustomPresets(libraryStore_->customPresets());
-    setNewPresetName(QString());
-    toastAfterLibraryChange(name + QLatin1Char(' ') + S::savedWord());
-}
+void EditorViewModel::saveCurrentAsCustomPreset() { presets_->saveCurrent(); }
 
-void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) {
-    pushUndoSnapshot();
-    EditAdjustments next = preset.adjustments;
-    next.cropRect = adjustments_.cropRect;
-    next.quarterTurns = adjustments_.quarterTurns;
-    setAdjustments(next);
-    refreshPreview();
-}
+void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) { presets_->apply(preset); }
 
 // ---------------------------------------------------------------------------------------------
 // Lookup table, clipboard
