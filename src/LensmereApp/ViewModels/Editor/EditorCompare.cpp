@@ -56,9 +56,9 @@ void EditorCompare::toggleWindowPinnedOnTop() {
         for (QWindow* window : windows) window->setFlag(Qt::WindowStaysOnTopHint, pinned);
     }
     if (pinned)
-        vm_.showToast(S::t(QStringLiteral("Window pinned always on top"), QStringLiteral("Pencere en üstte sabitlendi")));
+        vm_.showToast(S::windowPinned());
     else
-        vm_.showToast(S::t(QStringLiteral("Window unpinned"), QStringLiteral("Üstte sabitleme kaldırıldı")));
+        vm_.showToast(S::windowUnpinned());
 }
 
 // ---------------------------------------------------------------------------------------------

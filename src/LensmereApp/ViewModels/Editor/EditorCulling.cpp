@@ -43,9 +43,7 @@ void EditorCulling::setRating(int value, const std::optional<QString>& url) {
     if (next == rating(*target)) next = 0;
     store_.setRating(next, keyOf(*target));
     vm_.setPhotoRatings(store_.allRatings());
-    const QString n = QString::number(next);
-    vm_.toastAfterLibraryChange(next > 0 ? S::t("Rated " + n + " ★", n + " ★ puan verildi")
-                                         : S::t(QStringLiteral("Rating cleared"), QStringLiteral("Yıldız puanı kaldırıldı")));
+    vm_.toastAfterLibraryChange(next > 0 ? S::ratedStars({QString::number(next)}) : S::ratingCleared());
 }
 
 PhotoColorLabel EditorCulling::colorLabel(const QString& url) const {
@@ -59,9 +57,8 @@ void EditorCulling::setColorLabel(PhotoColorLabel label, const std::optional<QSt
     store_.setColorLabel(next, keyOf(*target));
     vm_.setPhotoColorLabels(store_.allColorLabels());
     vm_.toastAfterLibraryChange(next != PhotoColorLabel::none
-                                    ? S::t(QStringLiteral("Label"), QStringLiteral("Etiket")) + QStringLiteral(": ") +
-                                          S::colorLabelName(next)
-                                    : S::t(QStringLiteral("Color label cleared"), QStringLiteral("Renk etiketi kaldırıldı")));
+                                    ? S::labelWord() + QStringLiteral(": ") + S::colorLabelName(next)
+                                    : S::colorLabelCleared());
 }
 
 void EditorCulling::toggleCurrentFavorite() {
@@ -69,9 +66,7 @@ void EditorCulling::toggleCurrentFavorite() {
     if (!target) return;
     const bool nowFavorite = store_.toggleFavorite(keyOf(*target));
     vm_.setFavoritePaths(store_.allFavoritePaths());
-    vm_.toastAfterLibraryChange(nowFavorite
-                                    ? S::t(QStringLiteral("Added to Favorites ♥"), QStringLiteral("Favorilere eklendi ♥"))
-                                    : S::t(QStringLiteral("Removed from Favorites"), QStringLiteral("Favorilerden çıkarıldı")));
+    vm_.toastAfterLibraryChange(nowFavorite ? S::addedToFavorites() : S::removedFromFavorites());
 }
 
 bool EditorCulling::isCurrentFavorite() const {
@@ -102,8 +97,7 @@ void EditorCulling::analyzeCurrentImageFocus() {
     const std::optional<QString> url = vm_.currentURL();
     if (!url) return;
     vm_.setIsScanningFocus(true);
-    vm_.setFocusStatusText(S::t(QStringLiteral("Analyzing edge sharpness & faces…"),
-                                QStringLiteral("Keskinlik ve yüz odağı analiz ediliyor…")));
+    vm_.setFocusStatusText(S::analyzingFocus());
     const JobTicket ticket = nextJobTicket(focusChecks_, vm_.currentTicket());
     const QString measured = *url;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
@@ -126,17 +120,14 @@ void EditorCulling::analyzeCurrentImageFocus() {
                 FocusScoreMap scores = weak->folderFocusScores();
                 scores.insert(measured, found.primaryScore());
                 weak->setFolderFocusScores(scores);
-                const QString n = QString::number(found.faceBoxes.size());
-                QString facesEn = QStringLiteral("no faces");
-                QString facesTr = QStringLiteral("yüz yok");
-                if (!found.faceBoxes.isEmpty()) {
-                    weak->setShowFaceFocusOverlay(true);
-                    facesEn = n + QStringLiteral(" face(s)");
-                    facesTr = n + QStringLiteral(" yüz");
-                }
                 const QString score = QString::number(found.primaryScore());
-                weak->setFocusStatusText(S::t("✓ Focus Score: " + score + "/100 (" + facesEn + " · " + elapsed + ")",
-                                              "✓ Odak Puanı: " + score + "/100 (" + facesTr + " · " + elapsed + ")"));
+                if (found.faceBoxes.isEmpty()) {
+                    weak->setFocusStatusText(S::focusScoreNoFaces({score, elapsed}));
+                } else {
+                    weak->setShowFaceFocusOverlay(true);
+                    weak->setFocusStatusText(
+                        S::focusScoreWithFaces({score, QString::number(found.faceBoxes.size()), elapsed}));
+                }
             }
             weak->setIsScanningFocus(false);
         });
@@ -203,15 +194,12 @@ void EditorCulling::scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>&
                     weak->addFolderFocusScore(url, *score);
                     const QString at = QString::number(done);
                     if (!run->summarized)
-                        weak->setFocusStatusText(S::t("Scoring " + at + " / " + total + "…",
-                                                      "Puanlanıyor " + at + " / " + total + "…"));
+                        weak->setFocusStatusText(S::scoringProgress({at, total}));
                 }
                 if (!last) return;
                 run->summarized = true;
-                const QString k = QString::number(sharp);
                 weak->setIsScanningFocus(false);
-                weak->setFocusStatusText(S::t("✓ Scored " + total + " photos — " + k + " sharp (≥52) in " + elapsed,
-                                              "✓ " + total + " fotoğraf puanlandı — " + k + " keskin (≥52) · " + elapsed));
+                weak->setFocusStatusText(S::focusScanDone({total, QString::number(sharp), elapsed}));
             });
             run->scheduler->runDetached(TaskPriority::utility, [run](const TaskHandle&) { step(run); });
         }
@@ -224,8 +212,7 @@ void EditorCulling::scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>&
 
 void EditorCulling::runDuplicateScan() {
     if (vm_.folderImages().size() < 2) {
-        vm_.setDuplicateResultSummary(S::t(QStringLiteral("✓ Need at least 2 photos in the folder to compare."),
-                                           QStringLiteral("✓ Karşılaştırmak için klasörde en az 2 görsel gerekli.")));
+        vm_.setDuplicateResultSummary(S::needTwoPhotos());
         return;
     }
     const QStringList urls = vm_.folderImages();
@@ -233,8 +220,7 @@ void EditorCulling::runDuplicateScan() {
     vm_.setIsScanningDuplicates(true);
     vm_.setDuplicateGroups({});
     vm_.setDuplicateResultSummary(std::nullopt);
-    vm_.setDuplicateProgressText(S::t(QStringLiteral("1/2 Computing perceptual hashes…"),
-                                      QStringLiteral("1/2 Görsel parmak izleri hesaplanıyor…")));
+    vm_.setDuplicateProgressText(S::computingHashes());
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
     std::shared_ptr<const FocusAndSimilarityService> similarity = service();
     QPointer<EditorViewModel> weak(&vm_);
@@ -246,10 +232,7 @@ void EditorCulling::runDuplicateScan() {
                 if (done != total && done % kDuplicateProgressEvery != 0) return;
                 scheduler->post(weak.data(), [weak, done, total] {
                     if (!weak) return;
-                    const QString d = QString::number(done);
-                    const QString n = QString::number(total);
-                    weak->setDuplicateProgressText(S::t("1/2 Hashing " + d + " / " + n + " images…",
-                                                        "1/2 Taranıyor " + d + " / " + n + " görsel…"));
+                    weak->setDuplicateProgressText(S::hashingProgress({QString::number(done), QString::number(total)}));
                 });
             });
         const QString elapsed = secondsText(clock.elapsed());
@@ -262,16 +245,10 @@ void EditorCulling::runDuplicateScan() {
             if (!groups.isEmpty()) {
                 qsizetype covered = 0;
                 for (const SimilarImageGroup& group : groups) covered += group.urls.size();
-                const QString g = QString::number(groups.size());
-                const QString c = QString::number(covered);
                 weak->setDuplicateResultSummary(
-                    S::t("✓ Found " + g + " group(s) covering " + c + " photos (" + elapsed + ")",
-                         "✓ " + g + " grupta toplam " + c + " benzer/kopya fotoğraf bulundu (" + elapsed + ")"));
+                    S::duplicateGroupsFound({QString::number(groups.size()), QString::number(covered), elapsed}));
             } else {
-                const QString n = QString::number(scanned);
-                weak->setDuplicateResultSummary(
-                    S::t("✓ Scanned " + n + " photos (" + elapsed + ") — 0 duplicates or similar shots found",
-                         "✓ " + n + " fotoğraf tarandı (" + elapsed + ") — 0 kopya veya benzer çekim bulundu"));
+                weak->setDuplicateResultSummary(S::noDuplicatesFound({QString::number(scanned), elapsed}));
             }
         });
     });
@@ -294,8 +271,7 @@ void EditorCulling::trashURLFromDuplicateGroup(const QString& url) {
         groups << group;
     }
     vm_.removeTrashedFile(key, [&] { vm_.setDuplicateGroups(groups); });
-    const QString name = QFileInfo(url).fileName();
-    vm_.showToast(S::t("Moved " + name + " to Trash", name + " Çöp Kutusu'na taşındı"));
+    vm_.showToast(S::fileMovedToTrash({QFileInfo(url).fileName()}));
 }
 
 // ---------------------------------------------------------------------------------------------

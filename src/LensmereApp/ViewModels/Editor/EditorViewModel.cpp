@@ -3,6 +3,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorCulling.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
+#include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -116,6 +117,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     culling_ = std::make_unique<EditorCulling>(
         *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
         *libraryStore_);
+    presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
@@ -254,8 +256,7 @@ void EditorViewModel::openURLs(const QStringList& urls) {
                                                  : FolderBrowserService::standardizedPath(targetInfo.absolutePath()));
     const FolderBrowserService::SiblingImages listing = loading.siblingImages(target, includeSubfolders_);
     if (listing.images.isEmpty()) {
-        showToast(S::t(QStringLiteral("No supported images found."), QStringLiteral("Desteklenen görsel bulunamadı.")),
-                  true);
+        showToast(S::noSupportedImages(), true);
         return;
     }
     const QStringList sorted = loading.sortImages(listing.images, sortOrder_, photoRatings_);
@@ -291,9 +292,7 @@ void EditorViewModel::finishRenameRecovery(const QString& folder, int recovered,
         showToast(error, true);
         return;
     }
-    showToast(S::t(QStringLiteral("Recovered %1 file(s) from an interrupted rename.").arg(recovered),
-                   QStringLiteral("Yarım kalan yeniden adlandırmadan %1 dosya kurtarıldı.").arg(recovered)),
-              false);
+    showToast(S::renameRecovered({QString::number(recovered)}), false);
     // The files came back under names the listing did not see; the open folder is listed again.
     const std::optional<QString> root = rootOpenedURL();
     if (!root) return;
@@ -379,7 +378,7 @@ void EditorViewModel::moveCurrentToTrash() {
         setMetadata(ExifMetadataReport::empty);
         setHistogram(ImageHistogram::empty());
     }
-    showToast(S::t(QStringLiteral("Moved to Trash"), QStringLiteral("Dosya Çöp Kutusu'na taşındı")), false);
+    showToast(S::movedToTrash(), false);
 }
 
 void EditorViewModel::applySortOrder(FolderSortOrder order) {
@@ -399,11 +398,8 @@ void EditorViewModel::toggleIncludeSubfolders() {
     const std::optional<QString> target = rootOpenedURL_ ? rootOpenedURL_ : currentURL();
     if (!target) return;
     openURLs({*target});
-    const QString n = QString::number(folderImages_.size());
-    if (includeSubfolders_)
-        showToast(S::t("Subfolders included (" + n + " images)", "Alt klasörler dahil edildi (" + n + " görsel)"));
-    else
-        showToast(S::t("Current folder only (" + n + " images)", "Yalnızca geçerli klasör (" + n + " görsel)"));
+    const QStringList count{QString::number(folderImages_.size())};
+    showToast(includeSubfolders_ ? S::subfoldersIncluded(count) : S::currentFolderOnly(count));
 }
 
 namespace {
@@ -1103,9 +1099,7 @@ void EditorViewModel::landPreview(PreviewRequest& request, PreviewResult&& resul
     if (request.ticket == currentTicket() && !result.cancelled) {
         if (result.failed) {
             // The last finished picture stays on the stage.
-            showToast(S::t(QStringLiteral("The preview could not be rendered."),
-                           QStringLiteral("Önizleme oluşturulamadı.")),
-                      true);
+            showToast(S::previewRenderFailed(), true);
         } else {
             if (!result.scaledFullMask.isNull()) {
                 scaledFullMask_ = result.scaledFullMask;

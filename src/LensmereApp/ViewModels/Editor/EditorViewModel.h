@@ -3,9 +3,10 @@
 // published properties (one Q_PROPERTY … NOTIFY per property, listed once in
 // EditorPublishedProperties.h) and calls its operations. This file holds the state itself, opening
 // and browsing a folder, loading the image in view and the preview render chain; compare, markup,
-// playback and culling are classes it owns (EditorCompare, EditorMarkup, EditorPlayback,
-// EditorCulling), each with its own state, behind the same published list: its operations forward
-// to them, and they read and write the published state through its accessors.
+// playback, culling and the edit presets are classes it owns (EditorCompare, EditorMarkup,
+// EditorPlayback, EditorCulling, EditorPresets), each with its own state, behind the same published
+// list: its operations forward to them, and they read and write the published state through its
+// accessors.
 //
 // Ownership: the view model owns its thirteen services, created in a fixed order, and the
 // production adapters over them; `EditorSeams` may replace any adapter (tests pass fakes and a fake
@@ -89,6 +90,7 @@ class EditorCompare;
 class EditorMarkup;
 class EditorPlayback;
 class EditorCulling;
+class EditorPresets;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -319,8 +321,9 @@ public:
     Q_INVOKABLE void pasteImageFromClipboard();
     // "LensmereCaptures" in the user's runtime folder (else the temporary folder), mode 0700.
     static QString capturesFolderPath();
-    // ===== Edit history and edit commands (EditorViewModelEditing.cpp); markup (EditorMarkup),
-    // culling marks, focus and duplicates (EditorCulling), view modes and compare (EditorCompare) =====
+    // ===== Edit history and edit commands (EditorViewModelEditing.cpp); presets (EditorPresets);
+    // markup (EditorMarkup), culling marks, focus and duplicates (EditorCulling), view modes and
+    // compare (EditorCompare) =====
     // The derived read-outs (crop size text, favourite state and count, the grid's filtered
     // indices) are invokable rather than properties: the published list stays the stored state.
     // --- Edit history and edit commands ---
@@ -675,4 +678,5 @@ private:
     std::unique_ptr<EditorMarkup> markup_;
     std::unique_ptr<EditorPlayback> playback_;
     std::unique_ptr<EditorCulling> culling_;
+    std::unique_ptr<EditorPresets> presets_;
 };

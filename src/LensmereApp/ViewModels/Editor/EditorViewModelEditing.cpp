@@ -1,11 +1,11 @@
 // The edit history and the commands that change the edit state of the image in view as a whole:
 // undo and redo, reset, crop mode and ratio presets, the stage's zoom, copying and pasting edits,
-// presets, importing a lookup table and copying the rendered picture.
+// the presets' entry points (EditorPresets holds them), importing a lookup table and copying the rendered picture.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
-#include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 #include "LensmereCore/Services/Render/CubeLUTService.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
@@ -159,15 +159,12 @@ void EditorViewModel::copyCurrentEdits() {
     EditAdjustments copied = adjustments_;
     copied.cropRect = NormalizedCropRect::full;
     setCopiedAdjustments(copied);
-    showToast(S::t(QStringLiteral("Edit adjustments copied (paste with Ctrl+Alt+V)"),
-                   QStringLiteral("Düzenleme ayarları kopyalandı (Ctrl+Alt+V ile yapıştırın)")));
+    showToast(S::editsCopied());
 }
 
 void EditorViewModel::pasteCopiedEdits() {
     if (!copiedAdjustments_) {
-        showToast(S::t(QStringLiteral("Copy adjustments from a photo first."),
-                       QStringLiteral("Önce başka bir fotoğraftan ayarları kopyalayın.")),
-                  true);
+        showToast(S::copyEditsFirst(), true);
         return;
     }
     pushUndoSnapshot();
@@ -175,26 +172,12 @@ void EditorViewModel::pasteCopiedEdits() {
     next.cropRect = adjustments_.cropRect;
     setAdjustments(next);
     refreshPreview();
-    showToast(S::t(QStringLiteral("Adjustments pasted"), QStringLiteral("Düzenleme ayarları uygulandı")));
+    showToast(S::editsPasted());
 }
 
-void EditorViewModel::saveCurrentAsCustomPreset() {
-    QString name = newPresetName_.trimmed();
-    if (name.isEmpty()) name = QStringLiteral("Preset ") + QString::number(customPresets_.size() + 1);
-    libraryStore_->savePreset(name, adjustments_);
-    setCustomPresets(libraryStore_->customPresets());
-    setNewPresetName(QString());
-    toastAfterLibraryChange(name + QLatin1Char(' ') + S::t(QStringLiteral("saved"), QStringLiteral("kaydedildi")));
-}
+void EditorViewModel::saveCurrentAsCustomPreset() { presets_->saveCurrent(); }
 
-void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) {
-    pushUndoSnapshot();
-    EditAdjustments next = preset.adjustments;
-    next.cropRect = adjustments_.cropRect;
-    next.quarterTurns = adjustments_.quarterTurns;
-    setAdjustments(next);
-    refreshPreview();
-}
+void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) { presets_->apply(preset); }
 
 // ---------------------------------------------------------------------------------------------
 // Lookup table, clipboard
@@ -231,7 +214,7 @@ void EditorViewModel::applyCubeLUTFile(const QString& path) {
     setAdjustments(next);
     refreshPreview();
     const QString tail = table.title + QStringLiteral(" (") + QString::number(table.dimension) + QStringLiteral("³)");
-    showToast(S::t(QStringLiteral("Applied 3D LUT: ") + tail, QStringLiteral("3D LUT uygulandı: ") + tail));
+    showToast(S::lutApplied({tail}));
 }
 
 // The full-size render runs on a worker; only handing the picture to the clipboard happens here.

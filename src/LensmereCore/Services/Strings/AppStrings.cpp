@@ -283,7 +283,22 @@ namespace {
     X(cannotShowUnsupported, "Cannot show “%1”: its format is not supported.", "“%1” gösterilemiyor: biçimi desteklenmiyor.") \
     X(cannotShowCorrupt, "Cannot show “%1”: the file is damaged or incomplete.", "“%1” gösterilemiyor: dosya bozuk ya da eksik.") \
     X(cannotShowTooLarge, "Cannot show “%1”: the image is too large to open.", "“%1” gösterilemiyor: görüntü açılamayacak kadar büyük.") \
-    X(cannotShowNoSuchFrame, "Cannot show “%1”: the file holds no picture.", "“%1” gösterilemiyor: dosyada görüntü yok.")
+    X(cannotShowNoSuchFrame, "Cannot show “%1”: the file holds no picture.", "“%1” gösterilemiyor: dosyada görüntü yok.") \
+    X(windowPinned, "Window pinned always on top", "Pencere en üstte sabitlendi") \
+    X(windowUnpinned, "Window unpinned", "Üstte sabitleme kaldırıldı") \
+    X(ratingCleared, "Rating cleared", "Yıldız puanı kaldırıldı") \
+    X(labelWord, "Label", "Etiket") \
+    X(colorLabelCleared, "Color label cleared", "Renk etiketi kaldırıldı") \
+    X(analyzingFocus, "Analyzing edge sharpness & faces…", "Keskinlik ve yüz odağı analiz ediliyor…") \
+    X(needTwoPhotos, "✓ Need at least 2 photos in the folder to compare.", "✓ Karşılaştırmak için klasörde en az 2 görsel gerekli.") \
+    X(computingHashes, "1/2 Computing perceptual hashes…", "1/2 Görsel parmak izleri hesaplanıyor…") \
+    X(noSupportedImages, "No supported images found.", "Desteklenen görsel bulunamadı.") \
+    X(movedToTrash, "Moved to Trash", "Dosya Çöp Kutusu'na taşındı") \
+    X(previewRenderFailed, "The preview could not be rendered.", "Önizleme oluşturulamadı.") \
+    X(editsCopied, "Edit adjustments copied (paste with Ctrl+Alt+V)", "Düzenleme ayarları kopyalandı (Ctrl+Alt+V ile yapıştırın)") \
+    X(copyEditsFirst, "Copy adjustments from a photo first.", "Önce başka bir fotoğraftan ayarları kopyalayın.") \
+    X(editsPasted, "Adjustments pasted", "Düzenleme ayarları uygulandı") \
+    X(savedWord, "saved", "kaydedildi")
 
 // name, English, Turkish of the texts that hold values: %1, %2 … are filled in both languages before the finished
 // text is looked up, so the packs' templates see it as they see any composed text.
@@ -309,14 +324,27 @@ namespace {
     X(valueCopied, "%1 copied", "%1 kopyalandı") \
     X(metadataCleaned, "✓ Cleaned %1 sensitive tag(s) — File is now metadata-free", "✓ %1 hassas etiket temizlendi — Dosya artık temiz") \
     X(codesDetected, "✓ Detected %1 code(s) (%2)", "✓ %1 kod bulundu (%2)") \
-    X(noCodesFound, "✓ Scan complete (%1) — 0 QR codes or barcodes found", "✓ Tarama tamamlandı (%1) — 0 QR kod veya barkod bulundu")
+    X(noCodesFound, "✓ Scan complete (%1) — 0 QR codes or barcodes found", "✓ Tarama tamamlandı (%1) — 0 QR kod veya barkod bulundu") \
+    X(ratedStars, "Rated %1 ★", "%1 ★ puan verildi") \
+    X(focusScoreWithFaces, "✓ Focus Score: %1/100 (%2 face(s) · %3)", "✓ Odak Puanı: %1/100 (%2 yüz · %3)") \
+    X(focusScoreNoFaces, "✓ Focus Score: %1/100 (no faces · %2)", "✓ Odak Puanı: %1/100 (yüz yok · %2)") \
+    X(scoringProgress, "Scoring %1 / %2…", "Puanlanıyor %1 / %2…") \
+    X(focusScanDone, "✓ Scored %1 photos — %2 sharp (≥52) in %3", "✓ %1 fotoğraf puanlandı — %2 keskin (≥52) · %3") \
+    X(hashingProgress, "1/2 Hashing %1 / %2 images…", "1/2 Taranıyor %1 / %2 görsel…") \
+    X(duplicateGroupsFound, "✓ Found %1 group(s) covering %2 photos (%3)", "✓ %1 grupta toplam %2 benzer/kopya fotoğraf bulundu (%3)") \
+    X(noDuplicatesFound, "✓ Scanned %1 photos (%2) — 0 duplicates or similar shots found", "✓ %1 fotoğraf tarandı (%2) — 0 kopya veya benzer çekim bulundu") \
+    X(fileMovedToTrash, "Moved %1 to Trash", "%1 Çöp Kutusu'na taşındı") \
+    X(renameRecovered, "Recovered %1 file(s) from an interrupted rename.", "Yarım kalan yeniden adlandırmadan %1 dosya kurtarıldı.") \
+    X(subfoldersIncluded, "Subfolders included (%1 images)", "Alt klasörler dahil edildi (%1 görsel)") \
+    X(currentFolderOnly, "Current folder only (%1 images)", "Yalnızca geçerli klasör (%1 görsel)") \
+    X(lutApplied, "Applied 3D LUT: %1", "3D LUT uygulandı: %1")
 
 constexpr S::NamedText namedTextTable[] = {
 #define LENSMERE_ROW(name, en, tr) {#name, en, tr},
     LENSMERE_NAMED_TEXTS(LENSMERE_ROW)
 #undef LENSMERE_ROW
 };
-static_assert(std::size(namedTextTable) == 270, "the string table holds 270 named texts");
+static_assert(std::size(namedTextTable) == 285, "the string table holds 285 named texts");
 
 constexpr S::NamedText namedTemplateTable[] = {
 #define LENSMERE_ROW(name, en, tr) {#name, en, tr},

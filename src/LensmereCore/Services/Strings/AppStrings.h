@@ -302,6 +302,21 @@ QString cannotShowUnsupported(AppLanguage language = AppLanguage::current());
 QString cannotShowCorrupt(AppLanguage language = AppLanguage::current());
 QString cannotShowTooLarge(AppLanguage language = AppLanguage::current());
 QString cannotShowNoSuchFrame(AppLanguage language = AppLanguage::current());
+QString windowPinned(AppLanguage language = AppLanguage::current());
+QString windowUnpinned(AppLanguage language = AppLanguage::current());
+QString ratingCleared(AppLanguage language = AppLanguage::current());
+QString labelWord(AppLanguage language = AppLanguage::current());
+QString colorLabelCleared(AppLanguage language = AppLanguage::current());
+QString analyzingFocus(AppLanguage language = AppLanguage::current());
+QString needTwoPhotos(AppLanguage language = AppLanguage::current());
+QString computingHashes(AppLanguage language = AppLanguage::current());
+QString noSupportedImages(AppLanguage language = AppLanguage::current());
+QString movedToTrash(AppLanguage language = AppLanguage::current());
+QString previewRenderFailed(AppLanguage language = AppLanguage::current());
+QString editsCopied(AppLanguage language = AppLanguage::current());
+QString copyEditsFirst(AppLanguage language = AppLanguage::current());
+QString editsPasted(AppLanguage language = AppLanguage::current());
+QString savedWord(AppLanguage language = AppLanguage::current());
 
 // The named texts that hold values, filled in before the finished text is looked up: %1 is values[0].
 QString columnCount(const QStringList& values, AppLanguage language = AppLanguage::current());
@@ -326,6 +341,19 @@ QString valueCopied(const QStringList& values, AppLanguage language = AppLanguag
 QString metadataCleaned(const QStringList& values, AppLanguage language = AppLanguage::current());
 QString codesDetected(const QStringList& values, AppLanguage language = AppLanguage::current());
 QString noCodesFound(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString ratedStars(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString focusScoreWithFaces(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString focusScoreNoFaces(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString scoringProgress(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString focusScanDone(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString hashingProgress(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString duplicateGroupsFound(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString noDuplicatesFound(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString fileMovedToTrash(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString renameRecovered(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString subfoldersIncluded(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString currentFolderOnly(const QStringList& values, AppLanguage language = AppLanguage::current());
+QString lutApplied(const QStringList& values, AppLanguage language = AppLanguage::current());
 
 // Display names of the enumerations the window lists. "Portra" is a name, never translated.
 QString engineName(BackgroundCutoutEngine engine, AppLanguage language = AppLanguage::current());
