@@ -174,7 +174,12 @@ void EditorViewModel::requestFittedDisplay(QSizeF room, double devicePixelRatio,
     QSize wanted = atFit ? fittedSize(renderedDisplayImage_.size(), room, devicePixelRatio) : QSize();
     // Zoomed, or drawn at its own pixels, the preview is drawn; a copy of the right size is kept.
     if (!fittedDisplayImage().isNull() && fittedCopy_.size() == wanted) wanted = QSize();
-    if (wanted.isEmpty() && !fittedAheadStale_) return;
+    if (wanted.isEmpty() && !fittedAheadStale_) {
+        // Left fit before the room was still: nothing is reduced for the image in view.
+        fittedSettle_.cancel();
+        fittedPending_ = QSize();
+        return;
+    }
     const qint64 picture = renderedDisplayImage_.cacheKey();
     if (wanted == fittedPending_ && picture == fittedPendingPicture_ && !fittedAheadStale_) return;
     // A window being resized (or a slider dragged) asks per step: only the one it settles on is reduced for.
