@@ -12,7 +12,7 @@
 # Beside them, the view model alone on the same folder (bench_viewmodel navigate).
 # The photos: 150 distinct scenes from bench/make_photos (libvips), copied round-robin to 2,000 files with the
 # camera fields set by exiv2 (not committed: bench/out/window-2000).
-# BENCH_RUNS taps per median (default 7), BENCH_VIEWERS (default "lensmere ristretto eog geeqie"),
+# BENCH_COUNT files (default 2,000; a smaller set for a quick run), BENCH_RUNS taps per median (default 7), BENCH_VIEWERS (default "lensmere ristretto eog geeqie"),
 # BENCH_LENSMERE another build's program to time in Lensmere's place (a before-and-after comparison).
 # Usage: bench/run_window.sh [build-dir]   (a build folder given is used as it is configured, tests and all)
 set -euo pipefail
@@ -25,13 +25,13 @@ fi
 log=$(mktemp)
 cmake --build "$build" --target Lensmere window_probe make_photos bench_viewmodel >"$log" 2>&1 || { cat "$log"; exit 1; }
 rm -f "$log"
-count=2000
+count=${BENCH_COUNT:-2000}
 runs=${BENCH_RUNS:-7}
 viewers=${BENCH_VIEWERS:-"lensmere ristretto eog geeqie"}
 data="$root/bench/out/window-$count"
 bases="$root/bench/out/window-bases"
 if [ ! -f "$data/.done" ]; then
-  "$build/bench/make_photos" "$bases" 150 4000 3000
+  "$build/bench/make_photos" "$bases" $((count < 150 ? count : 150)) 4000 3000
   exiv2 -M"set Exif.Image.Make Kestcam" -M"set Exif.Image.Model K-12" \
         -M"set Exif.Photo.DateTimeOriginal 2026:05:01 10:00:00" -M"set Exif.Photo.ISOSpeedRatings 200" \
         -M"set Exif.Photo.FNumber 28/10" -M"set Exif.Photo.ExposureTime 1/250" mo "$bases"/*.jpg

@@ -253,6 +253,68 @@ TEST_F(Loading, ReadAheadOfAnImageTheArrowHasPassedIsSkipped) {
     EXPECT_EQ(ahead, (QStringList{"f.jpg", "g.jpg", "i.jpg", "j.jpg"}));
 }
 
+// The stage at fit draws a copy reduced on a worker to its exact size: a read-ahead image brings its copy with it,
+// the image in view gets one once the room has been still, and the colours are the picture's.
+TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSettles) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) writePhoto(n, 400, 300);
+    const QSizeF room(220, 220);
+    const double ratio = 1.5;
+    vm().requestFittedDisplay(room, ratio, true);  // nothing in view yet: the room is kept for the read-aheads
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    const QSize fit = EditorViewModel::fittedSize({400, 300}, room, ratio);
+    ASSERT_FALSE(fit.isEmpty());
+    EXPECT_TRUE(vm().fittedDisplayImage().isNull());
+
+    vm().requestFittedDisplay(room, ratio, true);
+    settle();
+    EXPECT_TRUE(vm().fittedDisplayImage().isNull());  // waits for the room to be still
+    scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
+    settle();
+    const QImage copy = vm().fittedDisplayImage();
+    ASSERT_EQ(copy.size(), fit);
+    const QImage& picture = vm().renderedDisplayImage();
+    for (QPointF at : {QPointF(0.2, 0.3), QPointF(0.5, 0.5), QPointF(0.8, 0.7)}) {
+        const QColor want = picture.pixelColor(int(at.x() * picture.width()), int(at.y() * picture.height()));
+        const QColor got = copy.pixelColor(int(at.x() * copy.width()), int(at.y() * copy.height()));
+        EXPECT_NEAR(got.red(), want.red(), 6);
+        EXPECT_NEAR(got.green(), want.green(), 6);
+        EXPECT_NEAR(got.blue(), want.blue(), 6);
+    }
+
+    vm().navigateNext();  // b's copy was made as it was read ahead: there with its picture
+    EXPECT_EQ(vm().fittedDisplayImage().size(), fit);
+
+    // Zoomed in, nothing is reduced; the copy of the fit size stays for the way back.
+    settle();
+    vm().requestFittedDisplay(room, ratio, false);
+    scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
+    EXPECT_EQ(scheduler->detachedWaiting(), 0u);
+    EXPECT_EQ(vm().fittedDisplayImage().size(), fit);
+}
+
+// A window being resized asks per step and only the size it settles on is reduced for; a copy made for an image
+// that has left the stage meanwhile is dropped.
+TEST_F(Loading, ReducedCopyIsForTheSettledRoomAndDroppedForAnImageLeft) {
+    for (const char* n : {"a.jpg", "b.jpg"}) writePhoto(n, 400, 300);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    for (double side : {260.0, 240.0, 200.0}) {
+        vm().requestFittedDisplay(QSizeF(side, side), 1, true);
+        scheduler->advance(EditorViewModel::kFittedSettleMilliseconds / 2);
+    }
+    scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
+    settle();
+    EXPECT_EQ(vm().fittedDisplayImage().size(), EditorViewModel::fittedSize({400, 300}, QSizeF(200, 200), 1));
+
+    vm().requestFittedDisplay(QSizeF(180, 180), 1, true);
+    scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);  // a's reduction waits for a worker
+    vm().navigateNext();  // b brings the copy it was read ahead with, for the room of 200
+    settle();
+    EXPECT_EQ(current(), "b.jpg");
+    EXPECT_EQ(vm().fittedDisplayImage().size(), EditorViewModel::fittedSize({400, 300}, QSizeF(200, 200), 1));
+}
+
 TEST_F(Loading, UnsavedEditsAreKeptForTheSessionAndDroppedWhenTheFileChanges) {
     writePhoto("a.jpg");
     writePhoto("b.jpg");

@@ -588,7 +588,9 @@ void EditorViewModel::loadCurrentImage() {
     keepEditsOfLeavingImage(path);
     // The image left is a neighbour of the next one more often than not: keep its preview base.
     if (!loadedPath_.isEmpty() && loadedPath_ != path && !previewBaseCG_.isNull() && folderSet_.contains(loadedPath_))
-        readAhead_.insert(loadedPath_, ReadAhead{previewBaseCG_, stampOf(loadedPath_)});
+        readAhead_.insert(loadedPath_,
+                          ReadAhead{previewBaseCG_, stampOf(loadedPath_),
+                                    fittedPictureKey_ == previewBaseCG_.cacheKey() ? fittedCopy_ : QImage()});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
     releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
@@ -675,6 +677,8 @@ void EditorViewModel::loadCurrentImage() {
     setImageLoadFailure(KestDecodeFailure::none);
     const auto ahead = readAhead_.constFind(path);
     if (ahead != readAhead_.constEnd() && ahead->stamp == stampOf(path)) {
+        // Before the picture, so the stage's first frame of it finds its copy.
+        if (!ahead->fitted.isNull()) setFittedCopy(ahead->fitted, ahead->preview.cacheKey());
         takeLoadedPicture(ahead->preview, QImage());
     } else {
         // Not read ahead: its thumbnail, when held, stands in until the preview is decoded.
@@ -866,6 +870,7 @@ void EditorViewModel::readNeighboursAhead() {
     for (auto it = readAhead_.begin(); it != readAhead_.end();) {
         if (!wanted.contains(it.key())) {
             leaving.push_back(std::move(it->preview));
+            leaving.push_back(std::move(it->fitted));
             it = readAhead_.erase(it);
         } else {
             ++it;
@@ -873,6 +878,8 @@ void EditorViewModel::readNeighboursAhead() {
     }
     releaseOnWorker(*seams_.scheduler, std::move(leaving));
     const quint64 generation = folderGeneration_;
+    const QSizeF room = fittedRoom_;
+    const double ratio = fittedRatio_;
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     QPointer<QObject> guard(this);
@@ -880,8 +887,10 @@ void EditorViewModel::readNeighboursAhead() {
         if (readAhead_.contains(path) || readAheadInFlight_.contains(path)) continue;
         readAheadInFlight_.insert(path);
         scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle&) {
-            ReadAhead decoded{QImage(), stampOf(path)};
+            ReadAhead decoded{QImage(), stampOf(path), QImage()};
             if (stillWanted->contains(path)) decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
+            const QSize fitted = fittedSize(decoded.preview.size(), room, ratio);
+            if (!fitted.isEmpty() && stillWanted->contains(path)) decoded.fitted = reducedForStage(decoded.preview, fitted);
             scheduler->post(guard, [=] {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
                 if (!self || self->folderGeneration_ != generation) return;

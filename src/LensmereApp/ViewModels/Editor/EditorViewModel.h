@@ -223,6 +223,21 @@ public:
     // Where `detailImage` lies on the displayed picture, as fractions of it.
     QRectF detailRect() const { return detail_.rect; }
     static constexpr int kDetailSettleMilliseconds = 120;
+
+    // --- The fitted copy (EditorViewModelDetail.cpp) ---
+    // The picture reduced on a worker to exactly the size the stage draws it at fit, in device pixels, so the
+    // stage uploads it without mipmaps. The stage reports the room the picture is fitted into (points) and its
+    // device pixel ratio whenever either may have changed, and whether it is at fit now. Read-aheads are reduced
+    // for the room as they are decoded; a new room is reduced for once it has been still for
+    // `kFittedSettleMilliseconds` (the newest wins), and a copy lands only on the picture it was made from.
+    // Null wherever no copy is ready or the picture would not be reduced.
+    void requestFittedDisplay(QSizeF room, double devicePixelRatio, bool atFit);
+    QImage fittedDisplayImage() const;
+    // The size the stage draws `picture` at fit in `room`, in device pixels; empty where it would not be reduced.
+    static QSize fittedSize(QSize picture, QSizeF room, double devicePixelRatio);
+    // `picture` smoothly reduced to `size`, its colour space kept; never on the GUI thread.
+    static QImage reducedForStage(const QImage& picture, QSize size);
+    static constexpr int kFittedSettleMilliseconds = 100;
     // The clipping warning paints channels at or below / at or above these.
     static constexpr quint8 kClippingShadowCutoff = 3;
     static constexpr quint8 kClippingHighlightCutoff = 252;
@@ -421,6 +436,7 @@ Q_SIGNALS:
 #undef LENSMERE_DECLARE_SIGNAL
     void imageLoadFailureChanged();
     void detailViewChanged();
+    void fittedDisplayImageChanged();
 
 private:
     struct ThumbnailRun;
@@ -617,6 +633,17 @@ private:
     KestCancelToken detailCancel_;
     quint64 detailRequest_ = 0;
     std::shared_ptr<const ImageRenderEngine> detailEngine_;
+    void startFittedReduction(QSize size);
+    void setFittedCopy(const QImage& image, qint64 pictureKey);
+    QImage fittedCopy_;
+    qint64 fittedPictureKey_ = 0;
+    QSizeF fittedRoom_;
+    double fittedRatio_ = 1;
+    QSize fittedPending_;
+    qint64 fittedPendingPicture_ = 0;
+    bool fittedAheadStale_ = false;
+    TaskHandle fittedSettle_;
+    quint64 fittedRequest_ = 0;
 
     // --- Output roads (save, export, batch, tools, metadata, rename, animation, capture) ---
     struct FullRenderKey {
@@ -650,6 +677,7 @@ private:
     struct ReadAhead {
         QImage preview;
         FileStamp stamp;
+        QImage fitted;  // reduced for the stage's room at the time, when smaller
     };
     QHash<QString, ReadAhead> readAhead_;
     QSet<QString> readAheadInFlight_;

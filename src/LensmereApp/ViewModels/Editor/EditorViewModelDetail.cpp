@@ -4,11 +4,17 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
+#include "LensmereApp/Presenters/Stage/StageGeometry.h"
+
 #include "KestImageCore/Render/ViewScale.h"
+#include "KestKit/Utilities/KestThreadCheck.h"
 #include "KestKit/Utilities/KestCancelToken.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include <QPointer>
 
 namespace {
 // A picture shown at most this much larger than its pixels still counts as shown at its own size.
@@ -122,4 +128,108 @@ void EditorViewModel::clearDetailView() {
     if (detail_.image.isNull() && !detail_.key) return;
     detail_ = DetailView{};
     Q_EMIT detailViewChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The fitted copy
+
+QSize EditorViewModel::fittedSize(QSize picture, QSizeF room, double devicePixelRatio) {
+    if (picture.isEmpty() || room.isEmpty() || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0) return {};
+    const QSizeF drawn = StageGeometry::displaySize(QSizeF(picture), room, false, 1.0) * devicePixelRatio;
+    const QSize size(int(std::lround(drawn.width())), int(std::lround(drawn.height())));
+    // Drawn at or beyond its own pixels, the picture needs no reduction (and no mipmaps).
+    if (size.isEmpty() || size.width() >= picture.width() || size.height() >= picture.height()) return {};
+    return size;
+}
+
+QImage EditorViewModel::reducedForStage(const QImage& picture, QSize size) {
+    KestThreadCheck::assertNotGuiThread("A reduction of the stage's picture");
+    if (picture.isNull() || size.isEmpty()) return {};
+    QImage reduced = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.setColorSpace(picture.colorSpace());
+    return reduced;
+}
+
+QImage EditorViewModel::fittedDisplayImage() const {
+    const bool current = !fittedCopy_.isNull() && fittedPictureKey_ == renderedDisplayImage_.cacheKey() &&
+                         !renderedDisplayImage_.isNull();
+    return current ? fittedCopy_ : QImage();
+}
+
+void EditorViewModel::setFittedCopy(const QImage& image, qint64 pictureKey) {
+    QImage leaving = std::exchange(fittedCopy_, image);
+    fittedPictureKey_ = pictureKey;
+    if (!leaving.isNull())
+        seams_.scheduler->runDetached(TaskPriority::utility,
+                                      [leaving = std::move(leaving)](const TaskHandle&) mutable { leaving = QImage(); });
+    Q_EMIT fittedDisplayImageChanged();
+}
+
+void EditorViewModel::requestFittedDisplay(QSizeF room, double devicePixelRatio, bool atFit) {
+    if (room != fittedRoom_ || devicePixelRatio != fittedRatio_) {
+        fittedRoom_ = room;
+        fittedRatio_ = devicePixelRatio;
+        fittedAheadStale_ = !readAhead_.isEmpty();
+    }
+    QSize wanted = atFit ? fittedSize(renderedDisplayImage_.size(), room, devicePixelRatio) : QSize();
+    // Zoomed, or drawn at its own pixels, the preview is drawn; a copy of the right size is kept.
+    if (!fittedDisplayImage().isNull() && fittedCopy_.size() == wanted) wanted = QSize();
+    if (wanted.isEmpty() && !fittedAheadStale_) {
+        // Left fit before the room was still: nothing is reduced for the image in view.
+        fittedSettle_.cancel();
+        fittedPending_ = QSize();
+        return;
+    }
+    const qint64 picture = renderedDisplayImage_.cacheKey();
+    if (wanted == fittedPending_ && picture == fittedPendingPicture_ && !fittedAheadStale_) return;
+    // A window being resized (or a slider dragged) asks per step: only the one it settles on is reduced for.
+    fittedPending_ = wanted;
+    fittedPendingPicture_ = picture;
+    fittedSettle_.cancel();
+    fittedSettle_ = seams_.scheduler->postDelayed(this, kFittedSettleMilliseconds,
+                                                  [this, wanted] { startFittedReduction(wanted); });
+}
+
+void EditorViewModel::startFittedReduction(QSize size) {
+    if (fittedPending_ != size || fittedPendingPicture_ != renderedDisplayImage_.cacheKey()) return;
+    Scheduler* scheduler = seams_.scheduler.get();
+    QPointer<QObject> guard(this);
+    if (std::exchange(fittedAheadStale_, false)) {
+        // The neighbours read ahead for another room are reduced again for this one.
+        const QSizeF room = fittedRoom_;
+        const double ratio = fittedRatio_;
+        for (auto it = readAhead_.cbegin(); it != readAhead_.cend(); ++it) {
+            const QSize target = fittedSize(it->preview.size(), room, ratio);
+            if (target.isEmpty() || it->fitted.size() == target) continue;
+            const QString path = it.key();
+            const QImage preview = it->preview;
+            scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle& handle) {
+                QImage reduced = handle.isCancelled() ? QImage() : reducedForStage(preview, target);
+                scheduler->post(guard, [guard, path, key = preview.cacheKey(), reduced = std::move(reduced)] {
+                    auto* self = static_cast<EditorViewModel*>(guard.data());
+                    if (!self || reduced.isNull()) return;
+                    const auto held = self->readAhead_.find(path);
+                    if (held != self->readAhead_.end() && held->preview.cacheKey() == key) held->fitted = reduced;
+                });
+            });
+        }
+    }
+    if (size.isEmpty()) return;
+    const QImage picture = renderedDisplayImage_;
+    const qint64 pictureKey = picture.cacheKey();
+    const ImageTicket ticket = currentTicket();
+    const quint64 request = ++fittedRequest_;
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle& handle) {
+        QImage reduced = handle.isCancelled() ? QImage() : reducedForStage(picture, size);
+        scheduler->post(guard, [guard, request, ticket, pictureKey, reduced = std::move(reduced)] {
+            auto* self = static_cast<EditorViewModel*>(guard.data());
+            if (!self || self->fittedRequest_ != request) return;
+            self->fittedPending_ = QSize();
+            // Made for a picture or an image no longer in view: dropped.
+            if (reduced.isNull() || self->currentTicket() != ticket ||
+                self->renderedDisplayImage_.cacheKey() != pictureKey)
+                return;
+            self->setFittedCopy(reduced, pictureKey);
+        });
+    });
 }

@@ -72,6 +72,7 @@ Item {
             anchors.fill: parent
             visible: !stageView.stage.compareShown
             image: stageView.vm.renderedDisplayImage
+            fittedImage: stageView.stage.fittedImage
         }
         // Where the preview would be enlarged beyond its pixels: the full-size render of the part in view.
         StageImageItem {

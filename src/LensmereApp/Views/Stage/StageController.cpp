@@ -30,6 +30,8 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
         connect(vm_, signal, this, relay);
     connect(vm_, &VM::imageLoadFailureChanged, this, relay);
     connect(vm_, &VM::detailViewChanged, this, &StageController::detailChanged);
+    connect(vm_, &VM::fittedDisplayImageChanged, this, &StageController::fittedImageChanged);
+    connect(vm_, &VM::renderedDisplayImageChanged, this, &StageController::fittedImageChanged);
     // Its own signal: a drag starts and ends a render per tick, and nothing else on the stage depends on it.
     for (auto signal : {&VM::isRenderingPreviewChanged, &VM::isLoadingImageChanged, &VM::isSavingImageChanged,
                         &VM::isExportingImageChanged, &VM::isPrintingImageChanged, &VM::isTrimmingImageChanged})
@@ -69,6 +71,14 @@ void StageController::requestDetail() {
     const QSizeF size = displaySize();
     vm_->requestDetailView(StageGeometry::visibleFraction(size, container_, imageOrigin()),
                            size.width() * devicePixelRatio_);
+    // The fitted copy follows the same changes: the room, the ratio, the picture and whether it is at fit.
+    vm_->requestFittedDisplay(fitRoom(), devicePixelRatio_, !vm_->isActualSizeMode() && vm_->zoomScale() == 1.0);
+}
+
+QImage StageController::fittedImage() const { return vm_->fittedDisplayImage(); }
+
+QSizeF StageController::fitRoom() const {
+    return QSizeF(container_.width(), std::max(0.0, container_.height() - 2 * cropInset()));
 }
 
 QImage StageController::detailImage() const { return vm_->detailImage(); }
@@ -92,8 +102,7 @@ QSizeF StageController::displaySize() const {
     // Actual size is the file's pixels: the preview, a reduced copy, is scaled back up to them.
     QSizeF image(vm_->renderedDisplayImage().size());
     if (vm_->isActualSizeMode()) image *= vm_->previewToSourceScale();
-    const QSizeF room(container_.width(), std::max(0.0, container_.height() - 2 * cropInset()));
-    return StageGeometry::displaySize(image, room, vm_->isActualSizeMode(), vm_->zoomScale());
+    return StageGeometry::displaySize(image, fitRoom(), vm_->isActualSizeMode(), vm_->zoomScale());
 }
 
 // The offset has no bounds by design, but a value that is not finite would move the image nowhere sensible.

@@ -38,6 +38,7 @@ class StageController final : public QObject {
     // image (in points); none while the preview is enough or the render has not landed.
     Q_PROPERTY(QImage detailImage READ detailImage NOTIFY detailChanged)
     Q_PROPERTY(QRectF detailFrame READ detailFrame NOTIFY detailChanged)
+    Q_PROPERTY(QImage fittedImage READ fittedImage NOTIFY fittedImageChanged)
     Q_PROPERTY(double displayWidth READ displayWidth NOTIFY changed)
     Q_PROPERTY(double displayHeight READ displayHeight NOTIFY changed)
     // The displayed image's top-left corner in the stage (pan included).
@@ -96,6 +97,7 @@ public:
     double devicePixelRatio() const { return devicePixelRatio_; }
     void setDevicePixelRatio(double ratio);
     QImage detailImage() const;
+    QImage fittedImage() const;
     QRectF detailFrame() const;
 
     bool hasDisplayImage() const;
@@ -169,6 +171,7 @@ public:
 Q_SIGNALS:
     void changed();
     void detailChanged();
+    void fittedImageChanged();
     void workingChanged();
 
 private:
@@ -182,5 +185,6 @@ private:
     double cropToolbarBottom_ = 0;
     // The band kept free at the top and at the bottom of the room the image is fitted into (crop mode only).
     double cropInset() const;
+    QSizeF fitRoom() const;
     std::optional<QSizeF> panStartOffset_;
 };

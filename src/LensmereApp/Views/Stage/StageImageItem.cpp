@@ -14,6 +14,19 @@ void StageImageItem::setImage(const QImage& image) {
     update();
 }
 
+void StageImageItem::setFittedImage(const QImage& image) {
+    if (image.cacheKey() == fitted_.cacheKey() && image.isNull() == fitted_.isNull()) return;
+    fitted_ = image;
+    Q_EMIT fittedImageChanged();
+    update();
+}
+
+void StageImageItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    // A new size may match the prepared copy, or no longer match it.
+    if (newGeometry.size() != oldGeometry.size()) update();
+}
+
 QSGNode* StageImageItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(oldNode);
     if (image_.isNull() || width() <= 0 || height() <= 0) {
@@ -27,15 +40,21 @@ QSGNode* StageImageItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         node->setFiltering(QSGTexture::Linear);
         dirty_ = true;
     }
-    if (dirty_ || uploadedKey_ != image_.cacheKey()) {
-        QQuickWindow::CreateTextureOptions options = QQuickWindow::TextureHasMipmaps;
-        if (image_.hasAlphaChannel()) options |= QQuickWindow::TextureHasAlphaChannel;
-        QSGTexture* texture = window()->createTextureFromImage(image_, options);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize drawn(qRound(width() * ratio), qRound(height() * ratio));
+    const bool useFitted = !fitted_.isNull() && fitted_.size() == drawn;
+    const QImage& shown = useFitted ? fitted_ : image_;
+    if (dirty_ || uploadedKey_ != shown.cacheKey()) {
+        QQuickWindow::CreateTextureOptions options;
+        if (!useFitted) options |= QQuickWindow::TextureHasMipmaps;
+        if (shown.hasAlphaChannel()) options |= QQuickWindow::TextureHasAlphaChannel;
+        QSGTexture* texture = window()->createTextureFromImage(shown, options);
         if (texture) {
             // The node owns its texture: setting the new one releases the old, so only one frame is ever held.
             node->setTexture(texture);
-            node->setMipmapFiltering(QSGTexture::Linear);
-            uploadedKey_ = image_.cacheKey();
+            node->setMipmapFiltering(useFitted ? QSGTexture::None : QSGTexture::Linear);
+            uploadedKey_ = shown.cacheKey();
+            drewFitted_ = useFitted;
             ++textureUploads_;
         }
         dirty_ = false;

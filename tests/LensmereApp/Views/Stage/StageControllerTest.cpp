@@ -227,6 +227,9 @@ protected:
         settle();
         stage = std::make_unique<StageController>(&vm());
         stage->setContainer(QSizeF(1000, 700));
+        // The copies reduced for the new room are made before each case.
+        scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
+        settle();
     }
     // Lets the requests settle and the render land.
     void renderDetail() {

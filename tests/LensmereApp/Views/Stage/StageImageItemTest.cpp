@@ -48,3 +48,34 @@ TEST(StageImageItemTest, ShowsTheNewestImageThroughOneTextureAndSkipsRepeats) {
     frame = window.grabWindow();
     EXPECT_EQ(QColor(frame.pixel(50, 50)), QColor(Qt::black));
 }
+
+// The prepared copy is drawn only while the item is exactly its size; otherwise the preview is.
+TEST(StageImageItemTest, DrawsThePreparedCopyOnlyAtItsExactSize) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickWindow window;
+    window.resize(200, 100);
+    StageImageItem item(window.contentItem());
+    item.setSize({100, 100});
+    item.setImage(filled(Qt::red));
+    item.setFittedImage(filled(Qt::blue, {100, 100}));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Step {
+        QSizeF itemSize;
+        QSize copySize;
+        bool drawsCopy;
+    };
+    for (const Step& step : {Step{{100, 100}, {100, 100}, true}, Step{{90, 100}, {100, 100}, false},
+                             Step{{90, 100}, {90, 100}, true}, Step{{90.4, 100}, {90, 100}, true},
+                             Step{{90, 100}, {91, 100}, false}}) {
+        item.setSize(step.itemSize);
+        item.setFittedImage(filled(Qt::blue, step.copySize));
+        const QImage frame = window.grabWindow();
+        EXPECT_EQ(item.drewFittedImage(), step.drawsCopy) << step.itemSize.width() << " " << step.copySize.width();
+        EXPECT_EQ(QColor(frame.pixel(45, 50)), QColor(step.drawsCopy ? Qt::blue : Qt::red));
+    }
+    item.setFittedImage({});
+    EXPECT_EQ(QColor(window.grabWindow().pixel(45, 50)), QColor(Qt::red));
+    EXPECT_FALSE(item.drewFittedImage());
+}
