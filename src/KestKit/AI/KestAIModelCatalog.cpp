@@ -114,32 +114,10 @@ std::optional<T> decodeQt(const QJsonValue& value) {
     return out;
 }
 
-bool decode(const SuiteValue& v, QString& out) {
-    if (v.type != SuiteValue::Type::string) return false;
-    out = v.string();
-    return true;
-}
-bool decode(const SuiteValue& v, bool& out) {
-    if (v.type != SuiteValue::Type::boolean) return false;
-    out = v.boolean;
-    return true;
-}
+using KestSuiteJSON::decode;
 bool decode(const SuiteValue& v, double& out) {
     if (v.type != SuiteValue::Type::number) return false;
     out = v.isInteger ? double(v.integer) : v.number;
-    return true;
-}
-// The rule of KestJSONReader: an exact 64-bit integer, or a whole double inside the range.
-bool decode(const SuiteValue& v, qint64& out) {
-    if (v.type != SuiteValue::Type::number) return false;
-    if (v.isInteger) {
-        out = v.integer;
-        return true;
-    }
-    constexpr double twoTo63 = 9223372036854775808.0;
-    if (!std::isfinite(v.number) || std::trunc(v.number) != v.number || v.number < -twoTo63 || v.number >= twoTo63)
-        return false;
-    out = qint64(v.number);
     return true;
 }
 template <class T>

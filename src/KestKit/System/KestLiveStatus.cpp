@@ -142,29 +142,7 @@ bool decode(const QJsonValue& v, QList<T>& out) {
 // The same kinds read from the suite's own JSON tree (KestSuiteJSON), the bus's fast path.
 using JV = KestSuiteJSON::Value;
 
-bool decode(const JV& v, bool& out) {
-    if (v.type != JV::Type::boolean) return false;
-    out = v.boolean;
-    return true;
-}
-bool decode(const JV& v, QString& out) {
-    if (v.type != JV::Type::string) return false;
-    out = v.string();
-    return true;
-}
-bool decode(const JV& v, qint64& out) {
-    if (v.type != JV::Type::number) return false;
-    if (v.isInteger) {
-        out = v.integer;
-        return true;
-    }
-    // Written with a fraction or an exponent: an integer only when whole and inside the range.
-    constexpr double twoTo63 = 9223372036854775808.0;
-    if (!std::isfinite(v.number) || std::trunc(v.number) != v.number || v.number < -twoTo63 || v.number >= twoTo63)
-        return false;
-    out = qint64(v.number);
-    return true;
-}
+using KestSuiteJSON::decode;
 bool decode(const JV& v, qint32& out) {
     qint64 wide = 0;
     if (!decode(v, wide) || wide < INT32_MIN || wide > INT32_MAX) return false;

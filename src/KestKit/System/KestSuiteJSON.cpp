@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace KestSuiteJSON {
 
@@ -318,5 +319,30 @@ QString Value::string() const {
 }
 
 std::optional<Value> parse(QByteArrayView bytes) { return Parser(bytes).document(); }
+
+bool decode(const Value& v, bool& out) {
+    if (v.type != Value::Type::boolean) return false;
+    out = v.boolean;
+    return true;
+}
+
+bool decode(const Value& v, QString& out) {
+    if (v.type != Value::Type::string) return false;
+    out = v.string();
+    return true;
+}
+
+bool decode(const Value& v, qint64& out) {
+    if (v.type != Value::Type::number) return false;
+    if (v.isInteger) {
+        out = v.integer;
+        return true;
+    }
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (!std::isfinite(v.number) || std::trunc(v.number) != v.number || v.number < -twoTo63 || v.number >= twoTo63)
+        return false;
+    out = qint64(v.number);
+    return true;
+}
 
 }  // namespace KestSuiteJSON

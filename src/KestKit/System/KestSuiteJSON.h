@@ -47,4 +47,10 @@ struct Member {
 
 std::optional<Value> parse(QByteArrayView bytes);
 
+// The strict readings every record decoder shares: the value must already have the field's type. A 64-bit integer is
+// exact, or a whole number written with a fraction or an exponent that lies inside the range.
+bool decode(const Value& v, bool& out);
+bool decode(const Value& v, QString& out);
+bool decode(const Value& v, qint64& out);
+
 }  // namespace KestSuiteJSON
