@@ -8,14 +8,10 @@
 #include "KestKit/Design/KestVersionAndLogsView.h"
 #include "support/FakeDesktop.h"
 #include "KestKit/UI/KestKitServices.h"
-// The X server fixture of the program's tests; here it runs the gallery, never the program.
-#ifndef LENSMERE_APP_PATH
-#define LENSMERE_APP_PATH ""
-#endif
-#include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/FakeScheduler.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QmlScene.h"
+#include "support/gallery/GalleryUnderXvfb.h"
 #include "support/gallery/GalleryViews.h"
 
 #include <QAccessible>
@@ -231,26 +227,17 @@ TEST(KestFeedbackViewsQml, TheViewerFiltersCopiesAndClears) {
     EXPECT_TRUE(child(root, "noEntries")->isVisible());
 }
 
-class KitGalleryUnderXvfb : public ProgramUnderXvfb {};
+class KitGalleryUnderXvfb : public GalleryUnderXvfb {};
 
 TEST_F(KitGalleryUnderXvfb, GrabsTheKitViewsInThreeLanguages) {
     for (const char* view : {"FeedbackSheet", "VersionAndLogs", "LanguageControls", "MainMenuBar", "SuiteStatus",
                              "QuickActionsStrip", "GaugeCard"}) {
         for (const char* language : {"en", "tr", "ar"}) {
-            const QString path = QDir::current().filePath(QStringLiteral("gallery-%1-%2.png").arg(view, language));
-            QFile::remove(path);
-            ASSERT_TRUE(run({QStringLiteral(KESTKIT_GALLERY_PATH), "--view", view, "--language", language, "--grab", path},
-                            nullptr, 120000))
-                << view << " " << language;
-            const QImage grab(path);
-            ASSERT_FALSE(grab.isNull()) << path.toStdString();
+            const QImage grab = grabView(view, language);
+            ASSERT_FALSE(grab.isNull()) << view << " " << language;
             EXPECT_GE(grab.width(), 560);
             // Something was drawn: the grab is not one colour.
-            const QImage small = grab.scaled(16, 16);
-            QSet<QRgb> colours;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) colours.insert(small.pixel(x, y));
-            EXPECT_GT(colours.size(), 8) << path.toStdString();
+            EXPECT_GT(colourCount(grab), 8) << view << " " << language;
         }
     }
 }

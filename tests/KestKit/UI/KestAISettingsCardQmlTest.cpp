@@ -8,11 +8,7 @@
 #include "support/AISettingsWorld.h"
 #include "support/FakeScheduler.h"
 #include "support/QmlScene.h"
-// The X server fixture of the program's tests; here it runs the gallery, never the program.
-#ifndef LENSMERE_APP_PATH
-#define LENSMERE_APP_PATH ""
-#endif
-#include "LensmereApp/App/ProgramUnderXvfb.h"
+#include "support/gallery/GalleryUnderXvfb.h"
 
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -223,25 +219,16 @@ TEST(KestAISettingsCardQml, EverySectionIsDrivenFromTheWindow) {
     EXPECT_EQ(r.card->uiState()->searchQuery(), "claudezzz");
 }
 
-class AISettingsCardUnderXvfb : public ProgramUnderXvfb {};
+class AISettingsCardUnderXvfb : public GalleryUnderXvfb {};
 
 TEST_F(AISettingsCardUnderXvfb, TheGalleryGrabsTheCardInThreeLanguages) {
     for (const char* view : {"AISettingsCard", "AISettingsCardSignedIn"}) {
         for (const char* language : {"en", "tr", "ar"}) {
-            const QString path = QDir::current().filePath(QStringLiteral("gallery-%1-%2.png").arg(view, language));
-            QFile::remove(path);
-            ASSERT_TRUE(run({QStringLiteral(KESTKIT_GALLERY_PATH), "--view", view, "--language", language, "--grab", path},
-                            nullptr, 120000))
-                << view << " " << language;
-            const QImage grab(path);
-            ASSERT_FALSE(grab.isNull()) << path.toStdString();
+            const QImage grab = grabView(view, language);
+            ASSERT_FALSE(grab.isNull()) << view << " " << language;
             EXPECT_EQ(grab.width(), 640);
             // The card was drawn: its glass cards and texts make many colours.
-            const QImage small = grab.scaled(16, 16);
-            QSet<QRgb> colours;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x) colours.insert(small.pixel(x, y));
-            EXPECT_GT(colours.size(), 8) << path.toStdString();
+            EXPECT_GT(colourCount(grab), 8) << view << " " << language;
         }
     }
 }

@@ -7,11 +7,7 @@
 #include "support/FakeDesktop.h"
 #include "support/FakeScheduler.h"
 #include "support/QmlScene.h"
-// The X server fixture of the program's tests; here it runs the gallery.
-#ifndef LENSMERE_APP_PATH
-#define LENSMERE_APP_PATH ""
-#endif
-#include "LensmereApp/App/ProgramUnderXvfb.h"
+#include "support/gallery/GalleryUnderXvfb.h"
 
 #include <QDir>
 #include <QImage>
@@ -317,7 +313,7 @@ int lightPixelsBelow(const QImage& image, int top) {
     return count;
 }
 
-class CreditsGalleryUnderXvfb : public ProgramUnderXvfb {};
+class CreditsGalleryUnderXvfb : public GalleryUnderXvfb {};
 
 TEST_F(CreditsGalleryUnderXvfb, GrabsThePillThePopoverAndTheSignInBlock) {
     // The view, and a line below which a primary button must show: the open popover's "Top Up", the
@@ -325,15 +321,10 @@ TEST_F(CreditsGalleryUnderXvfb, GrabsThePillThePopoverAndTheSignInBlock) {
     const std::pair<const char*, int> views[] = {{"CreditsPill", 300}, {"CreditsPopoverSignedOut", 90}, {"CreditsAuthBlock", 20}};
     for (const auto& [view, top] : views) {
         for (const char* language : {"en", "tr", "ar"}) {
-            const QString path = QDir::current().filePath(QStringLiteral("gallery-%1-%2.png").arg(view, language));
-            QFile::remove(path);
-            ASSERT_TRUE(run({QStringLiteral(KESTKIT_GALLERY_PATH), "--view", view, "--language", language, "--grab", path},
-                            nullptr, 120000))
-                << view << " " << language;
-            const QImage grab(path);
-            ASSERT_FALSE(grab.isNull()) << path.toStdString();
+            const QImage grab = grabView(view, language);
+            ASSERT_FALSE(grab.isNull()) << view << " " << language;
             EXPECT_GE(grab.width(), 380);
-            EXPECT_GT(lightPixelsBelow(grab, top), 200) << path.toStdString();
+            EXPECT_GT(lightPixelsBelow(grab, top), 200) << view << " " << language;
         }
     }
 }
