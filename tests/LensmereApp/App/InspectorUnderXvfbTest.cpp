@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,9 +58,20 @@ TEST_F(ProgramUnderXvfb, DuringASlowDragTheWindowKeepsDrawingItsWorkingIndicator
     const QPoint handle(1120, 754);
     // The indicator sits 12 px inside the stage's top-right corner (the stage ends at x 959, starts at y 53).
     const QRect indicator(915, 58, 44, 30);
-    QImage shot = waitForScreen(QStringLiteral("xvfb-working-1-opened.png"),
-                                [&](const QImage& image) { return near(image.pixelColor(stageCentre), grey, 8); });
+    // The first picture's own render is held too: the corner is taken as idle only once the indicator has gone,
+    // which on a loaded machine can be after the photo is already on the stage.
+    const auto cornerIsPlain = [&](const QImage& image) {
+        QSet<QRgb> colours;
+        const QImage corner = image.copy(indicator);
+        for (int y = 0; y < corner.height(); ++y)
+            for (int x = 0; x < corner.width(); ++x) colours.insert(corner.pixel(x, y));
+        return colours.size() <= 4;
+    };
+    QImage shot = waitForScreen(QStringLiteral("xvfb-working-1-opened.png"), [&](const QImage& image) {
+        return near(image.pixelColor(stageCentre), grey, 8) && cornerIsPlain(image);
+    });
     ASSERT_TRUE(near(shot.pixelColor(stageCentre), grey, 8)) << "the photo is on the stage";
+    ASSERT_TRUE(cornerIsPlain(shot)) << "the first picture's render ended";
     const QImage idle = shot.copy(indicator);
 
     QStringList drag{QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(handle.x()),

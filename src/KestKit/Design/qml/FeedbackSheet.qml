@@ -496,7 +496,7 @@ Item {
                                 id: sendRow
                                 anchors.centerIn: parent
                                 spacing: 6
-                                BusyIndicator {
+                                KestBusyIndicator {
                                     visible: form.isSubmitting
                                     running: visible
                                     width: 14

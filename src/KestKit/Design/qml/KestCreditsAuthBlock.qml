@@ -59,7 +59,7 @@ Item {
                 visible: blockModel.waitingVisible
                 width: parent.width
                 spacing: 8
-                BusyIndicator { running: parent.visible; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
+                KestBusyIndicator { running: parent.visible; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
                 Text {
                     objectName: "authWaitingText"
                     Layout.fillWidth: true

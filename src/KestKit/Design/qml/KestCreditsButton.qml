@@ -32,7 +32,7 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        BusyIndicator {
+        KestBusyIndicator {
             visible: button.busy
             running: button.busy
             width: 12; height: 12

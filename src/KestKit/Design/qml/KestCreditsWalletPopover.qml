@@ -61,7 +61,7 @@ Rectangle {
                 implicitWidth: 18
                 implicitHeight: 18
                 enabled: !popoverModel.refreshBusy
-                BusyIndicator {
+                KestBusyIndicator {
                     anchors.fill: parent
                     visible: popoverModel.refreshBusy
                     running: visible

@@ -30,7 +30,7 @@ Item {
         RowLayout {
             spacing: 8
             Layout.fillWidth: true
-            BusyIndicator {
+            KestBusyIndicator {
                 objectName: "activity"
                 visible: banner.model.showsActivity
                 running: visible

@@ -61,7 +61,7 @@ ColumnLayout {
             visible: ctl.focus.status === "running"
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
-            BusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
+            KestBusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
             Label {
                 objectName: "focusRunningText"
                 text: ctl.focus.runningText || ""

@@ -62,7 +62,7 @@ SheetFrame {
                     onClicked: c.scan()
                     contentItem: RowLayout {
                         spacing: 6
-                        BusyIndicator {
+                        KestBusyIndicator {
                             objectName: "scanSpinner"
                             visible: c.scanning
                             running: visible

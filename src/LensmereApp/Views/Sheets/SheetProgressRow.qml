@@ -7,7 +7,7 @@ import KestKit.Design
 RowLayout {
     property alias text: label.text
     spacing: 10
-    BusyIndicator {
+    KestBusyIndicator {
         running: visible
         Layout.preferredWidth: 16
         Layout.preferredHeight: 16

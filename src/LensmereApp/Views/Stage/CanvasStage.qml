@@ -281,7 +281,7 @@ Item {
 
     // Work in progress (a preview rendering, a picture loading, a save or an export): it turns while the
     // stage keeps the last finished picture.
-    BusyIndicator {
+    KestBusyIndicator {
         objectName: "workIndicator"
         visible: stageView.stage.workingShown
         running: visible
@@ -305,7 +305,7 @@ Item {
             id: busyColumn
             anchors.centerIn: parent
             spacing: 10
-            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.parent.visible }
+            KestBusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.parent.visible }
             Text {
                 text: stageView.stage.texts.busy
                 color: "white"
