@@ -1,14 +1,13 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/EditorCompare.h"
 #include "LensmereApp/ViewModels/Editor/EditorCulling.h"
+#include "LensmereApp/ViewModels/Editor/EditorLibrary.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
-#include "LensmereCore/Services/Creative/BatchRenamer.h"
-#include "LensmereCore/Services/Library/FileMoveError.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
@@ -26,7 +25,6 @@
 
 #include "KestKit/Utilities/KestParallel.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
@@ -47,7 +45,6 @@ constexpr quint8 kHighlightCutoff = EditorViewModel::kClippingHighlightCutoff;
 bool holds(const QImage& image) { return !image.isNull(); }
 template <typename T>
 bool holds(const std::shared_ptr<T>& pointer) { return bool(pointer); }
-bool holds(const std::vector<QImage>& images) { return !images.empty(); }
 
 template <typename... Held>
 void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
@@ -56,20 +53,6 @@ void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
     scheduler.runDetached(TaskPriority::utility, [box](const TaskHandle&) { *box = {}; });
 }
 }  // namespace
-
-// One thumbnail run: its own copy of the list, the next file to take, and the decoded results,
-// published in list order as they complete. Workers share it; the main thread publishes from it.
-struct EditorViewModel::ThumbnailRun {
-    QStringList paths;
-    QHash<QString, FileStamp> knownStamps;  // files whose thumbnail is already held, as they were then
-    TaskHandle handle;
-    std::atomic<int> next{0};
-    std::mutex lock;
-    std::vector<char> finished;                 // under lock
-    std::vector<std::optional<QImage>> images;  // under lock; none: no thumbnail (failed or unchanged)
-    std::vector<FileStamp> stamps;              // under lock
-    int published = 0;                          // main thread only
-};
 
 ImageExportOptions EditorViewModel::initialExportOptions() {
     return ImageExportOptions(ImageExportFormat::jpeg, 0.88, false, 1920, 1080, true, false,
@@ -111,6 +94,8 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     if (!seams_.screenCapture) seams_.screenCapture = std::make_shared<DesktopScreenCapture>();
     if (!seams_.pasteboardFiles) seams_.pasteboardFiles = std::make_shared<SystemPasteboardFiles>();
 
+    library_ = std::make_unique<EditorLibrary>(
+        *this, EditorLibrary::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.filePanels});
     compare_ = std::make_unique<EditorCompare>(*this, seams_.scheduler, seams_.imageLoading);
     markup_ = std::make_unique<EditorMarkup>(*this);
     playback_ = std::make_unique<EditorPlayback>(*this, seams_.scheduler, seams_.previewRendering);
@@ -191,406 +176,20 @@ void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
     setCanRedo(!redoStack_.isEmpty());
 }
 
-bool EditorViewModel::hasKeptEdits(const QString& path) const {
-    return keptEdits_.contains(FolderBrowserService::standardizedPath(path));
-}
-
-EditorViewModel::FileStamp EditorViewModel::stampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return {};
-    return FileStamp{info.lastModified(), info.size()};
-}
-
-// ---------------------------------------------------------------------------------------------
-// Opening, listing, navigation
-
-void EditorViewModel::setFolder(const QStringList& images) {
-    if (images != folderImages_) {
-        // Read-ahead belongs to one list: a new or reordered list starts afresh.
-        ++folderGeneration_;
-        readAhead_.clear();
-        readAheadInFlight_.clear();
-        folderSet_ = QSet<QString>(images.begin(), images.end());
-        compare_->followFilesToNewList(folderImages_, images);
-    }
-    setFolderImages(images);
-}
-
-void EditorViewModel::promptOpenFileOrFolder() {
-    QPointer<EditorViewModel> weak(this);
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    seams_.filePanels->chooseFilesOrFolders([weak, scheduler](std::optional<QStringList> chosen) {
-        if (!chosen || chosen->isEmpty() || !weak) return;
-        const QStringList urls = *chosen;
-        scheduler->post(QPointer<QObject>(weak.data()), [weak, urls] {
-            if (weak) weak->openURLs(urls);
-        });
-    });
-}
-
-void EditorViewModel::openURLs(const QStringList& urls) {
-    if (urls.isEmpty()) return;
-    stopSlideshow();
-    const ImageLoading& loading = *seams_.imageLoading;
-    if (urls.size() > 1) {
-        QStringList supported;
-        for (const QString& url : urls) {
-            const QString path = FolderBrowserService::standardizedPath(url);
-            if (loading.isSupportedImage(path)) supported << path;
-        }
-        // The file-name order of a file manager, stable for names that compare equal.
-        supported = loading.sortImages(supported, FolderSortOrder::nameAsc, {});
-        if (!supported.isEmpty()) {
-            setFolder(supported);
-            setCurrentIndex(0);
-            setViewMode(WorkspaceViewMode::single);
-            loadCurrentImage();
-            preloadThumbnails();
-            return;
-        }
-    }
-    const QString target = urls.first();
-    setRootOpenedURL(target);
-    const QFileInfo targetInfo(target);
-    recoverInterruptedRenames(targetInfo.isDir() ? FolderBrowserService::standardizedPath(target)
-                                                 : FolderBrowserService::standardizedPath(targetInfo.absolutePath()));
-    const FolderBrowserService::SiblingImages listing = loading.siblingImages(target, includeSubfolders_);
-    if (listing.images.isEmpty()) {
-        showToast(S::noSupportedImages(), true);
-        return;
-    }
-    const QStringList sorted = loading.sortImages(listing.images, sortOrder_, photoRatings_);
-    setFolder(sorted);
-    const bool indexInList = listing.selectedIndex >= 0 && listing.selectedIndex < listing.images.size();
-    const QString selected = indexInList ? listing.images.at(listing.selectedIndex) : sorted.first();
-    setCurrentIndex(std::max<qsizetype>(0, sorted.indexOf(selected)));
-    setViewMode(WorkspaceViewMode::single);
-    loadCurrentImage();
-    preloadThumbnails();
-}
-
-void EditorViewModel::recoverInterruptedRenames(const QString& folder) {
-    QPointer<EditorViewModel> weak(this);
-    Scheduler* scheduler = seams_.scheduler.get();
-    scheduler->runDetached(TaskPriority::utility, [weak, scheduler, folder](const TaskHandle&) {
-        int recovered = 0;
-        QString error;
-        try {
-            recovered = BatchRenamer::recover(folder);
-        } catch (const FileMoveError& failure) {
-            error = failure.description();
-        }
-        if (recovered == 0 && error.isEmpty()) return;
-        scheduler->post(QPointer<QObject>(weak.data()), [weak, folder, recovered, error] {
-            if (weak) weak->finishRenameRecovery(folder, recovered, error);
-        });
-    });
-}
-
-void EditorViewModel::finishRenameRecovery(const QString& folder, int recovered, const QString& error) {
-    if (!error.isEmpty()) {
-        showToast(error, true);
-        return;
-    }
-    showToast(S::renameRecovered({QString::number(recovered)}), false);
-    // The files came back under names the listing did not see; the open folder is listed again.
-    const std::optional<QString> root = rootOpenedURL();
-    if (!root) return;
-    const QFileInfo rootInfo(*root);
-    const QString openFolder = FolderBrowserService::standardizedPath(rootInfo.isDir() ? *root : rootInfo.absolutePath());
-    if (openFolder != folder) return;
-    const ImageLoading& loading = *seams_.imageLoading;
-    const FolderBrowserService::SiblingImages listing = loading.siblingImages(*root, includeSubfolders_);
-    if (listing.images.isEmpty()) return;
-    const std::optional<QString> current = currentURL();
-    const QStringList sorted = loading.sortImages(listing.images, sortOrder_, photoRatings_);
-    setFolder(sorted);
-    if (current && sorted.contains(*current)) {
-        setCurrentIndex(int(sorted.indexOf(*current)));
-    } else {
-        setCurrentIndex(0);
-        loadCurrentImage();
-    }
-    preloadThumbnails();
-}
-
-void EditorViewModel::selectImage(int index, bool switchToSingle) {
-    if (index < 0 || index >= folderImages_.size()) return;
-    if (switchToSingle) setViewMode(WorkspaceViewMode::single);
-    const bool loaded = !originalSourceCG_.isNull() || fullImagePending_ || previewDecodePending_;
-    if (index == currentIndex_ && loaded) return;
-    setCurrentIndex(index);
-    loadCurrentImage();
-}
-
-void EditorViewModel::navigateNext() {
-    const int count = int(folderImages_.size());
-    if (count < 2) return;
-    setCurrentIndex((currentIndex_ + 1) % count);
-    loadCurrentImage();
-}
-
-void EditorViewModel::navigatePrevious() {
-    const int count = int(folderImages_.size());
-    if (count < 2) return;
-    setCurrentIndex((currentIndex_ + count - 1) % count);
-    loadCurrentImage();
-}
-
-void EditorViewModel::moveCurrentToTrash() {
-    const std::optional<QString> url = currentURL();
-    if (!url) return;
-    const TrashService::Outcome outcome = seams_.trash->moveToTrash(*url);
-    if (!outcome.moved) {
-        showToast(outcome.errorDescription, true);
-        return;
-    }
-    // The trashed file's edits go with it: nothing is kept for it, now or when the next loads.
-    keptEdits_.remove(FolderBrowserService::standardizedPath(*url));
-    if (loadedPath_ == FolderBrowserService::standardizedPath(*url)) loadedPath_.clear();
-    const int i = currentIndex_;
-    QStringList images = folderImages_;
-    images.removeAt(i);
-    setFolder(images);
-    thumbnails_.remove(*url);
-    thumbnailStamps_.remove(*url);
-    Q_EMIT thumbnailsChanged();
-    if (!folderImages_.isEmpty()) {
-        setCurrentIndex(std::min(i, int(folderImages_.size()) - 1));
-        loadCurrentImage();
-    } else {
-        setCurrentIndex(0);
-        fullDecodeTask_.cancel();
-        fullImagePending_ = false;
-        ++loadCounter_;  // whatever is still on its way belongs to no image now
-        newestLoad_->store(loadCounter_);
-        if (previewDecodePending_) {
-            previewDecodePending_ = false;
-            setIsLoadingImage(false);
-        }
-        loadedPath_.clear();
-        originalSourceCG_ = QImage();
-        previewBaseCG_ = QImage();
-        setOriginalDisplayImage(QImage());
-        setRenderedDisplayImage(QImage());
-        setImageLoadFailure(KestDecodeFailure::none);
-        setDocumentInfo(std::nullopt);
-        setMetadata(ExifMetadataReport::empty);
-        setHistogram(ImageHistogram::empty());
-    }
-    showToast(S::movedToTrash(), false);
-}
-
-void EditorViewModel::applySortOrder(FolderSortOrder order) {
-    setSortOrder(order);
-    if (folderImages_.isEmpty()) return;
-    const std::optional<QString> remembered = currentURL();
-    const QStringList sorted = seams_.imageLoading->sortImages(folderImages_, order, photoRatings_);
-    setFolder(sorted);
-    const qsizetype at = remembered ? sorted.indexOf(*remembered) : -1;
-    setCurrentIndex(at < 0 ? 0 : int(at));
-    // The neighbours changed: read the new ones ahead (the image in view stays as it is).
-    readNeighboursAhead();
-}
-
-void EditorViewModel::toggleIncludeSubfolders() {
-    setIncludeSubfolders(!includeSubfolders_);
-    const std::optional<QString> target = rootOpenedURL_ ? rootOpenedURL_ : currentURL();
-    if (!target) return;
-    openURLs({*target});
-    const QStringList count{QString::number(folderImages_.size())};
-    showToast(includeSubfolders_ ? S::subfoldersIncluded(count) : S::currentFolderOnly(count));
-}
-
-namespace {
-
-// True when no pixel is even partly transparent (decoders hand opaque photos over in formats with alpha).
-bool isOpaque(const QImage& image) {
-    if (!image.hasAlphaChannel()) return true;
-    const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-    for (int y = 0; y < alpha.height(); ++y) {
-        const uchar* line = alpha.constScanLine(y);
-        for (int x = 0; x < alpha.width(); ++x)
-            if (line[x] != 255) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Thumbnails: a bounded number of workers on the background pool take the run's files in list
-// order, one file per task (so a cancelled run stops before its next decode), and the main thread
-// publishes them in list order as they complete. A thumbnail already held for an unchanged file is
-// not decoded again; the map keeps the current list's entries only.
-
-void EditorViewModel::preloadThumbnails() {
-    thumbnailTask_.cancel();
-    auto run = std::make_shared<ThumbnailRun>();
-    run->paths = folderImages_;
-    run->handle = TaskHandle::make();
-    const int n = int(run->paths.size());
-    run->finished.assign(n, 0);
-    run->images.assign(n, std::nullopt);
-    run->stamps.assign(n, FileStamp{});
-
-    bool pruned = false;
-    for (auto it = thumbnails_.begin(); it != thumbnails_.end();) {
-        if (!folderSet_.contains(it.key())) {
-            thumbnailStamps_.remove(it.key());
-            it = thumbnails_.erase(it);
-            pruned = true;
-        } else {
-            ++it;
-        }
-    }
-    if (pruned) Q_EMIT thumbnailsChanged();
-    run->knownStamps = thumbnailStamps_;
-    thumbnailTask_ = run->handle;
-    thumbnailRun_ = run;
-    const int workers = std::min(n, std::max(1, seams_.scheduler->concurrency(TaskPriority::utility)));
-    for (int w = 0; w < workers; ++w) scheduleThumbnailWorker(run);
-}
-
-void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run) {
-    Scheduler* scheduler = seams_.scheduler.get();
-    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
-    QPointer<QObject> guard(this);
-    // The worker holds the run, the loader and the scheduler, never the view model itself.
-    struct Worker {
-        static void step(std::shared_ptr<ThumbnailRun> run, Scheduler* scheduler,
-                         std::shared_ptr<ImageLoading> loading, QPointer<QObject> guard) {
-            if (run->handle.isCancelled()) return;
-            const int i = run->next.fetch_add(1);
-            if (i >= run->paths.size()) return;
-            const QString& path = run->paths.at(i);
-            const FileStamp stamp = stampOf(path);
-            std::optional<QImage> image;
-            const auto known = run->knownStamps.constFind(path);
-            if (known == run->knownStamps.constEnd() || !(known.value() == stamp) || stamp.size < 0) {
-                QImage decoded = loading->loadOrientedImage(path, kThumbnailPixelSize);
-                // A folder's thumbnails are all held: three bytes a pixel where there is no transparency.
-                if (!decoded.isNull() && isOpaque(decoded)) decoded = decoded.convertToFormat(QImage::Format_RGB888);
-                if (!decoded.isNull()) image = std::move(decoded);
-            }
-            {
-                std::lock_guard hold(run->lock);
-                run->images[i] = std::move(image);
-                run->stamps[i] = stamp;
-                run->finished[i] = 1;
-            }
-            scheduler->post(guard, [run, guard] {
-                if (auto* self = static_cast<EditorViewModel*>(guard.data())) self->publishThumbnails(run);
-            });
-            scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, guard](const TaskHandle&) {
-                step(run, scheduler, loading, guard);
-            });
-        }
-    };
-    scheduler->runDetached(TaskPriority::utility, [run, scheduler, loading, guard](const TaskHandle&) {
-        Worker::step(run, scheduler, loading, guard);
-    });
-}
-
-void EditorViewModel::publishThumbnails(const std::shared_ptr<ThumbnailRun>& run) {
-    while (run->published < run->paths.size()) {
-        std::optional<QImage> image;
-        FileStamp stamp;
-        {
-            std::lock_guard hold(run->lock);
-            if (!run->finished[run->published]) return;
-            image = std::move(run->images[run->published]);
-            stamp = run->stamps[run->published];
-        }
-        const QString& path = run->paths.at(run->published);
-        ++run->published;
-        // A file that left the list (another folder, the Trash) gets no entry, even from a decode
-        // that was already running when its run was replaced.
-        if (!image || !folderSet_.contains(path)) continue;
-        thumbnails_.insert(path, *image);
-        thumbnailStamps_.insert(path, stamp);
-        Q_EMIT thumbnailsChanged();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Loading
-
-void EditorViewModel::keepEditsOfLeavingImage(const QString& nextPath) {
-    if (loadedPath_.isEmpty() || loadedPath_ == nextPath) return;
-    keepCurrentEdits(loadedPath_);
-}
-
-void EditorViewModel::keepCurrentEdits(const QString& path) {
-    if (hasUnsavedEdits()) {
-        // Kept for the session without the trimmed pictures: they are large, and the edits are what
-        // the user would lose.
-        EditSnapshot kept = currentSnapshot();
-        kept.trimmedSource = QImage();
-        kept.trimmedPreview = QImage();
-        keptEdits_.insert(path, KeptEdits{kept, stampOf(path)});
-    } else {
-        keptEdits_.remove(path);
-    }
-}
-
-void EditorViewModel::followRenamedFiles(const QList<QPair<QString, QString>>& moves) {
-    if (moves.isEmpty()) return;
-    libraryStore_->moveMarks(moves);
-    setPhotoRatings(libraryStore_->allRatings());
-    setPhotoColorLabels(libraryStore_->allColorLabels());
-    setFavoritePaths(libraryStore_->allFavoritePaths());
-    // All kept edits are taken out before any is put back, so a chain or a swap of names moves each once.
-    QHash<QString, KeptEdits> arriving;
-    QString inViewGoesTo;
-    for (const auto& [fromURL, toURL] : moves) {
-        const QString from = FolderBrowserService::standardizedPath(fromURL);
-        const QString to = FolderBrowserService::standardizedPath(toURL);
-        if (const auto it = keptEdits_.constFind(from); it != keptEdits_.constEnd()) {
-            arriving.insert(to, *it);
-            keptEdits_.remove(from);
-        }
-        if (from == loadedPath_) inViewGoesTo = to;
-    }
-    for (auto it = arriving.begin(); it != arriving.end(); ++it) {
-        // A rename keeps the file's time and size; its stamp is read at the new name all the same.
-        KeptEdits kept = it.value();
-        kept.stamp = stampOf(it.key());
-        keptEdits_.insert(it.key(), kept);
-    }
-    if (!inViewGoesTo.isEmpty()) {
-        // The image in view is kept under its new name and comes back from there; nothing is kept under a
-        // name no file carries any more.
-        keepCurrentEdits(inViewGoesTo);
-        loadedPath_.clear();
-    }
-}
-
-void EditorViewModel::restoreKeptEdits(const QString& path) {
-    const auto it = keptEdits_.constFind(path);
-    if (it == keptEdits_.constEnd()) return;
-    if (!(it->stamp == stampOf(path))) {
-        // The file changed on disk since: its kept edits belong to another picture.
-        keptEdits_.remove(path);
-        return;
-    }
-    const EditSnapshot snapshot = it->snapshot;
-    setAdjustments(snapshot.adjustments);
-    setAnnotations(snapshot.annotations);
-    setBgSettings(snapshot.bgSettings);
-    refreshPreview();
-}
 
 void EditorViewModel::loadCurrentImage() {
     const std::optional<QString> url = currentURL();
     if (!url) return;
     const QString path = FolderBrowserService::standardizedPath(*url);
-    keepEditsOfLeavingImage(path);
+    library_->keepEditsOfLeavingImage(path);
     // The image left is a neighbour of the next one more often than not: keep its preview base.
-    if (!loadedPath_.isEmpty() && loadedPath_ != path && !previewBaseCG_.isNull() && folderSet_.contains(loadedPath_))
-        readAhead_.insert(loadedPath_,
-                          ReadAhead{previewBaseCG_, stampOf(loadedPath_),
-                                    fittedPictureKey_ == previewBaseCG_.cacheKey() ? fittedCopy_ : QImage()});
+    if (!loadedPath_.isEmpty() && loadedPath_ != path && !previewBaseCG_.isNull() && library_->inFolder(loadedPath_))
+        library_->readAhead().insert(
+            loadedPath_,
+            EditorLibrary::ReadAhead{previewBaseCG_, EditorLibrary::stampOf(loadedPath_),
+                                     fittedPictureKey_ == previewBaseCG_.cacheKey() ? fittedCopy_ : QImage()});
     fullDecodeTask_.cancel();
     fullImagePending_ = false;
     releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
@@ -675,8 +274,8 @@ void EditorViewModel::loadCurrentImage() {
     originalSourceCG_ = QImage();
     previewBaseCG_ = QImage();
     setImageLoadFailure(KestDecodeFailure::none);
-    const auto ahead = readAhead_.constFind(path);
-    if (ahead != readAhead_.constEnd() && ahead->stamp == stampOf(path)) {
+    const auto ahead = library_->readAhead().constFind(path);
+    if (ahead != library_->readAhead().constEnd() && ahead->stamp == EditorLibrary::stampOf(path)) {
         // Before the picture, so the stage's first frame of it finds its copy.
         if (!ahead->fitted.isNull()) setFittedCopy(ahead->fitted, ahead->preview.cacheKey());
         takeLoadedPicture(ahead->preview, QImage());
@@ -716,8 +315,28 @@ void EditorViewModel::loadCurrentImage() {
                                      };
                                  });
     }
-    restoreKeptEdits(path);
-    readNeighboursAhead();
+    library_->restoreKeptEdits(path);
+    library_->readNeighboursAhead();
+}
+
+void EditorViewModel::clearImageInView() {
+    fullDecodeTask_.cancel();
+    fullImagePending_ = false;
+    ++loadCounter_;  // whatever is still on its way belongs to no image now
+    newestLoad_->store(loadCounter_);
+    if (previewDecodePending_) {
+        previewDecodePending_ = false;
+        setIsLoadingImage(false);
+    }
+    loadedPath_.clear();
+    originalSourceCG_ = QImage();
+    previewBaseCG_ = QImage();
+    setOriginalDisplayImage(QImage());
+    setRenderedDisplayImage(QImage());
+    setImageLoadFailure(KestDecodeFailure::none);
+    setDocumentInfo(std::nullopt);
+    setMetadata(ExifMetadataReport::empty);
+    setHistogram(ImageHistogram::empty());
 }
 
 // The decoded preview of the image in view (or, when it has none, its full-size picture) on the stage.
@@ -834,73 +453,6 @@ void EditorViewModel::completeFullImage(const QImage& full) {
     if (!loadedPath_.isEmpty()) playback_->loadIfPresent(loadedPath_);
     // The sharp view waited for the full-size pixels.
     if (detailAsked_) requestDetailView(detailAsked_->first, detailAsked_->second);
-}
-
-// The images up to two steps either side of the one in view (navigation wraps), nearest first,
-// each once and never the image in view itself.
-QStringList EditorViewModel::neighboursOfCurrent() const {
-    const int count = int(folderImages_.size());
-    QStringList near;
-    for (int step = 1; step <= kReadAheadEachWay && count > 1; ++step) {
-        for (int sign : {1, -1}) {
-            const QString& path = folderImages_.at(((currentIndex_ + sign * step) % count + count) % count);
-            if (path != loadedPath_ && !near.contains(path)) near << path;
-        }
-    }
-    return near;
-}
-
-// Preview bases of the two images on either side (navigation wraps), decoded on the background
-// pool so that the next key shows its image without a decode. At most four are held; any other
-// is let go.
-void EditorViewModel::readNeighboursAhead() {
-    const int count = int(folderImages_.size());
-    if (count < 2) {
-        readAhead_.clear();
-        return;
-    }
-    const QStringList order = neighboursOfCurrent();
-    const QSet<QString> wanted(order.begin(), order.end());
-    {
-        std::lock_guard hold(readAheadWanted_->lock);
-        readAheadWanted_->paths = wanted;
-    }
-    std::shared_ptr<ReadAheadWanted> stillWanted = readAheadWanted_;
-    std::vector<QImage> leaving;
-    for (auto it = readAhead_.begin(); it != readAhead_.end();) {
-        if (!wanted.contains(it.key())) {
-            leaving.push_back(std::move(it->preview));
-            leaving.push_back(std::move(it->fitted));
-            it = readAhead_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    releaseOnWorker(*seams_.scheduler, std::move(leaving));
-    const quint64 generation = folderGeneration_;
-    const QSizeF room = fittedRoom_;
-    const double ratio = fittedRatio_;
-    Scheduler* scheduler = seams_.scheduler.get();
-    std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
-    QPointer<QObject> guard(this);
-    for (const QString& path : order) {
-        if (readAhead_.contains(path) || readAheadInFlight_.contains(path)) continue;
-        readAheadInFlight_.insert(path);
-        scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle&) {
-            ReadAhead decoded{QImage(), stampOf(path), QImage()};
-            if (stillWanted->contains(path)) decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
-            const QSize fitted = fittedSize(decoded.preview.size(), room, ratio);
-            if (!fitted.isEmpty() && stillWanted->contains(path)) decoded.fitted = reducedForStage(decoded.preview, fitted);
-            scheduler->post(guard, [=] {
-                auto* self = static_cast<EditorViewModel*>(guard.data());
-                if (!self || self->folderGeneration_ != generation) return;
-                self->readAheadInFlight_.remove(path);
-                if (decoded.preview.isNull()) return;
-                // Still a neighbour of the image in view? Otherwise the bound would be exceeded.
-                if (self->neighboursOfCurrent().contains(path)) self->readAhead_.insert(path, decoded);
-            });
-        });
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,21 +1,21 @@
 #pragma once
 // The editor window's state and the driver of every image service: each view binds to its
 // published properties (one Q_PROPERTY … NOTIFY per property, listed once in
-// EditorPublishedProperties.h) and calls its operations. This file holds the state itself, opening
-// and browsing a folder, loading the image in view and the preview render chain; compare, markup,
-// playback, culling and the edit presets are classes it owns (EditorCompare, EditorMarkup,
-// EditorPlayback, EditorCulling, EditorPresets), each with its own state, behind the same published
-// list: its operations forward to them, and they read and write the published state through its
-// accessors.
+// EditorPublishedProperties.h) and calls its operations. This file holds the state itself, loading
+// the image in view and the preview render chain; the library (folder, navigation, thumbnails,
+// read-ahead, kept edits), compare, markup, playback, culling and the edit presets are classes it owns
+// (EditorLibrary, EditorCompare, EditorMarkup, EditorPlayback, EditorCulling, EditorPresets), each with
+// its own state, behind the same published list: its operations forward to them, and they read and
+// write the published state through its accessors.
 //
 // Ownership: the view model owns its thirteen services, created in a fixed order, and the
 // production adapters over them; `EditorSeams` may replace any adapter (tests pass fakes and a fake
 // clock). Seams are shared, so a background task can keep the one it uses alive after the view model
 // is gone.
-// Threading: main thread only. Background work (thumbnails, the full-size decode, reading the
-// neighbours ahead) runs on the scheduler's pools, holds the view model only through a guarded hop,
-// and carries the file and load counter or run it was started for; a result that no longer matches
-// is dropped.
+// Threading: main thread only. Background work (the loads, the full-size decode, and the areas' own)
+// runs on the scheduler's pools, holds the view model only through a guarded hop, and carries the
+// image ticket (the file and load counter) or the run it was started for; a result that no longer
+// matches is dropped.
 // Failure: nothing throws; outcomes reach the user as toasts.
 #include "LensmereApp/ViewModels/Editor/EditSnapshot.h"
 #include "LensmereApp/ViewModels/Editor/EditorPublishedProperties.h"
@@ -86,6 +86,7 @@ class FavoritesAndPresetsStore;
 class ImageExportService;
 class ColorSamplerService;
 class FaceRectangleDetector;
+class EditorLibrary;
 class EditorCompare;
 class EditorMarkup;
 class EditorPlayback;
@@ -257,8 +258,8 @@ public:
     void setTrimmedSources(const QImage& source, const QImage& preview);
     void pushUndoSnapshot(const EditSnapshot& snapshot);
 
-    // The edits kept for images left with unsaved edits, by standardized path.
-    bool hasKeptUnsavedEdits() const { return !keptEdits_.isEmpty(); }
+    // The edits kept for images left with unsaved edits, by standardized path (EditorLibrary).
+    bool hasKeptUnsavedEdits() const;
     bool hasKeptEdits(const QString& path) const;
 
     // The state as one snapshot (what the undo stacks hold).
@@ -267,9 +268,23 @@ public:
     }
 
     // Files whose preview base is held ahead of navigation (standardized paths).
-    QStringList readAheadPaths() const { return readAhead_.keys(); }
-    // True while the full-size decode of the image in view is still running.
+    QStringList readAheadPaths() const;
+    // True while the full-size decode of the image in view is still running, and while its preview is.
     bool isFullImagePending() const { return fullImagePending_; }
+    bool isPreviewDecodePending() const { return previewDecodePending_; }
+    // The room the stage fits the picture into (points) and its device pixel ratio, as last reported.
+    QSizeF fittedRoom() const { return fittedRoom_; }
+    double fittedDevicePixelRatio() const { return fittedRatio_; }
+
+    // What the library asks of the rest of the view model (EditorLibrary.cpp, but `clearImageInView`):
+    // the thumbnails changed in place (`change` says whether it changed anything; a copy of the map per
+    // thumbnail would make a folder quadratic); compare's pictures follow their files to a new list; the
+    // file in view left under its name (trashed, renamed), so nothing is kept for it when the next loads;
+    // the folder emptied, so no image is in view.
+    void updateThumbnails(const std::function<bool(ThumbnailMap&)>& change);
+    void followFilesToNewList(const QStringList& from, const QStringList& to);
+    void forgetLoadedPath() { loadedPath_.clear(); }
+    void clearImageInView();
 
     // --- Save and export, batch and creative outputs, rename (EditorViewModelExport.cpp,
     //     EditorViewModelBatch.cpp) ---
@@ -413,8 +428,8 @@ public:
     void trashURLFromDuplicateGroup(const QString& url);
     // What culling asks of the rest of the view model (EditorCulling.cpp): the store's failed write as
     // an error toast, else `message`; one folder score added in place; a file trashed from a duplicate
-    // group leaving the folder, its thumbnail and its kept edits (`beforeLoad` runs before the next
-    // image in view, if any, is loaded).
+    // group leaving the folder, its thumbnail and its kept edits (the library's; `beforeLoad` runs before
+    // the next image in view, if any, is loaded).
     void toastAfterLibraryChange(const QString& message);
     void addFolderFocusScore(const QString& url, int score);
     void removeTrashedFile(const QString& key, const std::function<void()>& beforeLoad);
@@ -439,31 +454,9 @@ Q_SIGNALS:
     void fittedDisplayImageChanged();
 
 private:
-    struct ThumbnailRun;
-    struct FileStamp {
-        QDateTime modified;
-        qint64 size = -1;
-        friend bool operator==(const FileStamp&, const FileStamp&) = default;
-    };
-    struct KeptEdits {
-        EditSnapshot snapshot;
-        FileStamp stamp;
-    };
-    static FileStamp stampOf(const QString& path);
-
-    void setFolder(const QStringList& images);
-    // Brings back, off the GUI thread, the files a killed rename batch left hidden in `folder`;
-    // then says so in a toast and lists the folder again.
-    void recoverInterruptedRenames(const QString& folder);
-    void finishRenameRecovery(const QString& folder, int recovered, const QString& error);
-    void keepEditsOfLeavingImage(const QString& nextPath);
-    // Keeps the edits of the image in view for the session under `path` (drops what was kept there when
-    // it has none).
-    void keepCurrentEdits(const QString& path);
     // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
-    // view go to the new names.
+    // view go to the new names (EditorLibrary).
     void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
-    void restoreKeptEdits(const QString& path);
     void completeFullImage(const QImage& full);
     // Finishes a full-size decode still running, here and now (output needs the full pixels).
     void completePendingFullImage();
@@ -502,10 +495,6 @@ private:
                         std::function<void()> dropped);
     // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
     void applyTrim(const QImage& trimmed, const QImage& preview);
-    void readNeighboursAhead();
-    QStringList neighboursOfCurrent() const;
-    void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
-    void scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run);
     // The preview job (EditorViewModel.cpp). What a request asks for: the chain (background,
     // adjustments, watermark, frame), the histogram, the markup; the clipping overlay always.
     struct PreviewWork {
@@ -557,7 +546,6 @@ private:
     QList<EditSnapshot> undoStack_;
     QList<EditSnapshot> redoStack_;
     TaskHandle toastTask_;
-    TaskHandle thumbnailTask_;
     TaskHandle estimateTask_;
 
     // The image whose state is loaded, and how many loads there have been: the ticket of every
@@ -601,8 +589,6 @@ private:
     bool previewStoppedForNewest_ = false;
     bool previewInFlightProtected_ = false;
     void stopPreviewForNewest();
-
-    QHash<QString, KeptEdits> keptEdits_;
 
     // The sharp view: what is shown, what was asked last, and the render on its way.
     struct DetailKey {
@@ -673,35 +659,12 @@ private:
     CallCounts callCounts_;
     std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
 
-    // Preview bases of the neighbours, decoded ahead; emptied whenever the folder list changes.
-    struct ReadAhead {
-        QImage preview;
-        FileStamp stamp;
-        QImage fitted;  // reduced for the stage's room at the time, when smaller
-    };
-    QHash<QString, ReadAhead> readAhead_;
-    QSet<QString> readAheadInFlight_;
-    // The neighbours wanted now, as the read-ahead workers see them: a decode whose image a held arrow has
-    // already passed is skipped before it starts, rather than taking a core and a preview's memory.
-    struct ReadAheadWanted {
-        std::mutex lock;
-        QSet<QString> paths;
-        bool contains(const QString& path) {
-            std::lock_guard hold(lock);
-            return paths.contains(path);
-        }
-    };
-    std::shared_ptr<ReadAheadWanted> readAheadWanted_ = std::make_shared<ReadAheadWanted>();
-    quint64 folderGeneration_ = 0;
-    QSet<QString> folderSet_;
-    QHash<QString, FileStamp> thumbnailStamps_;
-    std::shared_ptr<ThumbnailRun> thumbnailRun_;
-
     // ===== Private state of the editing block =====
     void restoreSnapshot(const EditSnapshot& snapshot);
     void applyCubeLUTFile(const QString& path);
 
     // The areas the view model owns, each with its own state (made after the seams, gone before them).
+    std::unique_ptr<EditorLibrary> library_;
     std::unique_ptr<EditorCompare> compare_;
     std::unique_ptr<EditorMarkup> markup_;
     std::unique_ptr<EditorPlayback> playback_;

@@ -2,6 +2,7 @@
 // stage would otherwise enlarge the preview beyond its own pixels (judging focus on an enlarged
 // preview would mislead).
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/EditorLibrary.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
@@ -169,7 +170,7 @@ void EditorViewModel::requestFittedDisplay(QSizeF room, double devicePixelRatio,
     if (room != fittedRoom_ || devicePixelRatio != fittedRatio_) {
         fittedRoom_ = room;
         fittedRatio_ = devicePixelRatio;
-        fittedAheadStale_ = !readAhead_.isEmpty();
+        fittedAheadStale_ = !library_->readAhead().isEmpty();
     }
     QSize wanted = atFit ? fittedSize(renderedDisplayImage_.size(), room, devicePixelRatio) : QSize();
     // Zoomed, or drawn at its own pixels, the preview is drawn; a copy of the right size is kept.
@@ -198,7 +199,7 @@ void EditorViewModel::startFittedReduction(QSize size) {
         // The neighbours read ahead for another room are reduced again for this one.
         const QSizeF room = fittedRoom_;
         const double ratio = fittedRatio_;
-        for (auto it = readAhead_.cbegin(); it != readAhead_.cend(); ++it) {
+        for (auto it = library_->readAhead().cbegin(); it != library_->readAhead().cend(); ++it) {
             const QSize target = fittedSize(it->preview.size(), room, ratio);
             if (target.isEmpty() || it->fitted.size() == target) continue;
             const QString path = it.key();
@@ -208,8 +209,9 @@ void EditorViewModel::startFittedReduction(QSize size) {
                 scheduler->post(guard, [guard, path, key = preview.cacheKey(), reduced = std::move(reduced)] {
                     auto* self = static_cast<EditorViewModel*>(guard.data());
                     if (!self || reduced.isNull()) return;
-                    const auto held = self->readAhead_.find(path);
-                    if (held != self->readAhead_.end() && held->preview.cacheKey() == key) held->fitted = reduced;
+                    QHash<QString, EditorLibrary::ReadAhead>& ahead = self->library_->readAhead();
+                    const auto held = ahead.find(path);
+                    if (held != ahead.end() && held->preview.cacheKey() == key) held->fitted = reduced;
                 });
             });
         }

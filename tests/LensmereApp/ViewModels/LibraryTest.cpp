@@ -1,5 +1,6 @@
-// Opening files and folders, selection, navigation, sorting, subfolders, the Trash and thumbnails,
-// on real generated files with the fake clock.
+// The library: opening files and folders, selection, navigation, sorting, subfolders, the Trash,
+// thumbnails, and what its background results may still land on, on real generated files with the fake
+// clock. (Read-ahead and kept edits as the load uses them: LoadingTest.)
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
@@ -333,6 +334,48 @@ TEST_F(Opening, BadFilesAndAVanishingFolderGiveNoThumbnailAndNoCrash) {
     EXPECT_TRUE(vm().renderedDisplayImage().isNull());
     EXPECT_FALSE(vm().documentInfo());
     EXPECT_FALSE(vm().toastMessage());
+}
+
+// Read-aheads belong to the list they were started for: a new or reordered list overtakes them, so they
+// never decode for it, and each neighbour of the new list is decoded once.
+TEST_F(Opening, ANewOrReorderedListOvertakesTheOldListsReadAheads) {
+    const QStringList six{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+    for (const QString& n : six) writePhoto(n);
+    vm().openURLs({photo("a.jpg")});                 // b, c, e and f queued, none decoded yet
+    vm().applySortOrder(FolderSortOrder::nameDesc);  // the same four neighbours, in another list
+    settle();
+    ASSERT_EQ(vm().readAheadPaths().size(), 4);
+    for (const QString& p : vm().readAheadPaths())
+        EXPECT_EQ(loading->decodeCount(QFileInfo(p).fileName() + ":1800"), 1) << p.toStdString();
+
+    writePhoto("other/x.jpg");
+    writePhoto("other/y.jpg");
+    vm().navigateNext();  // to f: d is queued as its new neighbour
+    loading->decodes.clear();
+    vm().openURLs({photo("other/x.jpg")});
+    settle();
+    for (const QString& n : six) EXPECT_EQ(loading->decodeCount(n + ":1800"), 0) << n.toStdString();
+    EXPECT_EQ(vm().readAheadPaths(), QStringList{photo("other/y.jpg")});
+}
+
+// A load that lands after the arrow has moved on shows nothing of its image: neither its picture nor its
+// facts reach the stage of the image then in view.
+TEST_F(Opening, ALoadThatLandsAfterTheArrowMovedOnIsDropped) {
+    for (int i = 0; i < 6; ++i) writePhoto(QString("%1.jpg").arg(QChar('a' + i)), 20 + 10 * i, 16 + 4 * i);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    scheduler->inlineJobs = false;
+    vm().selectImage(3, false);  // d, not read ahead: its facts and its preview are decoded on workers
+    while (scheduler->runOneDetached()) {
+    }
+    EXPECT_EQ(loading->decodeCount("d.jpg:1800"), 1);  // decoded; its landings wait on the main thread
+    vm().navigatePrevious();  // c, read ahead: on the stage at once
+    settle();
+    EXPECT_EQ(current(), "c.jpg");
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(40, 24));
+    ASSERT_TRUE(vm().documentInfo());
+    EXPECT_EQ(vm().documentInfo()->pixelWidth, 40);
+    EXPECT_FALSE(vm().isLoadingImage());
 }
 
 }  // namespace
