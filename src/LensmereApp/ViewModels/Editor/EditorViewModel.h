@@ -182,7 +182,7 @@ public:
     bool hasUnsavedEdits() const;
     Q_INVOKABLE void showToast(const QString& message, bool isError = false);
 
-    // --- Opening, listing, navigation, thumbnails ---
+    // --- Opening, listing, navigation, thumbnails (EditorLibrary) ---
     Q_INVOKABLE void promptOpenFileOrFolder();
     Q_INVOKABLE void openURLs(const QStringList& urls);
     Q_INVOKABLE void selectImage(int index, bool switchToSingle);
