@@ -98,6 +98,28 @@ TEST_F(PreviewJobs, APauseInTheDragStopsTheOlderRenderForTheNewest) {
     EXPECT_FALSE(vm().isRenderingPreview());
 }
 
+// A render that finished just before the pause stopped it is a picture of an older state: it carries
+// an overtaken ticket, so it is dropped on landing like one stopped on its way, and the newest lands.
+TEST_F(PreviewJobs, ARenderOvertakenAfterItFinishedLandsNothing) {
+    scheduler->inlineJobs = false;
+    vm().setAdjustments(exposure(0.1));
+    vm().refreshPreview();
+    vm().setAdjustments(exposure(0.2));
+    vm().refreshPreview();
+    const qint64 before = vm().renderedDisplayImage().cacheKey();
+    ASSERT_TRUE(scheduler->runOneDetached());  // the older render finishes; its landing waits
+    scheduler->advance(40);                    // the pause stops it for the newest, too late to cut it short
+    scheduler->runPosted();
+    EXPECT_EQ(rendering->cancelledRenders, 0);
+    EXPECT_EQ(vm().renderedDisplayImage().cacheKey(), before) << "the older picture landed";
+    EXPECT_TRUE(vm().isRenderingPreview()) << "the newest started when the older one was dropped";
+    settle();
+    EXPECT_EQ(renders(), 2);
+    EXPECT_DOUBLE_EQ(rendering->lastPreviewAdjustments.exposure, 0.2);
+    EXPECT_NE(vm().renderedDisplayImage().cacheKey(), before);
+    EXPECT_FALSE(vm().isRenderingPreview());
+}
+
 // D26: a job's result lands only on its own image, and its busy flag clears either way.
 TEST_F(PreviewJobs, ResultsOfAnImageLeftOrTrashedAreDroppedAndTheirBusyFlagsClear) {
     for (const bool trashIt : {false, true}) {

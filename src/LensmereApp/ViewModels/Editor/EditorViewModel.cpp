@@ -5,6 +5,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
+#include "LensmereApp/ViewModels/Editor/EditorSession.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
@@ -25,6 +26,7 @@
 
 #include "KestKit/Utilities/KestParallel.h"
 
+#include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
@@ -35,10 +37,6 @@
 #include <vector>
 
 namespace {
-// The clipping warning's 8-bit cut-offs.
-constexpr quint8 kShadowCutoff = EditorViewModel::kClippingShadowCutoff;
-constexpr quint8 kHighlightCutoff = EditorViewModel::kClippingHighlightCutoff;
-
 // Pictures the image in view no longer needs are let go on a worker: handing a full-size buffer of tens of
 // megabytes back to the system takes the GUI thread milliseconds on every key. Whatever still shares a
 // picture keeps it; only the last reference is dropped there.
@@ -103,6 +101,8 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
         *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
         *libraryStore_);
     presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
+    session_ =
+        std::make_unique<EditorSession>(*this, seams_.scheduler, seams_.previewRendering, seams_.filePanels);
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();
@@ -123,7 +123,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
 // with it, here on the main thread, after the work already started has finished.
 EditorViewModel::~EditorViewModel() {
     // A preview still rendering stops at its next tile.
-    previewToken_.cancel();
+    session_->cancelPreviews();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,17 +164,15 @@ void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& prev
     trimmedPreviewCG_ = preview;
 }
 
-void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
-    ++callCounts_.undoPushes;
-    // A control that records without having changed anything must neither fill the history nor
-    // throw redo away.
-    if (!undoStack_.isEmpty() && undoStack_.constLast() == snapshot) return;
-    if (undoStack_.size() >= kUndoLimit) undoStack_.remove(0, undoStack_.size() - kUndoLimit + 1);
-    undoStack_.append(snapshot);
-    redoStack_.clear();
-    setCanUndo(!undoStack_.isEmpty());
-    setCanRedo(!redoStack_.isEmpty());
-}
+void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) { session_->pushUndoSnapshot(snapshot); }
+
+const QList<EditSnapshot>& EditorViewModel::undoStack() const { return session_->undoStack(); }
+
+const QList<EditSnapshot>& EditorViewModel::redoStack() const { return session_->redoStack(); }
+
+const EditorViewModel::CallCounts& EditorViewModel::callCounts() const { return session_->callCounts(); }
+
+void EditorViewModel::resetCallCounts() { session_->resetCallCounts(); }
 
 // ---------------------------------------------------------------------------------------------
 // Loading
@@ -195,8 +193,7 @@ void EditorViewModel::loadCurrentImage() {
     releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
                     std::exchange(fullSubjectMaskCG_, QImage()), std::exchange(trimmedSourceCG_, QImage()),
                     std::exchange(cachedAdjustedPreviewCG_, QImage()));
-    previewToken_.cancel();
-    previewPending_.reset();
+    session_->cancelPreviews();
     if (previewDecodePending_) {
         previewDecodePending_ = false;
         setIsLoadingImage(false);
@@ -211,17 +208,13 @@ void EditorViewModel::loadCurrentImage() {
     setAnnotations({});
     setDraftAnnotation(std::nullopt);
     setSelectedAnnotationID(std::nullopt);
-    undoStack_.clear();
-    redoStack_.clear();
-    setCanUndo(!undoStack_.isEmpty());
-    setCanRedo(!redoStack_.isEmpty());
+    session_->clearHistory();
     // Per-image caches.
     fullSubjectMaskCG_ = QImage();
     previewSubjectMaskCG_ = QImage();
     trimmedSourceCG_ = QImage();
     trimmedPreviewCG_ = QImage();
     cachedAdjustedPreviewCG_ = QImage();
-    scaledFullMask_ = QImage();
     // Modes.
     setIsCropMode(false);
     setIsCompareMode(false);
@@ -349,7 +342,7 @@ void EditorViewModel::takeLoadedPicture(const QImage& preview, const QImage& ful
         // The picture at once; its histogram and clipping overlay follow from the preview job.
         setRenderedDisplayImage(previewBase);
         cachedAdjustedPreviewCG_ = previewBase;
-        requestPreview(PreviewWork{false, true, false});
+        session_->requestPreview(EditorSession::PreviewWork{false, true, false});
     } else {
         setOriginalDisplayImage(QImage());
         setRenderedDisplayImage(QImage());
@@ -458,229 +451,9 @@ void EditorViewModel::completeFullImage(const QImage& full) {
 // ---------------------------------------------------------------------------------------------
 // Preview chain
 
-// One preview job: what it renders, copied out of the state on the main thread, so the worker reads
-// nothing the GUI thread may change meanwhile.
-struct EditorViewModel::PreviewRequest {
-    PreviewWork work;
-    ImageTicket ticket;
-    QImage source;
-    // The cached adjusted picture, for work without the chain.
-    QImage adjusted;
-    // The studio: the masks as held, the scaled copy of a full-size mask and the prepared composite.
-    BackgroundStudioSettings background;
-    QImage previewMask;
-    QImage fullMask;
-    QImage scaledFullMask;
-    PreparedComposite prepared;
-    EditAdjustments adjustments;
-    bool cropMode = false;
-    QList<AnnotationItem> annotations;
-    std::optional<QUuid> selection;
-    bool showClipping = false;
-};
+void EditorViewModel::refreshPreview() { session_->refreshPreview(); }
 
-struct EditorViewModel::PreviewResult {
-    bool failed = false;
-    bool cancelled = false;
-    QImage adjusted;   // with the chain: the new cached picture
-    QImage scaledFullMask;  // a full-size mask newly brought to the source's size
-    std::optional<ImageHistogram> histogram;
-    QImage display;
-};
-
-// The preview work on a worker, step by step in the editor's order: background, chain, watermark,
-// frame, histogram (of the picture without markup or overlay), markup, clipping overlay.
-EditorViewModel::PreviewResult EditorViewModel::renderPreviewJob(const PreviewRendering& rendering,
-                                                                 const PreviewRequest& request,
-                                                                 const KestCancelToken& token) {
-    PreviewResult out;
-    QImage adjusted = request.adjusted;
-    if (request.work.chain) {
-        const QImage& source = request.source;
-        QImage working = source;
-        if (request.background.enabled) {
-            QImage mask = request.previewMask;
-            if (mask.isNull() && !request.fullMask.isNull()) {
-                if (request.fullMask.size() == source.size()) {
-                    mask = request.fullMask;
-                } else if (!request.scaledFullMask.isNull()) {
-                    mask = request.scaledFullMask;
-                } else {
-                    // The composite reads the mask at its own pixel size: a full-size mask must be brought
-                    // to the preview's size first, or only its top-left corner would cover the preview.
-                    mask = rendering.resize(request.fullMask, source.width(), source.height());
-                    out.scaledFullMask = mask;
-                }
-            }
-            const PreparedComposite& prepared = request.prepared;
-            if (!mask.isNull() && !prepared.image.isNull() && prepared.sourceKey == source.cacheKey() &&
-                prepared.maskKey == mask.cacheKey() && prepared.settings == request.background) {
-                working = prepared.image;
-            } else if (!mask.isNull()) {
-                try {
-                    working = rendering.compositeWithBackground(source, mask, request.background);
-                } catch (...) {
-                    working = source;
-                }
-                if (working.isNull()) working = source;
-            }
-        }
-        const ImageRenderResult rendered = rendering.render(working, request.adjustments, !request.cropMode, token);
-        if (rendered.outcome == ImageRenderOutcome::cancelled) {
-            out.cancelled = true;
-            return out;
-        }
-        if (rendered.outcome == ImageRenderOutcome::failed) {
-            out.failed = true;
-            return out;
-        }
-        QImage result = rendering.applyWatermark(request.adjustments.watermark, rendered.image);
-        // A render stopped for a newer one (or for a closed editor) skips the frame too.
-        if (token.isCancelled()) {
-            out.cancelled = true;
-            return out;
-        }
-        if (!request.cropMode) result = rendering.applyBeautifyFrame(request.adjustments.beautify, result);
-        if (result.isNull()) result = working;
-        adjusted = result;
-        out.adjusted = result;
-    }
-    if (token.isCancelled()) {
-        out.cancelled = true;
-        return out;
-    }
-    if (request.work.histogram) out.histogram = rendering.computeHistogram(adjusted, kHistogramBins);
-    QImage picture = adjusted;
-    if (request.work.markup) picture = rendering.renderAnnotations(request.annotations, adjusted, request.selection);
-    if (request.showClipping) picture = rendering.renderClippingOverlay(picture, kShadowCutoff, kHighlightCutoff);
-    out.display = picture;
-    return out;
-}
-
-void EditorViewModel::refreshPreview() {
-    ++callCounts_.previewRefreshes;
-    if (previewSource().isNull()) return;
-    ++callCounts_.annotationRefreshes;  // the full preview ends with the markup
-    requestPreview(PreviewWork{true, true, true});
-}
-
-void EditorViewModel::refreshAnnotationsOnly() {
-    ++callCounts_.annotationRefreshes;
-    if (cachedAdjustedPreviewCG_.isNull()) {
-        refreshPreview();
-        return;
-    }
-    requestPreview(PreviewWork{false, false, true});
-}
-
-QImage EditorViewModel::previewSource() const {
-    return !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : !previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_;
-}
-
-// One render in flight and the newest request waiting: a drag asks faster than a preview is made,
-// and the requests in between would only delay the newest. The waiting work is the union of what was
-// asked, and its inputs are copied when it starts, so it always renders the newest state.
-void EditorViewModel::requestPreview(PreviewWork work) {
-    previewPending_ = previewPending_ ? previewPending_->merged(work) : work;
-    startPendingPreview();
-    if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);
-    if (previewRunning_ && previewPending_ && previewPending_->chain) {
-        // Waiting behind a render of an older state costs up to one render more once the drag
-        // stops; every request within a drag moves the pause on.
-        previewQuietTask_.cancel();
-        previewQuietTask_ = seams_.scheduler->postDelayed(this, kPreviewQuietMs, [this] { stopPreviewForNewest(); });
-    }
-}
-
-void EditorViewModel::stopPreviewForNewest() {
-    if (!previewRunning_ || !previewPending_ || previewInFlightProtected_) return;
-    previewStoppedForNewest_ = true;
-    previewToken_.cancel();  // the render stops within a tile and lands as cancelled; the newest starts then
-}
-
-void EditorViewModel::startPendingPreview() {
-    if (previewRunning_ || !previewPending_) return;
-    const PreviewWork work = *previewPending_;
-    previewPending_.reset();
-    auto request = std::make_shared<PreviewRequest>();
-    request->work = work;
-    request->ticket = currentTicket();
-    request->source = previewSource();
-    request->adjusted = cachedAdjustedPreviewCG_;
-    if (request->source.isNull() || (!work.chain && request->adjusted.isNull())) return;
-    request->background = bgSettings_;
-    request->previewMask = previewSubjectMaskCG_;
-    request->fullMask = fullSubjectMaskCG_;
-    if (!scaledFullMask_.isNull() && scaledFullMaskKey_ == fullSubjectMaskCG_.cacheKey() &&
-        scaledFullMaskSourceKey_ == request->source.cacheKey() && scaledFullMask_.size() == request->source.size())
-        request->scaledFullMask = scaledFullMask_;
-    request->prepared = preparedComposite_;
-    request->adjustments = adjustments_;
-    request->cropMode = isCropMode_;
-    request->annotations = annotations_;
-    if (draftAnnotation_) request->annotations.append(*draftAnnotation_);
-    const bool outlineSelection = selectedTab_ == InspectorTab::annotate && activeTool_ == AnnotationTool::select;
-    request->selection = outlineSelection ? selectedAnnotationID_ : std::nullopt;
-    request->showClipping = showClippingWarning_;
-
-    previewRunning_ = true;
-    previewInFlightProtected_ = std::exchange(previewStoppedForNewest_, false);
-    if (!isRenderingPreview_) setIsRenderingPreview(true);
-    previewToken_ = KestCancelToken::make();
-    const KestCancelToken token = previewToken_;
-    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
-    QPointer<EditorViewModel> weak(this);
-    seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
-                             [request, rendering, token, weak](const TaskHandle&) -> Scheduler::Landing {
-                                 auto result = std::make_shared<PreviewResult>(
-                                     renderPreviewJob(*rendering, *request, token));
-                                 return [request, result, weak] {
-                                     if (weak) weak->landPreview(*request, std::move(*result));
-                                 };
-                             });
-}
-
-namespace {
-// Freeing a picture of megabytes unmaps its pages, and under load that costs the freeing thread
-// milliseconds (every core running a thread of the program must drop the mapping): the pictures a
-// landing replaces lose their last reference on a background thread, not on the GUI thread.
-void releaseOffTheGuiThread(QList<QImage> pictures) {
-    KestParallel::threadPool(KestParallel::Pool::background).start([pictures = std::move(pictures)]() mutable {
-        pictures.clear();
-    });
-}
-}  // namespace
-
-void EditorViewModel::landPreview(PreviewRequest& request, PreviewResult&& result) {
-    // What the landing replaces, and the job's own references, which would otherwise drop here.
-    QList<QImage> replaced{cachedAdjustedPreviewCG_, renderedDisplayImage_};
-    previewRunning_ = false;
-    // A result for an image no longer in view, or one stopped on its way, is dropped; the newest
-    // request still runs.
-    if (request.ticket == currentTicket() && !result.cancelled) {
-        if (result.failed) {
-            // The last finished picture stays on the stage.
-            showToast(S::previewRenderFailed(), true);
-        } else {
-            if (!result.scaledFullMask.isNull()) {
-                scaledFullMask_ = result.scaledFullMask;
-                scaledFullMaskKey_ = request.fullMask.cacheKey();
-                scaledFullMaskSourceKey_ = request.source.cacheKey();
-            }
-            if (request.work.chain) cachedAdjustedPreviewCG_ = result.adjusted;
-            if (result.histogram) setHistogram(*result.histogram);
-            // A loaded picture without an overlay is on the stage already.
-            if (result.display.cacheKey() != renderedDisplayImage_.cacheKey()) setRenderedDisplayImage(result.display);
-        }
-    }
-    for (QImage* held : {&request.source, &request.adjusted, &request.previewMask, &request.fullMask,
-                         &request.scaledFullMask, &request.prepared.image, &result.adjusted, &result.scaledFullMask,
-                         &result.display})
-        replaced << std::exchange(*held, QImage());
-    startPendingPreview();
-    if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);
-    releaseOffTheGuiThread(std::move(replaced));
-}
+void EditorViewModel::refreshAnnotationsOnly() { session_->refreshAnnotationsOnly(); }
 
 FullResolutionInputs EditorViewModel::fullResolutionInputs() const {
     return FullResolutionInputs{!trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_, fullSubjectMaskCG_,

@@ -1,12 +1,13 @@
 #pragma once
 // The editor window's state and the driver of every image service: each view binds to its
 // published properties (one Q_PROPERTY … NOTIFY per property, listed once in
-// EditorPublishedProperties.h) and calls its operations. This file holds the state itself, loading
-// the image in view and the preview render chain; the library (folder, navigation, thumbnails,
-// read-ahead, kept edits), compare, markup, playback, culling and the edit presets are classes it owns
-// (EditorLibrary, EditorCompare, EditorMarkup, EditorPlayback, EditorCulling, EditorPresets), each with
-// its own state, behind the same published list: its operations forward to them, and they read and
-// write the published state through its accessors.
+// EditorPublishedProperties.h) and calls its operations. This file holds the state itself and loading
+// the image in view; the library (folder, navigation, thumbnails, read-ahead, kept edits), the edit
+// session (history, reset, crop, copied edits, lookup tables, the preview render chain), compare, markup,
+// playback, culling and the edit presets are classes it owns (EditorLibrary, EditorSession,
+// EditorCompare, EditorMarkup, EditorPlayback, EditorCulling, EditorPresets), each with its own state,
+// behind the same published list: its operations forward to them, and they read and write the
+// published state through its accessors.
 //
 // Ownership: the view model owns its thirteen services, created in a fixed order, and the
 // production adapters over them; `EditorSeams` may replace any adapter (tests pass fakes and a fake
@@ -92,6 +93,7 @@ class EditorMarkup;
 class EditorPlayback;
 class EditorCulling;
 class EditorPresets;
+class EditorSession;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -251,11 +253,22 @@ public:
     const QImage& trimmedSourceCG() const { return trimmedSourceCG_; }
     const QImage& trimmedPreviewCG() const { return trimmedPreviewCG_; }
     const QImage& cachedAdjustedPreviewCG() const { return cachedAdjustedPreviewCG_; }
-    const QList<EditSnapshot>& undoStack() const { return undoStack_; }
-    const QList<EditSnapshot>& redoStack() const { return redoStack_; }
+    const QList<EditSnapshot>& undoStack() const;
+    const QList<EditSnapshot>& redoStack() const;
     // The image tools of the studio and trimming set these.
     void setSubjectMasks(const QImage& full, const QImage& preview);
     void setTrimmedSources(const QImage& source, const QImage& preview);
+    // The preview over its background as the mask's worker made it, with what it was made from: a
+    // refresh with the same source, mask and settings reuses it, so the landing only swaps the picture.
+    struct PreparedComposite {
+        QImage image;
+        qint64 sourceKey = 0;
+        qint64 maskKey = 0;
+        BackgroundStudioSettings settings;
+    };
+    const PreparedComposite& preparedComposite() const { return preparedComposite_; }
+    // The preview chain sets this when a render with the chain lands.
+    void setCachedAdjustedPreview(const QImage& image) { cachedAdjustedPreviewCG_ = image; }
     void pushUndoSnapshot(const EditSnapshot& snapshot);
 
     // The edits kept for images left with unsaved edits, by standardized path (EditorLibrary).
@@ -313,8 +326,8 @@ public:
         int previewRefreshes = 0;
         int annotationRefreshes = 0;
     };
-    const CallCounts& callCounts() const { return callCounts_; }
-    void resetCallCounts() { callCounts_ = {}; }
+    const CallCounts& callCounts() const;
+    void resetCallCounts();
     // The library store, for the controls that talk to it directly (deleting a custom preset).
     FavoritesAndPresetsStore& libraryStore() const { return *libraryStore_; }
 
@@ -351,7 +364,8 @@ public:
     Q_INVOKABLE void pasteImageFromClipboard();
     // "LensmereCaptures" in the user's runtime folder (else the temporary folder), mode 0700.
     static QString capturesFolderPath();
-    // ===== Edit history and edit commands (EditorViewModelEditing.cpp); presets (EditorPresets);
+    // ===== Edit history and edit commands (EditorSession; zoom and copying the picture:
+    // EditorViewModelEditing.cpp); presets (EditorPresets);
     // markup (EditorMarkup), culling marks, focus and duplicates (EditorCulling), view modes and
     // compare (EditorCompare) =====
     // The derived read-outs (crop size text, favourite state and count, the grid's filtered
@@ -495,24 +509,6 @@ private:
                         std::function<void()> dropped);
     // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
     void applyTrim(const QImage& trimmed, const QImage& preview);
-    // The preview job (EditorViewModel.cpp). What a request asks for: the chain (background,
-    // adjustments, watermark, frame), the histogram, the markup; the clipping overlay always.
-    struct PreviewWork {
-        bool chain = false;
-        bool histogram = false;
-        bool markup = false;
-        PreviewWork merged(PreviewWork other) const {
-            return {chain || other.chain, histogram || other.histogram, markup || other.markup};
-        }
-    };
-    struct PreviewRequest;
-    struct PreviewResult;
-    static PreviewResult renderPreviewJob(const PreviewRendering& rendering, const PreviewRequest& request,
-                                          const KestCancelToken& token);
-    QImage previewSource() const;
-    void requestPreview(PreviewWork work);
-    void startPendingPreview();
-    void landPreview(PreviewRequest& request, PreviewResult&& result);
 
     // Services, in their fixed order; never replaced.
     std::unique_ptr<FolderBrowserService> browser_;
@@ -543,8 +539,6 @@ private:
     QImage trimmedPreviewCG_;
     QImage cachedAdjustedPreviewCG_;
     std::optional<QSizeF> panStartOffset_;
-    QList<EditSnapshot> undoStack_;
-    QList<EditSnapshot> redoStack_;
     TaskHandle toastTask_;
     TaskHandle estimateTask_;
 
@@ -563,32 +557,8 @@ private:
     // Set by a full-size decode while it runs; a load meanwhile only marks itself deferred.
     std::shared_ptr<std::atomic<bool>> fullDecodeRunning_ = std::make_shared<std::atomic<bool>>(false);
     bool fullDecodeDeferred_ = false;
-    // A full-size mask scaled to the preview source's size (keyed by both images).
-    QImage scaledFullMask_;
-    // The preview over its background as the mask's worker made it, with what it was made from: a
-    // refresh with the same source, mask and settings reuses it, so the landing only swaps the picture.
-    struct PreparedComposite {
-        QImage image;
-        qint64 sourceKey = 0;
-        qint64 maskKey = 0;
-        BackgroundStudioSettings settings;
-    };
     PreparedComposite preparedComposite_;
-    qint64 scaledFullMaskKey_ = 0;
-    qint64 scaledFullMaskSourceKey_ = 0;
     bool lastFullRenderFailed_ = false;
-    // The preview job in flight and the work waiting for it; cancelled when another image loads.
-    bool previewRunning_ = false;
-    std::optional<PreviewWork> previewPending_;
-    KestCancelToken previewToken_;
-    // When the drag pauses (no newer request for kPreviewQuietMs), the render in flight, now of an
-    // older state, is stopped and the newest starts at once; the render so started is not stopped
-    // again before it lands, so a slow drag still sees pictures.
-    static constexpr int kPreviewQuietMs = 24;
-    TaskHandle previewQuietTask_;
-    bool previewStoppedForNewest_ = false;
-    bool previewInFlightProtected_ = false;
-    void stopPreviewForNewest();
 
     // The sharp view: what is shown, what was asked last, and the render on its way.
     struct DetailKey {
@@ -656,12 +626,8 @@ private:
     std::optional<FullRenderKey> fullRenderCacheKey_;
     QImage fullRenderCache_;
     int fullRenderCount_ = 0;
-    CallCounts callCounts_;
     std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
 
-    // ===== Private state of the editing block =====
-    void restoreSnapshot(const EditSnapshot& snapshot);
-    void applyCubeLUTFile(const QString& path);
 
     // The areas the view model owns, each with its own state (made after the seams, gone before them).
     std::unique_ptr<EditorLibrary> library_;
@@ -670,4 +636,5 @@ private:
     std::unique_ptr<EditorPlayback> playback_;
     std::unique_ptr<EditorCulling> culling_;
     std::unique_ptr<EditorPresets> presets_;
+    std::unique_ptr<EditorSession> session_;
 };
