@@ -62,11 +62,17 @@ protected:
             return !active.isEmpty() && active != window && windowName(active) == title;
         });
     }
-    // Types a path over the panel's proposed name and confirms it.
+    // Types a path over the panel's proposed name and confirms it. The panel's name field completes from a
+    // listing read on a thread of its own: on a loaded machine its list can come up just as Return is pressed,
+    // and take that Return for itself. A user presses Return again, and so does the test.
     void answerPanel(const QString& path) {
+        const QString panel = activeWindow();
         ASSERT_TRUE(key(QStringLiteral("ctrl+a")));
         ASSERT_TRUE(type(path));
         ASSERT_TRUE(key(QStringLiteral("Return")));
+        if (!waitFor([&] { return activeWindow() != panel; }, 10000)) {
+            ASSERT_TRUE(key(QStringLiteral("Return")));
+        }
     }
     bool backToWindow() { return waitFor([&] { return activeWindow() == window; }); }
 
