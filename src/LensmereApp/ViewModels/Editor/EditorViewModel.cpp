@@ -2,6 +2,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorCompare.h"
 #include "LensmereApp/ViewModels/Editor/EditorCulling.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
@@ -118,6 +119,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
         *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
         *libraryStore_);
     presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
+    output_ = std::make_unique<EditorOutput>(*this, EditorOutput::Seams{seams_.scheduler, seams_.savePanels});
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();

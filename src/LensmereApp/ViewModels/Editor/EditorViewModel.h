@@ -3,8 +3,8 @@
 // published properties (one Q_PROPERTY … NOTIFY per property, listed once in
 // EditorPublishedProperties.h) and calls its operations. This file holds the state itself, opening
 // and browsing a folder, loading the image in view and the preview render chain; compare, markup,
-// playback, culling and the edit presets are classes it owns (EditorCompare, EditorMarkup,
-// EditorPlayback, EditorCulling, EditorPresets), each with its own state, behind the same published
+// playback, culling, the edit presets and output are classes it owns (EditorCompare, EditorMarkup,
+// EditorPlayback, EditorCulling, EditorPresets, EditorOutput), each with its own state, behind the same published
 // list: its operations forward to them, and they read and write the published state through its
 // accessors.
 //
@@ -91,6 +91,7 @@ class EditorMarkup;
 class EditorPlayback;
 class EditorCulling;
 class EditorPresets;
+class EditorOutput;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -271,8 +272,7 @@ public:
     // True while the full-size decode of the image in view is still running.
     bool isFullImagePending() const { return fullImagePending_; }
 
-    // --- Save and export, batch and creative outputs, rename (EditorViewModelExport.cpp,
-    //     EditorViewModelBatch.cpp) ---
+    // --- Save and export (EditorOutput); batch and creative outputs, rename (EditorViewModelBatch.cpp) ---
     Q_INVOKABLE void saveInPlace();
     Q_INVOKABLE void presentExportSheet();
     Q_INVOKABLE void recomputeExportEstimate();
@@ -291,6 +291,25 @@ public:
     std::optional<QImage> cachedFullResolutionOutput();
     // How many full-size renders the cache has let through (one per edit state).
     int fullResolutionRenderCount() const { return fullRenderCount_; }
+    // What output asks of the rest of the view model (EditorViewModelOutput.cpp). The size of the full-size
+    // rendering held for the edit state in view; empty when none is held.
+    QSize cachedFullResolutionSize() const;
+    // The full-size output of the edit state, as a job: the cached one at once, else rendered on a
+    // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
+    // there is none (`lastFullResolutionRenderFailed` tells why), while the same image is in view;
+    // `dropped` runs instead when another image came into view meanwhile.
+    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
+                                  std::function<void()> dropped = {});
+    // Writes an encoded output on a worker and lands the outcome (error text or none) on the main
+    // thread while the same image is in view; `dropped` otherwise.
+    void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
+                        std::function<void()> dropped);
+    // The services of the output jobs. Made on first use; background jobs hold it, so it outlives the
+    // view model while they run.
+    const std::shared_ptr<EditorOutputServices>& outputs();
+    // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
+    // view go to the new names.
+    void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
     // How often the controls called into the history and the preview chain, so tests can tell what a control
     // does and what it leaves alone. Undo pushes count every request, recorded or not.
     struct CallCounts {
@@ -460,9 +479,6 @@ private:
     // Keeps the edits of the image in view for the session under `path` (drops what was kept there when
     // it has none).
     void keepCurrentEdits(const QString& path);
-    // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
-    // view go to the new names.
-    void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
     void restoreKeptEdits(const QString& path);
     void completeFullImage(const QImage& full);
     // Finishes a full-size decode still running, here and now (output needs the full pixels).
@@ -490,16 +506,6 @@ private:
     // Marks the full-size picture of `url` pending, with its decode not yet started.
     std::shared_ptr<PendingFullDecode> prepareFullDecode(const QString& url);
     void takeAwaitedFullDecode(const std::shared_ptr<PendingFullDecode>& decode);
-    // The full-size output of the edit state, as a job: the cached one at once, else rendered on a
-    // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
-    // there is none (`lastFullResolutionRenderFailed` tells why), while the same image is in view;
-    // `dropped` runs instead when another image came into view meanwhile.
-    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
-                                  std::function<void()> dropped = {});
-    // Writes an encoded output on a worker and lands the outcome (error text or none) on the main
-    // thread while the same image is in view; `dropped` otherwise.
-    void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
-                        std::function<void()> dropped);
     // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
     void applyTrim(const QImage& trimmed, const QImage& preview);
     void readNeighboursAhead();
@@ -558,7 +564,6 @@ private:
     QList<EditSnapshot> redoStack_;
     TaskHandle toastTask_;
     TaskHandle thumbnailTask_;
-    TaskHandle estimateTask_;
 
     // The image whose state is loaded, and how many loads there have been: the ticket of every
     // background result.
@@ -653,8 +658,6 @@ private:
         friend bool operator==(const FullRenderKey&, const FullRenderKey&) = default;
     };
     FullRenderKey fullRenderKey() const;
-    ImageExportOptions exportRequest() const;
-    std::optional<ImageRawProperties> exportSourceMetadata(bool strip) const;
     void applyMetadataReport(const ExifMetadataReport& report);
     void openCapturedFile(const QString& path);
     // Text recognition and the barcode scan: `work` runs in the background on the rendered output
@@ -663,15 +666,11 @@ private:
     using RecognitionCompletion = std::function<void(EditorViewModel&)>;
     bool startRecognitionJob(const std::function<void()>& begin,
                              std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
-    QSize renderedExportSize();
-    // Made on first use; background jobs hold it, so it outlives the view model while they run.
-    const std::shared_ptr<EditorOutputServices>& outputs();
     std::shared_ptr<EditorOutputServices> outputServices_;
     std::optional<FullRenderKey> fullRenderCacheKey_;
     QImage fullRenderCache_;
     int fullRenderCount_ = 0;
     CallCounts callCounts_;
-    std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
 
     // Preview bases of the neighbours, decoded ahead; emptied whenever the folder list changes.
     struct ReadAhead {
@@ -707,4 +706,5 @@ private:
     std::unique_ptr<EditorPlayback> playback_;
     std::unique_ptr<EditorCulling> culling_;
     std::unique_ptr<EditorPresets> presets_;
+    std::unique_ptr<EditorOutput> output_;
 };
