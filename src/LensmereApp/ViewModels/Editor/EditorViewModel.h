@@ -272,7 +272,7 @@ public:
     // True while the full-size decode of the image in view is still running.
     bool isFullImagePending() const { return fullImagePending_; }
 
-    // --- Save and export (EditorOutput); batch and creative outputs, rename (EditorViewModelBatch.cpp) ---
+    // --- Save and export, batch and creative outputs, rename (EditorOutput) ---
     Q_INVOKABLE void saveInPlace();
     Q_INVOKABLE void presentExportSheet();
     Q_INVOKABLE void recomputeExportEstimate();
