@@ -10,7 +10,6 @@
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
 #include "LensmereCore/Services/Library/FileMoveError.h"
-#include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
@@ -20,7 +19,6 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Render/AnimatedImageService.h"
-#include "LensmereCore/Services/Render/ColorSamplerService.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
@@ -92,10 +90,8 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
       animatedService_(std::make_unique<AnimatedImageService>()),
       retouchBarcodeService_(std::make_unique<RetouchAndBarcodeService>()),
       focusSimilarityService_(std::make_unique<FocusAndSimilarityService>()),
-      creativeService_(std::make_unique<CreativeOutputsService>()),
       libraryStore_(std::make_unique<FavoritesAndPresetsStore>()),
       exportService_(std::make_unique<ImageExportService>()),
-      colorSampler_(std::make_unique<ColorSamplerService>()),
       seams_(std::move(seams)) {
     if (!seams_.scheduler) seams_.scheduler = std::make_shared<QtScheduler>();
     if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>();
@@ -119,7 +115,9 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
         *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
         *libraryStore_);
     presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
-    output_ = std::make_unique<EditorOutput>(*this, EditorOutput::Seams{seams_.scheduler, seams_.savePanels});
+    output_ = std::make_unique<EditorOutput>(
+        *this, EditorOutput::Seams{seams_.scheduler, seams_.imageLoading, seams_.previewRendering, seams_.savePanels,
+                                   seams_.printer, seams_.screenCapture, seams_.pasteboardFiles, seams_.clipboard});
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();

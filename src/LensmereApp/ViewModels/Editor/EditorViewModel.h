@@ -80,11 +80,9 @@ class ImageMetadataService;
 class AnimatedImageService;
 class RetouchAndBarcodeService;
 class FocusAndSimilarityService;
-class CreativeOutputsService;
 struct FullResolutionInputs;
 class FavoritesAndPresetsStore;
 class ImageExportService;
-class ColorSamplerService;
 class FaceRectangleDetector;
 class EditorCompare;
 class EditorMarkup;
@@ -310,6 +308,18 @@ public:
     // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
     // view go to the new names.
     void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
+    // Text recognition and the barcode scan: `work` runs in the background on the rendered output
+    // (else the source) and returns what to apply on the main thread, which runs only while the
+    // same image is in view; the busy flag is cleared either way. False without an image.
+    using RecognitionCompletion = std::function<void(EditorViewModel&)>;
+    bool startRecognitionJob(const std::function<void()>& begin,
+                             std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
+    // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
+    void applyTrim(const QImage& trimmed, const QImage& preview);
+    // The preview over its background as a cut-out's worker made it, from the preview source and mask
+    // with these keys: the next refresh with the same source, mask and settings takes it as it stands.
+    void setPreparedComposite(const QImage& composite, qint64 sourceKey, qint64 maskKey,
+                              const BackgroundStudioSettings& settings);
     // How often the controls called into the history and the preview chain, so tests can tell what a control
     // does and what it leaves alone. Undo pushes count every request, recorded or not.
     struct CallCounts {
@@ -322,7 +332,7 @@ public:
     // The library store, for the controls that talk to it directly (deleting a custom preset).
     FavoritesAndPresetsStore& libraryStore() const { return *libraryStore_; }
 
-    // --- Image tools and metadata (EditorViewModelTools.cpp) ---
+    // --- Image tools and metadata (EditorOutput) ---
     Q_INVOKABLE void applyOrRecomputeBackgroundStudio();
     Q_INVOKABLE void autoTrimTransparentBorders();
     Q_INVOKABLE void runOCRTextRecognition();
@@ -338,7 +348,7 @@ public:
     // Longest field text a metadata write accepts; longer texts are refused with a message.
     static constexpr int kMaxMetadataFieldLength = 32 * 1024;
 
-    // --- Animation (EditorPlayback; extracting a frame: EditorViewModelAnimation.cpp) ---
+    // --- Animation (EditorPlayback; extracting a frame: EditorOutput) ---
     Q_INVOKABLE void startAnimationPlayback();
     Q_INVOKABLE void stopAnimationPlayback();
     Q_INVOKABLE void displayAnimationFrame(int index);
@@ -349,7 +359,7 @@ public:
     // preview base, and the edits are rendered over it.
     void takeAnimationFrame(const QImage& full, const QImage& preview);
 
-    // --- Print, capture, paste (EditorViewModelCapture.cpp) ---
+    // --- Print, capture, paste (EditorOutput) ---
     Q_INVOKABLE void printCurrentImage();
     Q_INVOKABLE void captureInteractiveScreenshot();
     Q_INVOKABLE void pasteImageFromClipboard();
@@ -506,8 +516,6 @@ private:
     // Marks the full-size picture of `url` pending, with its decode not yet started.
     std::shared_ptr<PendingFullDecode> prepareFullDecode(const QString& url);
     void takeAwaitedFullDecode(const std::shared_ptr<PendingFullDecode>& decode);
-    // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
-    void applyTrim(const QImage& trimmed, const QImage& preview);
     void readNeighboursAhead();
     QStringList neighboursOfCurrent() const;
     void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
@@ -541,10 +549,8 @@ private:
     std::unique_ptr<AnimatedImageService> animatedService_;
     std::unique_ptr<RetouchAndBarcodeService> retouchBarcodeService_;
     std::unique_ptr<FocusAndSimilarityService> focusSimilarityService_;
-    std::unique_ptr<CreativeOutputsService> creativeService_;
     std::unique_ptr<FavoritesAndPresetsStore> libraryStore_;
     std::unique_ptr<ImageExportService> exportService_;
-    std::unique_ptr<ColorSamplerService> colorSampler_;
     EditorSeams seams_;
 
 #define LENSMERE_DECLARE_MEMBER(Type, name, setter, initial) Type name##_ = initial;
@@ -658,14 +664,6 @@ private:
         friend bool operator==(const FullRenderKey&, const FullRenderKey&) = default;
     };
     FullRenderKey fullRenderKey() const;
-    void applyMetadataReport(const ExifMetadataReport& report);
-    void openCapturedFile(const QString& path);
-    // Text recognition and the barcode scan: `work` runs in the background on the rendered output
-    // (else the source) and returns what to apply on the main thread, which runs only while the
-    // same image is in view; the busy flag is cleared either way. False without an image.
-    using RecognitionCompletion = std::function<void(EditorViewModel&)>;
-    bool startRecognitionJob(const std::function<void()>& begin,
-                             std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
     std::shared_ptr<EditorOutputServices> outputServices_;
     std::optional<FullRenderKey> fullRenderCacheKey_;
     QImage fullRenderCache_;

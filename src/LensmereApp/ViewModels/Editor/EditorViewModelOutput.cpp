@@ -1,6 +1,7 @@
 // What every output road asks of the view model: the full-size rendering of the edit state (rendered
-// once per state, and as a job that awaits the full-size decode on a worker), the write of an encoded
-// output on a worker, and the services the output jobs hold.
+// once per state, and as a job that awaits the full-size decode on a worker), the picture a recognition
+// job works on, the write of an encoded output on a worker, the services the output jobs hold, and
+// putting a cut-out's composite or a trim in force on the edit state.
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
@@ -112,4 +113,66 @@ void EditorViewModel::runOutputWrite(std::function<void()> write, std::function<
                                      landed(error);
                                  };
                              });
+}
+
+void EditorViewModel::setPreparedComposite(const QImage& composite, qint64 sourceKey, qint64 maskKey,
+                                           const BackgroundStudioSettings& settings) {
+    preparedComposite_ = {composite, sourceKey, maskKey, settings};
+}
+
+void EditorViewModel::applyTrim(const QImage& trimmed, const QImage& preview) {
+    pushUndoSnapshot(currentSnapshot());
+    setTrimmedSources(trimmed, preview);
+    BackgroundStudioSettings settings = bgSettings_;
+    settings.enabled = false;
+    setBgSettings(settings);
+    setSubjectMasks(QImage(), QImage());
+    setAdjustments(EditAdjustments());
+    setAnnotations({});
+    refreshPreview();
+    showToast(QString::number(trimmed.width()) + QStringLiteral(" × ") + QString::number(trimmed.height()) +
+                  QStringLiteral(" px"),
+              false);
+}
+
+
+bool EditorViewModel::startRecognitionJob(
+    const std::function<void()>& begin,
+    std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work) {
+    // The edited picture at full size: the cached one when the edit is unchanged, else rendered on the worker, so
+    // starting a job never renders 24 MP on the GUI thread. The untouched source stands in when the render fails.
+    // A job started right after the key press waits on its worker for the full-size decode.
+    const std::shared_ptr<PendingFullDecode> decode = pendingFullDecode();
+    std::optional<QImage> cached;
+    if (!decode && fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() && !fullRenderCache_.isNull())
+        cached = fullRenderCache_;
+    const FullResolutionInputs pending = cached ? FullResolutionInputs{} : fullResolutionInputs();
+    const QImage original = originalSourceCG_;
+    if (!cached && pending.source.isNull() && original.isNull() && !decode) return false;
+    const ImageTicket ticket = currentTicket();
+    setIsProcessingAI(true);
+    begin();
+    std::shared_ptr<EditorOutputServices> services = outputs();
+    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
+    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+    QPointer<EditorViewModel> weak(this);
+    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
+        const FullResolutionInputs inputs = cached ? pending : withDecodedSource(pending, decode);
+        const QImage fallback = decode && original.isNull() ? decode->get() : original;
+        QImage image = cached ? *cached : QImage();
+        if (image.isNull() && !inputs.source.isNull()) {
+            const FullResolutionRender rendered = renderFullResolution(*rendering, inputs);
+            if (rendered.image) image = *rendered.image;
+        }
+        if (image.isNull()) image = fallback;
+        RecognitionCompletion completion = work(image, *services);
+        scheduler->post(weak.data(), [=]() mutable {
+            if (!weak) return;
+            if (weak->currentTicket() == ticket) weak->takeAwaitedFullDecode(decode);
+            deliverToCurrentImage(
+                weak->currentTicket(), TicketedResult<RecognitionCompletion>{ticket, std::move(completion)},
+                [&](RecognitionCompletion apply) { apply(*weak); }, [&] { weak->setIsProcessingAI(false); });
+        });
+    });
+    return true;
 }
