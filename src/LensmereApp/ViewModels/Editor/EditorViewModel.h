@@ -656,7 +656,8 @@ private:
     TaskHandle fittedSettle_;
     quint64 fittedRequest_ = 0;
 
-    // --- Output roads (save, export, batch, tools, metadata, rename, animation, capture) ---
+    // --- What output asks of the view model (EditorViewModelOutput.cpp): the full-size render of the edit
+    //     state, kept per state, and the services of the output jobs ---
     struct FullRenderKey {
         EditSnapshot snapshot;
         qint64 sourceKey = 0;
