@@ -3,6 +3,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorCulling.h"
 #include "LensmereApp/ViewModels/Editor/EditorLibrary.h"
 #include "LensmereApp/ViewModels/Editor/EditorMarkup.h"
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "LensmereApp/ViewModels/Editor/EditorPlayback.h"
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/EditorSession.h"
@@ -10,6 +11,8 @@
 
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
+#include "LensmereCore/Services/Creative/BatchRenamer.h"
+#include "LensmereCore/Services/Library/FileMoveError.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
@@ -19,7 +22,6 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Render/AnimatedImageService.h"
-#include "LensmereCore/Services/Render/ColorSamplerService.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
@@ -72,10 +74,8 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
       animatedService_(std::make_unique<AnimatedImageService>()),
       retouchBarcodeService_(std::make_unique<RetouchAndBarcodeService>()),
       focusSimilarityService_(std::make_unique<FocusAndSimilarityService>()),
-      creativeService_(std::make_unique<CreativeOutputsService>()),
       libraryStore_(std::make_unique<FavoritesAndPresetsStore>()),
       exportService_(std::make_unique<ImageExportService>()),
-      colorSampler_(std::make_unique<ColorSamplerService>()),
       seams_(std::move(seams)) {
     if (!seams_.scheduler) seams_.scheduler = std::make_shared<QtScheduler>();
     if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>();
@@ -103,6 +103,9 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
     presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
     session_ =
         std::make_unique<EditorSession>(*this, seams_.scheduler, seams_.previewRendering, seams_.filePanels);
+    output_ = std::make_unique<EditorOutput>(
+        *this, EditorOutput::Seams{seams_.scheduler, seams_.imageLoading, seams_.previewRendering, seams_.savePanels,
+                                   seams_.printer, seams_.screenCapture, seams_.pasteboardFiles, seams_.clipboard});
 
     language_ = AppLanguage::current();
     isFollowingSystemLanguage_ = AppLanguage::isFollowingSystem();

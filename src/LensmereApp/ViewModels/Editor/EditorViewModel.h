@@ -4,9 +4,9 @@
 // EditorPublishedProperties.h) and calls its operations. This file holds the state itself and loading
 // the image in view; the library (folder, navigation, thumbnails, read-ahead, kept edits), the edit
 // session (history, reset, crop, copied edits, lookup tables, the preview render chain), compare, markup,
-// playback, culling and the edit presets are classes it owns (EditorLibrary, EditorSession,
-// EditorCompare, EditorMarkup, EditorPlayback, EditorCulling, EditorPresets), each with its own state,
-// behind the same published list: its operations forward to them, and they read and write the
+// playback, culling, the edit presets and output are classes it owns (EditorLibrary, EditorSession,
+// EditorCompare, EditorMarkup, EditorPlayback, EditorCulling, EditorPresets, EditorOutput), each with its
+// own state, behind the same published list: its operations forward to them, and they read and write the
 // published state through its accessors.
 //
 // Ownership: the view model owns its thirteen services, created in a fixed order, and the
@@ -81,11 +81,9 @@ class ImageMetadataService;
 class AnimatedImageService;
 class RetouchAndBarcodeService;
 class FocusAndSimilarityService;
-class CreativeOutputsService;
 struct FullResolutionInputs;
 class FavoritesAndPresetsStore;
 class ImageExportService;
-class ColorSamplerService;
 class FaceRectangleDetector;
 class EditorLibrary;
 class EditorCompare;
@@ -94,6 +92,7 @@ class EditorPlayback;
 class EditorCulling;
 class EditorPresets;
 class EditorSession;
+class EditorOutput;
 
 // The adapters the view model talks to. Any left empty is made over the view model's own services.
 struct EditorSeams {
@@ -299,8 +298,7 @@ public:
     void forgetLoadedPath() { loadedPath_.clear(); }
     void clearImageInView();
 
-    // --- Save and export, batch and creative outputs, rename (EditorViewModelExport.cpp,
-    //     EditorViewModelBatch.cpp) ---
+    // --- Save and export, batch and creative outputs, rename (EditorOutput) ---
     Q_INVOKABLE void saveInPlace();
     Q_INVOKABLE void presentExportSheet();
     Q_INVOKABLE void recomputeExportEstimate();
@@ -319,6 +317,37 @@ public:
     std::optional<QImage> cachedFullResolutionOutput();
     // How many full-size renders the cache has let through (one per edit state).
     int fullResolutionRenderCount() const { return fullRenderCount_; }
+    // What output asks of the rest of the view model (EditorViewModelOutput.cpp). The size of the full-size
+    // rendering held for the edit state in view; empty when none is held.
+    QSize cachedFullResolutionSize() const;
+    // The full-size output of the edit state, as a job: the cached one at once, else rendered on a
+    // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
+    // there is none (`lastFullResolutionRenderFailed` tells why), while the same image is in view;
+    // `dropped` runs instead when another image came into view meanwhile.
+    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
+                                  std::function<void()> dropped = {});
+    // Writes an encoded output on a worker and lands the outcome (error text or none) on the main
+    // thread while the same image is in view; `dropped` otherwise.
+    void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
+                        std::function<void()> dropped);
+    // The services of the output jobs. Made on first use; background jobs hold it, so it outlives the
+    // view model while they run.
+    const std::shared_ptr<EditorOutputServices>& outputs();
+    // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
+    // view go to the new names.
+    void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
+    // Text recognition and the barcode scan: `work` runs in the background on the rendered output
+    // (else the source) and returns what to apply on the main thread, which runs only while the
+    // same image is in view; the busy flag is cleared either way. False without an image.
+    using RecognitionCompletion = std::function<void(EditorViewModel&)>;
+    bool startRecognitionJob(const std::function<void()>& begin,
+                             std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
+    // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
+    void applyTrim(const QImage& trimmed, const QImage& preview);
+    // The preview over its background as a cut-out's worker made it, from the preview source and mask
+    // with these keys: the next refresh with the same source, mask and settings takes it as it stands.
+    void setPreparedComposite(const QImage& composite, qint64 sourceKey, qint64 maskKey,
+                              const BackgroundStudioSettings& settings);
     // How often the controls called into the history and the preview chain, so tests can tell what a control
     // does and what it leaves alone. Undo pushes count every request, recorded or not.
     struct CallCounts {
@@ -331,7 +360,7 @@ public:
     // The library store, for the controls that talk to it directly (deleting a custom preset).
     FavoritesAndPresetsStore& libraryStore() const { return *libraryStore_; }
 
-    // --- Image tools and metadata (EditorViewModelTools.cpp) ---
+    // --- Image tools and metadata (EditorOutput) ---
     Q_INVOKABLE void applyOrRecomputeBackgroundStudio();
     Q_INVOKABLE void autoTrimTransparentBorders();
     Q_INVOKABLE void runOCRTextRecognition();
@@ -347,7 +376,7 @@ public:
     // Longest field text a metadata write accepts; longer texts are refused with a message.
     static constexpr int kMaxMetadataFieldLength = 32 * 1024;
 
-    // --- Animation (EditorPlayback; extracting a frame: EditorViewModelAnimation.cpp) ---
+    // --- Animation (EditorPlayback; extracting a frame: EditorOutput) ---
     Q_INVOKABLE void startAnimationPlayback();
     Q_INVOKABLE void stopAnimationPlayback();
     Q_INVOKABLE void displayAnimationFrame(int index);
@@ -358,7 +387,7 @@ public:
     // preview base, and the edits are rendered over it.
     void takeAnimationFrame(const QImage& full, const QImage& preview);
 
-    // --- Print, capture, paste (EditorViewModelCapture.cpp) ---
+    // --- Print, capture, paste (EditorOutput) ---
     Q_INVOKABLE void printCurrentImage();
     Q_INVOKABLE void captureInteractiveScreenshot();
     Q_INVOKABLE void pasteImageFromClipboard();
@@ -468,9 +497,6 @@ Q_SIGNALS:
     void fittedDisplayImageChanged();
 
 private:
-    // Files renamed on disk, old path to new: their marks, their kept edits and the edits of the image in
-    // view go to the new names (EditorLibrary).
-    void followRenamedFiles(const QList<QPair<QString, QString>>& moves);
     void completeFullImage(const QImage& full);
     // Finishes a full-size decode still running, here and now (output needs the full pixels).
     void completePendingFullImage();
@@ -497,18 +523,6 @@ private:
     // Marks the full-size picture of `url` pending, with its decode not yet started.
     std::shared_ptr<PendingFullDecode> prepareFullDecode(const QString& url);
     void takeAwaitedFullDecode(const std::shared_ptr<PendingFullDecode>& decode);
-    // The full-size output of the edit state, as a job: the cached one at once, else rendered on a
-    // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
-    // there is none (`lastFullResolutionRenderFailed` tells why), while the same image is in view;
-    // `dropped` runs instead when another image came into view meanwhile.
-    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
-                                  std::function<void()> dropped = {});
-    // Writes an encoded output on a worker and lands the outcome (error text or none) on the main
-    // thread while the same image is in view; `dropped` otherwise.
-    void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
-                        std::function<void()> dropped);
-    // Puts a finished trim in force (one undo step), as a trim of the edit state in view.
-    void applyTrim(const QImage& trimmed, const QImage& preview);
 
     // Services, in their fixed order; never replaced.
     std::unique_ptr<FolderBrowserService> browser_;
@@ -520,10 +534,8 @@ private:
     std::unique_ptr<AnimatedImageService> animatedService_;
     std::unique_ptr<RetouchAndBarcodeService> retouchBarcodeService_;
     std::unique_ptr<FocusAndSimilarityService> focusSimilarityService_;
-    std::unique_ptr<CreativeOutputsService> creativeService_;
     std::unique_ptr<FavoritesAndPresetsStore> libraryStore_;
     std::unique_ptr<ImageExportService> exportService_;
-    std::unique_ptr<ColorSamplerService> colorSampler_;
     EditorSeams seams_;
 
 #define LENSMERE_DECLARE_MEMBER(Type, name, setter, initial) Type name##_ = initial;
@@ -540,7 +552,6 @@ private:
     QImage cachedAdjustedPreviewCG_;
     std::optional<QSizeF> panStartOffset_;
     TaskHandle toastTask_;
-    TaskHandle estimateTask_;
 
     // The image whose state is loaded, and how many loads there have been: the ticket of every
     // background result.
@@ -601,7 +612,8 @@ private:
     TaskHandle fittedSettle_;
     quint64 fittedRequest_ = 0;
 
-    // --- Output roads (save, export, batch, tools, metadata, rename, animation, capture) ---
+    // --- What output asks of the view model (EditorViewModelOutput.cpp): the full-size render of the edit
+    //     state, kept per state, and the services of the output jobs ---
     struct FullRenderKey {
         EditSnapshot snapshot;
         qint64 sourceKey = 0;
@@ -609,24 +621,10 @@ private:
         friend bool operator==(const FullRenderKey&, const FullRenderKey&) = default;
     };
     FullRenderKey fullRenderKey() const;
-    ImageExportOptions exportRequest() const;
-    std::optional<ImageRawProperties> exportSourceMetadata(bool strip) const;
-    void applyMetadataReport(const ExifMetadataReport& report);
-    void openCapturedFile(const QString& path);
-    // Text recognition and the barcode scan: `work` runs in the background on the rendered output
-    // (else the source) and returns what to apply on the main thread, which runs only while the
-    // same image is in view; the busy flag is cleared either way. False without an image.
-    using RecognitionCompletion = std::function<void(EditorViewModel&)>;
-    bool startRecognitionJob(const std::function<void()>& begin,
-                             std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work);
-    QSize renderedExportSize();
-    // Made on first use; background jobs hold it, so it outlives the view model while they run.
-    const std::shared_ptr<EditorOutputServices>& outputs();
     std::shared_ptr<EditorOutputServices> outputServices_;
     std::optional<FullRenderKey> fullRenderCacheKey_;
     QImage fullRenderCache_;
     int fullRenderCount_ = 0;
-    std::shared_ptr<std::atomic<quint64>> estimateGeneration_;
 
 
     // The areas the view model owns, each with its own state (made after the seams, gone before them).
@@ -637,4 +635,5 @@ private:
     std::unique_ptr<EditorCulling> culling_;
     std::unique_ptr<EditorPresets> presets_;
     std::unique_ptr<EditorSession> session_;
+    std::unique_ptr<EditorOutput> output_;
 };

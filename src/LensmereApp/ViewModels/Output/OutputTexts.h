@@ -17,8 +17,7 @@ inline QString fullRenderFailed() {
     return S::fullRenderFailed();
 }
 inline QString printFailed() {
-    return S::t(QStringLiteral("The picture could not be sent to the printer."),
-                QStringLiteral("Görsel yazıcıya gönderilemedi."));
+    return S::printFailed();
 }
 inline QString exportedOverBudget(const QString& name, qint64 bytes) {
     return S::exportedOverBudget({n(bytes), name});

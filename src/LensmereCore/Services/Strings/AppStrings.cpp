@@ -235,6 +235,7 @@ namespace {
     X(screenshotCaptured, "Screenshot captured — ready to annotate or beautify", "Ekran görüntüsü yakalandı — işaretleyebilir veya çerçeveleyebilirsiniz") \
     X(noCaptureTool, "No screen-capture tool found (desktop portal, gnome-screenshot, grim with slurp, maim).", "Ekran yakalama aracı bulunamadı (masaüstü portalı, gnome-screenshot, grim ile slurp, maim).") \
     X(pastedImageOpened, "Opened image from clipboard", "Panodan görsel açıldı") \
+    X(printFailed, "The picture could not be sent to the printer.", "Görsel yazıcıya gönderilemedi.") \
     X(nothingToPaste, "No image found on the clipboard.", "Panoda yapıştırılacak görsel bulunamadı.") \
     X(gridSearchPlaceholder, "Filter folder by filename…", "Klasörde ara…") \
     X(colorKeyPickHint, "Click the background color to remove", "Silmek istediğiniz arka plan rengine tıklayın") \
@@ -344,7 +345,7 @@ constexpr S::NamedText namedTextTable[] = {
     LENSMERE_NAMED_TEXTS(LENSMERE_ROW)
 #undef LENSMERE_ROW
 };
-static_assert(std::size(namedTextTable) == 285, "the string table holds 285 named texts");
+static_assert(std::size(namedTextTable) == 286, "the string table holds 286 named texts");
 
 constexpr S::NamedText namedTemplateTable[] = {
 #define LENSMERE_ROW(name, en, tr) {#name, en, tr},

@@ -253,6 +253,7 @@ QString noCodesDetected(AppLanguage language = AppLanguage::current());
 QString screenshotCaptured(AppLanguage language = AppLanguage::current());
 QString noCaptureTool(AppLanguage language = AppLanguage::current());
 QString pastedImageOpened(AppLanguage language = AppLanguage::current());
+QString printFailed(AppLanguage language = AppLanguage::current());
 QString nothingToPaste(AppLanguage language = AppLanguage::current());
 QString gridSearchPlaceholder(AppLanguage language = AppLanguage::current());
 QString colorKeyPickHint(AppLanguage language = AppLanguage::current());

@@ -1,5 +1,6 @@
 // Saving in place and the single export on the real encoder, over fake rendering.
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -145,6 +146,51 @@ TEST_F(SaveExport, EstimateEncodesOnceAfterThePauseAndDropsSupersededResults) {
     rendering->renderFails = true;
     vm().recomputeExportEstimate();
     EXPECT_EQ(vm().estimatedExportSizeText(), "—");
+}
+
+// The estimate belongs to the image it was made for: a figure that lands after another image came
+// into view is dropped, even when no newer estimate was asked for.
+TEST_F(SaveExport, EstimateOfAnImageThatLeftNeverLands) {
+    writePhoto("a.jpg", 64, 48);
+    writePhoto("b.jpg", 64, 48);
+    open(photo("a.jpg"));
+    vm().presentExportSheet();
+    scheduler->advance(EditorOutput::kEstimatePauseMilliseconds);
+    ASSERT_EQ(scheduler->detachedWaiting(), 1u);
+    scheduler->runOneDetached();  // the encode; its figure waits for the main thread
+    vm().navigateNext();
+    settle();
+    ASSERT_EQ(current(), "b.jpg");
+    EXPECT_EQ(vm().estimatedExportSizeText(), "…");
+}
+
+// A save still writing when the user moves on writes the file it was made of, and only that one; the
+// busy flag clears, and the edit saved is not brought back over the saved file.
+TEST_F(SaveExport, SaveInFlightWhenTheImageChangesLandsOnItsOwnFile) {
+    const QString a = writePhoto("a.jpg", 40, 30);
+    const QString b = writePhoto("b.jpg", 40, 30);
+    const QByteArray aBefore = digest(a), bBefore = digest(b);
+    open(a);
+    EditAdjustments edit;
+    edit.flipHorizontal = true;
+    vm().setAdjustments(edit);
+    scheduler->inlineJobs = false;
+    vm().saveInPlace();
+    scheduler->runOneDetached();  // the full-size render
+    scheduler->runPosted();       // its landing queues the write
+    ASSERT_TRUE(vm().isSavingImage());
+    ASSERT_EQ(scheduler->detachedWaiting(), 1u);
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(current(), "b.jpg");
+    EXPECT_FALSE(vm().isSavingImage());
+    EXPECT_NE(digest(a), aBefore) << "the save did not reach its own file";
+    EXPECT_EQ(digest(b), bBefore) << "the save reached the image in view";
+    EXPECT_EQ(vm().adjustments(), EditAdjustments());
+    vm().navigatePrevious();
+    settle();
+    EXPECT_EQ(current(), "a.jpg");
+    EXPECT_EQ(vm().adjustments(), EditAdjustments()) << "the saved edit came back over the saved file";
 }
 
 TEST_F(SaveExport, PanelExportProposesTheNameAndClosesTheSheetOnlyOnSuccess) {

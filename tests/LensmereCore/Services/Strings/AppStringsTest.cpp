@@ -130,7 +130,7 @@ TEST(AppStringCatalog, KeepsATableForTheLifeOfTheCatalogue) {
 
 TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
     const auto texts = S::namedTexts();
-    ASSERT_EQ(texts.size(), 285u);
+    ASSERT_EQ(texts.size(), 286u);
     QSet<QString> names;
     for (const S::NamedText& text : texts) {
         names.insert(QString::fromLatin1(text.name));
@@ -141,7 +141,7 @@ TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
             EXPECT_FALSE(en.contains(word) || tr.contains(word)) << text.name;
         }
     }
-    EXPECT_EQ(names.size(), 285);
+    EXPECT_EQ(names.size(), 286);
     EXPECT_EQ(S::revealInFinder(AppLanguage::en), QStringLiteral("Show in File Manager"));
     EXPECT_EQ(S::revealInFinder(AppLanguage::tr), QStringLiteral("Dosya Yöneticisinde Göster"));
     EXPECT_EQ(S::appSubtitle(AppLanguage::en), QStringLiteral("Fast Linux Photo Viewer & Pro Editing Studio"));

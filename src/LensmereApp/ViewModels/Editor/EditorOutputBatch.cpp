@@ -1,7 +1,8 @@
-// The roads that write many files: batch export of the folder, the creative outputs (contact
+// Output's roads that write many files: batch export of the folder, the creative outputs (contact
 // sheet, strip, album) and batch renaming with its undo. Each runs in one background job that holds
 // the shared services and the view model only weakly, and ends in a summary whose first mark says
 // whether every file was written.
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
@@ -52,10 +53,10 @@ QList<BatchItem> planBatchNames(const QStringList& sources) {
 // ---------------------------------------------------------------------------------------------
 // Batch export
 
-void EditorViewModel::runBatchFolderExport() {
-    if (folderImages_.isEmpty()) return;
+void EditorOutput::runBatchFolderExport() {
+    if (vm_.folderImages().isEmpty()) return;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     seams_.savePanels->chooseFolder([=](std::optional<QString> chosen) {
         if (!chosen || chosen->isEmpty() || !weak) return;
         const QString folder = *chosen;
@@ -65,42 +66,42 @@ void EditorViewModel::runBatchFolderExport() {
     });
 }
 
-void EditorViewModel::executeBatchExport(const QString& destinationFolder) {
+void EditorOutput::executeBatchExport(const QString& destinationFolder) {
     QStringList files;
-    for (const QString& url : folderImages_) {
+    for (const QString& url : vm_.folderImages()) {
         const QString key = FolderBrowserService::standardizedPath(url);
-        if (batchFavoritesOnly_ && !favoritePaths_.contains(key)) continue;
-        if (batchMinRating_ > 0 && photoRatings_.value(key, 0) < batchMinRating_) continue;
-        if (batchColorFilter_ != PhotoColorLabel::none &&
-            photoColorLabels_.value(key, PhotoColorLabel::none) != batchColorFilter_)
+        if (vm_.batchFavoritesOnly() && !vm_.favoritePaths().contains(key)) continue;
+        if (vm_.batchMinRating() > 0 && vm_.photoRatings().value(key, 0) < vm_.batchMinRating()) continue;
+        if (vm_.batchColorFilter() != PhotoColorLabel::none &&
+            vm_.photoColorLabels().value(key, PhotoColorLabel::none) != vm_.batchColorFilter())
             continue;
         files << url;
     }
     if (files.isEmpty()) {
         const QString words = OutputTexts::noBatchMatches();
-        setBatchLastResultText(JobSummary::nothingToProcess(words));
-        showToast(words, true);
+        vm_.setBatchLastResultText(JobSummary::nothingToProcess(words));
+        vm_.showToast(words, true);
         return;
     }
     const QString folder = FolderBrowserService::standardizedPath(destinationFolder);
-    const ImageExportFormat format = batchFormat_;
+    const ImageExportFormat format = vm_.batchFormat();
     const QString extension = fileExtension(format);
-    const double quality = std::clamp(batchQuality_, 0.0, 1.0);
-    const bool resize = batchResizeEnabled_;
-    const int edge = std::max(batchMaxEdge_, kMinimumBatchEdge);
-    const bool strip = batchStripMetadata_;
-    const bool stamp = batchApplyWatermark_ && adjustments_.watermark.enabled;
-    const WatermarkSettings watermark = adjustments_.watermark;
+    const double quality = std::clamp(vm_.batchQuality(), 0.0, 1.0);
+    const bool resize = vm_.batchResizeEnabled();
+    const int edge = std::max(vm_.batchMaxEdge(), kMinimumBatchEdge);
+    const bool strip = vm_.batchStripMetadata();
+    const bool stamp = vm_.batchApplyWatermark() && vm_.adjustments().watermark.enabled;
+    const WatermarkSettings watermark = vm_.adjustments().watermark;
     const QList<BatchItem> items = planBatchNames(files);
     const int total = int(items.size());
 
-    setIsRunningBatch(true);
-    setBatchLastResultText(std::nullopt);
-    setBatchProgressText(OutputTexts::progress(0, total));
+    vm_.setIsRunningBatch(true);
+    vm_.setBatchLastResultText(std::nullopt);
+    vm_.setBatchProgressText(OutputTexts::progress(0, total));
 
-    std::shared_ptr<EditorOutputServices> services = outputs();
+    std::shared_ptr<EditorOutputServices> services = vm_.outputs();
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         QElapsedTimer timer;
         timer.start();
@@ -154,16 +155,16 @@ void EditorViewModel::executeBatchExport(const QString& destinationFolder) {
 // ---------------------------------------------------------------------------------------------
 // Creative outputs
 
-void EditorViewModel::runCreativeOutputExport() {
+void EditorOutput::runCreativeOutputExport() {
     QStringList urls;
-    for (const QString& url : folderImages_)
-        if (!creativeUseFavoritesOnly_ || favoritePaths_.contains(FolderBrowserService::standardizedPath(url)))
+    for (const QString& url : vm_.folderImages())
+        if (!vm_.creativeUseFavoritesOnly() || vm_.favoritePaths().contains(FolderBrowserService::standardizedPath(url)))
             urls << url;
     if (urls.isEmpty()) {
-        setCreativeResultSummary(OutputTexts::nothingForCreative());
+        vm_.setCreativeResultSummary(OutputTexts::nothingForCreative());
         return;
     }
-    const CreativeOutputTab tab = creativeTab_;
+    const CreativeOutputTab tab = vm_.creativeTab();
     QString proposed = QStringLiteral("Lensmere-ContactSheet.pdf");
     QStringList types{QStringLiteral("pdf"), QStringLiteral("png")};
     if (tab == CreativeOutputTab::stripStitch) {
@@ -174,7 +175,7 @@ void EditorViewModel::runCreativeOutputExport() {
         types = {QStringLiteral("pdf")};
     }
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     seams_.savePanels->chooseSaveFile(proposed, types, [=](std::optional<QString> chosen) {
         if (!chosen || chosen->isEmpty() || !weak) return;
         const QString destination = *chosen;
@@ -184,21 +185,21 @@ void EditorViewModel::runCreativeOutputExport() {
     });
 }
 
-void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination) {
-    const ContactSheetOptions sheet(contactColumns_, contactRows_, 2480, 3508, 90, 36, contactShowFilenames_,
-                                    contactShowDimensions_, contactDarkBackground_, contactHeaderTitle_);
-    const ImageStripOptions strip(stripDirection_, std::max(0, stripSpacing_), 24,
-                                  stripUniformEdge_ >= 1 ? std::optional<int>(stripUniformEdge_) : std::nullopt,
-                                  stripDarkBackground_);
+void EditorOutput::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination) {
+    const ContactSheetOptions sheet(vm_.contactColumns(), vm_.contactRows(), 2480, 3508, 90, 36, vm_.contactShowFilenames(),
+                                    vm_.contactShowDimensions(), vm_.contactDarkBackground(), vm_.contactHeaderTitle());
+    const ImageStripOptions strip(vm_.stripDirection(), std::max(0, vm_.stripSpacing()), 24,
+                                  vm_.stripUniformEdge() >= 1 ? std::optional<int>(vm_.stripUniformEdge()) : std::nullopt,
+                                  vm_.stripDarkBackground());
     const int count = int(urls.size());
-    setIsRunningCreative(true);
-    setCreativeResultSummary(std::nullopt);
-    setCreativeLastOutputURL(std::nullopt);
-    setCreativeProgressText(OutputTexts::progress(0, count));
+    vm_.setIsRunningCreative(true);
+    vm_.setCreativeResultSummary(std::nullopt);
+    vm_.setCreativeLastOutputURL(std::nullopt);
+    vm_.setCreativeProgressText(OutputTexts::progress(0, count));
 
-    std::shared_ptr<EditorOutputServices> services = outputs();
+    std::shared_ptr<EditorOutputServices> services = vm_.outputs();
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         const CreativeOutputsService::ProgressCallback progress = [&](int done, int all) {
             const QString text = OutputTexts::progress(done, all);
@@ -260,8 +261,8 @@ void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QString
 // ---------------------------------------------------------------------------------------------
 // Batch rename
 
-void EditorViewModel::refreshBatchRenamePreview() {
-    setRenamePreviewItems(creativeService_->previewRenames(folderImages_, renameRule_));
+void EditorOutput::refreshBatchRenamePreview() {
+    vm_.setRenamePreviewItems(vm_.outputs()->creative.previewRenames(vm_.folderImages(), vm_.renameRule()));
 }
 
 namespace {
@@ -286,15 +287,15 @@ QList<QPair<QString, QString>> renameMoves(const QList<RenameUndoPair>& pairs, b
 }
 }  // namespace
 
-void EditorViewModel::executeBatchRenameNow() {
+void EditorOutput::executeBatchRenameNow() {
     refreshBatchRenamePreview();
-    const QList<BatchRenamePlanItem> plan = renamePreviewItems_;
+    const QList<BatchRenamePlanItem> plan = vm_.renamePreviewItems();
     const int conflicts = int(std::count_if(plan.begin(), plan.end(), [](const auto& item) { return item.hasConflict; }));
-    setIsRunningRename(true);
-    setRenameResultSummary(OutputTexts::renaming());
-    std::shared_ptr<EditorOutputServices> services = outputs();
+    vm_.setIsRunningRename(true);
+    vm_.setRenameResultSummary(OutputTexts::renaming());
+    std::shared_ptr<EditorOutputServices> services = vm_.outputs();
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         std::optional<BatchRenameOutcome> outcome;
         QString failure;
@@ -325,7 +326,7 @@ void EditorViewModel::executeBatchRenameNow() {
             if (outcome->renamedCount > 0) {
                 weak->followRenamedFiles(renameMoves(outcome->undoPairs, true));
                 weak->setRenameResultSummary(OutputTexts::renamed(outcome->renamedCount, outcome->skippedCount));
-                weak->openURLs({reopenTarget(weak->rootOpenedURL_, outcome->undoPairs, true)});
+                weak->openURLs({reopenTarget(weak->rootOpenedURL(), outcome->undoPairs, true)});
                 weak->refreshBatchRenamePreview();
             } else {
                 weak->setRenameResultSummary(OutputTexts::nothingRenamed(conflicts));
@@ -334,13 +335,13 @@ void EditorViewModel::executeBatchRenameNow() {
     });
 }
 
-void EditorViewModel::undoLastBatchRename() {
-    if (lastRenameUndoPairs_.isEmpty()) return;
-    const QList<RenameUndoPair> pairs = lastRenameUndoPairs_;
-    setIsRunningRename(true);
-    std::shared_ptr<EditorOutputServices> services = outputs();
+void EditorOutput::undoLastBatchRename() {
+    if (vm_.lastRenameUndoPairs().isEmpty()) return;
+    const QList<RenameUndoPair> pairs = vm_.lastRenameUndoPairs();
+    vm_.setIsRunningRename(true);
+    std::shared_ptr<EditorOutputServices> services = vm_.outputs();
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         std::optional<int> restored;
         QString failure;
@@ -370,8 +371,21 @@ void EditorViewModel::undoLastBatchRename() {
             weak->setLastRenameUndoPairs({});
             weak->followRenamedFiles(renameMoves(pairs, false));
             weak->setRenameResultSummary(OutputTexts::reverted(*restored));
-            weak->openURLs({reopenTarget(weak->rootOpenedURL_, pairs, false)});
+            weak->openURLs({reopenTarget(weak->rootOpenedURL(), pairs, false)});
             weak->refreshBatchRenamePreview();
         });
     });
 }
+
+// ---------------------------------------------------------------------------------------------
+// The view model's operations of this road
+
+void EditorViewModel::runBatchFolderExport() { output_->runBatchFolderExport(); }
+void EditorViewModel::executeBatchExport(const QString& destinationFolder) { output_->executeBatchExport(destinationFolder); }
+void EditorViewModel::runCreativeOutputExport() { output_->runCreativeOutputExport(); }
+void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination) {
+    output_->executeCreativeExport(tab, urls, destination);
+}
+void EditorViewModel::refreshBatchRenamePreview() { output_->refreshBatchRenamePreview(); }
+void EditorViewModel::executeBatchRenameNow() { output_->executeBatchRenameNow(); }
+void EditorViewModel::undoLastBatchRename() { output_->undoLastBatchRename(); }

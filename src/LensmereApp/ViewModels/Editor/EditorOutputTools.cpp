@@ -1,9 +1,9 @@
-// The one-shot image tools (background cut-out, trim, text recognition, barcodes, eyedropper,
+// Output's one-shot image tools (background cut-out, trim, text recognition, barcodes, eyedropper,
 // copying, stripping metadata) and the metadata editor. Recognition-style jobs run in the
 // background with the ticket of the image they started on: a result for an image no longer in view
 // is dropped, and its busy flag is still cleared.
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
 
@@ -20,21 +20,27 @@ QString durationText(const QElapsedTimer& timer) { return QString::asprintf("%.1
 
 QString describe(const std::exception_ptr& error) { return JobSummary::failure(error).mid(JobSummary::failureMark.size()); }
 
+void applyMetadataReport(EditorViewModel& vm, const ExifMetadataReport& report) {
+    vm.setMetadata(report);
+    vm.setEditableMetadata(report.editableSnapshot());
+    vm.setMetadataKeywordsInput(report.keywords.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Background studio
 
-void EditorViewModel::applyOrRecomputeBackgroundStudio() {
-    const QImage full = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
+void EditorOutput::applyOrRecomputeBackgroundStudio() {
+    const QImage full = !vm_.trimmedSourceCG().isNull() ? vm_.trimmedSourceCG() : vm_.originalSourceCG();
     if (full.isNull()) return;
-    const QImage preview = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : !previewBaseCG_.isNull() ? previewBaseCG_ : full;
-    const BackgroundStudioSettings settings = bgSettings_;
-    const ImageTicket ticket = currentTicket();
-    setIsProcessingAI(true);
+    const QImage preview = !vm_.trimmedPreviewCG().isNull() ? vm_.trimmedPreviewCG() : !vm_.previewBaseCG().isNull() ? vm_.previewBaseCG() : full;
+    const BackgroundStudioSettings settings = vm_.bgSettings();
+    const ImageTicket ticket = vm_.currentTicket();
+    vm_.setIsProcessingAI(true);
     std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         struct Masks {
             QImage preview;
@@ -75,13 +81,13 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
                 }
                 weak->pushUndoSnapshot(weak->currentSnapshot());
                 weak->setSubjectMasks(m.full, m.preview);
-                BackgroundStudioSettings next = weak->bgSettings_;
+                BackgroundStudioSettings next = weak->bgSettings();
                 next.enabled = true;
                 weak->setBgSettings(next);
                 if (!m.composite.isNull())
-                    weak->preparedComposite_ = {m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown};
+                    weak->setPreparedComposite(m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown);
                 if (next.fillStyle == BackgroundFillStyle::transparent) {
-                    ImageExportOptions options = weak->exportOptions_;
+                    ImageExportOptions options = weak->exportOptions();
                     options.format = ImageExportFormat::png;
                     weak->setExportOptions(options);
                 }
@@ -96,29 +102,29 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
 // The full-size picture, its trim and the trimmed picture's preview are made on workers. The trim
 // lands only on the image and the edit state it was made of (it bakes those edits in): one made
 // for an image left, or overtaken by a newer edit, is dropped.
-void EditorViewModel::autoTrimTransparentBorders() {
-    if (isTrimmingImage_) return;
-    setIsTrimmingImage(true);
-    QPointer<EditorViewModel> weak(this);
+void EditorOutput::autoTrimTransparentBorders() {
+    if (vm_.isTrimmingImage()) return;
+    vm_.setIsTrimmingImage(true);
+    QPointer<EditorViewModel> weak(&vm_);
     const auto clearBusy = [weak] {
         if (weak) weak->setIsTrimmingImage(false);
     };
-    const EditSnapshot made = currentSnapshot();
-    withFullResolutionOutput(
+    const EditSnapshot made = vm_.currentSnapshot();
+    vm_.withFullResolutionOutput(
         [this, weak, clearBusy, made](std::optional<QImage> rendered) {
             if (!rendered) {
                 clearBusy();
-                if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+                showFullRenderFailure();
                 return;
             }
-            const ImageTicket ticket = currentTicket();
+            const ImageTicket ticket = vm_.currentTicket();
             const QImage full = *rendered;
             std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
             seams_.scheduler->runJob(
                 TaskPriority::userInitiated, weak.data(),
                 [=](const TaskHandle&) -> Scheduler::Landing {
                     const QImage trimmed = rendering->trimTransparentBorders(full, kTrimMarginPixels);
-                    const int width = std::min(trimmed.width(), kPreviewMaxPixelSize);
+                    const int width = std::min(trimmed.width(), EditorViewModel::kPreviewMaxPixelSize);
                     const int height = std::max<int>(
                         1, int(std::lround(double(trimmed.height()) * width / double(std::max(trimmed.width(), 1)))));
                     const QImage preview = rendering->resize(trimmed, width, height);
@@ -132,68 +138,12 @@ void EditorViewModel::autoTrimTransparentBorders() {
         clearBusy);
 }
 
-void EditorViewModel::applyTrim(const QImage& trimmed, const QImage& preview) {
-    pushUndoSnapshot(currentSnapshot());
-    setTrimmedSources(trimmed, preview);
-    BackgroundStudioSettings settings = bgSettings_;
-    settings.enabled = false;
-    setBgSettings(settings);
-    setSubjectMasks(QImage(), QImage());
-    setAdjustments(EditAdjustments());
-    setAnnotations({});
-    refreshPreview();
-    showToast(QString::number(trimmed.width()) + QStringLiteral(" × ") + QString::number(trimmed.height()) +
-                  QStringLiteral(" px"),
-              false);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Recognition
 
-bool EditorViewModel::startRecognitionJob(
-    const std::function<void()>& begin,
-    std::function<RecognitionCompletion(const QImage&, EditorOutputServices&)> work) {
-    // The edited picture at full size: the cached one when the edit is unchanged, else rendered on the worker, so
-    // starting a job never renders 24 MP on the GUI thread. The untouched source stands in when the render fails.
-    // A job started right after the key press waits on its worker for the full-size decode.
-    const std::shared_ptr<PendingFullDecode> decode = pendingFullDecode();
-    std::optional<QImage> cached;
-    if (!decode && fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() && !fullRenderCache_.isNull())
-        cached = fullRenderCache_;
-    const FullResolutionInputs pending = cached ? FullResolutionInputs{} : fullResolutionInputs();
-    const QImage original = originalSourceCG_;
-    if (!cached && pending.source.isNull() && original.isNull() && !decode) return false;
-    const ImageTicket ticket = currentTicket();
-    setIsProcessingAI(true);
-    begin();
-    std::shared_ptr<EditorOutputServices> services = outputs();
-    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
-    std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
-    scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
-        const FullResolutionInputs inputs = cached ? pending : withDecodedSource(pending, decode);
-        const QImage fallback = decode && original.isNull() ? decode->get() : original;
-        QImage image = cached ? *cached : QImage();
-        if (image.isNull() && !inputs.source.isNull()) {
-            const FullResolutionRender rendered = renderFullResolution(*rendering, inputs);
-            if (rendered.image) image = *rendered.image;
-        }
-        if (image.isNull()) image = fallback;
-        RecognitionCompletion completion = work(image, *services);
-        scheduler->post(weak.data(), [=]() mutable {
-            if (!weak) return;
-            if (weak->currentTicket() == ticket) weak->takeAwaitedFullDecode(decode);
-            deliverToCurrentImage(
-                weak->currentTicket(), TicketedResult<RecognitionCompletion>{ticket, std::move(completion)},
-                [&](RecognitionCompletion apply) { apply(*weak); }, [&] { weak->setIsProcessingAI(false); });
-        });
-    });
-    return true;
-}
-
-void EditorViewModel::runOCRTextRecognition() {
-    startRecognitionJob([this] { setOcrActionSummary(OutputTexts::recognizingText()); },
-                        [](const QImage& image, EditorOutputServices& services) -> RecognitionCompletion {
+void EditorOutput::runOCRTextRecognition() {
+    vm_.startRecognitionJob([this] { vm_.setOcrActionSummary(OutputTexts::recognizingText()); },
+                        [](const QImage& image, EditorOutputServices& services) -> EditorViewModel::RecognitionCompletion {
                             QElapsedTimer timer;
                             timer.start();
                             try {
@@ -214,15 +164,15 @@ void EditorViewModel::runOCRTextRecognition() {
                         });
 }
 
-void EditorViewModel::copyOCRText() {
-    if (extractedOCRText_.isEmpty()) return;
-    seams_.clipboard->setText(extractedOCRText_);
-    showToast(OutputTexts::textCopied(), false);
+void EditorOutput::copyOCRText() {
+    if (vm_.extractedOCRText().isEmpty()) return;
+    seams_.clipboard->setText(vm_.extractedOCRText());
+    vm_.showToast(OutputTexts::textCopied(), false);
 }
 
-void EditorViewModel::scanBarcodesInImage() {
-    startRecognitionJob([this] { setQrActionSummary(OutputTexts::scanningCodes()); },
-                        [](const QImage& image, EditorOutputServices& services) -> RecognitionCompletion {
+void EditorOutput::scanBarcodesInImage() {
+    vm_.startRecognitionJob([this] { vm_.setQrActionSummary(OutputTexts::scanningCodes()); },
+                        [](const QImage& image, EditorOutputServices& services) -> EditorViewModel::RecognitionCompletion {
                             QElapsedTimer timer;
                             timer.start();
                             try {
@@ -250,76 +200,71 @@ void EditorViewModel::scanBarcodesInImage() {
 // ---------------------------------------------------------------------------------------------
 // Eyedropper and copying
 
-void EditorViewModel::startEyedropper(EyedropperPurpose purpose) {
-    if (isEyedropperActive_ && eyedropperPurpose_ == purpose) {
-        setIsEyedropperActive(false);
+void EditorOutput::startEyedropper(EyedropperPurpose purpose) {
+    if (vm_.isEyedropperActive() && vm_.eyedropperPurpose() == purpose) {
+        vm_.setIsEyedropperActive(false);
         return;
     }
-    setEyedropperPurpose(purpose);
-    setIsEyedropperActive(true);
-    setIsCropMode(false);
-    setIsCompareMode(false);
+    vm_.setEyedropperPurpose(purpose);
+    vm_.setIsEyedropperActive(true);
+    vm_.setIsCropMode(false);
+    vm_.setIsCompareMode(false);
 }
 
-void EditorViewModel::sampleColorAt(const NormalizedPoint& point) {
-    const bool keyColour = eyedropperPurpose_ == EyedropperPurpose::pickBackgroundKeyColor;
-    const QImage image = keyColour ? (!previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_) : renderedDisplayImage_;
+void EditorOutput::sampleColorAt(const NormalizedPoint& point) {
+    const bool keyColour = vm_.eyedropperPurpose() == EditorViewModel::EyedropperPurpose::pickBackgroundKeyColor;
+    const QImage image = keyColour ? (!vm_.previewBaseCG().isNull() ? vm_.previewBaseCG() : vm_.originalSourceCG()) : vm_.renderedDisplayImage();
     if (image.isNull()) return;
-    const std::optional<SampledColor> sample = colorSampler_->sampleColor(image, point.x, point.y);
+    const std::optional<SampledColor> sample = colorSampler_.sampleColor(image, point.x, point.y);
     if (!sample) return;
-    setSampledColor(sample);
+    vm_.setSampledColor(sample);
     if (keyColour) {
         // The sampler gives straight (un-premultiplied) channels; the key is that colour, opaque.
-        BackgroundStudioSettings settings = bgSettings_;
+        BackgroundStudioSettings settings = vm_.bgSettings();
         settings.engine = BackgroundCutoutEngine::colorKeyMagic;
         settings.colorKeyTarget = RGBAColor{sample->r / 255.0, sample->g / 255.0, sample->b / 255.0, 1.0};
-        setBgSettings(settings);
-        setIsEyedropperActive(false);
+        vm_.setBgSettings(settings);
+        vm_.setIsEyedropperActive(false);
         applyOrRecomputeBackgroundStudio();
         return;
     }
     const QString hex = sample->hexString();
     seams_.clipboard->setText(hex);
-    showToast(OutputTexts::copied(hex), false);
+    vm_.showToast(OutputTexts::copied(hex), false);
 }
 
-void EditorViewModel::copyStringToClipboard(const QString& text) {
+void EditorOutput::copyStringToClipboard(const QString& text) {
     seams_.clipboard->setText(text);
-    showToast(OutputTexts::copied(text), false);
+    vm_.showToast(OutputTexts::copied(text), false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Metadata
 
-void EditorViewModel::applyMetadataReport(const ExifMetadataReport& report) {
-    setMetadata(report);
-    setEditableMetadata(report.editableSnapshot());
-    setMetadataKeywordsInput(report.keywords.join(QStringLiteral(", ")));
-}
 
-void EditorViewModel::stripExifMetadataNow() {
-    const std::optional<QString> url = currentURL();
+void EditorOutput::stripExifMetadataNow() {
+    const std::optional<QString> url = vm_.currentURL();
     if (!url) return;
-    const qint64 before = metadata_.sensitiveTagCount;
+    const qint64 before = vm_.metadata().sensitiveTagCount;
     try {
-        metadataService_->stripMetadataInPlace(*url);
+        vm_.outputs()->metadata.stripMetadataInPlace(*url);
     } catch (...) {
         const QString description = describe(std::current_exception());
-        setExifStripSummary(JobSummary::failure(description));
-        showToast(description, true);
+        vm_.setExifStripSummary(JobSummary::failure(description));
+        vm_.showToast(description, true);
         return;
     }
-    applyMetadataReport(seams_.imageLoading->inspect(*url));
-    setDocumentInfo(seams_.imageLoading->readDocumentInfo(*url));
-    setExifStripSummary(OutputTexts::metadataCleaned(before));
-    showToast(S::exifStripped(), false);
+    applyMetadataReport(vm_, seams_.imageLoading->inspect(*url));
+    vm_.setDocumentInfo(seams_.imageLoading->readDocumentInfo(*url));
+    vm_.setExifStripSummary(OutputTexts::metadataCleaned(before));
+    vm_.showToast(S::exifStripped(), false);
 }
 
-QList<ExifMetadataReport::Entry> EditorViewModel::filteredMetadataEntries() const {
-    const QString query = exifSearchText_.trimmed().toLower();
-    if (query.isEmpty()) return metadata_.entries;
+QList<ExifMetadataReport::Entry> EditorOutput::filteredMetadataEntries() const {
+    const QString query = vm_.exifSearchText().trimmed().toLower();
+    if (query.isEmpty()) return vm_.metadata().entries;
     QList<ExifMetadataReport::Entry> found;
-    for (const ExifMetadataReport::Entry& entry : metadata_.entries)
+    for (const ExifMetadataReport::Entry& entry : vm_.metadata().entries)
         if (entry.label().toLower().contains(query) || entry.value().toLower().contains(query) ||
             entry.group().toLower().contains(query))
             found << entry;
@@ -332,36 +277,36 @@ bool acceptableField(const QString& text) {
 }
 }  // namespace
 
-void EditorViewModel::saveEditedMetadataToFile() {
-    const std::optional<QString> url = currentURL();
+void EditorOutput::saveEditedMetadataToFile() {
+    const std::optional<QString> url = vm_.currentURL();
     if (!url) return;
-    EditableImageMetadata edited = editableMetadata_;
+    EditableImageMetadata edited = vm_.editableMetadata();
     QStringList keywords;
-    for (const QString& piece : metadataKeywordsInput_.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& piece : vm_.metadataKeywordsInput().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString keyword = piece.trimmed();
         if (!keyword.isEmpty()) keywords << keyword;
     }
     edited.keywords = keywords;
-    const int stars = photoRatings_.value(FolderBrowserService::standardizedPath(*url), 0);
+    const int stars = vm_.photoRatings().value(FolderBrowserService::standardizedPath(*url), 0);
     if (stars >= 1) edited.rating = stars;
-    edited.dateShiftSeconds = metadataDateShiftHours_ * 3600.0;
+    edited.dateShiftSeconds = vm_.metadataDateShiftHours() * 3600.0;
     // A NUL would cut the tag short in the file and a huge text is no caption: refuse, write nothing.
     bool acceptable = std::isfinite(edited.dateShiftSeconds);
     for (const QString& field : {edited.title, edited.caption, edited.author, edited.copyright})
         acceptable = acceptable && acceptableField(field);
     for (const QString& keyword : edited.keywords) acceptable = acceptable && acceptableField(keyword);
     if (!acceptable) {
-        setMetadataActionSummary(JobSummary::failure(OutputTexts::metadataFieldRefused()));
-        showToast(OutputTexts::metadataFieldRefused(), true);
+        vm_.setMetadataActionSummary(JobSummary::failure(OutputTexts::metadataFieldRefused()));
+        vm_.showToast(OutputTexts::metadataFieldRefused(), true);
         return;
     }
-    setIsSavingMetadata(true);
-    setMetadataActionSummary(OutputTexts::writingMetadata());
+    vm_.setIsSavingMetadata(true);
+    vm_.setMetadataActionSummary(OutputTexts::writingMetadata());
     const QString path = *url;
-    const ImageTicket ticket = currentTicket();
-    std::shared_ptr<EditorOutputServices> services = outputs();
+    const ImageTicket ticket = vm_.currentTicket();
+    std::shared_ptr<EditorOutputServices> services = vm_.outputs();
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         std::optional<ExifMetadataReport> report;
         QString error;
@@ -382,7 +327,7 @@ void EditorViewModel::saveEditedMetadataToFile() {
             }
             // The user may have moved on: the outcome is shown, the new image's fields stay.
             if (sameImage) {
-                weak->applyMetadataReport(*report);
+                applyMetadataReport(*weak, *report);
                 weak->setMetadataDateShiftHours(0);
                 weak->setMetadataActionSummary(OutputTexts::metadataSaved(int(report->entries.size())));
             }
@@ -390,3 +335,18 @@ void EditorViewModel::saveEditedMetadataToFile() {
         });
     });
 }
+
+// ---------------------------------------------------------------------------------------------
+// The view model's operations of these tools
+
+void EditorViewModel::applyOrRecomputeBackgroundStudio() { output_->applyOrRecomputeBackgroundStudio(); }
+void EditorViewModel::autoTrimTransparentBorders() { output_->autoTrimTransparentBorders(); }
+void EditorViewModel::runOCRTextRecognition() { output_->runOCRTextRecognition(); }
+void EditorViewModel::copyOCRText() { output_->copyOCRText(); }
+void EditorViewModel::scanBarcodesInImage() { output_->scanBarcodesInImage(); }
+void EditorViewModel::startEyedropper(EyedropperPurpose purpose) { output_->startEyedropper(purpose); }
+void EditorViewModel::sampleColorAt(const NormalizedPoint& point) { output_->sampleColorAt(point); }
+void EditorViewModel::copyStringToClipboard(const QString& text) { output_->copyStringToClipboard(text); }
+void EditorViewModel::stripExifMetadataNow() { output_->stripExifMetadataNow(); }
+QList<ExifMetadataReport::Entry> EditorViewModel::filteredMetadataEntries() const { return output_->filteredMetadataEntries(); }
+void EditorViewModel::saveEditedMetadataToFile() { output_->saveEditedMetadataToFile(); }

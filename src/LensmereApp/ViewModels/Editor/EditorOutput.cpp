@@ -1,8 +1,5 @@
-// Saving in place and the single export: the full-size rendering of the edit state (rendered once
-// per state), the save request by extension, the file written beside the original when it must not
-// be replaced, the export sheet's sizes and its size estimate.
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 #include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
@@ -12,12 +9,12 @@
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
 
 constexpr double kSaveQuality = 0.92;
-constexpr int kEstimatePauseMilliseconds = 120;
 
 // The format a file is written back in when its own format can be written as it stands; none for
 // the rest (camera raw, GIF, BMP, PSD …), which get a new file beside them.
@@ -84,152 +81,57 @@ std::optional<qint64> estimateSize(const ImageExportService& exporter, const QIm
 
 }  // namespace
 
-const std::shared_ptr<EditorOutputServices>& EditorViewModel::outputs() {
-    if (!outputServices_) outputServices_ = std::make_shared<EditorOutputServices>();
-    return outputServices_;
+EditorOutput::EditorOutput(EditorViewModel& vm, Seams seams) : vm_(vm), seams_(std::move(seams)) {}
+
+// An estimate still encoding finds its ticket overtaken and stops at its next pass.
+EditorOutput::~EditorOutput() {
+    estimatePause_.cancel();
+    estimates_.cancelCurrent();
 }
 
-EditorViewModel::FullRenderKey EditorViewModel::fullRenderKey() const {
-    const QImage& source = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
-    return FullRenderKey{currentSnapshot(), source.cacheKey(), fullSubjectMaskCG_.cacheKey()};
+void EditorOutput::showFullRenderFailure() {
+    if (vm_.lastFullResolutionRenderFailed()) vm_.showToast(OutputTexts::fullRenderFailed(), true);
 }
 
-std::optional<QImage> EditorViewModel::cachedFullResolutionOutput() {
-    if (!fullImagePending_ && fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() &&
-        !fullRenderCache_.isNull())
-        return fullRenderCache_;
-    std::optional<QImage> rendered = renderFullResolutionOutput();
-    ++fullRenderCount_;
-    if (!rendered || rendered->isNull()) {
-        fullRenderCacheKey_.reset();
-        fullRenderCache_ = QImage();
-        return std::nullopt;
-    }
-    // Taken after the render, which may have computed the full-size mask on its way.
-    fullRenderCacheKey_ = fullRenderKey();
-    fullRenderCache_ = *rendered;
-    return rendered;
-}
-
-ImageExportOptions EditorViewModel::exportRequest() const {
-    ImageExportOptions request = exportOptions_;
+ImageExportOptions EditorOutput::exportRequest() const {
+    ImageExportOptions request = vm_.exportOptions();
     request.quality = std::clamp(request.quality, 0.0, 1.0);
     request.targetWidth = std::clamp<qint64>(request.targetWidth, ExportSheetPresenter::kMinimumSide,
                                              ExportSheetPresenter::kMaximumSide);
     request.targetHeight = std::clamp<qint64>(request.targetHeight, ExportSheetPresenter::kMinimumSide,
                                               ExportSheetPresenter::kMaximumSide);
-    request.targetMaxFileSizeKB = exportTargetMaxKBEnabled_
-                                      ? std::optional<qint64>(ExportSheetPresenter::clampedBudgetKB(exportTargetMaxKB_))
-                                      : std::nullopt;
+    request.targetMaxFileSizeKB =
+        vm_.exportTargetMaxKBEnabled()
+            ? std::optional<qint64>(ExportSheetPresenter::clampedBudgetKB(vm_.exportTargetMaxKB()))
+            : std::nullopt;
     return request;
 }
 
-std::optional<ImageRawProperties> EditorViewModel::exportSourceMetadata(bool strip) const {
-    if (strip) return std::nullopt;
-    const std::optional<QString> url = currentURL();
-    if (!url) return std::nullopt;
-    return metadataService_->readRawProperties(*url);
-}
+// ---------------------------------------------------------------------------------------------
+// Save in place
 
-void EditorViewModel::withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
-                                               std::function<void()> dropped) {
-    if (!fullImagePending_ && fullRenderCacheKey_ && *fullRenderCacheKey_ == fullRenderKey() &&
-        !fullRenderCache_.isNull()) {
-        lastFullRenderFailed_ = false;
-        then(fullRenderCache_);
-        return;
-    }
-    struct Plan {
-        ImageTicket ticket;
-        EditSnapshot snapshot;
-        FullResolutionInputs inputs;
-        std::shared_ptr<PendingFullDecode> decode;
-    };
-    auto plan = std::make_shared<Plan>(Plan{currentTicket(), currentSnapshot(), fullResolutionInputs(), pendingFullDecode()});
-    std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
-    QPointer<EditorViewModel> weak(this);
-    seams_.scheduler->runJob(
-        TaskPriority::userInitiated, weak.data(),
-        [plan, rendering, weak, then = std::move(then), dropped = std::move(dropped)](const TaskHandle&) -> Scheduler::Landing {
-            const FullResolutionInputs inputs = withDecodedSource(plan->inputs, plan->decode);
-            auto rendered = std::make_shared<FullResolutionRender>(renderFullResolution(*rendering, inputs));
-            return [plan, rendered, weak, then, dropped] {
-                if (!weak) return;
-                EditorViewModel& self = *weak;
-                if (self.currentTicket() != plan->ticket) {
-                    if (dropped) dropped();
-                    return;
-                }
-                self.takeAwaitedFullDecode(plan->decode);
-                if (!rendered->generatedMask.isNull() && self.fullSubjectMaskCG_.isNull() &&
-                    self.bgSettings_ == plan->inputs.background)
-                    self.fullSubjectMaskCG_ = rendered->generatedMask;
-                ++self.fullRenderCount_;
-                self.lastFullRenderFailed_ = rendered->failed;
-                std::optional<QImage> image = rendered->image;
-                if (!image || image->isNull()) {
-                    self.fullRenderCacheKey_.reset();
-                    self.fullRenderCache_ = QImage();
-                    then(std::nullopt);
-                    return;
-                }
-                // Kept for the edit state it was made of; taken after the mask it may have made.
-                if (self.currentSnapshot() == plan->snapshot) {
-                    self.fullRenderCacheKey_ = self.fullRenderKey();
-                    self.fullRenderCache_ = *image;
-                }
-                then(std::move(image));
-            };
-        });
-}
-
-void EditorViewModel::runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
-                                     std::function<void()> dropped) {
-    const ImageTicket ticket = currentTicket();
-    QPointer<EditorViewModel> weak(this);
-    seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
-                             [=, write = std::move(write)](const TaskHandle&) -> Scheduler::Landing {
-                                 std::optional<QString> error;
-                                 try {
-                                     write();
-                                 } catch (const std::exception& e) {
-                                     error = QString::fromUtf8(e.what());
-                                 } catch (...) {
-                                     error = JobSummary::failure(std::current_exception()).mid(JobSummary::failureMark.size());
-                                 }
-                                 return [=] {
-                                     if (!weak) return;
-                                     if (weak->currentTicket() != ticket) {
-                                         if (dropped) dropped();
-                                         return;
-                                     }
-                                     landed(error);
-                                 };
-                             });
-}
-
-void EditorViewModel::saveInPlace() {
-    const std::optional<QString> url = currentURL();
-    if (!url || isSavingImage_) return;
-    setIsSavingImage(true);
-    QPointer<EditorViewModel> weak(this);
+void EditorOutput::saveInPlace() {
+    const std::optional<QString> url = vm_.currentURL();
+    if (!url || vm_.isSavingImage()) return;
+    vm_.setIsSavingImage(true);
+    QPointer<EditorViewModel> weak(&vm_);
     const auto clearBusy = [weak] {
         if (weak) weak->setIsSavingImage(false);
     };
-    withFullResolutionOutput(
+    vm_.withFullResolutionOutput(
         [this, url = *url, clearBusy](std::optional<QImage> rendered) {
             if (!rendered) {
                 clearBusy();
-                if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+                showFullRenderFailure();
                 return;
             }
             const QFileInfo file(url);
             const QString extension = file.suffix().toLower();
-            const bool multiFrame = isAnimatedImage_ || (documentInfo_ && documentInfo_->frameCount > 1);
+            const bool multiFrame = vm_.isAnimatedImage() || (vm_.documentInfo() && vm_.documentInfo()->frameCount > 1);
             const std::optional<ImageExportFormat> own = formatWritableInPlace(extension);
             ImageExportFormat format = ImageExportFormat::jpeg;
             bool inPlace = false;
-            if (isShowingTransparency() || extension == QLatin1String("png")) {
+            if (vm_.isShowingTransparency() || extension == QLatin1String("png")) {
                 format = ImageExportFormat::png;
                 inPlace = extension == QLatin1String("png") && !multiFrame;
             } else if (own && !multiFrame) {
@@ -238,9 +140,9 @@ void EditorViewModel::saveInPlace() {
             }
             const ImageExportOptions request = saveRequest(format);
             const QImage image = *rendered;
-            std::shared_ptr<EditorOutputServices> services = outputs();
+            std::shared_ptr<EditorOutputServices> services = vm_.outputs();
             auto written = std::make_shared<QString>();
-            runOutputWrite(
+            vm_.runOutputWrite(
                 [=] {
                     // An edit is no request to lose the capture date: the source's metadata goes along,
                     // upright.
@@ -255,63 +157,64 @@ void EditorViewModel::saveInPlace() {
                 [this, clearBusy, inPlace, written](std::optional<QString> error) {
                     clearBusy();
                     if (error) {
-                        showToast(*error, true);
+                        vm_.showToast(*error, true);
                         return;
                     }
                     if (inPlace) {
-                        loadCurrentImage();
-                        preloadThumbnails();
+                        vm_.loadCurrentImage();
+                        vm_.preloadThumbnails();
                     } else {
-                        openURLs({*written});
+                        vm_.openURLs({*written});
                     }
-                    showToast(S::savedSuccessfully(), false);
+                    vm_.showToast(S::savedSuccessfully(), false);
                 },
                 clearBusy);
         },
         clearBusy);
 }
 
-void EditorViewModel::presentExportSheet() {
-    withFullResolutionOutput([this](std::optional<QImage> rendered) {
+// ---------------------------------------------------------------------------------------------
+// The export sheet
+
+void EditorOutput::presentExportSheet() {
+    vm_.withFullResolutionOutput([this](std::optional<QImage> rendered) {
         if (!rendered) {
-            if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+            showFullRenderFailure();
             return;
         }
-        ImageExportOptions options = exportOptions_;
+        ImageExportOptions options = vm_.exportOptions();
         options.targetWidth = rendered->width();
         options.targetHeight = rendered->height();
-        if (isShowingTransparency()) options.format = ImageExportFormat::png;
-        setExportOptions(options);
-        setShowExportSheet(true);
+        if (vm_.isShowingTransparency()) options.format = ImageExportFormat::png;
+        vm_.setExportOptions(options);
+        vm_.setShowExportSheet(true);
         recomputeExportEstimate();
     });
 }
 
-void EditorViewModel::recomputeExportEstimate() {
-    estimateTask_.cancel();
-    if (!estimateGeneration_) estimateGeneration_ = std::make_shared<std::atomic<quint64>>(0);
-    const quint64 request = ++*estimateGeneration_;
-    std::shared_ptr<std::atomic<quint64>> generation = estimateGeneration_;
-    withFullResolutionOutput([this, request, generation](std::optional<QImage> rendered) {
-        if (generation->load() != request) return;
+void EditorOutput::recomputeExportEstimate() {
+    estimatePause_.cancel();
+    const JobTicket ticket = nextJobTicket(estimates_, vm_.currentTicket());
+    vm_.withFullResolutionOutput([this, ticket](std::optional<QImage> rendered) {
+        if (!ticket.isCurrent(vm_.currentTicket())) return;
         if (!rendered) {
-            setEstimatedExportSizeText(QStringLiteral("—"));
+            vm_.setEstimatedExportSizeText(QStringLiteral("—"));
             return;
         }
         const ImageExportOptions options = exportRequest();
         const bool strip = options.stripMetadata;
-        const std::optional<QString> url = currentURL();
-        setEstimatedExportSizeText(QStringLiteral("…"));
+        const std::optional<QString> url = vm_.currentURL();
+        vm_.setEstimatedExportSizeText(QStringLiteral("…"));
 
         const QImage image = *rendered;
-        std::shared_ptr<EditorOutputServices> services = outputs();
+        std::shared_ptr<EditorOutputServices> services = vm_.outputs();
         std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-        QPointer<EditorViewModel> weak(this);
+        QPointer<EditorViewModel> weak(&vm_);
         // The pause runs on the main clock; the metadata read and the encode leave the main thread.
-        estimateTask_ = scheduler->postDelayed(this, kEstimatePauseMilliseconds, [=] {
-            if (generation->load() != request) return;
+        estimatePause_ = scheduler->postDelayed(&vm_, kEstimatePauseMilliseconds, [=] {
+            if (ticket.isOvertaken()) return;
             scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle& handle) {
-                const auto superseded = [&] { return handle.isCancelled() || generation->load() != request; };
+                const auto superseded = [&] { return handle.isCancelled() || ticket.isOvertaken(); };
                 if (superseded()) return;
                 const std::optional<ImageRawProperties> metadata =
                     strip || !url ? std::nullopt : services->metadata.readRawProperties(*url);
@@ -323,8 +226,8 @@ void EditorViewModel::recomputeExportEstimate() {
                 }
                 const QString text = size ? ImageDocumentInfo::formatByteCount(*size) : QStringLiteral("—");
                 scheduler->post(weak.data(), [=] {
-                    // A superseded figure never replaces a newer one.
-                    if (!weak || generation->load() != request) return;
+                    // An overtaken figure never replaces a newer one, nor lands on another image.
+                    if (!weak || !ticket.isCurrent(weak->currentTicket())) return;
                     weak->setEstimatedExportSizeText(text);
                 });
             });
@@ -332,54 +235,52 @@ void EditorViewModel::recomputeExportEstimate() {
     });
 }
 
-// The rendering's size for the aspect lock, from the rendering the sheet was opened with; empty
-// without one (the other side then stays). Typing a size never renders.
-QSize EditorViewModel::renderedExportSize() {
-    if (!exportOptions_.lockAspectRatio) return QSize();
-    if (fullImagePending_ || !fullRenderCacheKey_ || !(*fullRenderCacheKey_ == fullRenderKey())) return QSize();
-    return fullRenderCache_.size();
+// From the rendering the sheet was opened with: typing a size never renders.
+QSize EditorOutput::renderedExportSize() const {
+    if (!vm_.exportOptions().lockAspectRatio) return QSize();
+    return vm_.cachedFullResolutionSize();
 }
 
-void EditorViewModel::updateExportWidth(int width) {
-    ImageExportOptions options = exportOptions_;
+void EditorOutput::updateExportWidth(int width) {
+    ImageExportOptions options = vm_.exportOptions();
     const QSize size = ExportSheetPresenter::sizeAfterTypedWidth(width, int(options.targetHeight),
                                                                  options.lockAspectRatio, renderedExportSize());
     options.targetWidth = size.width();
     options.targetHeight = size.height();
-    setExportOptions(options);
+    vm_.setExportOptions(options);
     recomputeExportEstimate();
 }
 
-void EditorViewModel::updateExportHeight(int height) {
-    ImageExportOptions options = exportOptions_;
+void EditorOutput::updateExportHeight(int height) {
+    ImageExportOptions options = vm_.exportOptions();
     const QSize size = ExportSheetPresenter::sizeAfterTypedHeight(height, int(options.targetWidth),
                                                                   options.lockAspectRatio, renderedExportSize());
     options.targetWidth = size.width();
     options.targetHeight = size.height();
-    setExportOptions(options);
+    vm_.setExportOptions(options);
     recomputeExportEstimate();
 }
 
-void EditorViewModel::performExportSavePanel() {
-    if (isExportingImage_) return;
-    withFullResolutionOutput([this](std::optional<QImage> rendered) {
+void EditorOutput::performExportSavePanel() {
+    if (vm_.isExportingImage()) return;
+    vm_.withFullResolutionOutput([this](std::optional<QImage> rendered) {
         if (!rendered) {
-            if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+            showFullRenderFailure();
             return;
         }
         const QImage image = *rendered;
         const ImageExportOptions options = exportRequest();
-        const std::optional<QString> url = currentURL();
+        const std::optional<QString> url = vm_.currentURL();
         const QString extension = fileExtension(options.format);
         const QString proposed = ExportSheetPresenter::proposedFileName(url.value_or(QString()), extension);
         std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-        std::shared_ptr<EditorOutputServices> services = outputs();
-        QPointer<EditorViewModel> weak(this);
+        std::shared_ptr<EditorOutputServices> services = vm_.outputs();
+        QPointer<EditorViewModel> weak(&vm_);
         seams_.savePanels->chooseSaveFile(proposed, {extension}, [=](std::optional<QString> chosen) {
             if (!chosen || chosen->isEmpty() || !weak) return;
             const QString destination = *chosen;
             scheduler->post(weak.data(), [=] {
-                if (!weak || weak->isExportingImage_) return;
+                if (!weak || weak->isExportingImage()) return;
                 weak->setIsExportingImage(true);
                 auto result = std::make_shared<ImageExportEncoding>();
                 const auto clearBusy = [weak] {
@@ -412,3 +313,13 @@ void EditorViewModel::performExportSavePanel() {
         });
     });
 }
+
+// ---------------------------------------------------------------------------------------------
+// The view model's operations of this area
+
+void EditorViewModel::saveInPlace() { output_->saveInPlace(); }
+void EditorViewModel::presentExportSheet() { output_->presentExportSheet(); }
+void EditorViewModel::recomputeExportEstimate() { output_->recomputeExportEstimate(); }
+void EditorViewModel::updateExportWidth(int width) { output_->updateExportWidth(width); }
+void EditorViewModel::updateExportHeight(int height) { output_->updateExportHeight(height); }
+void EditorViewModel::performExportSavePanel() { output_->performExportSavePanel(); }

@@ -1,20 +1,25 @@
-// Printing the edited image, capturing the screen with the desktop's tool, and pasting files or
-// image data from the clipboard. Captures and pasted images go to a private folder of the user's,
-// under names that never collide, and are then opened like any other file.
+// Output's roads to and from the desktop: printing the edited image, extracting the animation frame on
+// the stage as a PNG, capturing the screen with the desktop's tool, and pasting files or image data from
+// the clipboard. Captures and pasted images go to a private folder of the user's, under names that never
+// collide, and are then opened like any other file.
+#include "LensmereApp/ViewModels/Editor/EditorOutput.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Output/EditorOutputServices.h"
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
 
 #include "KestKit/Utilities/KestError.h"
+#include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWindow>
 #include <unistd.h>
 
-QString EditorViewModel::capturesFolderPath() {
+QString EditorOutput::capturesFolderPath() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QFileInfo(base).isDir())
         base = QDir(QDir::tempPath()).filePath(QStringLiteral("lensmere-") + QString::number(::getuid()));
@@ -23,45 +28,41 @@ QString EditorViewModel::capturesFolderPath() {
 
 // The panel first, so the key gets its answer at once; the full-size picture is rendered and
 // painted onto the page on workers. A picture rendered for an image no longer in view is not printed.
-void EditorViewModel::printCurrentImage() {
-    if (isPrintingImage_ || !hasImage()) return;
+void EditorOutput::printCurrentImage() {
+    if (vm_.isPrintingImage() || !vm_.hasImage()) return;
     std::shared_ptr<QPrinter> printer = seams_.printer->choosePrinter();
     if (!printer) return;
-    setIsPrintingImage(true);
-    QPointer<EditorViewModel> weak(this);
+    vm_.setIsPrintingImage(true);
+    QPointer<EditorViewModel> weak(&vm_);
     const auto clearBusy = [weak] {
         if (weak) weak->setIsPrintingImage(false);
     };
     std::shared_ptr<ImagePrinter> printing = seams_.printer;
-    withFullResolutionOutput(
+    vm_.withFullResolutionOutput(
         [this, printer, printing, clearBusy](std::optional<QImage> rendered) {
             if (!rendered) {
-                if (lastFullResolutionRenderFailed() || originalSourceCG_.isNull()) {
+                if (vm_.lastFullResolutionRenderFailed() || vm_.originalSourceCG().isNull()) {
                     clearBusy();
-                    if (lastFullResolutionRenderFailed()) showToast(OutputTexts::fullRenderFailed(), true);
+                    showFullRenderFailure();
                     return;
                 }
-                rendered = originalSourceCG_;
+                rendered = vm_.originalSourceCG();
             }
             const QImage picture = *rendered;
-            runOutputWrite(
+            vm_.runOutputWrite(
                 [printer, printing, picture] {
                     if (!printing->print(*printer, picture)) throw KestError(OutputTexts::printFailed());
                 },
                 [this, clearBusy](std::optional<QString> error) {
                     clearBusy();
-                    if (error) showToast(*error, true);
+                    if (error) vm_.showToast(*error, true);
                 },
                 clearBusy);
         },
         clearBusy);
 }
 
-void EditorViewModel::openCapturedFile(const QString& path) {
-    openURLs({path});
-}
-
-void EditorViewModel::captureInteractiveScreenshot() {
+void EditorOutput::captureInteractiveScreenshot() {
     const QString folder = capturesFolderPath();
     ExclusiveOutputFile::makePrivateFolder(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -75,7 +76,7 @@ void EditorViewModel::captureInteractiveScreenshot() {
     }
     std::shared_ptr<ScreenCaptureTool> tool = seams_.screenCapture;
     std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
-    QPointer<EditorViewModel> weak(this);
+    QPointer<EditorViewModel> weak(&vm_);
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle&) {
         bool unavailable = false;
         const bool captured = tool->capture(target, &unavailable);
@@ -106,17 +107,17 @@ void EditorViewModel::captureInteractiveScreenshot() {
                 return;
             }
             if (written.isEmpty()) return;
-            weak->openCapturedFile(written);
-            weak->setSelectedTab(InspectorTab::annotate);
+            weak->openURLs({written});
+            weak->setSelectedTab(EditorViewModel::InspectorTab::annotate);
             weak->showToast(OutputTexts::captured(), false);
         });
     });
 }
 
-void EditorViewModel::pasteImageFromClipboard() {
+void EditorOutput::pasteImageFromClipboard() {
     const QStringList files = seams_.pasteboardFiles->filePaths();
     if (!files.isEmpty()) {
-        openURLs(files);
+        vm_.openURLs(files);
         return;
     }
     const QImage image = seams_.clipboard->image();
@@ -127,7 +128,7 @@ void EditorViewModel::pasteImageFromClipboard() {
         if (!image.save(&buffer, "PNG")) png.clear();
     }
     if (png.isEmpty()) {
-        showToast(OutputTexts::nothingToPaste(), true);
+        vm_.showToast(OutputTexts::nothingToPaste(), true);
         return;
     }
     const QString folder = capturesFolderPath();
@@ -137,9 +138,62 @@ void EditorViewModel::pasteImageFromClipboard() {
     try {
         written = ExclusiveOutputFile::writeNew(folder, QStringLiteral("Clipboard-") + stamp, QStringLiteral("png"), png);
     } catch (const std::exception& error) {
-        showToast(QString::fromUtf8(error.what()), true);
+        vm_.showToast(QString::fromUtf8(error.what()), true);
         return;
     }
-    openCapturedFile(written);
-    showToast(OutputTexts::pastedImageOpened(), false);
+    vm_.openURLs({written});
+    vm_.showToast(OutputTexts::pastedImageOpened(), false);
 }
+
+void EditorOutput::extractCurrentFrameAsPNG() {
+    vm_.withFullResolutionOutput([this](std::optional<QImage> picture) {
+        if (!picture) {
+            if (vm_.lastFullResolutionRenderFailed()) return;
+            if (vm_.originalSourceCG().isNull()) return;
+            picture = vm_.originalSourceCG();
+        }
+        const QImage image = *picture;
+        const std::optional<QString> url = vm_.currentURL();
+        const QString base = url ? QFileInfo(*url).completeBaseName() : QStringLiteral("Frame");
+        const QString proposed =
+            base + QStringLiteral("-frame-") + QString::number(vm_.currentFrameIndex() + 1) + QStringLiteral(".png");
+        std::shared_ptr<Scheduler> scheduler = seams_.scheduler;
+        std::shared_ptr<EditorOutputServices> services = vm_.outputs();
+        QPointer<EditorViewModel> weak(&vm_);
+        seams_.savePanels->chooseSaveFile(proposed, {QStringLiteral("png")}, [=](std::optional<QString> chosen) {
+            if (!chosen || chosen->isEmpty() || !weak) return;
+            const QString destination = *chosen;
+            scheduler->post(weak.data(), [=] {
+                if (!weak) return;
+                const ImageExportOptions options(ImageExportFormat::png, 0.88, false, 1920, 1080, true, false,
+                                                 ExportColorProfile::preserve);
+                // The encode and the write on a worker; the toast follows on the main thread.
+                weak->runOutputWrite(
+                    [=] {
+                        ExclusiveOutputFile::replaceAtomically(destination,
+                                                               services->exporter.encode(image, options, std::nullopt).bytes);
+                    },
+                    [weak, destination](std::optional<QString> error) {
+                        if (!weak) return;
+                        if (error) {
+                            weak->showToast(*error, true);
+                            return;
+                        }
+                        weak->showToast(S::exportedSuccessfully() + QStringLiteral(": ") +
+                                            QFileInfo(destination).fileName(),
+                                        false);
+                    },
+                    {});
+            });
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The view model's operations of these roads
+
+QString EditorViewModel::capturesFolderPath() { return EditorOutput::capturesFolderPath(); }
+void EditorViewModel::printCurrentImage() { output_->printCurrentImage(); }
+void EditorViewModel::captureInteractiveScreenshot() { output_->captureInteractiveScreenshot(); }
+void EditorViewModel::pasteImageFromClipboard() { output_->pasteImageFromClipboard(); }
+void EditorViewModel::extractCurrentFrameAsPNG() { output_->extractCurrentFrameAsPNG(); }
