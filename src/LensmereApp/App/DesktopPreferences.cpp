@@ -13,7 +13,8 @@ QString stringSetting(const char* schemaId, const char* key) {
     QString value;
     if (g_settings_schema_has_key(schema, key)) {
         GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema, key);
-        const bool isString = g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey), G_VARIANT_TYPE_STRING);
+        const bool isString =
+            g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey), G_VARIANT_TYPE_STRING);
         g_settings_schema_key_unref(schemaKey);
         if (isString) {
             GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);

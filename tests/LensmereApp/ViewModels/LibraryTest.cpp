@@ -114,7 +114,7 @@ TEST_F(Opening, NavigationWrapsAndSelectionSkipsTheImageInView) {
     vm().selectImage(0, true);
     EXPECT_EQ(vm().viewMode(), EditorViewModel::WorkspaceViewMode::single);
     EXPECT_EQ(int(loading->decodes.size()), decodesBefore);  // not loaded again
-    vm().selectImage(3, true);  // outside: nothing
+    vm().selectImage(3, true);                               // outside: nothing
     vm().selectImage(-1, true);
     EXPECT_EQ(current(), "a.jpg");
     vm().selectImage(2, false);
@@ -267,7 +267,8 @@ TEST_F(Opening, OpaqueThumbnailsTakeThreeBytesAPixelAndTransparentOnesKeepTheirA
 }
 
 TEST_F(Opening, ANewRunStopsTheOldOneBeforeItsNextDecode) {
-    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) writePhoto(n);
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        writePhoto(n);
     writePhoto("other/x.jpg");
     vm().openURLs({photo("a.jpg")});
     // Run the first thumbnail decode only; the second run starts while the first is under way.
@@ -278,8 +279,7 @@ TEST_F(Opening, ANewRunStopsTheOldOneBeforeItsNextDecode) {
         }
     };
     settle();
-    EXPECT_EQ(loading->decodeCount("b.jpg:220") + loading->decodeCount("c.jpg:220") +
-                  loading->decodeCount("d.jpg:220"),
+    EXPECT_EQ(loading->decodeCount("b.jpg:220") + loading->decodeCount("c.jpg:220") + loading->decodeCount("d.jpg:220"),
               0);
     // The map keeps the current list's entries only: a.jpg's decode finished, but its folder left.
     EXPECT_EQ(vm().thumbnails().keys(), QStringList{photo("other/x.jpg")});
@@ -294,8 +294,8 @@ TEST_F(Opening, UnchangedThumbnailsAreNotDecodedAgainButChangedOnesAre) {
     writePhoto("b.jpg", 50, 50);  // rewritten: another size and time
     QFile::remove(photo("a.jpg"));
     writePhoto("a.jpg", 24, 16);
-    QFile(photo("a.jpg")).setFileTime(QFileInfo(photo("b.jpg")).lastModified().addSecs(-100),
-                                      QFileDevice::FileModificationTime);
+    QFile(photo("a.jpg"))
+        .setFileTime(QFileInfo(photo("b.jpg")).lastModified().addSecs(-100), QFileDevice::FileModificationTime);
     loading->decodes.clear();
     vm().preloadThumbnails();
     settle();
@@ -340,7 +340,8 @@ TEST_F(Opening, BadFilesAndAVanishingFolderGiveNoThumbnailAndNoCrash) {
 // never decode for it, and each neighbour of the new list is decoded once.
 TEST_F(Opening, ANewOrReorderedListOvertakesTheOldListsReadAheads) {
     const QStringList six{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
-    for (const QString& n : six) writePhoto(n);
+    for (const QString& n : six)
+        writePhoto(n);
     vm().openURLs({photo("a.jpg")});                 // b, c, e and f queued, none decoded yet
     vm().applySortOrder(FolderSortOrder::nameDesc);  // the same four neighbours, in another list
     settle();
@@ -354,14 +355,16 @@ TEST_F(Opening, ANewOrReorderedListOvertakesTheOldListsReadAheads) {
     loading->decodes.clear();
     vm().openURLs({photo("other/x.jpg")});
     settle();
-    for (const QString& n : six) EXPECT_EQ(loading->decodeCount(n + ":1800"), 0) << n.toStdString();
+    for (const QString& n : six)
+        EXPECT_EQ(loading->decodeCount(n + ":1800"), 0) << n.toStdString();
     EXPECT_EQ(vm().readAheadPaths(), QStringList{photo("other/y.jpg")});
 }
 
 // A load that lands after the arrow has moved on shows nothing of its image: neither its picture nor its
 // facts reach the stage of the image then in view.
 TEST_F(Opening, ALoadThatLandsAfterTheArrowMovedOnIsDropped) {
-    for (int i = 0; i < 6; ++i) writePhoto(QString("%1.jpg").arg(QChar('a' + i)), 20 + 10 * i, 16 + 4 * i);
+    for (int i = 0; i < 6; ++i)
+        writePhoto(QString("%1.jpg").arg(QChar('a' + i)), 20 + 10 * i, 16 + 4 * i);
     vm().openURLs({photo("a.jpg")});
     settle();
     scheduler->inlineJobs = false;
@@ -369,7 +372,7 @@ TEST_F(Opening, ALoadThatLandsAfterTheArrowMovedOnIsDropped) {
     while (scheduler->runOneDetached()) {
     }
     EXPECT_EQ(loading->decodeCount("d.jpg:1800"), 1);  // decoded; its landings wait on the main thread
-    vm().navigatePrevious();  // c, read ahead: on the stage at once
+    vm().navigatePrevious();                           // c, read ahead: on the stage at once
     settle();
     EXPECT_EQ(current(), "c.jpg");
     EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(40, 24));

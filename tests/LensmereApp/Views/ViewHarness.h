@@ -4,16 +4,16 @@
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/App/AppQmlModule.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/Views/Stage/StageController.h"
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
+#include <gtest/gtest.h>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 struct ViewHarness {
@@ -48,7 +48,8 @@ struct ViewHarness {
     // Shows the window's view `type` in `view`; an error in it fails the test.
     static void load(QQuickView& view, const QString& type) {
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
-        for (const QQmlError& error : view.errors()) ADD_FAILURE() << error.toString().toStdString();
+        for (const QQmlError& error : view.errors())
+            ADD_FAILURE() << error.toString().toStdString();
     }
     // By object name, through the visual tree too (a repeater's items have no object parent to search).
     QQuickItem* item(const char* name) const { return find(view->rootObject(), QString::fromLatin1(name)); }

@@ -20,7 +20,7 @@
 struct EditorLibrary::ThumbnailRun {
     QStringList paths;
     QHash<QString, FileStamp> knownStamps;  // files whose thumbnail is already held, as they were then
-    KestCancelToken token;  // overtaken by the next run
+    KestCancelToken token;                  // overtaken by the next run
     std::atomic<int> next{0};
     std::mutex lock;
     std::vector<char> finished;                 // under lock
@@ -320,7 +320,8 @@ void EditorLibrary::preloadThumbnails() {
     run->knownStamps = thumbnailStamps_;
     thumbnailRun_ = run;
     const int workers = std::min(n, std::max(1, seams_.scheduler->concurrency(TaskPriority::utility)));
-    for (int w = 0; w < workers; ++w) scheduleThumbnailWorker(run);
+    for (int w = 0; w < workers; ++w)
+        scheduleThumbnailWorker(run);
 }
 
 void EditorLibrary::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run) {
@@ -331,8 +332,8 @@ void EditorLibrary::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>&
     // The worker holds the run, the loader and the scheduler, never the view model itself; it reaches
     // the library only through the view model's guard.
     struct Worker {
-        static void step(std::shared_ptr<ThumbnailRun> run, Scheduler* scheduler,
-                         std::shared_ptr<ImageLoading> loading, QPointer<QObject> guard, EditorLibrary* self) {
+        static void step(std::shared_ptr<ThumbnailRun> run, Scheduler* scheduler, std::shared_ptr<ImageLoading> loading,
+                         QPointer<QObject> guard, EditorLibrary* self) {
             if (run->token.isCancelled()) return;
             const int i = run->next.fetch_add(1);
             if (i >= run->paths.size()) return;
@@ -535,18 +536,42 @@ void EditorLibrary::readNeighboursAhead() {
 // ---------------------------------------------------------------------------------------------
 // The view model's operations of the library, and what the library asks of the rest of it
 
-void EditorViewModel::promptOpenFileOrFolder() { library_->promptOpenFileOrFolder(); }
-void EditorViewModel::openURLs(const QStringList& urls) { library_->openURLs(urls); }
-void EditorViewModel::selectImage(int index, bool switchToSingle) { library_->selectImage(index, switchToSingle); }
-void EditorViewModel::navigatePrevious() { library_->navigatePrevious(); }
-void EditorViewModel::navigateNext() { library_->navigateNext(); }
-void EditorViewModel::moveCurrentToTrash() { library_->moveCurrentToTrash(); }
-void EditorViewModel::preloadThumbnails() { library_->preloadThumbnails(); }
-void EditorViewModel::applySortOrder(FolderSortOrder order) { library_->applySortOrder(order); }
-void EditorViewModel::toggleIncludeSubfolders() { library_->toggleIncludeSubfolders(); }
-bool EditorViewModel::hasKeptUnsavedEdits() const { return library_->hasKeptUnsavedEdits(); }
-bool EditorViewModel::hasKeptEdits(const QString& path) const { return library_->hasKeptEdits(path); }
-QStringList EditorViewModel::readAheadPaths() const { return library_->readAhead().keys(); }
+void EditorViewModel::promptOpenFileOrFolder() {
+    library_->promptOpenFileOrFolder();
+}
+void EditorViewModel::openURLs(const QStringList& urls) {
+    library_->openURLs(urls);
+}
+void EditorViewModel::selectImage(int index, bool switchToSingle) {
+    library_->selectImage(index, switchToSingle);
+}
+void EditorViewModel::navigatePrevious() {
+    library_->navigatePrevious();
+}
+void EditorViewModel::navigateNext() {
+    library_->navigateNext();
+}
+void EditorViewModel::moveCurrentToTrash() {
+    library_->moveCurrentToTrash();
+}
+void EditorViewModel::preloadThumbnails() {
+    library_->preloadThumbnails();
+}
+void EditorViewModel::applySortOrder(FolderSortOrder order) {
+    library_->applySortOrder(order);
+}
+void EditorViewModel::toggleIncludeSubfolders() {
+    library_->toggleIncludeSubfolders();
+}
+bool EditorViewModel::hasKeptUnsavedEdits() const {
+    return library_->hasKeptUnsavedEdits();
+}
+bool EditorViewModel::hasKeptEdits(const QString& path) const {
+    return library_->hasKeptEdits(path);
+}
+QStringList EditorViewModel::readAheadPaths() const {
+    return library_->readAhead().keys();
+}
 void EditorViewModel::followRenamedFiles(const QList<QPair<QString, QString>>& moves) {
     library_->followRenamedFiles(moves);
 }

@@ -31,14 +31,14 @@ std::optional<ImageExportFormat> formatWritableInPlace(const QString& extension)
 
 bool searchesQualityForBudget(ImageExportFormat format) {
     switch (format) {
-    case ImageExportFormat::jpeg:
-    case ImageExportFormat::heic:
-    case ImageExportFormat::avif:
-    case ImageExportFormat::webp:
-    case ImageExportFormat::jxl:
-        return true;
-    default:
-        return false;
+        case ImageExportFormat::jpeg:
+        case ImageExportFormat::heic:
+        case ImageExportFormat::avif:
+        case ImageExportFormat::webp:
+        case ImageExportFormat::jxl:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -54,8 +54,8 @@ struct Superseded {};
 std::optional<qint64> estimateSize(const ImageExportService& exporter, const QImage& image, ImageExportOptions options,
                                    const std::optional<ImageRawProperties>& metadata,
                                    const std::function<bool()>& superseded) {
-    const bool budget = options.targetMaxFileSizeKB && *options.targetMaxFileSizeKB >= 8 &&
-                        searchesQualityForBudget(options.format);
+    const bool budget =
+        options.targetMaxFileSizeKB && *options.targetMaxFileSizeKB >= 8 && searchesQualityForBudget(options.format);
     if (!budget) return exporter.estimateEncodedByteSize(image, options, metadata);
     try {
         QImage prepared = image;
@@ -96,8 +96,8 @@ void EditorOutput::showFullRenderFailure() {
 ImageExportOptions EditorOutput::exportRequest() const {
     ImageExportOptions request = vm_.exportOptions();
     request.quality = std::clamp(request.quality, 0.0, 1.0);
-    request.targetWidth = std::clamp<qint64>(request.targetWidth, ExportSheetPresenter::kMinimumSide,
-                                             ExportSheetPresenter::kMaximumSide);
+    request.targetWidth =
+        std::clamp<qint64>(request.targetWidth, ExportSheetPresenter::kMinimumSide, ExportSheetPresenter::kMaximumSide);
     request.targetHeight = std::clamp<qint64>(request.targetHeight, ExportSheetPresenter::kMinimumSide,
                                               ExportSheetPresenter::kMaximumSide);
     request.targetMaxFileSizeKB =
@@ -317,9 +317,21 @@ void EditorOutput::performExportSavePanel() {
 // ---------------------------------------------------------------------------------------------
 // The view model's operations of this area
 
-void EditorViewModel::saveInPlace() { output_->saveInPlace(); }
-void EditorViewModel::presentExportSheet() { output_->presentExportSheet(); }
-void EditorViewModel::recomputeExportEstimate() { output_->recomputeExportEstimate(); }
-void EditorViewModel::updateExportWidth(int width) { output_->updateExportWidth(width); }
-void EditorViewModel::updateExportHeight(int height) { output_->updateExportHeight(height); }
-void EditorViewModel::performExportSavePanel() { output_->performExportSavePanel(); }
+void EditorViewModel::saveInPlace() {
+    output_->saveInPlace();
+}
+void EditorViewModel::presentExportSheet() {
+    output_->presentExportSheet();
+}
+void EditorViewModel::recomputeExportEstimate() {
+    output_->recomputeExportEstimate();
+}
+void EditorViewModel::updateExportWidth(int width) {
+    output_->updateExportWidth(width);
+}
+void EditorViewModel::updateExportHeight(int height) {
+    output_->updateExportHeight(height);
+}
+void EditorViewModel::performExportSavePanel() {
+    output_->performExportSavePanel();
+}

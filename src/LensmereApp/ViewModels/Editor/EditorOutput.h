@@ -22,9 +22,9 @@
 // for; its busy flag clears either way.
 // Threading: main thread only; the estimate's encode and the writes run on the scheduler's pools and
 // reach this object only through a hop guarded by the view model, which owns it.
+#include "KestKit/Scheduling/Scheduler.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/JobTicket.h"
-#include "KestKit/Scheduling/Scheduler.h"
 #include "LensmereCore/Models/ExifMetadataReport.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
 #include "LensmereCore/Models/NormalizedPoint.h"

@@ -8,10 +8,10 @@
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
 
+#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Creative/ContactSheetWriter.h"
 #include "LensmereCore/Services/Creative/CreativeOutputFiles.h"
 #include "LensmereCore/Services/Library/FileMoveError.h"
-#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QDir>
@@ -133,13 +133,14 @@ void EditorOutput::executeBatchExport(const QString& destinationFolder) {
             }
         };
         int exported = 0;
-        KestParallel::orderedMap(KestParallel::Pool::background, total, KestParallel::defaultWindow(), work, [&](int i, bool written) {
-            exported += written ? 1 : 0;
-            const QString text = OutputTexts::progress(i + 1, total);
-            scheduler->post(weak.data(), [weak, text] {
-                if (weak) weak->setBatchProgressText(text);
-            });
-        });
+        KestParallel::orderedMap(KestParallel::Pool::background, total, KestParallel::defaultWindow(), work,
+                                 [&](int i, bool written) {
+                                     exported += written ? 1 : 0;
+                                     const QString text = OutputTexts::progress(i + 1, total);
+                                     scheduler->post(weak.data(), [weak, text] {
+                                         if (weak) weak->setBatchProgressText(text);
+                                     });
+                                 });
         const QString elapsed = elapsedText(timer);
         const QString folderName = QFileInfo(folder).fileName();
         scheduler->post(weak.data(), [=] {
@@ -158,7 +159,8 @@ void EditorOutput::executeBatchExport(const QString& destinationFolder) {
 void EditorOutput::runCreativeOutputExport() {
     QStringList urls;
     for (const QString& url : vm_.folderImages())
-        if (!vm_.creativeUseFavoritesOnly() || vm_.favoritePaths().contains(FolderBrowserService::standardizedPath(url)))
+        if (!vm_.creativeUseFavoritesOnly() ||
+            vm_.favoritePaths().contains(FolderBrowserService::standardizedPath(url)))
             urls << url;
     if (urls.isEmpty()) {
         vm_.setCreativeResultSummary(OutputTexts::nothingForCreative());
@@ -186,11 +188,13 @@ void EditorOutput::runCreativeOutputExport() {
 }
 
 void EditorOutput::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination) {
-    const ContactSheetOptions sheet(vm_.contactColumns(), vm_.contactRows(), 2480, 3508, 90, 36, vm_.contactShowFilenames(),
-                                    vm_.contactShowDimensions(), vm_.contactDarkBackground(), vm_.contactHeaderTitle());
-    const ImageStripOptions strip(vm_.stripDirection(), std::max(0, vm_.stripSpacing()), 24,
-                                  vm_.stripUniformEdge() >= 1 ? std::optional<int>(vm_.stripUniformEdge()) : std::nullopt,
-                                  vm_.stripDarkBackground());
+    const ContactSheetOptions sheet(vm_.contactColumns(), vm_.contactRows(), 2480, 3508, 90, 36,
+                                    vm_.contactShowFilenames(), vm_.contactShowDimensions(),
+                                    vm_.contactDarkBackground(), vm_.contactHeaderTitle());
+    const ImageStripOptions strip(
+        vm_.stripDirection(), std::max(0, vm_.stripSpacing()), 24,
+        vm_.stripUniformEdge() >= 1 ? std::optional<int>(vm_.stripUniformEdge()) : std::nullopt,
+        vm_.stripDarkBackground());
     const int count = int(urls.size());
     vm_.setIsRunningCreative(true);
     vm_.setCreativeResultSummary(std::nullopt);
@@ -217,22 +221,21 @@ void EditorOutput::executeCreativeExport(CreativeOutputTab tab, const QStringLis
                 // An image destination gets every page as a file of its own; the writer refuses
                 // to put a page over one of the photos and leaves nothing half-written.
                 const ContactSheetWriter::Written written = ContactSheetWriter::write(urls, sheet, destination);
-                detail = OutputTexts::contactSheetDetail(written.pageCount, count, extension == QLatin1String("png")
-                                                                                        ? int(written.files.size())
-                                                                                        : 0);
+                detail = OutputTexts::contactSheetDetail(
+                    written.pageCount, count, extension == QLatin1String("png") ? int(written.files.size()) : 0);
             } else if (tab == CreativeOutputTab::stripStitch) {
                 CreativeOutputFiles::refuseInputs({destination}, urls);
                 const QImage stitched = services->creative.stitchImages(urls, strip, progress);
                 ImageExportOptions options = CreativeOutputFiles::pngAsDrawn();
                 options.quality = kCreativeQuality;
                 if (extension == QLatin1String("jpg")) options.format = ImageExportFormat::jpeg;
-                ExclusiveOutputFile::replaceAtomically(destination,
-                                                      services->exporter.encode(stitched, options, std::nullopt).bytes);
+                ExclusiveOutputFile::replaceAtomically(
+                    destination, services->exporter.encode(stitched, options, std::nullopt).bytes);
                 detail = OutputTexts::stripDetail(stitched.width(), stitched.height());
             } else {
                 CreativeOutputFiles::refuseInputs({destination}, urls);
-                ExclusiveOutputFile::replaceAtomically(destination,
-                                                      services->creative.buildMultiPagePDF(urls, kAlbumMaxEdge, progress));
+                ExclusiveOutputFile::replaceAtomically(
+                    destination, services->creative.buildMultiPagePDF(urls, kAlbumMaxEdge, progress));
                 detail = OutputTexts::albumDetail(count);
             }
         } catch (const std::exception& error) {
@@ -282,7 +285,8 @@ QString reopenTarget(const std::optional<QString>& root, const QList<RenameUndoP
 // The moves a batch made on disk, old name to new: the batch itself (forward) or its undo.
 QList<QPair<QString, QString>> renameMoves(const QList<RenameUndoPair>& pairs, bool forward) {
     QList<QPair<QString, QString>> moves;
-    for (const RenameUndoPair& pair : pairs) moves.append(forward ? qMakePair(pair.from, pair.to) : qMakePair(pair.to, pair.from));
+    for (const RenameUndoPair& pair : pairs)
+        moves.append(forward ? qMakePair(pair.from, pair.to) : qMakePair(pair.to, pair.from));
     return moves;
 }
 }  // namespace
@@ -290,7 +294,8 @@ QList<QPair<QString, QString>> renameMoves(const QList<RenameUndoPair>& pairs, b
 void EditorOutput::executeBatchRenameNow() {
     refreshBatchRenamePreview();
     const QList<BatchRenamePlanItem> plan = vm_.renamePreviewItems();
-    const int conflicts = int(std::count_if(plan.begin(), plan.end(), [](const auto& item) { return item.hasConflict; }));
+    const int conflicts =
+        int(std::count_if(plan.begin(), plan.end(), [](const auto& item) { return item.hasConflict; }));
     vm_.setIsRunningRename(true);
     vm_.setRenameResultSummary(OutputTexts::renaming());
     std::shared_ptr<EditorOutputServices> services = vm_.outputs();
@@ -380,12 +385,25 @@ void EditorOutput::undoLastBatchRename() {
 // ---------------------------------------------------------------------------------------------
 // The view model's operations of this road
 
-void EditorViewModel::runBatchFolderExport() { output_->runBatchFolderExport(); }
-void EditorViewModel::executeBatchExport(const QString& destinationFolder) { output_->executeBatchExport(destinationFolder); }
-void EditorViewModel::runCreativeOutputExport() { output_->runCreativeOutputExport(); }
-void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination) {
+void EditorViewModel::runBatchFolderExport() {
+    output_->runBatchFolderExport();
+}
+void EditorViewModel::executeBatchExport(const QString& destinationFolder) {
+    output_->executeBatchExport(destinationFolder);
+}
+void EditorViewModel::runCreativeOutputExport() {
+    output_->runCreativeOutputExport();
+}
+void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls,
+                                            const QString& destination) {
     output_->executeCreativeExport(tab, urls, destination);
 }
-void EditorViewModel::refreshBatchRenamePreview() { output_->refreshBatchRenamePreview(); }
-void EditorViewModel::executeBatchRenameNow() { output_->executeBatchRenameNow(); }
-void EditorViewModel::undoLastBatchRename() { output_->undoLastBatchRename(); }
+void EditorViewModel::refreshBatchRenamePreview() {
+    output_->refreshBatchRenamePreview();
+}
+void EditorViewModel::executeBatchRenameNow() {
+    output_->executeBatchRenameNow();
+}
+void EditorViewModel::undoLastBatchRename() {
+    output_->undoLastBatchRename();
+}

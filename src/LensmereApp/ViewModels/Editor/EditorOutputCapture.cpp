@@ -11,13 +11,13 @@
 #include "KestKit/Utilities/KestError.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QWindow>
-#include <unistd.h>
 
 QString EditorOutput::capturesFolderPath() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -67,7 +67,8 @@ void EditorOutput::captureInteractiveScreenshot() {
     ExclusiveOutputFile::makePrivateFolder(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // The tool writes a hidden file; it gets its unique name once it is there.
-    const QString target = QDir(folder).filePath(QStringLiteral(".capture-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
+    const QString target = QDir(folder).filePath(
+        QStringLiteral(".capture-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
     QList<QPointer<QWindow>> hidden;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible()) continue;
@@ -136,7 +137,8 @@ void EditorOutput::pasteImageFromClipboard() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString written;
     try {
-        written = ExclusiveOutputFile::writeNew(folder, QStringLiteral("Clipboard-") + stamp, QStringLiteral("png"), png);
+        written =
+            ExclusiveOutputFile::writeNew(folder, QStringLiteral("Clipboard-") + stamp, QStringLiteral("png"), png);
     } catch (const std::exception& error) {
         vm_.showToast(QString::fromUtf8(error.what()), true);
         return;
@@ -170,8 +172,8 @@ void EditorOutput::extractCurrentFrameAsPNG() {
                 // The encode and the write on a worker; the toast follows on the main thread.
                 weak->runOutputWrite(
                     [=] {
-                        ExclusiveOutputFile::replaceAtomically(destination,
-                                                               services->exporter.encode(image, options, std::nullopt).bytes);
+                        ExclusiveOutputFile::replaceAtomically(
+                            destination, services->exporter.encode(image, options, std::nullopt).bytes);
                     },
                     [weak, destination](std::optional<QString> error) {
                         if (!weak) return;
@@ -179,9 +181,9 @@ void EditorOutput::extractCurrentFrameAsPNG() {
                             weak->showToast(*error, true);
                             return;
                         }
-                        weak->showToast(S::exportedSuccessfully() + QStringLiteral(": ") +
-                                            QFileInfo(destination).fileName(),
-                                        false);
+                        weak->showToast(
+                            S::exportedSuccessfully() + QStringLiteral(": ") + QFileInfo(destination).fileName(),
+                            false);
                     },
                     {});
             });
@@ -192,8 +194,18 @@ void EditorOutput::extractCurrentFrameAsPNG() {
 // ---------------------------------------------------------------------------------------------
 // The view model's operations of these roads
 
-QString EditorViewModel::capturesFolderPath() { return EditorOutput::capturesFolderPath(); }
-void EditorViewModel::printCurrentImage() { output_->printCurrentImage(); }
-void EditorViewModel::captureInteractiveScreenshot() { output_->captureInteractiveScreenshot(); }
-void EditorViewModel::pasteImageFromClipboard() { output_->pasteImageFromClipboard(); }
-void EditorViewModel::extractCurrentFrameAsPNG() { output_->extractCurrentFrameAsPNG(); }
+QString EditorViewModel::capturesFolderPath() {
+    return EditorOutput::capturesFolderPath();
+}
+void EditorViewModel::printCurrentImage() {
+    output_->printCurrentImage();
+}
+void EditorViewModel::captureInteractiveScreenshot() {
+    output_->captureInteractiveScreenshot();
+}
+void EditorViewModel::pasteImageFromClipboard() {
+    output_->pasteImageFromClipboard();
+}
+void EditorViewModel::extractCurrentFrameAsPNG() {
+    output_->extractCurrentFrameAsPNG();
+}

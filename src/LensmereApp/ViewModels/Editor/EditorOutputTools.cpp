@@ -16,9 +16,13 @@ namespace {
 
 constexpr int kTrimMarginPixels = 10;
 
-QString durationText(const QElapsedTimer& timer) { return QString::asprintf("%.1fs", double(timer.elapsed()) / 1000.0); }
+QString durationText(const QElapsedTimer& timer) {
+    return QString::asprintf("%.1fs", double(timer.elapsed()) / 1000.0);
+}
 
-QString describe(const std::exception_ptr& error) { return JobSummary::failure(error).mid(JobSummary::failureMark.size()); }
+QString describe(const std::exception_ptr& error) {
+    return JobSummary::failure(error).mid(JobSummary::failureMark.size());
+}
 
 void applyMetadataReport(EditorViewModel& vm, const ExifMetadataReport& report) {
     vm.setMetadata(report);
@@ -34,7 +38,9 @@ void applyMetadataReport(EditorViewModel& vm, const ExifMetadataReport& report) 
 void EditorOutput::applyOrRecomputeBackgroundStudio() {
     const QImage full = !vm_.trimmedSourceCG().isNull() ? vm_.trimmedSourceCG() : vm_.originalSourceCG();
     if (full.isNull()) return;
-    const QImage preview = !vm_.trimmedPreviewCG().isNull() ? vm_.trimmedPreviewCG() : !vm_.previewBaseCG().isNull() ? vm_.previewBaseCG() : full;
+    const QImage preview = !vm_.trimmedPreviewCG().isNull() ? vm_.trimmedPreviewCG()
+                           : !vm_.previewBaseCG().isNull()  ? vm_.previewBaseCG()
+                                                            : full;
     const BackgroundStudioSettings settings = vm_.bgSettings();
     const ImageTicket ticket = vm_.currentTicket();
     vm_.setIsProcessingAI(true);
@@ -74,26 +80,29 @@ void EditorOutput::applyOrRecomputeBackgroundStudio() {
         }
         scheduler->post(weak.data(), [=]() mutable {
             if (!weak) return;
-            deliverToCurrentImage(weak->currentTicket(), TicketedResult<Masks>{ticket, masks}, [&](Masks m) {
-                if (!m.error.isEmpty()) {
-                    weak->showToast(m.error, true);
-                    return;
-                }
-                weak->pushUndoSnapshot(weak->currentSnapshot());
-                weak->setSubjectMasks(m.full, m.preview);
-                BackgroundStudioSettings next = weak->bgSettings();
-                next.enabled = true;
-                weak->setBgSettings(next);
-                if (!m.composite.isNull())
-                    weak->setPreparedComposite(m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown);
-                if (next.fillStyle == BackgroundFillStyle::transparent) {
-                    ImageExportOptions options = weak->exportOptions();
-                    options.format = ImageExportFormat::png;
-                    weak->setExportOptions(options);
-                }
-                weak->refreshPreview();
-                weak->showToast(S::bgRemoved(), false);
-            }, [&] { weak->setIsProcessingAI(false); });
+            deliverToCurrentImage(
+                weak->currentTicket(), TicketedResult<Masks>{ticket, masks},
+                [&](Masks m) {
+                    if (!m.error.isEmpty()) {
+                        weak->showToast(m.error, true);
+                        return;
+                    }
+                    weak->pushUndoSnapshot(weak->currentSnapshot());
+                    weak->setSubjectMasks(m.full, m.preview);
+                    BackgroundStudioSettings next = weak->bgSettings();
+                    next.enabled = true;
+                    weak->setBgSettings(next);
+                    if (!m.composite.isNull())
+                        weak->setPreparedComposite(m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown);
+                    if (next.fillStyle == BackgroundFillStyle::transparent) {
+                        ImageExportOptions options = weak->exportOptions();
+                        options.format = ImageExportFormat::png;
+                        weak->setExportOptions(options);
+                    }
+                    weak->refreshPreview();
+                    weak->showToast(S::bgRemoved(), false);
+                },
+                [&] { weak->setIsProcessingAI(false); });
         });
     });
 }
@@ -121,8 +130,7 @@ void EditorOutput::autoTrimTransparentBorders() {
             const QImage full = *rendered;
             std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
             seams_.scheduler->runJob(
-                TaskPriority::userInitiated, weak.data(),
-                [=](const TaskHandle&) -> Scheduler::Landing {
+                TaskPriority::userInitiated, weak.data(), [=](const TaskHandle&) -> Scheduler::Landing {
                     const QImage trimmed = rendering->trimTransparentBorders(full, kTrimMarginPixels);
                     const int width = std::min(trimmed.width(), EditorViewModel::kPreviewMaxPixelSize);
                     const int height = std::max<int>(
@@ -142,26 +150,27 @@ void EditorOutput::autoTrimTransparentBorders() {
 // Recognition
 
 void EditorOutput::runOCRTextRecognition() {
-    vm_.startRecognitionJob([this] { vm_.setOcrActionSummary(OutputTexts::recognizingText()); },
-                        [](const QImage& image, EditorOutputServices& services) -> EditorViewModel::RecognitionCompletion {
-                            QElapsedTimer timer;
-                            timer.start();
-                            try {
-                                const OCRResult result = services.vision.recognizeText(image);
-                                const QString elapsed = durationText(timer);
-                                return [result, elapsed](EditorViewModel& vm) {
-                                    vm.setExtractedOCRText(result.fullText);
-                                    vm.setExtractedOCRLineCount(result.lineCount);
-                                    vm.setOcrActionSummary(OutputTexts::textExtracted(result.lineCount, elapsed));
-                                };
-                            } catch (...) {
-                                const QString error = describe(std::current_exception());
-                                return [error](EditorViewModel& vm) {
-                                    vm.setOcrActionSummary(JobSummary::failure(error));
-                                    vm.showToast(error, true);
-                                };
-                            }
-                        });
+    vm_.startRecognitionJob(
+        [this] { vm_.setOcrActionSummary(OutputTexts::recognizingText()); },
+        [](const QImage& image, EditorOutputServices& services) -> EditorViewModel::RecognitionCompletion {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                const OCRResult result = services.vision.recognizeText(image);
+                const QString elapsed = durationText(timer);
+                return [result, elapsed](EditorViewModel& vm) {
+                    vm.setExtractedOCRText(result.fullText);
+                    vm.setExtractedOCRLineCount(result.lineCount);
+                    vm.setOcrActionSummary(OutputTexts::textExtracted(result.lineCount, elapsed));
+                };
+            } catch (...) {
+                const QString error = describe(std::current_exception());
+                return [error](EditorViewModel& vm) {
+                    vm.setOcrActionSummary(JobSummary::failure(error));
+                    vm.showToast(error, true);
+                };
+            }
+        });
 }
 
 void EditorOutput::copyOCRText() {
@@ -171,30 +180,31 @@ void EditorOutput::copyOCRText() {
 }
 
 void EditorOutput::scanBarcodesInImage() {
-    vm_.startRecognitionJob([this] { vm_.setQrActionSummary(OutputTexts::scanningCodes()); },
-                        [](const QImage& image, EditorOutputServices& services) -> EditorViewModel::RecognitionCompletion {
-                            QElapsedTimer timer;
-                            timer.start();
-                            try {
-                                const QList<DetectedBarcode> codes = services.barcodes.detectBarcodes(image);
-                                const QString elapsed = durationText(timer);
-                                return [codes, elapsed](EditorViewModel& vm) {
-                                    vm.setDetectedBarcodes(codes);
-                                    if (!codes.isEmpty()) {
-                                        vm.setQrActionSummary(OutputTexts::codesDetected(int(codes.size()), elapsed));
-                                        return;
-                                    }
-                                    vm.setQrActionSummary(OutputTexts::noCodesSummary(elapsed));
-                                    vm.showToast(OutputTexts::noCodesToast(), false);
-                                };
-                            } catch (...) {
-                                const QString error = describe(std::current_exception());
-                                return [error](EditorViewModel& vm) {
-                                    vm.setQrActionSummary(JobSummary::failure(error));
-                                    vm.showToast(error, true);
-                                };
-                            }
-                        });
+    vm_.startRecognitionJob(
+        [this] { vm_.setQrActionSummary(OutputTexts::scanningCodes()); },
+        [](const QImage& image, EditorOutputServices& services) -> EditorViewModel::RecognitionCompletion {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                const QList<DetectedBarcode> codes = services.barcodes.detectBarcodes(image);
+                const QString elapsed = durationText(timer);
+                return [codes, elapsed](EditorViewModel& vm) {
+                    vm.setDetectedBarcodes(codes);
+                    if (!codes.isEmpty()) {
+                        vm.setQrActionSummary(OutputTexts::codesDetected(int(codes.size()), elapsed));
+                        return;
+                    }
+                    vm.setQrActionSummary(OutputTexts::noCodesSummary(elapsed));
+                    vm.showToast(OutputTexts::noCodesToast(), false);
+                };
+            } catch (...) {
+                const QString error = describe(std::current_exception());
+                return [error](EditorViewModel& vm) {
+                    vm.setQrActionSummary(JobSummary::failure(error));
+                    vm.showToast(error, true);
+                };
+            }
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,7 +223,8 @@ void EditorOutput::startEyedropper(EyedropperPurpose purpose) {
 
 void EditorOutput::sampleColorAt(const NormalizedPoint& point) {
     const bool keyColour = vm_.eyedropperPurpose() == EditorViewModel::EyedropperPurpose::pickBackgroundKeyColor;
-    const QImage image = keyColour ? (!vm_.previewBaseCG().isNull() ? vm_.previewBaseCG() : vm_.originalSourceCG()) : vm_.renderedDisplayImage();
+    const QImage image = keyColour ? (!vm_.previewBaseCG().isNull() ? vm_.previewBaseCG() : vm_.originalSourceCG())
+                                   : vm_.renderedDisplayImage();
     if (image.isNull()) return;
     const std::optional<SampledColor> sample = colorSampler_.sampleColor(image, point.x, point.y);
     if (!sample) return;
@@ -240,7 +251,6 @@ void EditorOutput::copyStringToClipboard(const QString& text) {
 
 // ---------------------------------------------------------------------------------------------
 // Metadata
-
 
 void EditorOutput::stripExifMetadataNow() {
     const std::optional<QString> url = vm_.currentURL();
@@ -294,7 +304,8 @@ void EditorOutput::saveEditedMetadataToFile() {
     bool acceptable = std::isfinite(edited.dateShiftSeconds);
     for (const QString& field : {edited.title, edited.caption, edited.author, edited.copyright})
         acceptable = acceptable && acceptableField(field);
-    for (const QString& keyword : edited.keywords) acceptable = acceptable && acceptableField(keyword);
+    for (const QString& keyword : edited.keywords)
+        acceptable = acceptable && acceptableField(keyword);
     if (!acceptable) {
         vm_.setMetadataActionSummary(JobSummary::failure(OutputTexts::metadataFieldRefused()));
         vm_.showToast(OutputTexts::metadataFieldRefused(), true);
@@ -339,14 +350,36 @@ void EditorOutput::saveEditedMetadataToFile() {
 // ---------------------------------------------------------------------------------------------
 // The view model's operations of these tools
 
-void EditorViewModel::applyOrRecomputeBackgroundStudio() { output_->applyOrRecomputeBackgroundStudio(); }
-void EditorViewModel::autoTrimTransparentBorders() { output_->autoTrimTransparentBorders(); }
-void EditorViewModel::runOCRTextRecognition() { output_->runOCRTextRecognition(); }
-void EditorViewModel::copyOCRText() { output_->copyOCRText(); }
-void EditorViewModel::scanBarcodesInImage() { output_->scanBarcodesInImage(); }
-void EditorViewModel::startEyedropper(EyedropperPurpose purpose) { output_->startEyedropper(purpose); }
-void EditorViewModel::sampleColorAt(const NormalizedPoint& point) { output_->sampleColorAt(point); }
-void EditorViewModel::copyStringToClipboard(const QString& text) { output_->copyStringToClipboard(text); }
-void EditorViewModel::stripExifMetadataNow() { output_->stripExifMetadataNow(); }
-QList<ExifMetadataReport::Entry> EditorViewModel::filteredMetadataEntries() const { return output_->filteredMetadataEntries(); }
-void EditorViewModel::saveEditedMetadataToFile() { output_->saveEditedMetadataToFile(); }
+void EditorViewModel::applyOrRecomputeBackgroundStudio() {
+    output_->applyOrRecomputeBackgroundStudio();
+}
+void EditorViewModel::autoTrimTransparentBorders() {
+    output_->autoTrimTransparentBorders();
+}
+void EditorViewModel::runOCRTextRecognition() {
+    output_->runOCRTextRecognition();
+}
+void EditorViewModel::copyOCRText() {
+    output_->copyOCRText();
+}
+void EditorViewModel::scanBarcodesInImage() {
+    output_->scanBarcodesInImage();
+}
+void EditorViewModel::startEyedropper(EyedropperPurpose purpose) {
+    output_->startEyedropper(purpose);
+}
+void EditorViewModel::sampleColorAt(const NormalizedPoint& point) {
+    output_->sampleColorAt(point);
+}
+void EditorViewModel::copyStringToClipboard(const QString& text) {
+    output_->copyStringToClipboard(text);
+}
+void EditorViewModel::stripExifMetadataNow() {
+    output_->stripExifMetadataNow();
+}
+QList<ExifMetadataReport::Entry> EditorViewModel::filteredMetadataEntries() const {
+    return output_->filteredMetadataEntries();
+}
+void EditorViewModel::saveEditedMetadataToFile() {
+    output_->saveEditedMetadataToFile();
+}

@@ -28,10 +28,7 @@ qint64 roundedAwayFromZero(double value) {
 
 EditorSession::EditorSession(EditorViewModel& vm, std::shared_ptr<Scheduler> scheduler,
                              std::shared_ptr<PreviewRendering> rendering, std::shared_ptr<FilePanels> filePanels)
-    : vm_(vm),
-      scheduler_(std::move(scheduler)),
-      rendering_(std::move(rendering)),
-      filePanels_(std::move(filePanels)) {}
+    : vm_(vm), scheduler_(std::move(scheduler)), rendering_(std::move(rendering)), filePanels_(std::move(filePanels)) {}
 
 // ---------------------------------------------------------------------------------------------
 // History
@@ -234,7 +231,7 @@ struct EditorSession::PreviewRequest {
 struct EditorSession::PreviewResult {
     bool failed = false;
     bool cancelled = false;
-    QImage adjusted;   // with the chain: the new cached picture
+    QImage adjusted;        // with the chain: the new cached picture
     QImage scaledFullMask;  // a full-size mask newly brought to the source's size
     std::optional<ImageHistogram> histogram;
     QImage display;
@@ -378,8 +375,8 @@ void EditorSession::startPendingPreview() {
     request->cropMode = vm_.isCropMode();
     request->annotations = vm_.annotations();
     if (vm_.draftAnnotation()) request->annotations.append(*vm_.draftAnnotation());
-    const bool outlineSelection = vm_.selectedTab() == EditorViewModel::InspectorTab::annotate &&
-                                  vm_.activeTool() == AnnotationTool::select;
+    const bool outlineSelection =
+        vm_.selectedTab() == EditorViewModel::InspectorTab::annotate && vm_.activeTool() == AnnotationTool::select;
     request->selection = outlineSelection ? vm_.selectedAnnotationID() : std::nullopt;
     request->showClipping = vm_.showClippingWarning();
 
@@ -395,8 +392,7 @@ void EditorSession::startPendingPreview() {
     EditorSession* self = this;
     scheduler_->runJob(TaskPriority::userInitiated, weak.data(),
                        [request, rendering, token, weak, self](const TaskHandle&) -> Scheduler::Landing {
-                           auto result =
-                               std::make_shared<PreviewResult>(renderPreviewJob(*rendering, *request, token));
+                           auto result = std::make_shared<PreviewResult>(renderPreviewJob(*rendering, *request, token));
                            return [request, result, weak, self] {
                                if (weak) self->landPreview(*request, std::move(*result));
                            };
@@ -437,9 +433,9 @@ void EditorSession::landPreview(PreviewRequest& request, PreviewResult&& result)
                 vm_.setRenderedDisplayImage(result.display);
         }
     }
-    for (QImage* held : {&request.source, &request.adjusted, &request.previewMask, &request.fullMask,
-                         &request.scaledFullMask, &request.prepared.image, &result.adjusted, &result.scaledFullMask,
-                         &result.display})
+    for (QImage* held :
+         {&request.source, &request.adjusted, &request.previewMask, &request.fullMask, &request.scaledFullMask,
+          &request.prepared.image, &result.adjusted, &result.scaledFullMask, &result.display})
         replaced << std::exchange(*held, QImage());
     startPendingPreview();
     if (!previewRunning_ && vm_.isRenderingPreview()) vm_.setIsRenderingPreview(false);

@@ -10,12 +10,12 @@
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
-#include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
-#include "LensmereCore/Services/Library/FileMoveError.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
+#include "LensmereCore/Services/Library/FileMoveError.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Markup/AnnotationRenderer.h"
 #include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
@@ -31,8 +31,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -42,9 +42,13 @@ namespace {
 // Pictures the image in view no longer needs are let go on a worker: handing a full-size buffer of tens of
 // megabytes back to the system takes the GUI thread milliseconds on every key. Whatever still shares a
 // picture keeps it; only the last reference is dropped there.
-bool holds(const QImage& image) { return !image.isNull(); }
+bool holds(const QImage& image) {
+    return !image.isNull();
+}
 template <typename T>
-bool holds(const std::shared_ptr<T>& pointer) { return bool(pointer); }
+bool holds(const std::shared_ptr<T>& pointer) {
+    return bool(pointer);
+}
 
 template <typename... Held>
 void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
@@ -79,9 +83,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
       seams_(std::move(seams)) {
     if (!seams_.scheduler) seams_.scheduler = std::make_shared<QtScheduler>();
     if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>();
-    if (!seams_.previewRendering)
-        seams_.previewRendering =
-            std::make_shared<ServicePreviewRendering>();
+    if (!seams_.previewRendering) seams_.previewRendering = std::make_shared<ServicePreviewRendering>();
     if (!seams_.trash) seams_.trash = std::make_shared<FreedesktopTrash>();
     if (!seams_.fileManagerReveal) seams_.fileManagerReveal = std::make_shared<DesktopFileManagerReveal>();
     if (!seams_.clipboard) seams_.clipboard = std::make_shared<SystemClipboard>();
@@ -101,8 +103,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
         *this, EditorCulling::Seams{seams_.scheduler, seams_.imageLoading, seams_.trash, seams_.faceDetector},
         *libraryStore_);
     presets_ = std::make_unique<EditorPresets>(*this, *libraryStore_);
-    session_ =
-        std::make_unique<EditorSession>(*this, seams_.scheduler, seams_.previewRendering, seams_.filePanels);
+    session_ = std::make_unique<EditorSession>(*this, seams_.scheduler, seams_.previewRendering, seams_.filePanels);
     output_ = std::make_unique<EditorOutput>(
         *this, EditorOutput::Seams{seams_.scheduler, seams_.imageLoading, seams_.previewRendering, seams_.savePanels,
                                    seams_.printer, seams_.screenCapture, seams_.pasteboardFiles, seams_.clipboard});
@@ -137,7 +138,9 @@ std::optional<QString> EditorViewModel::currentURL() const {
     return folderImages_.at(currentIndex_);
 }
 
-bool EditorViewModel::hasImage() const { return !renderedDisplayImage_.isNull() && currentURL().has_value(); }
+bool EditorViewModel::hasImage() const {
+    return !renderedDisplayImage_.isNull() && currentURL().has_value();
+}
 
 bool EditorViewModel::hasUnsavedEdits() const {
     if (!adjustments_.isColorAndTransformIdentity()) return true;
@@ -167,15 +170,25 @@ void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& prev
     trimmedPreviewCG_ = preview;
 }
 
-void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) { session_->pushUndoSnapshot(snapshot); }
+void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
+    session_->pushUndoSnapshot(snapshot);
+}
 
-const QList<EditSnapshot>& EditorViewModel::undoStack() const { return session_->undoStack(); }
+const QList<EditSnapshot>& EditorViewModel::undoStack() const {
+    return session_->undoStack();
+}
 
-const QList<EditSnapshot>& EditorViewModel::redoStack() const { return session_->redoStack(); }
+const QList<EditSnapshot>& EditorViewModel::redoStack() const {
+    return session_->redoStack();
+}
 
-const EditorViewModel::CallCounts& EditorViewModel::callCounts() const { return session_->callCounts(); }
+const EditorViewModel::CallCounts& EditorViewModel::callCounts() const {
+    return session_->callCounts();
+}
 
-void EditorViewModel::resetCallCounts() { session_->resetCallCounts(); }
+void EditorViewModel::resetCallCounts() {
+    session_->resetCallCounts();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Loading
@@ -287,29 +300,28 @@ void EditorViewModel::loadCurrentImage() {
         // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
         std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
         std::shared_ptr<std::atomic<quint64>> newest = newestLoad_;
-        seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
-                                 [=](const TaskHandle& handle) -> Scheduler::Landing {
-                                     // A held arrow has moved on before this decode began: its picture would
-                                     // be dropped on landing, so it is never made.
-                                     if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
-                                     QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
-                                     QImage full;
-                                     if (preview.isNull()) full = decode->get();
-                                     // A file that gives no picture says why on the stage.
-                                     const KestDecodeFailure failure =
-                                         preview.isNull() && full.isNull()
-                                             ? loading->decodeFailure(file, kPreviewMaxPixelSize)
-                                             : KestDecodeFailure::none;
-                                     return [=] {
-                                         if (!weak || weak->currentTicket() != ticket) return;
-                                         weak->previewDecodePending_ = false;
-                                         weak->setIsLoadingImage(false);
-                                         weak->setImageLoadFailure(failure);
-                                         weak->takeLoadedPicture(preview, full);
-                                         // Edits kept for this file were restored before the picture came.
-                                         if (weak->hasUnsavedEdits()) weak->refreshPreview();
-                                     };
-                                 });
+        seams_.scheduler->runJob(
+            TaskPriority::userInitiated, weak.data(), [=](const TaskHandle& handle) -> Scheduler::Landing {
+                // A held arrow has moved on before this decode began: its picture would
+                // be dropped on landing, so it is never made.
+                if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
+                QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
+                QImage full;
+                if (preview.isNull()) full = decode->get();
+                // A file that gives no picture says why on the stage.
+                const KestDecodeFailure failure = preview.isNull() && full.isNull()
+                                                      ? loading->decodeFailure(file, kPreviewMaxPixelSize)
+                                                      : KestDecodeFailure::none;
+                return [=] {
+                    if (!weak || weak->currentTicket() != ticket) return;
+                    weak->previewDecodePending_ = false;
+                    weak->setIsLoadingImage(false);
+                    weak->setImageLoadFailure(failure);
+                    weak->takeLoadedPicture(preview, full);
+                    // Edits kept for this file were restored before the picture came.
+                    if (weak->hasUnsavedEdits()) weak->refreshPreview();
+                };
+            });
     }
     library_->restoreKeptEdits(path);
     library_->readNeighboursAhead();
@@ -454,9 +466,13 @@ void EditorViewModel::completeFullImage(const QImage& full) {
 // ---------------------------------------------------------------------------------------------
 // Preview chain
 
-void EditorViewModel::refreshPreview() { session_->refreshPreview(); }
+void EditorViewModel::refreshPreview() {
+    session_->refreshPreview();
+}
 
-void EditorViewModel::refreshAnnotationsOnly() { session_->refreshAnnotationsOnly(); }
+void EditorViewModel::refreshAnnotationsOnly() {
+    session_->refreshAnnotationsOnly();
+}
 
 FullResolutionInputs EditorViewModel::fullResolutionInputs() const {
     return FullResolutionInputs{!trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_, fullSubjectMaskCG_,

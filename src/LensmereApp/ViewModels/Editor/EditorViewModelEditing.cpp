@@ -1,9 +1,9 @@
 // The edit commands of the image in view: the stage's zoom and copying the rendered picture; the entry
 // points of the edit session (EditorSession holds undo and redo, reset, crop, copying and pasting edits and
 // the lookup tables) and of the presets (EditorPresets).
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/EditorSession.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
@@ -16,28 +16,44 @@ namespace {
 constexpr double kZoomSnapDistance = 0.06;
 
 // A zoom factor the controls may use: finite and above zero.
-bool usableFactor(double factor) { return std::isfinite(factor) && factor > 0; }
+bool usableFactor(double factor) {
+    return std::isfinite(factor) && factor > 0;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // History
 
-void EditorViewModel::pushUndoSnapshot() { pushUndoSnapshot(currentSnapshot()); }
+void EditorViewModel::pushUndoSnapshot() {
+    pushUndoSnapshot(currentSnapshot());
+}
 
-void EditorViewModel::undo() { session_->undo(); }
+void EditorViewModel::undo() {
+    session_->undo();
+}
 
-void EditorViewModel::redo() { session_->redo(); }
+void EditorViewModel::redo() {
+    session_->redo();
+}
 
-void EditorViewModel::resetAllEdits() { session_->resetAllEdits(); }
+void EditorViewModel::resetAllEdits() {
+    session_->resetAllEdits();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Crop
 
-void EditorViewModel::toggleCropMode() { session_->toggleCropMode(); }
+void EditorViewModel::toggleCropMode() {
+    session_->toggleCropMode();
+}
 
-void EditorViewModel::applyAspectRatio(CropAspectRatio aspectRatio) { session_->applyAspectRatio(aspectRatio); }
+void EditorViewModel::applyAspectRatio(CropAspectRatio aspectRatio) {
+    session_->applyAspectRatio(aspectRatio);
+}
 
-QString EditorViewModel::croppedPixelDimensionsText() const { return session_->croppedPixelDimensionsText(); }
+QString EditorViewModel::croppedPixelDimensionsText() const {
+    return session_->croppedPixelDimensionsText();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Zoom
@@ -73,18 +89,28 @@ void EditorViewModel::zoomOut(double factor) {
 // ---------------------------------------------------------------------------------------------
 // Copy and paste of edits, presets
 
-void EditorViewModel::copyCurrentEdits() { session_->copyCurrentEdits(); }
+void EditorViewModel::copyCurrentEdits() {
+    session_->copyCurrentEdits();
+}
 
-void EditorViewModel::pasteCopiedEdits() { session_->pasteCopiedEdits(); }
+void EditorViewModel::pasteCopiedEdits() {
+    session_->pasteCopiedEdits();
+}
 
-void EditorViewModel::saveCurrentAsCustomPreset() { presets_->saveCurrent(); }
+void EditorViewModel::saveCurrentAsCustomPreset() {
+    presets_->saveCurrent();
+}
 
-void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) { presets_->apply(preset); }
+void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) {
+    presets_->apply(preset);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lookup table, clipboard
 
-void EditorViewModel::promptLoadCubeLUT() { session_->promptLoadCubeLUT(); }
+void EditorViewModel::promptLoadCubeLUT() {
+    session_->promptLoadCubeLUT();
+}
 
 // The full-size render runs on a worker; only handing the picture to the clipboard happens here.
 // A copy that lands after the user moved to another image is dropped, as other late results are.

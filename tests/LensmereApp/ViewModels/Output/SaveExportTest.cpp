@@ -1,6 +1,6 @@
 // Saving in place and the single export on the real encoder, over fake rendering.
-#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "LensmereApp/ViewModels/Editor/EditorOutput.h"
+#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -62,7 +62,11 @@ TEST_F(SaveExport, FailedWriteKeepsTheOriginalAndLeavesNothingBehind) {
     const QString source = writePhoto("full.jpg", 300, 200);
     const QByteArray before = digest(source);
     open(source);
-    vm().setAdjustments([] { EditAdjustments e; e.flipVertical = true; return e; }());
+    vm().setAdjustments([] {
+        EditAdjustments e;
+        e.flipVertical = true;
+        return e;
+    }());
     {
         FileSizeLimit disk(512);
         vm().saveInPlace();
@@ -142,7 +146,11 @@ TEST_F(SaveExport, EstimateEncodesOnceAfterThePauseAndDropsSupersededResults) {
     scheduler->runPosted();
     EXPECT_EQ(vm().estimatedExportSizeText(), "…");
 
-    vm().setBgSettings([] { BackgroundStudioSettings s; s.enabled = true; return s; }());
+    vm().setBgSettings([] {
+        BackgroundStudioSettings s;
+        s.enabled = true;
+        return s;
+    }());
     rendering->renderFails = true;
     vm().recomputeExportEstimate();
     EXPECT_EQ(vm().estimatedExportSizeText(), "—");
@@ -234,7 +242,11 @@ TEST_F(SaveExport, SaveInPlaceKeepsTheCameraFacts) {
     open(path);
     const std::optional<QString> camera = vm().metadata().cameraModel;
     ASSERT_TRUE(camera.has_value());
-    vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());
+    vm().setAdjustments([] {
+        EditAdjustments e;
+        e.flipHorizontal = true;
+        return e;
+    }());
     vm().saveInPlace();
     settle();
     EXPECT_EQ(vm().toastMessage().value_or(""), "Changes saved");

@@ -1,10 +1,10 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/App/AppQmlModule.h"
 
+#include <gtest/gtest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <gtest/gtest.h>
 #include <memory>
 
 // The title reads the same in English and Turkish, so only the language switch itself can re-case it.
