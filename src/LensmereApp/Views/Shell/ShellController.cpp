@@ -2,9 +2,10 @@
 
 #include "LensmereApp/Views/Shell/WindowPalette.h"
 
+#include "KestKit/UI/KestDesktopSettings.h"
 #include "KestKit/UI/KestUnifiedTitlebar.h"
-#include "LensmereApp/App/DesktopPreferences.h"
 #include "KestKit/UI/FocusState.h"
+#include "LensmereApp/Views/Common/WindowCommands.h"
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/WorkspacePresenter.h"
@@ -63,7 +64,7 @@ ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink
     connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
     workspace_ = currentWorkspace();
     enabled_ = currentEnabledCommands();
-    toolbar_ = new ToolbarController(vm_, this, this);
+    toolbar_ = new ToolbarController(vm_, [this](int command) { trigger(command); }, this);
 }
 
 QVariantList ShellController::currentWorkspace() const {
@@ -175,21 +176,6 @@ QVariantMap ShellController::palette() const { return WindowPalette::colours(Win
 QString ShellController::windowTitle() const { return QStringLiteral("Lensmere — by Kestrolyn"); }
 QString ShellController::localeName() const { return vm_->language().rawValue(); }
 
-void ShellController::rotateQuarterTurn(EditorViewModel& vm, bool clockwise) {
-    vm.pushUndoSnapshot(vm.currentSnapshot());
-    EditAdjustments adjustments = vm.adjustments();
-    adjustments.quarterTurns = MenuPresenter::rotatedQuarterTurns(int(adjustments.quarterTurns), clockwise);
-    vm.setAdjustments(adjustments);
-    vm.refreshPreview();
-}
-
-void ShellController::openBatchRenamer(EditorViewModel& vm) {
-    // The last run's summary goes first, so the sheet never opens on an old result.
-    vm.setRenameResultSummary(std::nullopt);
-    vm.refreshBatchRenamePreview();
-    vm.setShowBatchRenameSheet(true);
-}
-
 void ShellController::trigger(int command) {
     if (command < 0 || command > int(MenuCommand::makerHomePage)) return;
     const auto which = MenuCommand(command);
@@ -211,7 +197,7 @@ void ShellController::trigger(int command) {
     case MenuCommand::batch: vm->setShowBatchSheet(true); return;
     case MenuCommand::creative: vm->setShowCreativeSheet(true); return;
     case MenuCommand::batchRename:
-        openBatchRenamer(*vm);
+        WindowCommands::openBatchRenamer(*vm);
         return;
     case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
     case MenuCommand::print: vm->printCurrentImage(); return;
@@ -240,8 +226,8 @@ void ShellController::trigger(int command) {
     case MenuCommand::actualSize: vm->toggleActualSize(); return;
     case MenuCommand::zoomIn: vm->zoomIn(1.25); return;
     case MenuCommand::zoomOut: vm->zoomOut(1.25); return;
-    case MenuCommand::rotateRight: rotateQuarterTurn(*vm, true); return;
-    case MenuCommand::rotateLeft: rotateQuarterTurn(*vm, false); return;
+    case MenuCommand::rotateRight: WindowCommands::rotateQuarterTurn(*vm, true); return;
+    case MenuCommand::rotateLeft: WindowCommands::rotateQuarterTurn(*vm, false); return;
     case MenuCommand::feedback: {
         const QUrl url = MenuPresenter::feedbackUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite),
                                                     vm->language().rawValue(), QCoreApplication::applicationVersion(),
@@ -287,7 +273,7 @@ QSizeF ShellController::defaultSizeForWindow(QWindow* window) const {
 
 void ShellController::titlebarDoubleClicked(QWindow* window) const {
     if (!window) return;
-    switch (kestTitlebarDoubleClick(DesktopPreferences::titlebarDoubleClickAction())) {
+    switch (kestTitlebarDoubleClick(KestDesktopSettings::titlebarDoubleClickAction().value_or(QString()))) {
     case KestTitlebarDoubleClick::toggleMaximize:
         if (window->visibility() == QWindow::Maximized) window->showNormal();
         else window->showMaximized();

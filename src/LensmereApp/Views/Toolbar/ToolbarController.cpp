@@ -1,6 +1,6 @@
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
 
-#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Common/WindowCommands.h"
 #include "LensmereApp/Presenters/Shell/LanguageMenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
@@ -67,8 +67,8 @@ QList<LanguageMenuPresenter::LanguageEntry> languageMenu(const EditorViewModel& 
 
 }  // namespace
 
-ToolbarController::ToolbarController(EditorViewModel* viewModel, ShellController* shell, QObject* parent)
-    : QObject(parent), vm_(viewModel), shell_(shell) {
+ToolbarController::ToolbarController(EditorViewModel* viewModel, MenuCommandRunner runMenuCommand, QObject* parent)
+    : QObject(parent), vm_(viewModel), runMenuCommand_(std::move(runMenuCommand)) {
     using VM = EditorViewModel;
     // Each list hears only the properties it reads.
     for (auto signal :
@@ -201,7 +201,7 @@ void ToolbarController::activate(int command) {
     case ToolbarCommand::grid: vm->toggleGridView(); return;
     case ToolbarCommand::sideBySide: vm->toggleSideBySideCompare(); return;
     case ToolbarCommand::slideshow: vm->toggleSlideshow(); return;
-    case ToolbarCommand::rotateRight: ShellController::rotateQuarterTurn(*vm, true); return;
+    case ToolbarCommand::rotateRight: WindowCommands::rotateQuarterTurn(*vm, true); return;
     case ToolbarCommand::crop: vm->toggleCropMode(); return;
     case ToolbarCommand::compare: {
         const CompareToggle next = toggledCompare(vm->isCompareMode(), vm->isCropMode(), vm->isEyedropperActive());
@@ -220,10 +220,10 @@ void ToolbarController::activate(int command) {
     case ToolbarCommand::toggleFilmstrip: vm->setShowFilmstrip(!vm->showFilmstrip()); return;
     case ToolbarCommand::toggleInspector: vm->setShowInspector(!vm->showInspector()); return;
     case ToolbarCommand::makerLink:
-        if (shell_) shell_->trigger(int(MenuPresenter::MenuCommand::makerHomePage));
+        if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::makerHomePage));
         return;
     case ToolbarCommand::feedback:
-        if (shell_) shell_->trigger(int(MenuPresenter::MenuCommand::feedback));
+        if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::feedback));
         return;
     }
 }
@@ -244,7 +244,7 @@ void ToolbarController::chooseProTool(int command, double speedSeconds) {
     case ProToolsCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
     case ProToolsCommand::creative: vm->setShowCreativeSheet(true); return;
     case ProToolsCommand::batchRename:
-        ShellController::openBatchRenamer(*vm);
+        WindowCommands::openBatchRenamer(*vm);
         return;
     case ProToolsCommand::batch: vm->setShowBatchSheet(true); return;
     case ProToolsCommand::slideshowSpeed:
