@@ -6,13 +6,14 @@
 //   print     the feature print of a 24-megapixel image vs OpenCV's perceptual hash of its pixels alone
 // Medians of BENCH_RUNS (default 5) paired repetitions; one line per figure. Needs an X display (the run
 // script starts Xvfb).
-#include "support/BenchMeasures.h"
 #include "KestKit/AI/KestAgentChatEngine.h"
 #include "KestKit/AI/KestVisionServices.h"
 #include "KestKit/AI/KestWebPageAgentBridge.h"
 #include "KestKit/Credits/KestCreditsAccountManager.h"
+#include "support/BenchMeasures.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -23,7 +24,6 @@
 #include <QWebEngineView>
 #include <cstdio>
 #include <opencv2/img_hash.hpp>
-#include <unistd.h>
 
 namespace {
 
@@ -61,13 +61,16 @@ int main(int argc, char** argv) {
         KestCreditsAccountManager manager(scratch.filePath("account"), std::nullopt, std::nullopt);
         const KestAgentChatEngine engine(session, manager);
         const KestAIConfig config(KestAIProvider::openAI, model.origin() + "/v1/chat/completions", QStringLiteral("m"));
-        const QList<KestAgentToolDefinition> tools{KestAgentToolDefinition(
-            "read_page", "Reads the page.", {{"type", AnySendableValue::string("object")}})};
+        const QList<KestAgentToolDefinition> tools{
+            KestAgentToolDefinition("read_page", "Reads the page.", {{"type", AnySendableValue::string("object")}})};
         const QString pageText = QString(1500, QLatin1Char('p'));
         const auto loop = [&] {
-            engine.runAgentLoop("You are a browsing agent.", {}, "Find the price.", tools, config, QStringLiteral("sk-bench"), 14,
-                                [](const KestAgentStepRecord&) {},
-                                [&](const KestAgentToolCall&) { return KestAgentToolResult{true, pageText, false}; });
+            engine.runAgentLoop(
+                "You are a browsing agent.", {}, "Find the price.", tools, config, QStringLiteral("sk-bench"), 14,
+                [](const KestAgentStepRecord&) {},
+                [&](const KestAgentToolCall&) {
+                    return KestAgentToolResult{true, pageText, false};
+                });
         };
         loop();  // warm: connections, and the bodies to replay
         QList<KestAIHTTPSession::Request> exchanges;
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
             exchanges.append(request);
         }
         const auto [ours, floor] = bench::pairedMedianMs(loop, [&] {
-            for (const KestAIHTTPSession::Request& request : exchanges) session->send(request, KestAIClient::maxWholeReplyBytes);
+            for (const KestAIHTTPSession::Request& request : exchanges)
+                session->send(request, KestAIClient::maxWholeReplyBytes);
         });
         line("loop", ours, floor, "14 exchanges back to back");
     }
@@ -96,8 +100,9 @@ int main(int argc, char** argv) {
         view.show();
         QString html = QStringLiteral("<title>Shop</title><main>");
         for (int i = 0; i < 1000; ++i)
-            html += QStringLiteral("<div class=row><span>Item %1</span><a href='#%1'>Details</a><button>Add %1</button>"
-                                   "<input placeholder='Qty %1'></div>")
+            html += QStringLiteral(
+                        "<div class=row><span>Item %1</span><a href='#%1'>Details</a><button>Add %1</button>"
+                        "<input placeholder='Qty %1'></div>")
                         .arg(i);
         html += QStringLiteral("</main>");
         bool loaded = false;
@@ -107,11 +112,13 @@ int main(int argc, char** argv) {
         const QString elements = evaluate(page, QStringLiteral("String(document.querySelectorAll('*').length)"));
         const QString snapshot = KestWebPageAgentBridge::snapshotScript(200, 16000, QStringLiteral("all"), false);
         const QString walk = QStringLiteral(
-            "(function(){var all=document.querySelectorAll('*'),n=0;for(var i=0;i<all.length;i++)n+=all[i].tagName.length;"
+            "(function(){var all=document.querySelectorAll('*'),n=0;for(var "
+            "i=0;i<all.length;i++)n+=all[i].tagName.length;"
             "return JSON.stringify({n:n});})()");
         evaluate(page, snapshot);
         evaluate(page, walk);
-        const auto [ours, floor] = bench::pairedMedianMs([&] { evaluate(page, snapshot); }, [&] { evaluate(page, walk); });
+        const auto [ours, floor] =
+            bench::pairedMedianMs([&] { evaluate(page, snapshot); }, [&] { evaluate(page, walk); });
         line("snapshot", ours, floor, qPrintable(QStringLiteral("querySelectorAll('*') of %1").arg(elements)));
     }
 
@@ -124,7 +131,8 @@ int main(int argc, char** argv) {
             ground.setColorAt(0, QColor(20, 60, 120));
             ground.setColorAt(1, QColor(240, 200, 90));
             painter.fillRect(image.rect(), ground);
-            for (int i = 0; i < 200; ++i) painter.fillRect((i * 733) % 5800, (i * 377) % 3800, 200, 200, QColor::fromHsv(i % 360, 180, 220));
+            for (int i = 0; i < 200; ++i)
+                painter.fillRect((i * 733) % 5800, (i * 377) % 3800, 200, 200, QColor::fromHsv(i % 360, 180, 220));
         }
         const cv::Mat pixels(image.height(), image.width(), CV_8UC4, image.bits(), size_t(image.bytesPerLine()));
         cv::Mat hash;

@@ -4,12 +4,12 @@
 //   stall     the longest main-thread gap while 24 keystrokes are typed into the open browser   (≤ 16 ms)
 //   requests  what the card's first appearance asks of the account gateway and the catalogue host
 // Medians of BENCH_RUNS (default 5) repetitions; prints one line per figure.
-#include "support/BenchMeasures.h"
 #include "KestKit/AI/KestUnifiedModelRows.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestAISettingsCard.h"
 #include "support/AISettingsWorld.h"
+#include "support/BenchMeasures.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     // rows
     const auto [document, local] = largeCatalogue();
     const double memory = KestUnifiedCatalogBuilder::physicalMemoryGiB();
-    QList<KestUnifiedModelRowItem> built = KestUnifiedCatalogBuilder::buildRows(document, local, KestLanguage::en, memory);
+    QList<KestUnifiedModelRowItem> built =
+        KestUnifiedCatalogBuilder::buildRows(document, local, KestLanguage::en, memory);
     // The same rows in the order the builder collects them before its sort: managed, local, catalogue.
     QList<KestUnifiedModelRowItem> unsorted = built;
     std::reverse(unsorted.begin(), unsorted.end());
@@ -81,8 +82,9 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QFile scene(folder.filePath(QStringLiteral("Card.qml")));
     if (!scene.open(QIODevice::WriteOnly)) return 1;
-    scene.write("import QtQuick\nimport KestKit.Design\nItem { width: 640; height: 1400\n"
-                "  KestAISettingsCard { width: parent.width } }\n");
+    scene.write(
+        "import QtQuick\nimport KestKit.Design\nItem { width: 640; height: 1400\n"
+        "  KestAISettingsCard { width: parent.width } }\n");
     scene.close();
     QQuickView view;
     view.engine()->addImportPath(kestQmlImportPath());
@@ -95,9 +97,10 @@ int main(int argc, char** argv) {
     bench::pumpUntil([&] { return card->rowCount() > 2000 && !world.catalog.isSyncing(); }, 60000);
 
     // requests
-    std::printf("requests  first appearance: %d account (/v1/me), %d catalogue, %d Ollama, %d LM Studio (want 1 and 1)\n",
-                world.count("/v1/me"), world.catalogueRequests(), int(world.ollama.requests().size()),
-                int(world.lmStudio.requests().size()));
+    std::printf(
+        "requests  first appearance: %d account (/v1/me), %d catalogue, %d Ollama, %d LM Studio (want 1 and 1)\n",
+        world.count("/v1/me"), world.catalogueRequests(), int(world.ollama.requests().size()),
+        int(world.lmStudio.requests().size()));
 
     // keystroke: the model alone, then typed into the open browser with the view drawing.
     const QString typed = QStringLiteral("vendor 3 model 1");
@@ -107,8 +110,8 @@ int main(int argc, char** argv) {
             keystrokes.push_back(bench::timeMs([&] { card->uiState()->setSearchQuery(typed.left(i)); }));
         card->uiState()->setSearchQuery({});
     }
-    std::printf("keystroke median %.3f ms, worst %.3f ms over %zu keystrokes, %d rows (limit 2 ms)\n", median(keystrokes),
-                bench::worst(keystrokes), keystrokes.size(), card->rowCount());
+    std::printf("keystroke median %.3f ms, worst %.3f ms over %zu keystrokes, %d rows (limit 2 ms)\n",
+                median(keystrokes), bench::worst(keystrokes), keystrokes.size(), card->rowCount());
 
     card->uiState()->setShowAllModels(true);
     bench::pumpUntil([] { return false; }, 300);
@@ -125,7 +128,9 @@ int main(int argc, char** argv) {
         card->uiState()->setSearchQuery({});
         bench::pumpUntil([] { return false; }, 50);
     }
-    std::printf("stall     longest main-thread gap %.2f ms while 24 keystrokes filter %d rows in the open browser (limit 16 ms)\n",
-                median(gaps), card->rowCount());
+    std::printf(
+        "stall     longest main-thread gap %.2f ms while 24 keystrokes filter %d rows in the open browser (limit 16 "
+        "ms)\n",
+        median(gaps), card->rowCount());
     return sink > 0 ? 0 : 1;
 }

@@ -5,11 +5,11 @@
 // With --write, the rendered preview is also saved for a person to look at.
 #include "LensmereCore/Services/Markup/AnnotationRenderer.h"
 
+#include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <benchmark/benchmark.h>
 #include <cstring>
 
 namespace {
@@ -25,7 +25,8 @@ QImage preview() {
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < 400; ++i) {
         painter.setBrush(QColor(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256)), 120));
-        painter.drawEllipse(QPointF(random.bounded(1800), random.bounded(1200)), random.bounded(90), random.bounded(90));
+        painter.drawEllipse(QPointF(random.bounded(1800), random.bounded(1200)), random.bounded(90),
+                            random.bounded(90));
     }
     return image;
 }
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--write") == 0) {
             const QList<AnnotationItem> items = fiftyItems();
             AnnotationRenderer().render(items, preview(), items.first().id).save(QString::fromLocal8Bit(argv[i + 1]));
-            for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+            for (int j = i; j + 2 <= argc; ++j)
+                argv[j] = argv[j + 2];
             argc -= 2;
             break;
         }

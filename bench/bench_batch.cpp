@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     const QString output = QString::fromLocal8Bit(argv[2]);
     const int window = std::atoi(argv[3]);
     QStringList files;
-    for (const QString& name : input.entryList({"*.jpg"}, QDir::Files, QDir::Name)) files << input.filePath(name);
+    for (const QString& name : input.entryList({"*.jpg"}, QDir::Files, QDir::Name))
+        files << input.filePath(name);
 
     const KestBatchImageRecipe recipe{
         false,
@@ -44,8 +45,11 @@ int main(int argc, char** argv) {
     const double seconds = clock.nsecsElapsed() / 1e9;
     int written = 0;
     for (const KestBatchItemResult& result : future.result()) {
-        if (result.succeeded()) ++written;
-        else std::fprintf(stderr, "%s: %s\n", qPrintable(result.sourceURL), qPrintable(result.errorMessage.value_or("")));
+        if (result.succeeded())
+            ++written;
+        else
+            std::fprintf(stderr, "%s: %s\n", qPrintable(result.sourceURL),
+                         qPrintable(result.errorMessage.value_or("")));
     }
     std::printf("%lld %d %.3f\n", static_cast<long long>(files.size()), written, seconds);
     return written == files.size() ? 0 : 1;

@@ -18,21 +18,21 @@
 #include "LensmereApp/Views/Browser/BrowserQmlModule.h"
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 
+#include <sys/resource.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -41,18 +41,22 @@ using bench::percentile;
 using bench::statusKilobytes;
 
 // Runs the event loop until `done`, for ten minutes at most unless told otherwise.
-void pumpUntil(const std::function<bool()>& done, int limitMs = 600000) { bench::pumpUntil(done, limitMs); }
+void pumpUntil(const std::function<bool()>& done, int limitMs = 600000) {
+    bench::pumpUntil(done, limitMs);
+}
 
 void visualItems(QQuickItem* item, QList<QQuickItem*>& out) {
     out << item;
-    for (QQuickItem* child : item->childItems()) visualItems(child, out);
+    for (QQuickItem* child : item->childItems())
+        visualItems(child, out);
 }
 
 int alive(QQuickItem* root, const QString& prefix) {
     QList<QQuickItem*> all;
     visualItems(root, all);
     int n = 0;
-    for (QQuickItem* item : all) n += item->objectName().startsWith(prefix) && item->isVisible();
+    for (QQuickItem* item : all)
+        n += item->objectName().startsWith(prefix) && item->isVisible();
     return n;
 }
 
@@ -101,7 +105,8 @@ struct Flick {
 // Moves `property` from 0 to its end by `step` per rendered frame, timing frame to frame.
 Flick flick(Window& w, QQuickItem* view, const char* property, const char* extent, double step, const QString& prefix) {
     Flick out;
-    const double end = std::max(0.0, view->property(extent).toDouble() - (QByteArray(property) == "contentY" ? view->height() : view->width()));
+    const double end = std::max(
+        0.0, view->property(extent).toDouble() - (QByteArray(property) == "contentY" ? view->height() : view->width()));
     double at = 0;
     bool done = false;
     QElapsedTimer clock;
@@ -148,11 +153,13 @@ int flickRun(const QString& folder) {
     std::printf("provider cache_bytes=%lld bound_bytes=%lld entries=%d provider_decodes=%d\n",
                 (long long)w.provider->cache().bytes(), (long long)w.provider->cache().byteBound(),
                 w.provider->cache().count(), w.provider->decodeCount());
-    std::printf("peak_rss_mb=%.0f (2,000-file folder, every thumbnail shown once)\n", statusKilobytes("VmHWM:") / 1024.0);
+    std::printf("peak_rss_mb=%.0f (2,000-file folder, every thumbnail shown once)\n",
+                statusKilobytes("VmHWM:") / 1024.0);
 
     // 10,000 entries (the folder repeated): cells are positions, so every entry is a cell.
     QStringList many;
-    while (many.size() < 10000) many += editor.vm->folderImages();
+    while (many.size() < 10000)
+        many += editor.vm->folderImages();
     many = many.mid(0, 10000);
     editor.vm->setFolderImages(many);
     QCoreApplication::processEvents();
@@ -190,10 +197,10 @@ int searchRun(const QString& folder) {
             QCoreApplication::processEvents();
         }
     }
-    std::printf("files=%d view_model_filter=%s keystroke_median_ms=%.3f model_runs_update_median_ms=%.3f "
-                "(all <-> one in ten)\n",
-                count, filtered ? "present" : "absent (every file passes)", percentile(keystroke, 0.5),
-                percentile(model, 0.5));
+    std::printf(
+        "files=%d view_model_filter=%s keystroke_median_ms=%.3f model_runs_update_median_ms=%.3f "
+        "(all <-> one in ten)\n",
+        count, filtered ? "present" : "absent (every file passes)", percentile(keystroke, 0.5), percentile(model, 0.5));
     return 0;
 }
 
@@ -202,8 +209,9 @@ int groundRun(double seconds) {
     QTemporaryDir dir;
     QFile file(dir.filePath("Ground.qml"));
     file.open(QIODevice::WriteOnly);
-    file.write("import QtQuick\nimport KestKit.Design\nItem { width: 1280; height: 800\n"
-               "  GroundBackground { objectName: \"ground\"; anchors.fill: parent } }\n");
+    file.write(
+        "import QtQuick\nimport KestKit.Design\nItem { width: 1280; height: 800\n"
+        "  GroundBackground { objectName: \"ground\"; anchors.fill: parent } }\n");
     file.close();
     QQuickView view;
     view.engine()->addImportPath(kestQmlImportPath());
@@ -230,7 +238,8 @@ int groundRun(double seconds) {
         idle.exec();
         getrusage(RUSAGE_SELF, &after);
         auto cpu = [](const rusage& r) {
-            return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+            return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                   double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
         };
         std::printf("%s running=%d cpu_share_of_one_core=%.1f%% frames=%d over %.1f s\n", name, ground->running(),
                     100.0 * (cpu(after) - cpu(before)) / (double(t.elapsed()) / 1000.0), frames, seconds);

@@ -6,12 +6,12 @@
 //   cancel    the longest time from cancel() to a waiting sign-in's return
 //   fds       open descriptors before and after 1,000 sign-ins with every outcome
 // Medians of BENCH_RUNS (default 5) repetitions; prints one line per figure.
-#include "support/BenchMeasures.h"
 #include "KestKit/Credits/KestBrowserSignIn.h"
 #include "KestKit/Credits/KestCreditsAccountManager.h"
+#include "KestKit/Credits/ScriptedBrowser.h"
 #include "KestKit/Utilities/KestAtomicFile.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
-#include "KestKit/Credits/ScriptedBrowser.h"
+#include "support/BenchMeasures.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <QCoreApplication>
@@ -46,11 +46,14 @@ void curl(const QStringList& arguments) {
     QProcess process;
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null")} + arguments);
+    process.start(QStringLiteral("curl"),
+                  QStringList{QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null")} + arguments);
     if (process.waitForStarted(10000)) loop.exec();
 }
 
-int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
 }  // namespace
 
@@ -64,8 +67,11 @@ int main(int argc, char** argv) {
         QJsonArray budgets;
         QByteArray bytes;
         for (int i = 0;; ++i) {
-            QJsonObject budget{{"app", QStringLiteral("App %1").arg(i)}, {"daily_limit_credits", 100.5},
-                               {"spent_today_credits", 12.25}, {"near_limit", false}, {"daily_ratio", 0.1225}};
+            QJsonObject budget{{"app", QStringLiteral("App %1").arg(i)},
+                               {"daily_limit_credits", 100.5},
+                               {"spent_today_credits", 12.25},
+                               {"near_limit", false},
+                               {"daily_ratio", 0.1225}};
             if (full) {
                 budget.insert("monthly_limit_credits", 3000.0);
                 budget.insert("spent_month_credits", 410.75);
@@ -75,7 +81,8 @@ int main(int argc, char** argv) {
             }
             budgets.append(budget);
             if (i % 256 != 0) continue;
-            bytes = QJsonDocument(QJsonObject{{"available_micros", 123456789}, {"app_budgets", budgets}}).toJson(QJsonDocument::Compact);
+            bytes = QJsonDocument(QJsonObject{{"available_micros", 123456789}, {"app_budgets", budgets}})
+                        .toJson(QJsonDocument::Compact);
             if (bytes.size() > (1 << 20) - 16 * 1024) break;
         }
         qsizetype decoded = 0;
@@ -85,8 +92,8 @@ int main(int argc, char** argv) {
                 decoded += profile ? profile->appBudgets->size() : 0;
             },
             [&] { decoded += QJsonDocument::fromJson(bytes).object().size(); });
-        std::printf("decode   %s reply of %lld bytes, %lld budgets\n", full ? "full" : "sparse", qlonglong(bytes.size()),
-                    qlonglong(budgets.size()));
+        std::printf("decode   %s reply of %lld bytes, %lld budgets\n", full ? "full" : "sparse",
+                    qlonglong(bytes.size()), qlonglong(budgets.size()));
         line("decode", ours, floor, "QJsonDocument::fromJson alone");
     }
 
@@ -98,7 +105,8 @@ int main(int argc, char** argv) {
         int n = 0;
         const auto [ours, floor] = pairedMedianMs(
             [&] {
-                for (int i = 0; i < 1000; ++i) manager.saveToken(QStringLiteral("tok-%1").arg(++n));
+                for (int i = 0; i < 1000; ++i)
+                    manager.saveToken(QStringLiteral("tok-%1").arg(++n));
             },
             [&] {
                 for (int i = 0; i < 1000; ++i) {
@@ -106,7 +114,8 @@ int main(int argc, char** argv) {
                     QJsonObject object;
                     if (file.open(QIODevice::ReadOnly)) object = QJsonDocument::fromJson(file.readAll()).object();
                     file.close();
-                    object.insert(QStringLiteral("account-token https://gw.example"), QStringLiteral("tok-%1").arg(++n));
+                    object.insert(QStringLiteral("account-token https://gw.example"),
+                                  QStringLiteral("tok-%1").arg(++n));
                     KestAtomicFile::Options options;
                     options.creationMode = 0600;
                     KestAtomicFile::write(plain, KestJSONWriter::pretty(object), options);
@@ -118,7 +127,8 @@ int main(int argc, char** argv) {
     LoopbackHttpStub stub;
     const QByteArray profile = R"({"available_micros":5000000,"email":"a@b.cd"})";
     stub.serveWith([&](const LoopbackHttpStub::Request& r) {
-        if (r.path() == "/v1/connect/token") return LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"access_token":"tok-B2"})", {}};
+        if (r.path() == "/v1/connect/token")
+            return LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"access_token":"tok-B2"})", {}};
         if (r.path() == "/v1/me") return LoopbackHttpStub::Reply{200, "OK", "application/json", profile, {}};
         // The redirect curl makes in place of the browser.
         return LoopbackHttpStub::Reply{200, "OK", "text/html", QByteArray(1200, 'x'), {}};
@@ -132,8 +142,9 @@ int main(int argc, char** argv) {
 
     // request
     {
-        const auto [ours, floor] = pairedMedianMs([&] { manager.fetchProfile(); },
-                                                  [&] { curl(auth + QStringList{stub.url(QStringLiteral("/v1/me")).toString()}); });
+        const auto [ours, floor] =
+            pairedMedianMs([&] { manager.fetchProfile(); },
+                           [&] { curl(auth + QStringList{stub.url(QStringLiteral("/v1/me")).toString()}); });
         line("request", ours, floor, "curl, same request");
     }
 
@@ -149,7 +160,8 @@ int main(int argc, char** argv) {
             [&] {
                 curl({stub.url(QStringLiteral("/?state=s&code=c0de")).toString()});
                 curl({QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"), QStringLiteral("-d"),
-                      QStringLiteral(R"({"code":"c0de","code_verifier":"v"})"), stub.url(QStringLiteral("/v1/connect/token")).toString()});
+                      QStringLiteral(R"({"code":"c0de","code_verifier":"v"})"),
+                      stub.url(QStringLiteral("/v1/connect/token")).toString()});
                 curl(auth + QStringList{stub.url(QStringLiteral("/v1/me")).toString()});
             });
         line("signin", ours, floor, "curl: redirect, exchange, profile");
@@ -186,11 +198,23 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 1000; ++i) {
             auto signal = std::make_shared<KestLoopbackCancelSignal>();
             switch (i % 5) {
-            case 0: browser.steps = {ScriptedBrowser::get("/?state=STATE&code=c0de")}; break;
-            case 1: browser.steps = {ScriptedBrowser::get("/?state=STATE&error=access_denied")}; break;
-            case 2: browser.steps = {ScriptedBrowser::get("/?state=WRONG&code=x"), ScriptedBrowser::doing([&] { signal->cancel(); })}; break;
-            case 3: browser.steps = {{[](const QString&) { return QByteArray(); }, false, 0, {}}, ScriptedBrowser::doing([&] { signal->expire(); })}; break;
-            case 4: browser.steps = {ScriptedBrowser::get("/?state=STATE&code=bad")}; break;
+                case 0:
+                    browser.steps = {ScriptedBrowser::get("/?state=STATE&code=c0de")};
+                    break;
+                case 1:
+                    browser.steps = {ScriptedBrowser::get("/?state=STATE&error=access_denied")};
+                    break;
+                case 2:
+                    browser.steps = {ScriptedBrowser::get("/?state=WRONG&code=x"),
+                                     ScriptedBrowser::doing([&] { signal->cancel(); })};
+                    break;
+                case 3:
+                    browser.steps = {{[](const QString&) { return QByteArray(); }, false, 0, {}},
+                                     ScriptedBrowser::doing([&] { signal->expire(); })};
+                    break;
+                case 4:
+                    browser.steps = {ScriptedBrowser::get("/?state=STATE&code=bad")};
+                    break;
             }
             if (i % 5 == 4) stub.serve({400, "Bad Request", "application/json", "expired", {}});
             try {
@@ -201,15 +225,20 @@ int main(int argc, char** argv) {
             }
             if (i % 5 == 4)
                 stub.serveWith([&](const LoopbackHttpStub::Request& r) {
-                    if (r.path() == "/v1/connect/token") return LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"access_token":"tok-B2"})", {}};
+                    if (r.path() == "/v1/connect/token")
+                        return LoopbackHttpStub::Reply{
+                            200, "OK", "application/json", R"({"access_token":"tok-B2"})", {}};
                     return LoopbackHttpStub::Reply{200, "OK", "application/json", profile, {}};
                 });
             // Let the scripted browser read and close what the listener sent.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::printf("fds      %d open before, %d after 1000 sign-ins (ok %d, declined %d, cancelled %d, expired %d, failed exchange %d)\n",
-                    before, openDescriptors(), outcomes[0], outcomes[1], outcomes[2], outcomes[3], outcomes[4]);
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::printf(
+            "fds      %d open before, %d after 1000 sign-ins (ok %d, declined %d, cancelled %d, expired %d, failed "
+            "exchange %d)\n",
+            before, openDescriptors(), outcomes[0], outcomes[1], outcomes[2], outcomes[3], outcomes[4]);
     }
     return 0;
 }

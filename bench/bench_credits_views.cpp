@@ -7,19 +7,19 @@
 //            machine mostly waiting for a core), and the time from a change to its frame
 // Run under Xvfb with the software scene graph (bench/run_credits_views.sh). Medians of BENCH_RUNS
 // (default 5) repetitions for the formatting figure.
-#include "support/BenchMeasures.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/UI/KestCreditsHeaderPill.h"
 #include "KestKit/UI/KestCreditsUIFormatter.h"
+#include "support/BenchMeasures.h"
 #include "support/FakeCreditsStore.h"
 
+#include <unicode/unum.h>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <unicode/unum.h>
 
 #include <cmath>
 #include <cstdio>
@@ -56,7 +56,8 @@ void formatFigure() {
         KestCreditsUIFormatter::formatCredits(1, language);  // the formatters are made on first use
         const auto [ours, floor] = pairedMedianMs(
             [&] {
-                for (double a : amounts) sink += KestCreditsUIFormatter::formatCredits(a, language).size();
+                for (double a : amounts)
+                    sink += KestCreditsUIFormatter::formatCredits(a, language).size();
             },
             [&] {
                 UChar buffer[64];
@@ -66,8 +67,8 @@ void formatFigure() {
                 }
             });
         unum_close(icu);
-        std::printf("format %s  formatCredits %8.2f ms   ICU formatter alone %8.2f ms   ratio %.2f (target <= 1.5)%s\n", code,
-                    ours, floor, ours / floor, sink == 42 ? " " : "");
+        std::printf("format %s  formatCredits %8.2f ms   ICU formatter alone %8.2f ms   ratio %.2f (target <= 1.5)%s\n",
+                    code, ours, floor, ours / floor, sink == 42 ? " " : "");
     }
 }
 
@@ -80,9 +81,10 @@ void redrawFigure() {
     QTemporaryDir folder;
     QFile scene(folder.filePath(QStringLiteral("Bench.qml")));
     if (!scene.open(QIODevice::WriteOnly)) return;
-    scene.write("import QtQuick\nimport KestKit.Design\nRectangle {\n  width: 420; height: 760; color: \"#14182a\"\n"
-                "  required property KestCreditsViewStore fakeStore\n"
-                "  KestCreditsHeaderPill { objectName: \"pill\"; x: parent.width - width - 16; y: 16; store: fakeStore }\n}\n");
+    scene.write(
+        "import QtQuick\nimport KestKit.Design\nRectangle {\n  width: 420; height: 760; color: \"#14182a\"\n"
+        "  required property KestCreditsViewStore fakeStore\n"
+        "  KestCreditsHeaderPill { objectName: \"pill\"; x: parent.width - width - 16; y: 16; store: fakeStore }\n}\n");
     scene.close();
     QQuickView view;
     view.engine()->addImportPath(kestQmlImportPath());
@@ -122,11 +124,13 @@ void redrawFigure() {
             store.health = KestCreditsHealthStatus(1 + changes % 3);
             if (layout) {
                 if (changes % 2)
-                    store.account->budgetWarnings = QList<KestBudgetWarning>{
-                        {QStringLiteral("k"), QStringLiteral("warning"), std::nullopt, QStringLiteral("Near the daily cap")}};
+                    store.account->budgetWarnings =
+                        QList<KestBudgetWarning>{{QStringLiteral("k"), QStringLiteral("warning"), std::nullopt,
+                                                  QStringLiteral("Near the daily cap")}};
                 else
                     store.account->budgetWarnings.reset();
-                store.error = changes % 4 == 0 ? std::optional<QString>(QStringLiteral("HTTP 503: later")) : std::nullopt;
+                store.error =
+                    changes % 4 == 0 ? std::optional<QString>(QStringLiteral("HTTP 503: later")) : std::nullopt;
             }
             framesAtChange = frames;
             sinceChange.start();
@@ -139,7 +143,8 @@ void redrawFigure() {
         const auto sync = QObject::connect(&view, &QQuickWindow::beforeSynchronizing,
                                            [&] { syncStart = bench::threadCpuNanoseconds(); });
         const auto rendered = QObject::connect(&view, &QQuickWindow::afterRendering, [&] {
-            if (changes > warmUp && waiting) renderWork.push_back(double(bench::threadCpuNanoseconds() - syncStart) / 1e6);
+            if (changes > warmUp && waiting)
+                renderWork.push_back(double(bench::threadCpuNanoseconds() - syncStart) / 1e6);
         });
         const auto swapped = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
             if (!waiting || frames <= framesAtChange) return;
@@ -154,13 +159,14 @@ void redrawFigure() {
         QObject::disconnect(sync);
         QObject::disconnect(rendered);
         QObject::disconnect(swapped);
-        std::printf("redraw %-7s %d changes%s: the views' update %.2f ms median (worst %.2f), the frame %.2f ms median "
-                    "(worst %.2f); longest main-thread stall %.2f ms of work between two ticks of a 1-ms timer (target "
-                    "<= 4); longest gap %.2f ms, the main thread busy %.2f ms of it; change to frame on screen %.2f ms "
-                    "median\n",
-                    layout ? "layout" : "balance", int(publishWork.size()), done ? "" : " (gave up)", median(publishWork),
-                    bench::worst(publishWork), median(renderWork), bench::worst(renderWork), meter.busiestMs(),
-                    std::max(0.0, meter.longestMs() - 1), meter.busyInLongestMs(), median(latencies));
+        std::printf(
+            "redraw %-7s %d changes%s: the views' update %.2f ms median (worst %.2f), the frame %.2f ms median "
+            "(worst %.2f); longest main-thread stall %.2f ms of work between two ticks of a 1-ms timer (target "
+            "<= 4); longest gap %.2f ms, the main thread busy %.2f ms of it; change to frame on screen %.2f ms "
+            "median\n",
+            layout ? "layout" : "balance", int(publishWork.size()), done ? "" : " (gave up)", median(publishWork),
+            bench::worst(publishWork), median(renderWork), bench::worst(renderWork), meter.busiestMs(),
+            std::max(0.0, meter.longestMs() - 1), meter.busyInLongestMs(), median(latencies));
     }
 }
 

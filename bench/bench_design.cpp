@@ -6,8 +6,8 @@
 #include "KestKit/Design/KestAtmosphericBackground.h"
 #include "KestKit/Design/KestGlassComponents.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <QGuiApplication>
 
 static void GrainTile(benchmark::State& state) {
     for (auto _ : state) {

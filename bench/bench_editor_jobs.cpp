@@ -143,11 +143,12 @@ int dragRun(const QString& photo, int ticks) {
     }
     // The GUI thread's own CPU time in the longest gap and in its busiest gap tell work on the GUI thread
     // apart from the GUI thread waiting for a core.
-    std::printf("drag ticks=%d preview=%dx%d longest_stall_ms=%.1f (gui_cpu_in_it_ms=%.1f busiest_gap_cpu_ms=%.1f) "
-                "longest_tick_call_ms=%.2f last_tick_to_picture_ms=%.1f engine_alone_ms=%.1f "
-                "ratio=%.2f\n",
-                ticks, base.width(), base.height(), meter.longestMs(), meter.busyInLongestMs(), meter.busiestMs(),
-                longestCall, lastToPicture, median(alone), lastToPicture / std::max(0.001, median(alone)));
+    std::printf(
+        "drag ticks=%d preview=%dx%d longest_stall_ms=%.1f (gui_cpu_in_it_ms=%.1f busiest_gap_cpu_ms=%.1f) "
+        "longest_tick_call_ms=%.2f last_tick_to_picture_ms=%.1f engine_alone_ms=%.1f "
+        "ratio=%.2f\n",
+        ticks, base.width(), base.height(), meter.longestMs(), meter.busyInLongestMs(), meter.busiestMs(), longestCall,
+        lastToPicture, median(alone), lastToPicture / std::max(0.001, median(alone)));
     return 0;
 }
 
@@ -203,8 +204,8 @@ int saveRun(const QString& photo) {
             waitUntil([&] { return !e.vm->isExportingImage() && e.vm->toastMessage().has_value(); }, 120000);
         });
         meter.stop(true);
-        std::printf("export %s wall_ms=%.0f longest_stall_ms=%.1f bytes=%lld %s\n", qPrintable(fileExtension(format)), ms,
-                    meter.longestMs(), (long long)QFileInfo(*panels->answer).size(),
+        std::printf("export %s wall_ms=%.0f longest_stall_ms=%.1f bytes=%lld %s\n", qPrintable(fileExtension(format)),
+                    ms, meter.longestMs(), (long long)QFileInfo(*panels->answer).size(),
                     e.vm->toastIsError() ? "failed" : "");
     }
     return 0;
@@ -262,6 +263,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "save") == 0) return saveRun(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "next") == 0) return nextRun(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "codes") == 0) return codesRun(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: bench_editor_jobs drag <photo> [ticks] | save <photo> | next <folder> | codes <photo>\n");
+    std::fprintf(stderr,
+                 "usage: bench_editor_jobs drag <photo> [ticks] | save <photo> | next <folder> | codes <photo>\n");
     return 2;
 }

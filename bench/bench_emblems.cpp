@@ -8,11 +8,11 @@
 
 #include "KestKit/Design/Emblems/KestEmblemRenderer.h"
 
+#include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +42,10 @@ void BM_OneEmblemCold(benchmark::State& state) {
     }
     state.SetLabel(member.rawValue().toStdString());
 }
-BENCHMARK(BM_OneEmblemCold)->Arg(KestAppIdentity::lensmere)->Arg(KestAppIdentity::pilotSurfer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneEmblemCold)
+    ->Arg(KestAppIdentity::lensmere)
+    ->Arg(KestAppIdentity::pilotSurfer)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CachedRequest(benchmark::State& state) {
     image(KestAppIdentity::lensmere, 52, 2, false);
@@ -55,11 +58,15 @@ BENCHMARK(BM_CachedRequest);
 
 using Clock = std::chrono::steady_clock;
 
-double microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // The calling thread's processor time: on a shared, loaded machine the wall clock also counts the
 // time other programs held the core.
-double threadMicroseconds() { return double(bench::threadCpuNanoseconds()) / 1e3; }
+double threadMicroseconds() {
+    return double(bench::threadCpuNanoseconds()) / 1e3;
+}
 
 int report() {
     constexpr int rounds = 31;
@@ -129,11 +136,9 @@ int report() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
-        return report();
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) return report();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

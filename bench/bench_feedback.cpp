@@ -4,12 +4,12 @@
 //   paste     a 24-megapixel clipboard image as a screenshot    vs its PNG encoding alone
 //   reload    five viewers reloading five 2 MiB logs at once: the longest gap of a 2-ms main-thread timer
 // Medians of BENCH_RUNS (default 5) repetitions; prints one line per figure.
-#include "support/BenchMeasures.h"
 #include "KestKit/Cloud/KestFeedbackService.h"
 #include "KestKit/Design/KestVersionAndLogsView.h"
 #include "KestKit/Desktop/DesktopServices.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "KestKit/UI/KestKitServices.h"
+#include "support/BenchMeasures.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <QBuffer>
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
 
     // body
     qint64 total = 0;
-    for (const auto& s : shots) total += s.data.size();
+    for (const auto& s : shots)
+        total += s.data.size();
     const auto [body, copy] = pairedMedianMs(
         [&] {
             const QByteArray b = KestFeedbackService::buildMultipartBody(boundary, fields, shots);
@@ -104,25 +105,27 @@ int main(int argc, char** argv) {
     QNetworkAccessManager session;
     QStringList curlArguments{QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
     for (const auto& s : shots)
-        curlArguments << QStringLiteral("-F") << QStringLiteral("screenshots[]=@%1;type=image/png").arg(folder.filePath(s.filename));
+        curlArguments << QStringLiteral("-F")
+                      << QStringLiteral("screenshots[]=@%1;type=image/png").arg(folder.filePath(s.filename));
     curlArguments << stub.url(QStringLiteral("/api/v1/feedback")).toString();
-    const auto [post, curl] = pairedMedianMs([&] { KestFeedbackService::submit(note, session); },
-                                             [&] {
-                                                 QProcess process;
-                                                 QEventLoop loop;
-                                                 QObject::connect(&process, &QProcess::finished, &loop,
-                                                                  &QEventLoop::quit);
-                                                 process.start(QStringLiteral("curl"), curlArguments);
-                                                 // The stub answers from this loop.
-                                                 if (process.waitForStarted(10000)) loop.exec();
-                                             });
+    const auto [post, curl] =
+        pairedMedianMs([&] { KestFeedbackService::submit(note, session); },
+                       [&] {
+                           QProcess process;
+                           QEventLoop loop;
+                           QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+                           process.start(QStringLiteral("curl"), curlArguments);
+                           // The stub answers from this loop.
+                           if (process.waitForStarted(10000)) loop.exec();
+                       });
     line("post", post, curl, "curl -F, same five files");
 
     // paste
     QImage photo(6000, 4000, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) row[x] = qRgb((x * 7) & 255, (y * 3) & 255, ((x ^ y) * 5) & 255);
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = qRgb((x * 7) & 255, (y * 3) & 255, ((x ^ y) * 5) & 255);
     }
     ImageClipboard clipboard;
     clipboard.setImage(photo);
@@ -144,9 +147,10 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<KestKitServices>> sets;
     std::vector<std::unique_ptr<KestVersionLogsViewState>> viewers;
     for (int i = 0; i < 5; ++i) {
-        loggers.push_back(std::make_unique<KestAppLogger>(QStringLiteral("Bench%1").arg(i),
-                                                          folder.filePath(QStringLiteral("logs%1").arg(i)), 4 << 20, 1,
-                                                          [] { return KestAppVersion{"1.4.2", "87"}; }));
+        loggers.push_back(std::make_unique<KestAppLogger>(
+            QStringLiteral("Bench%1").arg(i), folder.filePath(QStringLiteral("logs%1").arg(i)), 4 << 20, 1, [] {
+                return KestAppVersion{"1.4.2", "87"};
+            }));
         for (int n = 0; QFileInfo(loggers.back()->currentLogFileURL()).size() < (2 << 20); ++n)
             loggers.back()->info(QStringLiteral("Opened IMG_%1.CR3 in 42 ms with the raw preview").arg(n),
                                  QStringLiteral("decode"));
@@ -164,10 +168,9 @@ int main(int argc, char** argv) {
         std::vector<QMetaObject::Connection> connections;
         for (auto& viewer : viewers) {
             ++pending;
-            connections.push_back(QObject::connect(viewer.get(), &KestVersionLogsViewState::entriesChanged, &loop,
-                                                   [&] {
-                                                       if (--pending == 0) loop.quit();
-                                                   }));
+            connections.push_back(QObject::connect(viewer.get(), &KestVersionLogsViewState::entriesChanged, &loop, [&] {
+                if (--pending == 0) loop.quit();
+            }));
         }
         QElapsedTimer clock;
         qint64 last = 0, longest = 0;
@@ -180,11 +183,13 @@ int main(int argc, char** argv) {
         });
         clock.start();
         beat.start(2);
-        for (auto& viewer : viewers) viewer->reloadAll();
+        for (auto& viewer : viewers)
+            viewer->reloadAll();
         loop.exec();
         longest = std::max(longest, clock.nsecsElapsed() - last);
         gaps.push_back(longest / 1e6 - 2);
-        for (auto& c : connections) QObject::disconnect(c);
+        for (auto& c : connections)
+            QObject::disconnect(c);
     }
     std::printf("reload  longest main-thread gap %.2f ms while five viewers read five 2 MiB logs (limit 16 ms)\n",
                 median(gaps));

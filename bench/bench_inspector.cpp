@@ -10,8 +10,8 @@
 //                                            values of one long drag (after 100 values, at the end, and the peak)
 #include "support/BenchEditor.h"
 
-#include "LensmereApp/Views/Inspector/AdjustTabController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Inspector/AdjustTabController.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
 #include <QCoreApplication>
@@ -76,12 +76,22 @@ int slidersRun(const QString& photo, int runs) {
     const QImage base = e.vm->previewBaseCG();
     std::printf("preview base %dx%d, %d runs each\n", base.width(), base.height(), runs);
     const Slider sliders[] = {
-        {"exposure", 0.3, 0.35, false},   {"brightness", 0.1, 0.12, false}, {"contrast", 1.1, 1.15, false},
-        {"highlights", 0.8, 0.85, false}, {"shadows", 0.2, 0.25, false},    {"saturation", 1.2, 1.25, false},
-        {"vibrance", 0.3, 0.35, false},   {"warmth", 0.2, 0.25, false},     {"tint", 0.1, 0.15, false},
-        {"gamma", 1.1, 1.15, false},      {"customLUTIntensity", 0.6, 0.65, false},
-        {"clarity", 0.5, 0.55, true},     {"sharpness", 0.6, 0.65, true},   {"noiseReduction", 0.4, 0.45, true},
-        {"vignette", 0.6, 0.65, true},    {"grain", 0.3, 0.35, true},
+        {"exposure", 0.3, 0.35, false},
+        {"brightness", 0.1, 0.12, false},
+        {"contrast", 1.1, 1.15, false},
+        {"highlights", 0.8, 0.85, false},
+        {"shadows", 0.2, 0.25, false},
+        {"saturation", 1.2, 1.25, false},
+        {"vibrance", 0.3, 0.35, false},
+        {"warmth", 0.2, 0.25, false},
+        {"tint", 0.1, 0.15, false},
+        {"gamma", 1.1, 1.15, false},
+        {"customLUTIntensity", 0.6, 0.65, false},
+        {"clarity", 0.5, 0.55, true},
+        {"sharpness", 0.6, 0.65, true},
+        {"noiseReduction", 0.4, 0.45, true},
+        {"vignette", 0.6, 0.65, true},
+        {"grain", 0.3, 0.35, true},
     };
     ImageRenderEngine engine;
     int failures = 0;
@@ -116,9 +126,10 @@ int slidersRun(const QString& photo, int runs) {
             ++failures;
         }
         const double o = median(ours), a = median(alone), c = median(chain);
-        std::printf("%-20s %-6s ours %7.2f ms  engine %7.2f ms  ratio %.2f  refreshPreview alone %7.2f ms  "
-                    "(target <= %d ms, ratio <= 1.15)\n",
-                    s.key, s.detail ? "detail" : "tone", o, a, a > 0 ? o / a : 0.0, c, s.detail ? 40 : 16);
+        std::printf(
+            "%-20s %-6s ours %7.2f ms  engine %7.2f ms  ratio %.2f  refreshPreview alone %7.2f ms  "
+            "(target <= %d ms, ratio <= 1.15)\n",
+            s.key, s.detail ? "detail" : "tone", o, a, a > 0 ? o / a : 0.0, c, s.detail ? 40 : 16);
     }
     return failures ? 1 : 0;
 }
@@ -128,7 +139,8 @@ int dragRun(const QString& photo, int ticks) {
     if (!e.vm->hasImage()) return 1;
     const auto before = e.vm->undoStack().size();
     e.tab.beginSliderDrag("exposure");
-    for (int i = 1; i <= 30; ++i) e.tab.setSlider("exposure", 2.0 * i / 30);
+    for (int i = 1; i <= 30; ++i)
+        e.tab.setSlider("exposure", 2.0 * i / 30);
     std::printf("30-value drag: %d undo step(s)\n", int(e.vm->undoStack().size() - before));
 
     e.tab.beginSliderDrag("clarity");

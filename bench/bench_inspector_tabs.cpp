@@ -10,16 +10,16 @@
 // The folder comes from LENSMERE_BENCH_FOLDER (its first file is used).
 #include "support/BenchEditor.h"
 
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Inspector/BackgroundStudioController.h"
 #include "LensmereApp/Views/Inspector/MarkupTabController.h"
 #include "LensmereApp/Views/Inspector/StudioTabController.h"
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -59,8 +59,12 @@ void watermarkKeystrokes(benchmark::State& state, bool withFrame) {
     }
     state.counters["px"] = double(e->vm->renderedDisplayImage().width() * e->vm->renderedDisplayImage().height());
 }
-void BM_WatermarkKeystroke(benchmark::State& state) { watermarkKeystrokes(state, false); }
-void BM_WatermarkKeystrokeInFrame(benchmark::State& state) { watermarkKeystrokes(state, true); }
+void BM_WatermarkKeystroke(benchmark::State& state) {
+    watermarkKeystrokes(state, false);
+}
+void BM_WatermarkKeystrokeInFrame(benchmark::State& state) {
+    watermarkKeystrokes(state, true);
+}
 
 void BM_StudioSliderTick(benchmark::State& state) {
     auto e = editorWithPhoto();
@@ -70,7 +74,8 @@ void BM_StudioSliderTick(benchmark::State& state) {
     studio.setWatermarkEnabled(true);
     studio.beginSliderDrag(QStringLiteral("padding"));
     int tick = 0;
-    for (auto _ : state) studio.setSlider(QStringLiteral("padding"), 0.06 + 0.001 * (tick++ % 40));
+    for (auto _ : state)
+        studio.setSlider(QStringLiteral("padding"), 0.06 + 0.001 * (tick++ % 40));
 }
 
 void BM_BokehTick55(benchmark::State& state) {
@@ -78,7 +83,8 @@ void BM_BokehTick55(benchmark::State& state) {
     BackgroundStudioController background;
     background.setViewModel(e->vm.get());
     background.compute();
-    while (e->vm->isProcessingAI()) e->settle();
+    while (e->vm->isProcessingAI())
+        e->settle();
     if (!e->vm->bgSettings().enabled) {
         state.SkipWithError("no cut-out was computed");
         return;
@@ -86,7 +92,8 @@ void BM_BokehTick55(benchmark::State& state) {
     background.chooseFill(1);  // bokeh
     background.beginSliderDrag(QStringLiteral("blurRadius"));
     int tick = 0;
-    for (auto _ : state) background.setSlider(QStringLiteral("blurRadius"), 55 - 0.1 * (tick++ % 2));
+    for (auto _ : state)
+        background.setSlider(QStringLiteral("blurRadius"), 55 - 0.1 * (tick++ % 2));
 }
 
 QList<AnnotationItem> eightItems() {
@@ -112,7 +119,8 @@ void BM_MarkupToolChange(benchmark::State& state) {
     markup.setViewModel(e->vm.get());
     e->vm->resetCallCounts();
     int tick = 0;
-    for (auto _ : state) markup.chooseTool(tick++ % 2 ? 1 : 0);  // arrow, select
+    for (auto _ : state)
+        markup.chooseTool(tick++ % 2 ? 1 : 0);  // arrow, select
     state.counters["previewRenders"] = e->vm->callCounts().previewRefreshes;
 }
 

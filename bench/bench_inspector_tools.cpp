@@ -23,7 +23,9 @@
 
 namespace {
 
-double ms(qint64 nanoseconds) { return double(nanoseconds) / 1e6; }
+double ms(qint64 nanoseconds) {
+    return double(nanoseconds) / 1e6;
+}
 
 using Editor = bench::BenchEditor;
 
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     std::printf("image %dx%d, preview %dx%d\n", vm.originalSourceCG().width(), vm.originalSourceCG().height(),
                 vm.previewBaseCG().width(), vm.previewBaseCG().height());
     const auto aiBusy = [&] { return vm.isProcessingAI(); };
-    measure("subject mask", [&] { vm.applyOrRecomputeBackgroundStudio(); }, aiBusy);
+    measure(
+        "subject mask", [&] { vm.applyOrRecomputeBackgroundStudio(); }, aiBusy);
     e.scheduler->waitForDetached();
     // The mask lands with a preview refresh on the GUI thread: its share of the stall above.
     QElapsedTimer refresh;
@@ -65,12 +68,16 @@ int main(int argc, char** argv) {
     vm.refreshPreview();
     std::printf("%-16s preview_refresh_with_mask_ms=%.1f\n", "", ms(refresh.nsecsElapsed()));
     vm.resetAllEdits();
-    measure("text (OCR)", [&] { vm.runOCRTextRecognition(); }, aiBusy);
-    measure("barcodes", [&] { vm.scanBarcodesInImage(); }, aiBusy);
-    measure("focus", [&] { vm.analyzeCurrentImageFocus(); }, [&] { return vm.isScanningFocus(); });
+    measure(
+        "text (OCR)", [&] { vm.runOCRTextRecognition(); }, aiBusy);
+    measure(
+        "barcodes", [&] { vm.scanBarcodesInImage(); }, aiBusy);
+    measure(
+        "focus", [&] { vm.analyzeCurrentImageFocus(); }, [&] { return vm.isScanningFocus(); });
     if (!folder.isEmpty()) {
         vm.setFolderImages(folder);
-        measure("folder focus", [&] { vm.scanFolderFocusScores(); }, [&] { return vm.isScanningFocus(); });
+        measure(
+            "folder focus", [&] { vm.scanFolderFocusScores(); }, [&] { return vm.isScanningFocus(); });
         std::printf("folder of %lld images\n", qlonglong(folder.size()));
     }
     return 0;

@@ -60,7 +60,8 @@ public:
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                     socket->readAll();
-                    const QByteArray body = "<!doctype html><html><body style=\"margin:0;background:#335\"></body></html>";
+                    const QByteArray body =
+                        "<!doctype html><html><body style=\"margin:0;background:#335\"></body></html>";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
@@ -95,7 +96,8 @@ double loadView(QQmlEngine& engine, const QString& origin, double latitude, std:
     }
     auto* controller = keep->findChild<LocationMapController*>(QStringLiteral("locationMapController"));
     QSignalSpy hidden(controller, &LocationMapController::overlayVisibleChanged);
-    while (controller->overlayVisible() && timer.elapsed() < 60000) hidden.wait(100);
+    while (controller->overlayVisible() && timer.elapsed() < 60000)
+        hidden.wait(100);
     return controller->overlayVisible() ? -1 : double(timer.nsecsElapsed()) / 1e6;
 }
 

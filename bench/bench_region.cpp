@@ -10,9 +10,9 @@
 #include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
+#include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QThreadPool>
-#include <benchmark/benchmark.h>
 #include <cmath>
 #include <thread>
 
@@ -95,7 +95,9 @@ void BM_Region(benchmark::State& state) {
     viewBenchmark(state, ImageRenderView{1, middleOf(full, QSize(1600, 1000))});
 }
 
-void BM_Whole(benchmark::State& state) { viewBenchmark(state, ImageRenderView()); }
+void BM_Whole(benchmark::State& state) {
+    viewBenchmark(state, ImageRenderView());
+}
 
 void BM_FitView(benchmark::State& state) {
     const QImage& source = frame(int(state.range(0)), int(state.range(1)));
@@ -103,7 +105,9 @@ void BM_FitView(benchmark::State& state) {
     viewBenchmark(state, ImageRenderView{1600.0 / full.width(), {}});
 }
 
-void BM_Preview(benchmark::State& state) { viewBenchmark(state, ImageRenderView()); }
+void BM_Preview(benchmark::State& state) {
+    viewBenchmark(state, ImageRenderView());
+}
 
 const int kCores = int(std::thread::hardware_concurrency());
 

@@ -11,11 +11,11 @@
 
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellQmlModule.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Sheets/BatchRenameSheetController.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 #include "LensmereApp/Views/Stage/StageController.h"
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 
 #include <QCoreApplication>
@@ -36,8 +36,8 @@
 namespace {
 
 using bench::median;
-using bench::pumpUntil;
 using bench::msSince;
+using bench::pumpUntil;
 
 // The editor over the folder as the sheet sees it; opening it for real would add the browser's own work
 // to the clock.
@@ -105,8 +105,8 @@ int renameRun(const QString& folder) {
         for (int run = 0; run < 30; ++run) {
             QElapsedTimer t;
             t.start();
-            (void)warm.previewRenames(files, BatchRenameRule(QStringLiteral("{name}_{index:03}_%1").arg(run), 1, {},
-                                                              {}, RenameCaseTransform::keep));
+            (void)warm.previewRenames(files, BatchRenameRule(QStringLiteral("{name}_{index:03}_%1").arg(run), 1, {}, {},
+                                                             RenameCaseTransform::keep));
             servicePlain.push_back(msSince(t));
         }
     }
@@ -115,7 +115,8 @@ int renameRun(const QString& folder) {
     const std::vector<double> metadata = keystrokes(QStringLiteral("{date}_{camera}"));
     const std::vector<double> plain = keystrokes(QStringLiteral("{name}_{index:03}"));
     std::printf("keystroke_metadata_median_ms=%.1f best=%.1f worst=%.1f\n", median(metadata),
-                *std::min_element(metadata.begin(), metadata.end()), *std::max_element(metadata.begin(), metadata.end()));
+                *std::min_element(metadata.begin(), metadata.end()),
+                *std::max_element(metadata.begin(), metadata.end()));
     std::printf("keystroke_plain_median_ms=%.1f best=%.1f worst=%.1f ratio=%.2f\n", median(plain),
                 *std::min_element(plain.begin(), plain.end()), *std::max_element(plain.begin(), plain.end()),
                 median(metadata) / median(plain));
@@ -186,12 +187,14 @@ int creativeRun(const QString& folder, const QString& out) {
         result = shown.result;
     }
     std::printf("files=%lld runs=3 (alternating; medians, worst stall)\n", qint64(files.size()));
-    std::printf("no_window_ms=%.0f stall_ms=%.1f\n", median(bareWall), *std::max_element(bareStall.begin(), bareStall.end()));
+    std::printf("no_window_ms=%.0f stall_ms=%.1f\n", median(bareWall),
+                *std::max_element(bareStall.begin(), bareStall.end()));
     std::printf("sheet_open_ms=%.0f stall_median_ms=%.1f stall_worst_ms=%.1f ratio=%.3f result=%s\n", median(shownWall),
                 median(shownStall), *std::max_element(shownStall.begin(), shownStall.end()),
                 median(shownWall) / median(bareWall), qPrintable(result));
     std::printf("stall ends (ms into the job):");
-    for (double end : shownStallEnd) std::printf(" %.0f", end);
+    for (double end : shownStallEnd)
+        std::printf(" %.0f", end);
     std::printf("\n");
     return 0;
 }

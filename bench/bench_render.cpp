@@ -17,12 +17,12 @@
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QThreadPool>
-#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,8 +126,12 @@ void renderBenchmark(benchmark::State& state, const EditAdjustments& record) {
     state.SetItemsProcessed(state.iterations() * qint64(source.width()) * source.height());
 }
 
-void BM_Tone(benchmark::State& state) { renderBenchmark(state, toneRecord()); }
-void BM_Whole(benchmark::State& state) { renderBenchmark(state, wholeRecord()); }
+void BM_Tone(benchmark::State& state) {
+    renderBenchmark(state, toneRecord());
+}
+void BM_Whole(benchmark::State& state) {
+    renderBenchmark(state, wholeRecord());
+}
 // The editor's doubling alone: Lanczos to twice the size and its unsharp mask.
 void BM_Double(benchmark::State& state) {
     EditAdjustments a;
@@ -141,22 +145,22 @@ void vipsPeer(benchmark::State& state, bool approximate) {
     const QImage& source = photo(int(state.range(0)), int(state.range(1)));
     setThreads(int(state.range(2)));
     const int w = source.width(), h = source.height();
-    const vips::VImage input =
-        vips::VImage::new_from_memory(const_cast<uchar*>(source.constBits()), size_t(source.sizeInBytes()), w, h, 4,
-                                      VIPS_FORMAT_UCHAR);
+    const vips::VImage input = vips::VImage::new_from_memory(const_cast<uchar*>(source.constBits()),
+                                                             size_t(source.sizeInBytes()), w, h, 4, VIPS_FORMAT_UCHAR);
     // The vignette mask, made once (as a prepared table would be).
     const vips::VImage xy = vips::VImage::xyz(w, h);
-    const vips::VImage d = ((xy[0] - w / 2.0).pow(2) + (xy[1] - h / 2.0).pow(2)).pow(0.5) / std::hypot(w / 2.0, h / 2.0);
+    const vips::VImage d =
+        ((xy[0] - w / 2.0).pow(2) + (xy[1] - h / 2.0).pow(2)).pow(0.5) / std::hypot(w / 2.0, h / 2.0);
     const vips::VImage mask = (1.0 - (d * d) * 0.5).copy_memory();
     const std::vector<double> saturation{0.9, 0.08, 0.02, 0.05, 0.92, 0.03, 0.04, 0.06, 0.9};
     for (auto _ : state) {
         vips::VImage x = input.extract_band(0, vips::VImage::option()->set("n", 3)).cast(VIPS_FORMAT_FLOAT);
         x = x.linear({1.25, 1.25, 1.25}, {5, 5, 5});
         x = x.recomb(vips::VImage::new_from_memory(const_cast<double*>(saturation.data()), 9 * sizeof(double), 3, 3, 1,
-                                                    VIPS_FORMAT_DOUBLE));
-        const vips::VImage blur = x.gaussblur(12, vips::VImage::option()->set(
-                                                         "precision", approximate ? VIPS_PRECISION_APPROXIMATE
-                                                                                  : VIPS_PRECISION_FLOAT));
+                                                   VIPS_FORMAT_DOUBLE));
+        const vips::VImage blur = x.gaussblur(
+            12,
+            vips::VImage::option()->set("precision", approximate ? VIPS_PRECISION_APPROXIMATE : VIPS_PRECISION_FLOAT));
         x = x + (x - blur) * 0.45;
         x = x * mask;
         x = x.cast(VIPS_FORMAT_UCHAR).bandjoin_const({255});
@@ -168,12 +172,16 @@ void vipsPeer(benchmark::State& state, bool approximate) {
     state.SetItemsProcessed(state.iterations() * qint64(w) * h);
 }
 
-void BM_VipsPeer(benchmark::State& state) { vipsPeer(state, false); }
-void BM_VipsPeerApproximateBlur(benchmark::State& state) { vipsPeer(state, true); }
+void BM_VipsPeer(benchmark::State& state) {
+    vipsPeer(state, false);
+}
+void BM_VipsPeerApproximateBlur(benchmark::State& state) {
+    vipsPeer(state, true);
+}
 
 // All cores unless BENCH_THREADS says otherwise (the machine may be shared).
 const int kCores = qEnvironmentVariableIntValue("BENCH_THREADS") > 0 ? qEnvironmentVariableIntValue("BENCH_THREADS")
-                                                                       : int(std::thread::hardware_concurrency());
+                                                                     : int(std::thread::hardware_concurrency());
 
 BENCHMARK(BM_Tone)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Whole)
@@ -183,7 +191,12 @@ BENCHMARK(BM_Whole)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Double)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VipsPeer)->Args({1800, 1200, kCores})->Args({1800, 1200, 1})->Args({6000, 4000, kCores})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsPeer)
+    ->Args({1800, 1200, kCores})
+    ->Args({1800, 1200, 1})
+    ->Args({6000, 4000, kCores})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_VipsPeerApproximateBlur)->Args({1800, 1200, kCores})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using bench::statusKilobytes;
@@ -223,7 +236,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "memory") == 0) return memoryRun();
-    if (argc >= 5 && std::strcmp(argv[1], "write") == 0) return writeVips(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc >= 5 && std::strcmp(argv[1], "write") == 0)
+        return writeVips(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,10 +13,10 @@
 
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
-#include "LensmereApp/Views/Stage/StageController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
+#include "LensmereApp/Views/Stage/StageController.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,9 +29,9 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,7 +60,8 @@ private:
 void pumpFor(int milliseconds) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    while (t.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
 // Runs the event loop until `done`, for a minute at most unless told otherwise.
@@ -85,7 +86,8 @@ struct Window {
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 820);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/Shell/Workspace.qml")));
-        for (const QQmlError& error : view.errors()) std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        for (const QQmlError& error : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
         view.show();
         if (!QTest::qWaitForWindowExposed(&view)) std::fprintf(stderr, "the window was never exposed\n");
     }
@@ -125,8 +127,10 @@ int drag(const QString& path) {
     int landed = 0;
     int restarts = 0;
     QObject::connect(&vm, &EditorViewModel::estimatedExportSizeTextChanged, [&] {
-        if (vm.estimatedExportSizeText() != QStringLiteral("…")) ++landed;
-        else ++restarts;
+        if (vm.estimatedExportSizeText() != QStringLiteral("…"))
+            ++landed;
+        else
+            ++restarts;
     });
     const QPointF left = slider->mapToScene(QPointF(8, slider->height() / 2));
     const double span = slider->width() - 16;
@@ -159,7 +163,8 @@ int drag(const QString& path) {
     const double stall = heartbeat.stop();
     std::printf("drag %s: longest GUI stall %.1f ms (main thread busy %.1f ms of it); estimates landed per pause:",
                 qPrintable(QFileInfo(path).fileName()), stall, heartbeat.busyInLongest());
-    for (int n : perPause) std::printf(" %d", n);
+    for (int n : perPause)
+        std::printf(" %d", n);
     std::printf(" (%d pauses, %d estimates started by %d moves; quality now %.2f)\n", int(perPause.size()), restarts,
                 moves * steps, vm.exportOptions().quality);
     return 0;
@@ -169,7 +174,8 @@ int duplicates(int groups, int runs) {
     Editor editor;
     EditorViewModel& vm = *editor.vm;
     QStringList folder;
-    for (int i = 0; i < 2 * groups; ++i) folder << QStringLiteral("/nonexistent/bench/p%1.jpg").arg(i, 5, 10, QChar('0'));
+    for (int i = 0; i < 2 * groups; ++i)
+        folder << QStringLiteral("/nonexistent/bench/p%1.jpg").arg(i, 5, 10, QChar('0'));
     EditorViewModel::SimilarGroupList list;
     EditorViewModel::ThumbnailMap thumbnails;
     QImage thumbnail(160, 120, QImage::Format_RGB32);
@@ -182,7 +188,8 @@ int duplicates(int groups, int runs) {
     vm.setFolderImages(folder);
     vm.setThumbnails(thumbnails);
     vm.setDuplicateGroups(list);
-    vm.setDuplicateResultSummary(QStringLiteral("✓ Found %1 group(s) covering %2 photos (0.1s)").arg(groups).arg(2 * groups));
+    vm.setDuplicateResultSummary(
+        QStringLiteral("✓ Found %1 group(s) covering %2 photos (0.1s)").arg(groups).arg(2 * groups));
     Window window(vm);
     QObject* sheet = window.sheet("showDuplicatesSheet");
     std::vector<double> times;
@@ -206,7 +213,8 @@ int batch(const QString& folder, bool withWindow, int runs) {
     std::vector<double> walls;
     double stall = 0;
     double busy = 0;
-    const QString first = QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name).value(0).filePath();
+    const QString first =
+        QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name).value(0).filePath();
     for (int r = 0; r < runs; ++r) {
         Editor editor;
         EditorViewModel& vm = *editor.vm;
@@ -253,6 +261,7 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "batch") == 0)
         return batch(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "window") == 0,
                      argc >= 5 ? std::atoi(argv[4]) : 3);
-    std::fprintf(stderr, "usage: bench_sheets drag <jpeg> | duplicates <groups> [runs] | batch <folder> window|bare [runs]\n");
+    std::fprintf(stderr,
+                 "usage: bench_sheets drag <jpeg> | duplicates <groups> [runs] | batch <folder> window|bare [runs]\n");
     return 2;
 }

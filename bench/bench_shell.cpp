@@ -8,12 +8,12 @@
 //                     ran, and how far the image in view was behind the key at the end.
 #include "support/BenchMeasures.h"
 
-#include "LensmereApp/App/AppEventFilter.h"
-#include "LensmereApp/Views/Shell/ShellQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
-#include "LensmereApp/Views/Stage/StageImageItem.h"
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Scheduling/QtScheduler.h"
+#include "LensmereApp/App/AppEventFilter.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
+#include "LensmereApp/Views/Stage/StageImageItem.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,7 +34,9 @@ namespace {
 
 using bench::percentile;
 
-double residentMegabytes() { return double(bench::statusKilobytes("VmRSS:")) / 1024.0; }
+double residentMegabytes() {
+    return double(bench::statusKilobytes("VmRSS:")) / 1024.0;
+}
 
 int textureRun(int count) {
     QQuickWindow window;
@@ -46,7 +48,8 @@ int textureRun(int count) {
     QImage base(1800, 1200, QImage::Format_RGBA8888_Premultiplied);
     base.fill(QColor(90, 120, 160));
     std::atomic<bool> rendered{false};
-    QObject::connect(&window, &QQuickWindow::afterRendering, &window, [&] { rendered = true; }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::afterRendering, &window, [&] { rendered = true; }, Qt::DirectConnection);
     std::vector<double> milliseconds;
     double rssAfterWarmUp = 0;
     const int warmUp = 20;
@@ -57,14 +60,17 @@ int textureRun(int count) {
         QElapsedTimer timer;
         timer.start();
         item->setImage(frame);
-        while (!rendered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (!rendered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (i >= warmUp) milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (i == warmUp - 1) rssAfterWarmUp = residentMegabytes();
     }
-    std::printf("texture update 1800x1200 to rendered frame (%s, %d frames): median %.2f ms, p90 %.2f ms, "
-                "uploads %d\n",
-                qPrintable(QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("rhi") : QQuickWindow::sceneGraphBackend()),
-                count, percentile(milliseconds, 0.5), percentile(milliseconds, 0.9), item->textureUploads());
+    std::printf(
+        "texture update 1800x1200 to rendered frame (%s, %d frames): median %.2f ms, p90 %.2f ms, "
+        "uploads %d\n",
+        qPrintable(QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("rhi")
+                                                               : QQuickWindow::sceneGraphBackend()),
+        count, percentile(milliseconds, 0.5), percentile(milliseconds, 0.9), item->textureUploads());
     std::printf("resident size after %d warm-up frames %.1f MB, after %d more %.1f MB\n", warmUp, rssAfterWarmUp, count,
                 residentMegabytes());
     return 0;
@@ -75,7 +81,7 @@ int repeatRun(const QString& folder, int repeats) {
     auto scheduler = std::make_shared<QtScheduler>();
     // Runs after the view model is gone: thumbnail workers stop at their next step and are waited for.
     const std::unique_ptr<void, std::function<void(void*)>> join(scheduler.get(),
-                                                                  [scheduler](void*) { scheduler->waitForDetached(); });
+                                                                 [scheduler](void*) { scheduler->waitForDetached(); });
     EditorSeams seams;
     seams.scheduler = scheduler;
     EditorViewModel vm(seams);
@@ -89,7 +95,8 @@ int repeatRun(const QString& folder, int repeats) {
     filter.setMainWindow(&window);
     qApp->installEventFilter(&filter);
     vm.openURLs({folder});
-    while (vm.isFullImagePending() || !vm.hasImage()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (vm.isFullImagePending() || !vm.hasImage())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const int files = int(vm.folderImages().size());
     int acted = 0;
     int maxPending = 0;
@@ -97,7 +104,8 @@ int repeatRun(const QString& folder, int repeats) {
     clock.start();
     for (int i = 0; i < repeats; ++i) {
         // 30 repeats per second: the next one is due at i × 33.3 ms.
-        while (clock.elapsed() < qint64(i * 1000 / 30)) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        while (clock.elapsed() < qint64(i * 1000 / 30))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const int before = vm.currentIndex();
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), i > 0);
         QCoreApplication::sendEvent(&window, &repeat);
@@ -106,11 +114,12 @@ int repeatRun(const QString& folder, int repeats) {
     }
     QElapsedTimer settle;
     settle.start();
-    while (vm.isFullImagePending()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("held arrow over %d files, %d repeats at 30/s in %.1f s: %d moved, %d dropped while a load ran; "
-                "loads in flight at most %d; last image complete %.0f ms after the last repeat\n",
-                files, repeats, double(clock.elapsed()) / 1000.0, acted, repeats - acted, maxPending,
-                double(settle.elapsed()));
+    while (vm.isFullImagePending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf(
+        "held arrow over %d files, %d repeats at 30/s in %.1f s: %d moved, %d dropped while a load ran; "
+        "loads in flight at most %d; last image complete %.0f ms after the last repeat\n",
+        files, repeats, double(clock.elapsed()) / 1000.0, acted, repeats - acted, maxPending, double(settle.elapsed()));
     qApp->removeEventFilter(&filter);
     return 0;
 }

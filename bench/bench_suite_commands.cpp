@@ -17,19 +17,19 @@
 #include "KestKit/Utilities/KestAtomicFile.h"
 #include "support/BenchMeasures.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -46,8 +46,20 @@ struct Pair {
 void measure(const Pair& pair, int rounds, int inner) {
     std::vector<double> ours, floors;
     for (int r = 0; r < rounds; ++r) {
-        auto floorSample = [&] { floors.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.floor(); }) / inner); };
-        auto ourSample = [&] { ours.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.ours(); }) / inner); };
+        auto floorSample = [&] {
+            floors.push_back(bench::timeMs([&] {
+                                 for (int i = 0; i < inner; ++i)
+                                     pair.floor();
+                             }) /
+                             inner);
+        };
+        auto ourSample = [&] {
+            ours.push_back(bench::timeMs([&] {
+                               for (int i = 0; i < inner; ++i)
+                                   pair.ours();
+                           }) /
+                           inner);
+        };
         if (r % 2) {
             ourSample();
             floorSample();
@@ -57,8 +69,8 @@ void measure(const Pair& pair, int rounds, int inner) {
         }
     }
     const double o = bench::median(ours), f = bench::median(floors);
-    std::printf("%-8s ours %10.3f ms   floor %10.3f ms   ratio %.2f (bound %.1f) %s\n", pair.name, o, f, o / f, pair.bound,
-                o / f <= pair.bound ? "ok" : "OVER");
+    std::printf("%-8s ours %10.3f ms   floor %10.3f ms   ratio %.2f (bound %.1f) %s\n", pair.name, o, f, o / f,
+                pair.bound, o / f <= pair.bound ? "ok" : "OVER");
 }
 
 void spawnAndWait(const char* program, char* const* argv) {
@@ -130,18 +142,21 @@ int main(int argc, char** argv) {
     QList<QByteArray> candidates;
     for (const QString& folder : QStringList{"/usr/local/bin", "/usr/bin", "/bin"} + folders)
         candidates << QFile::encodeName(folder + "/kestnothing-cli");
-    measure({"locate", 1.5, [&] { sink += KestBinaryLocator::locate("kestnothing-cli", {}, QString(), path).has_value(); },
-             [&] {
-                 for (const QByteArray& c : candidates) sink += size_t(::access(c.constData(), X_OK) == 0);
-             }},
-            rounds, 2000);
+    measure(
+        {"locate", 1.5, [&] { sink += KestBinaryLocator::locate("kestnothing-cli", {}, QString(), path).has_value(); },
+         [&] {
+             for (const QByteArray& c : candidates)
+                 sink += size_t(::access(c.constData(), X_OK) == 0);
+         }},
+        rounds, 2000);
 
     // command: one envelope through the bus's file beside an atomic write and read of its bytes.
     KestSuiteNotifier notifier;
     QtScheduler scheduler;
     KestSuiteCommandBus bus(scratch.filePath("bus"), notifier, scheduler);
     const KestSuiteApp memory = KestSuiteApp::of(KestAppIdentity::kestMemory);
-    const KestSuiteCommandEnvelope envelope = KestSuiteStatusContext::envelope(KestSuiteCommandKind::memoryThawAll, memory, memory);
+    const KestSuiteCommandEnvelope envelope =
+        KestSuiteStatusContext::envelope(KestSuiteCommandKind::memoryThawAll, memory, memory);
     const QByteArray bytes = *envelope.toJson();
     const QDateTime now = envelope.timestamp;
     QDir().mkpath(scratch.filePath("floor"));
@@ -167,7 +182,8 @@ int main(int argc, char** argv) {
         std::vector<double> latencies;
         QElapsedTimer clock;
         bool arrived = false;
-        auto observation = notifier.observe("com.kestrolyn.suite.command.kestmemory", [&](const auto&) { arrived = true; });
+        auto observation =
+            notifier.observe("com.kestrolyn.suite.command.kestmemory", [&](const auto&) { arrived = true; });
         bench::pumpUntil([] { return false; }, 200);
         for (int i = 0; i < 50; ++i) {
             arrived = false;
@@ -177,7 +193,8 @@ int main(int argc, char** argv) {
             latencies.push_back(bench::msSince(clock));
         }
         const double m = bench::median(latencies);
-        std::printf("signal   median %.3f ms, worst %.3f ms (bound 5 ms) %s\n", m, bench::worst(latencies), m <= 5 ? "ok" : "OVER");
+        std::printf("signal   median %.3f ms, worst %.3f ms (bound 5 ms) %s\n", m, bench::worst(latencies),
+                    m <= 5 ? "ok" : "OVER");
     } else {
         std::printf("signal   no session bus: run under dbus-run-session\n");
     }
@@ -185,18 +202,21 @@ int main(int argc, char** argv) {
     // widgets: idle CPU of a window with both widgets beside the same window without them.
     KestSuiteStatusContext context{&scheduler, &bus, KestSuiteDesktop::system(), {}};
     KestSuiteQuickActionsStrip strip(nullptr, context);
-    strip.setReachable({memory, KestSuiteApp::of(KestAppIdentity::kestReaper), KestSuiteApp::of(KestAppIdentity::kestSensors)});
+    strip.setReachable(
+        {memory, KestSuiteApp::of(KestAppIdentity::kestReaper), KestSuiteApp::of(KestAppIdentity::kestSensors)});
     KestVirtualMemoryGaugeCard card(nullptr, context);
     card.setMemberPresence(true, true);
     const QVariantMap models{{"stripModel", QVariant::fromValue<QObject*>(&strip)},
                              {"cardModel", QVariant::fromValue<QObject*>(&card)}};
-    const QByteArray with = "import QtQuick\nimport KestKit.Design\nRectangle { color: '#14182a'\n"
-                            " required property SuiteQuickActionsStripModel stripModel\n"
-                            " required property VirtualMemoryGaugeCardModel cardModel\n"
-                            " SuiteQuickActionsStrip { width: 1000; model: stripModel }\n"
-                            " VirtualMemoryGaugeCard { y: 60; width: 900; model: cardModel } }\n";
-    const QByteArray without = "import QtQuick\nRectangle { color: '#14182a'\n required property var stripModel\n"
-                               " required property var cardModel }\n";
+    const QByteArray with =
+        "import QtQuick\nimport KestKit.Design\nRectangle { color: '#14182a'\n"
+        " required property SuiteQuickActionsStripModel stripModel\n"
+        " required property VirtualMemoryGaugeCardModel cardModel\n"
+        " SuiteQuickActionsStrip { width: 1000; model: stripModel }\n"
+        " VirtualMemoryGaugeCard { y: 60; width: 900; model: cardModel } }\n";
+    const QByteArray without =
+        "import QtQuick\nRectangle { color: '#14182a'\n required property var stripModel\n"
+        " required property var cardModel }\n";
     std::vector<double> withCpu, withoutCpu;
     for (int r = 0; r < 3; ++r) {
         withoutCpu.push_back(idleCpuMs(without, models, 1000));

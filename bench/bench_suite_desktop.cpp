@@ -6,12 +6,12 @@
 #include "KestKit/System/KestGlobalHotkey.h"
 #include "support/BenchMeasures.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <QGuiApplication>
 #include <QProcess>
 #include <cstdio>
 #include <thread>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace {
 
@@ -32,7 +32,8 @@ int menu() {
     KestAppMenuController controller(description);
     const int forty = controller.topLevelMenus().at(2).toMap().value("id").toInt();
     std::vector<double> samples;
-    for (int run = 0; run < 2000; ++run) samples.push_back(bench::timeMs([&] { controller.menuAboutToOpen(forty); }));
+    for (int run = 0; run < 2000; ++run)
+        samples.push_back(bench::timeMs([&] { controller.menuAboutToOpen(forty); }));
     std::printf("menu refresh of 40 items on opening: median %.4f ms, p99 %.4f ms (target <= 1 ms)\n",
                 bench::median(samples), bench::percentile(samples, 0.99));
     return 0;

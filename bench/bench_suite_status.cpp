@@ -47,29 +47,29 @@ extern "C" int kill(pid_t pid, int sig) {
     return real(pid, sig);
 }
 
-#define COUNTED_OPEN(name)                                                                 \
-    extern "C" int name(const char* path, int flags, ...) {                                \
-        using Open = int (*)(const char*, int, ...);                                       \
-        static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, #name));         \
-        ++openCalls;                                                                       \
-        va_list args;                                                                      \
-        va_start(args, flags);                                                             \
-        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;    \
-        va_end(args);                                                                      \
-        return real(path, flags, mode);                                                    \
+#define COUNTED_OPEN(name)                                                              \
+    extern "C" int name(const char* path, int flags, ...) {                             \
+        using Open = int (*)(const char*, int, ...);                                    \
+        static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, #name));       \
+        ++openCalls;                                                                    \
+        va_list args;                                                                   \
+        va_start(args, flags);                                                          \
+        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0; \
+        va_end(args);                                                                   \
+        return real(path, flags, mode);                                                 \
     }
 COUNTED_OPEN(open)
 COUNTED_OPEN(open64)
-#define COUNTED_OPENAT(name)                                                               \
-    extern "C" int name(int dir, const char* path, int flags, ...) {                       \
-        using Open = int (*)(int, const char*, int, ...);                                  \
-        static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, #name));         \
-        ++openCalls;                                                                       \
-        va_list args;                                                                      \
-        va_start(args, flags);                                                             \
-        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;    \
-        va_end(args);                                                                      \
-        return real(dir, path, flags, mode);                                               \
+#define COUNTED_OPENAT(name)                                                            \
+    extern "C" int name(int dir, const char* path, int flags, ...) {                    \
+        using Open = int (*)(int, const char*, int, ...);                               \
+        static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, #name));       \
+        ++openCalls;                                                                    \
+        va_list args;                                                                   \
+        va_start(args, flags);                                                          \
+        const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0; \
+        va_end(args);                                                                   \
+        return real(dir, path, flags, mode);                                            \
     }
 COUNTED_OPENAT(openat)
 COUNTED_OPENAT(openat64)
@@ -83,7 +83,8 @@ void readRaw(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) sink += size_t(got);
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        sink += size_t(got);
     ::close(fd);
 }
 
@@ -108,8 +109,20 @@ void measure(const Pair& pair, int rounds, int inner) {
     std::vector<double> ours, floors;
     // The order alternates too: a write's flush may wait on the journal commit of the write before it.
     for (int r = 0; r < rounds; ++r) {
-        auto floorSample = [&] { floors.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.floor(); }) * 1000 / inner); };
-        auto ourSample = [&] { ours.push_back(bench::timeMs([&] { for (int i = 0; i < inner; ++i) pair.ours(); }) * 1000 / inner); };
+        auto floorSample = [&] {
+            floors.push_back(bench::timeMs([&] {
+                                 for (int i = 0; i < inner; ++i)
+                                     pair.floor();
+                             }) *
+                             1000 / inner);
+        };
+        auto ourSample = [&] {
+            ours.push_back(bench::timeMs([&] {
+                               for (int i = 0; i < inner; ++i)
+                                   pair.ours();
+                           }) *
+                           1000 / inner);
+        };
         if (r % 2) {
             ourSample();
             floorSample();
@@ -122,8 +135,8 @@ void measure(const Pair& pair, int rounds, int inner) {
     if (pair.bound <= 0)
         std::printf("%-8s ours %8.1f us   floor %8.1f us   ratio %.2f (informative)\n", pair.name, o, f, o / f);
     else
-        std::printf("%-8s ours %8.1f us   floor %8.1f us   ratio %.2f (bound %.1f) %s\n", pair.name, o, f, o / f, pair.bound,
-                    o / f <= pair.bound ? "ok" : "OVER");
+        std::printf("%-8s ours %8.1f us   floor %8.1f us   ratio %.2f (bound %.1f) %s\n", pair.name, o, f, o / f,
+                    pair.bound, o / f <= pair.bound ? "ok" : "OVER");
 }
 
 KestMemoryLiveStatus memoryStatus() {
@@ -199,8 +212,9 @@ int main(int argc, char** argv) {
                  sink += size_t(::stat(poolFolder.constData(), &info));
              }},
             rounds, 50);
-    measure({"tiles", 1.5, [&] { sink += size_t(bus.readLiveTiles(now, 60).size()); }, [&] { readFolderRaw(tileFolder); }},
-            rounds, 20);
+    measure(
+        {"tiles", 1.5, [&] { sink += size_t(bus.readLiveTiles(now, 60).size()); }, [&] { readFolderRaw(tileFolder); }},
+        rounds, 20);
     measure({"publish", 1.2, [&] { bus.publishMemoryStatus(status, false); },
              [&] { KestAtomicFile::write(floorFile, statusBytes, private0600); }},
             rounds, 20);
@@ -215,16 +229,17 @@ int main(int argc, char** argv) {
     KestVirtualMemoryHeaderPill pill(nullptr, [] { return QFuture<bool>(); });
     KestOffloadProgressBanner banner;
     const KestVirtualMemorySummary summary = bus.readVirtualMemorySummary(now);
-    const KestMemoryOffloadLiveProgress progress = KestMemoryOffloadLiveProgress::make(
-        now, true, false, 2, 4, 0.42, "Freezing idle apps", "Pasifler donduruluyor", "3 apps", "", 1'200'000'000,
-        4'000'000'000, {}, "warning");
+    const KestMemoryOffloadLiveProgress progress =
+        KestMemoryOffloadLiveProgress::make(now, true, false, 2, 4, 0.42, "Freezing idle apps", "Pasifler donduruluyor",
+                                            "3 apps", "", 1'200'000'000, 4'000'000'000, {}, "warning");
     pill.setSummary(summary);
     banner.setProgress(progress);
     openCalls = 0;
     for (int frame = 0; frame < 600; ++frame) {
         pill.setSummary(summary);
         banner.setProgress(progress);
-        sink += size_t(pill.title().size() + pill.symbolGlyph().size() + banner.steps().size() + banner.percentText().size());
+        sink += size_t(pill.title().size() + pill.symbolGlyph().size() + banner.steps().size() +
+                       banner.percentText().size());
     }
     std::printf("files opened by 600 model frames: %ld\n", openCalls.load());
 
@@ -252,7 +267,8 @@ Rectangle {
     view.setSource(QUrl::fromLocalFile(scene));
     view.show();
     bench::pumpUntil([&] { return view.isExposed(); }, 5000);
-    for (int warm = 0; warm < 5; ++warm) sink += size_t(view.grabWindow().width());  // fonts and glyphs load here
+    for (int warm = 0; warm < 5; ++warm)
+        sink += size_t(view.grabWindow().width());  // fonts and glyphs load here
     openCalls = 0;
     for (int frame = 0; frame < 600; ++frame) {
         pill.setSummary(summary);

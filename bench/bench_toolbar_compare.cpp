@@ -14,11 +14,11 @@
 //                                            and the clipboard hand-over, apart
 #include "support/BenchEditor.h"
 
+#include "KestKit/Desktop/DesktopServices.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereApp/Views/Compare/CompareController.h"
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "KestKit/Desktop/DesktopServices.h"
-#include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,9 @@ using bench::msSince;
 using bench::worst;
 
 // Runs the event loop until `done` (or a minute passed); false on the time-out.
-bool pumpUntil(const std::function<bool()>& done) { return bench::pumpUntil(done, 60000, 1); }
+bool pumpUntil(const std::function<bool()>& done) {
+    return bench::pumpUntil(done, 60000, 1);
+}
 
 // The system clipboard, timing the hand-over.
 class TimedClipboard final : public ClipboardService {
@@ -96,10 +98,18 @@ int toolbarRun(const QString& folder) {
         QElapsedTimer t;
         t.start();
         switch (i % 4) {
-        case 0: vm.setIsCropMode(!vm.isCropMode()); break;
-        case 1: vm.setShowFilmstrip(!vm.showFilmstrip()); break;
-        case 2: vm.setIsCompareMode(!vm.isCompareMode()); break;
-        case 3: vm.setShowInspector(!vm.showInspector()); break;
+            case 0:
+                vm.setIsCropMode(!vm.isCropMode());
+                break;
+            case 1:
+                vm.setShowFilmstrip(!vm.showFilmstrip());
+                break;
+            case 2:
+                vm.setIsCompareMode(!vm.isCompareMode());
+                break;
+            case 3:
+                vm.setShowInspector(!vm.showInspector());
+                break;
         }
         perChange.push_back(double(t.nsecsElapsed()) / 1e3);
     }
@@ -149,10 +159,11 @@ int fourUpRun(const QString& folder) {
             perSwitch.push_back(msSince(s));
             editor.settle();
         }
-    std::printf("fourup shown=%s to_all_four_ms=%.0f main_thread_call_ms=%.2f decodes=%d main_thread_decodes=%d "
-                "switches=%d decodes_during_switches=%d switch_median_ms=%.3f\n",
-                shown ? "yes" : "no", toShown, onMain, entryDecodes, editor.loading->mainThreadDecodes.load() - mainBefore,
-                int(perSwitch.size()), editor.loading->decodes.load() - cached, median(perSwitch));
+    std::printf(
+        "fourup shown=%s to_all_four_ms=%.0f main_thread_call_ms=%.2f decodes=%d main_thread_decodes=%d "
+        "switches=%d decodes_during_switches=%d switch_median_ms=%.3f\n",
+        shown ? "yes" : "no", toShown, onMain, entryDecodes, editor.loading->mainThreadDecodes.load() - mainBefore,
+        int(perSwitch.size()), editor.loading->decodes.load() - cached, median(perSwitch));
     return shown ? 0 : 1;
 }
 
@@ -207,12 +218,13 @@ int diffGainRun(const QString& folder) {
         newestShown += expected && *expected == vm.diffCompareImage() ? 1 : 0;
         appliedTotal += applied;
     }
-    std::printf("diffgain a=%dx%d b=%dx%d b_cached=%s main_thread_median_ms=%.3f single_change_to_shown_median_ms=%.1f "
-                "worst_ms=%.1f | bursts=%d of 6: last_change_to_shown_median_ms=%.1f worst_ms=%.1f images_applied=%d "
-                "newest_shown_last=%d/%d decodes=%d\n",
-                a.width(), a.height(), b.width(), b.height(), bCached ? "yes" : "no", median(onMain), median(single),
-                worst(single), bursts, median(burstLast), worst(burstLast), appliedTotal, newestShown, bursts,
-                editor.loading->decodes.load() - before);
+    std::printf(
+        "diffgain a=%dx%d b=%dx%d b_cached=%s main_thread_median_ms=%.3f single_change_to_shown_median_ms=%.1f "
+        "worst_ms=%.1f | bursts=%d of 6: last_change_to_shown_median_ms=%.1f worst_ms=%.1f images_applied=%d "
+        "newest_shown_last=%d/%d decodes=%d\n",
+        a.width(), a.height(), b.width(), b.height(), bCached ? "yes" : "no", median(onMain), median(single),
+        worst(single), bursts, median(burstLast), worst(burstLast), appliedTotal, newestShown, bursts,
+        editor.loading->decodes.load() - before);
     return 0;
 }
 
@@ -262,9 +274,10 @@ int copyRun(const QString& folder) {
         whole.push_back(msSince(t));
         handOver.push_back(editor.clipboard->lastSetImageMs);
     }
-    std::printf("copy image=%dx%d full_resolution_render_median_ms=%.0f clipboard_hand_over_median_ms=%.1f "
-                "whole_copy_median_ms=%.0f\n",
-                size.width(), size.height(), median(render), median(handOver), median(whole));
+    std::printf(
+        "copy image=%dx%d full_resolution_render_median_ms=%.0f clipboard_hand_over_median_ms=%.1f "
+        "whole_copy_median_ms=%.0f\n",
+        size.width(), size.height(), median(render), median(handOver), median(whole));
     return 0;
 }
 

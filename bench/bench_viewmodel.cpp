@@ -22,12 +22,13 @@
 
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
-#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Markup/AnnotationRenderer.h"
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 #include "LensmereCore/Services/Vision/VisionAIService.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,7 +36,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -75,10 +75,11 @@ int openRun(const QString& folder, int runs) {
             return 1;
         }
     }
-    std::printf("open files=%d listing_ms=%.1f sort_ms=%.1f facts_and_metadata_ms=%.1f preview_decode_ms=%.1f "
-                "openURLs_to_preview_ms=%.1f\n",
-                int(FolderBrowserService().siblingImages(folder, false).images.size()), median(listing),
-                median(sorting), median(facts), median(preview), median(open));
+    std::printf(
+        "open files=%d listing_ms=%.1f sort_ms=%.1f facts_and_metadata_ms=%.1f preview_decode_ms=%.1f "
+        "openURLs_to_preview_ms=%.1f\n",
+        int(FolderBrowserService().siblingImages(folder, false).images.size()), median(listing), median(sorting),
+        median(facts), median(preview), median(open));
     return 0;
 }
 
@@ -110,11 +111,14 @@ int navigateRun(const QString& folder, int steps) {
         // Straight after the previous key: nothing read ahead for a jump of three.
         editor.settle(2, 4);
         editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false);
-        cold.push_back(timeMs([&] { editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false); }));
+        cold.push_back(timeMs([&] {
+            editor.vm->selectImage((editor.vm->currentIndex() + 3) % int(editor.vm->folderImages().size()), false);
+        }));
     }
-    std::printf("navigate steps=%d next_shown_read_ahead_ms=%.1f next_full_size_ready_ms=%.1f "
-                "jump_without_read_ahead_ms=%.1f\n",
-                steps, median(warm), median(fullReady), median(cold));
+    std::printf(
+        "navigate steps=%d next_shown_read_ahead_ms=%.1f next_full_size_ready_ms=%.1f "
+        "jump_without_read_ahead_ms=%.1f\n",
+        steps, median(warm), median(fullReady), median(cold));
     return 0;
 }
 
@@ -174,7 +178,8 @@ EditAdjustments withDetail() {
 void refresh(benchmark::State& state, const EditAdjustments& adjustments) {
     Editor& e = loadedEditor();
     e.vm->setAdjustments(adjustments);
-    for (auto _ : state) e.vm->refreshPreview();
+    for (auto _ : state)
+        e.vm->refreshPreview();
     state.counters["px"] = double(e.vm->previewBaseCG().width() * e.vm->previewBaseCG().height());
 }
 
@@ -182,7 +187,8 @@ void engineAlone(benchmark::State& state, const EditAdjustments& adjustments) {
     Editor& e = loadedEditor();
     ImageRenderEngine engine;
     const QImage base = e.vm->previewBaseCG();
-    for (auto _ : state) benchmark::DoNotOptimize(engine.render(base, adjustments, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.render(base, adjustments, true));
 }
 
 // The engine alone, holding its last result while the next is made, as the view model must (the
@@ -192,16 +198,29 @@ void engineHoldingLast(benchmark::State& state, const EditAdjustments& adjustmen
     ImageRenderEngine engine;
     const QImage base = e.vm->previewBaseCG();
     QImage last;
-    for (auto _ : state) last = engine.render(base, adjustments, true);
+    for (auto _ : state)
+        last = engine.render(base, adjustments, true);
     benchmark::DoNotOptimize(last);
 }
 
-void BM_RefreshPreviewTone(benchmark::State& state) { refresh(state, toneAndColour()); }
-void BM_EngineAloneTone(benchmark::State& state) { engineAlone(state, toneAndColour()); }
-void BM_RefreshPreviewDetail(benchmark::State& state) { refresh(state, withDetail()); }
-void BM_EngineHoldingLastTone(benchmark::State& state) { engineHoldingLast(state, toneAndColour()); }
-void BM_EngineHoldingLastDetail(benchmark::State& state) { engineHoldingLast(state, withDetail()); }
-void BM_EngineAloneDetail(benchmark::State& state) { engineAlone(state, withDetail()); }
+void BM_RefreshPreviewTone(benchmark::State& state) {
+    refresh(state, toneAndColour());
+}
+void BM_EngineAloneTone(benchmark::State& state) {
+    engineAlone(state, toneAndColour());
+}
+void BM_RefreshPreviewDetail(benchmark::State& state) {
+    refresh(state, withDetail());
+}
+void BM_EngineHoldingLastTone(benchmark::State& state) {
+    engineHoldingLast(state, toneAndColour());
+}
+void BM_EngineHoldingLastDetail(benchmark::State& state) {
+    engineHoldingLast(state, withDetail());
+}
+void BM_EngineAloneDetail(benchmark::State& state) {
+    engineAlone(state, withDetail());
+}
 
 // The view model's own share of refreshPreview: the whole chain with a render step that does no
 // work (the real effects, markup and histogram services stay), on the same loaded image.
@@ -214,7 +233,8 @@ public:
     QImage generateSubjectMask(const QImage& s, const BackgroundStudioSettings& b) const override {
         return real_.generateSubjectMask(s, b);
     }
-    ImageRenderResult render(const QImage& source, const EditAdjustments&, bool, const KestCancelToken&) const override {
+    ImageRenderResult render(const QImage& source, const EditAdjustments&, bool,
+                             const KestCancelToken&) const override {
         return {source, ImageRenderOutcome::untouched};
     }
     ImageRenderResult renderWithOutcome(const QImage& source, const EditAdjustments&, bool) const override {
@@ -278,8 +298,8 @@ int tickRun(const QString& photo, int ticks) {
     }
     std::sort(ms.begin(), ms.end());
     const QImage base = e.vm->previewBaseCG();
-    std::printf("tick base=%dx%d ticks=%d median_ms=%.3f p90_ms=%.3f\n", base.width(), base.height(), ticks,
-                median(ms), ms[std::min(ms.size() - 1, ms.size() * 9 / 10)]);
+    std::printf("tick base=%dx%d ticks=%d median_ms=%.3f p90_ms=%.3f\n", base.width(), base.height(), ticks, median(ms),
+                ms[std::min(ms.size() - 1, ms.size() * 9 / 10)]);
     return 0;
 }
 
@@ -294,7 +314,8 @@ void BM_RefreshPreviewOwnShare(benchmark::State& state) {
         e->vm->setAdjustments(withDetail());
         return e;
     }();
-    for (auto _ : state) editor->vm->refreshPreview();
+    for (auto _ : state)
+        editor->vm->refreshPreview();
 }
 
 // The histogram of the rendered preview, which refreshPreview adds to the render.
@@ -302,7 +323,8 @@ void BM_HistogramAlone(benchmark::State& state) {
     Editor& e = loadedEditor();
     ServicePreviewRendering rendering(engine(), annotations(), effects(), vision());
     const QImage base = e.vm->previewBaseCG();
-    for (auto _ : state) benchmark::DoNotOptimize(rendering.computeHistogram(base, EditorViewModel::kHistogramBins));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rendering.computeHistogram(base, EditorViewModel::kHistogramBins));
 }
 
 void BM_MarkupOnlyRefresh(benchmark::State& state) {
@@ -321,7 +343,8 @@ void BM_MarkupOnlyRefresh(benchmark::State& state) {
         items << item;
     }
     e.vm->setAnnotations(items);
-    for (auto _ : state) e.vm->refreshAnnotationsOnly();
+    for (auto _ : state)
+        e.vm->refreshAnnotationsOnly();
 }
 
 BENCHMARK(BM_RefreshPreviewTone)->Unit(benchmark::kMillisecond)->UseRealTime();

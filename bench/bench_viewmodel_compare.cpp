@@ -59,11 +59,12 @@ int focusRun(const QString& folder) {
     t.start();
     editor.vm->scanFolderFocusScores();
     const Gaps gap = pumpMeasuringGaps([&] { return !editor.vm->isScanningFocus(); });
-    std::printf("focus files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f main_thread_busy_ms=%.2f workers=%d "
-                "summary=%s\n",
-                int(editor.vm->folderImages().size()), msSince(t), gap.longestWallMs, gap.longestBusyMs,
-                editor.scheduler->concurrency(TaskPriority::utility),
-                qPrintable(editor.vm->focusStatusText().value_or(QString())));
+    std::printf(
+        "focus files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f main_thread_busy_ms=%.2f workers=%d "
+        "summary=%s\n",
+        int(editor.vm->folderImages().size()), msSince(t), gap.longestWallMs, gap.longestBusyMs,
+        editor.scheduler->concurrency(TaskPriority::utility),
+        qPrintable(editor.vm->focusStatusText().value_or(QString())));
     return 0;
 }
 
@@ -74,11 +75,11 @@ int duplicatesRun(const QString& folder) {
     t.start();
     editor.vm->runDuplicateScan();
     const Gaps gap = pumpMeasuringGaps([&] { return !editor.vm->isScanningDuplicates(); });
-    std::printf("duplicates files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f main_thread_busy_ms=%.2f groups=%d "
-                "summary=%s\n",
-                int(editor.vm->folderImages().size()), msSince(t), gap.longestWallMs, gap.longestBusyMs,
-                int(editor.vm->duplicateGroups().size()),
-                qPrintable(editor.vm->duplicateResultSummary().value_or(QString())));
+    std::printf(
+        "duplicates files=%d wall_ms=%.0f longest_main_thread_gap_ms=%.1f main_thread_busy_ms=%.2f groups=%d "
+        "summary=%s\n",
+        int(editor.vm->folderImages().size()), msSince(t), gap.longestWallMs, gap.longestBusyMs,
+        int(editor.vm->duplicateGroups().size()), qPrintable(editor.vm->duplicateResultSummary().value_or(QString())));
     return 0;
 }
 
@@ -124,7 +125,8 @@ int undoRun() {
         item.tool = i % 3 ? AnnotationTool::freehand : AnnotationTool::rectangle;
         item.start = {0.1, 0.1};
         item.end = {0.5, 0.5};
-        for (int p = 0; p < 20; ++p) item.points.append({p / 20.0, p / 40.0});
+        for (int p = 0; p < 20; ++p)
+            item.points.append({p / 20.0, p / 40.0});
         item.lineWidth = 5;
         items << item;
     }
@@ -150,7 +152,8 @@ int layoutRun(const QString& folder) {
     vm.chooseCompareLayout(EditorViewModel::CompareLayoutMode::fourUp);
     QElapsedTimer wait;
     wait.start();
-    while (vm.comparePaneImages().size() < 4 && wait.elapsed() < 60000) editor.settle();
+    while (vm.comparePaneImages().size() < 4 && wait.elapsed() < 60000)
+        editor.settle();
     const int before = editor.loading->decodes.load();
     std::vector<double> perSwitch;
     using L = EditorViewModel::CompareLayoutMode;
@@ -188,11 +191,12 @@ int diffGainRun(const QString& folder) {
         bench::pumpUntil([&] { return vm.diffCompareImage().cacheKey() != previous; }, 10000, 1);
         toImage.push_back(msSince(t));
     }
-    std::printf("diffgain a=%dx%d b_cached=%s changes=%d main_thread_median_ms=%.3f to_new_image_median_ms=%.1f "
-                "decodes=%d\n",
-                vm.previewBaseCG().width(), vm.previewBaseCG().height(),
-                vm.comparePaneImages().contains(vm.compareSecondaryIndex()) ? "yes" : "no", int(toImage.size()),
-                median(onMain), median(toImage), editor.loading->decodes.load() - before);
+    std::printf(
+        "diffgain a=%dx%d b_cached=%s changes=%d main_thread_median_ms=%.3f to_new_image_median_ms=%.1f "
+        "decodes=%d\n",
+        vm.previewBaseCG().width(), vm.previewBaseCG().height(),
+        vm.comparePaneImages().contains(vm.compareSecondaryIndex()) ? "yes" : "no", int(toImage.size()), median(onMain),
+        median(toImage), editor.loading->decodes.load() - before);
     return 0;
 }
 

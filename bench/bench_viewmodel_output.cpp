@@ -19,13 +19,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <vips/vips8>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+#include <vips/vips8>
 
 namespace {
 
@@ -48,7 +48,8 @@ int estimateRun(const QString& path) {
     e.edit();
     QElapsedTimer t;
     t.start();
-    for (int w = 1000; w < 2000; w += 100) e.vm->updateExportWidth(w);
+    for (int w = 1000; w < 2000; w += 100)
+        e.vm->updateExportWidth(w);
     const double typing = msSince(t);
     const int renders = e.vm->fullResolutionRenderCount();
     ImageExportOptions jpeg = e.vm->exportOptions();
@@ -58,8 +59,9 @@ int estimateRun(const QString& path) {
     e.vm->recomputeExportEstimate();
     t.restart();
     pumpUntil([&] { return e.vm->estimatedExportSizeText() != QStringLiteral("…"); });
-    std::printf("typed_widths=10 full_renders=%d typing_ms=%.0f estimate_after_change_ms=%.0f (incl. 120 ms pause) text=%s\n",
-                renders, typing, msSince(t), qPrintable(e.vm->estimatedExportSizeText()));
+    std::printf(
+        "typed_widths=10 full_renders=%d typing_ms=%.0f estimate_after_change_ms=%.0f (incl. 120 ms pause) text=%s\n",
+        renders, typing, msSince(t), qPrintable(e.vm->estimatedExportSizeText()));
     return 0;
 }
 

@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 #include <vips/vips8>
@@ -47,10 +47,11 @@ int main(int argc, char** argv) {
         // so that a shifted crop stays inside it.
         std::vector<VImage> bands;
         for (int band = 0; band < 3; ++band) {
-            VImage field = VImage::gaussnoise(16, 11, VImage::option()->set("sigma", 1.0)->set("mean", 0.0)->set("seed", scene * 3 + band + 1));
-            field = field.resize(double(width + 2 * margin) / 16, VImage::option()
-                                                                      ->set("vscale", double(height + 2 * margin) / 11)
-                                                                      ->set("kernel", VIPS_KERNEL_CUBIC));
+            VImage field = VImage::gaussnoise(
+                16, 11, VImage::option()->set("sigma", 1.0)->set("mean", 0.0)->set("seed", scene * 3 + band + 1));
+            field = field.resize(
+                double(width + 2 * margin) / 16,
+                VImage::option()->set("vscale", double(height + 2 * margin) / 11)->set("kernel", VIPS_KERNEL_CUBIC));
             bands.push_back(field * 55 + 120);
         }
         // A shift of 0.4 % of the width (24 pixels across 6000), as between two frames of a burst.
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
         VImage image = VImage::bandjoin(bands).extract_area(offset, offset, width, height);
         if (nearDuplicate(i)) image = image + 5;
         const int noiseSeed = exactCopy(i) ? i - 1 : i;
-        VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 18.0)->set("mean", 0.0)->set("seed", noiseSeed + 1000));
+        VImage noise = VImage::gaussnoise(
+            width, height, VImage::option()->set("sigma", 18.0)->set("mean", 0.0)->set("seed", noiseSeed + 1000));
         image = (image + noise).cast(VIPS_FORMAT_UCHAR);
         image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         if (scene % 4 == 1) image.set("orientation", 6);
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
         VImage r = (x * (6.2831 / width) + phase).sin() * 70 + 120;
         VImage g = (y * (6.2831 / height) * 1.5 - phase).cos() * 60 + 110;
         VImage b = ((x + y) * (6.2831 / (width + height)) * 3 + phase).sin() * 50 + 100;
-        VImage noise = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 18.0)->set("mean", 0.0)->set("seed", i));
+        VImage noise =
+            VImage::gaussnoise(width, height, VImage::option()->set("sigma", 18.0)->set("mean", 0.0)->set("seed", i));
         VImage image = VImage::bandjoin({r + noise, g + noise, b + noise}).cast(VIPS_FORMAT_UCHAR);
         image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
         if (i % 4 == 1) image.set("orientation", 6);
@@ -88,16 +91,19 @@ int main(int argc, char** argv) {
     std::atomic<int> next{0};
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) make(i);
+            for (int i = next++; i < count; i = next++)
+                make(i);
         });
     }
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+        worker.join();
     if (scenes) {
         QFile planted(QDir(folder).filePath("planted.txt"));
         if (planted.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             for (int i = 1; i < count; ++i) {
                 if (nearDuplicate(i) || exactCopy(i))
-                    planted.write((nameOf(i - 1) + ' ' + nameOf(i) + (exactCopy(i) ? " exact" : " near") + '\n').toUtf8());
+                    planted.write(
+                        (nameOf(i - 1) + ' ' + nameOf(i) + (exactCopy(i) ? " exact" : " near") + '\n').toUtf8());
             }
         }
     }

@@ -71,7 +71,8 @@ QImage qrCode(int side) {
         ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(kQRPayload, side, side);
     QImage image(matrix.width(), matrix.height(), QImage::Format_RGB32);
     for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x) image.setPixel(x, y, matrix.get(x, y) ? 0xFF000000u : 0xFFFFFFFFu);
+        for (int x = 0; x < matrix.width(); ++x)
+            image.setPixel(x, y, matrix.get(x, y) ? 0xFF000000u : 0xFFFFFFFFu);
     return image;
 }
 
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
         painter.setFont(textFont(100));
         painter.drawText(QRectF(1100, 1400, 1800, 300), Qt::AlignCenter, sign[1]);
         painter.end();
-        ok = photo.save(dir.filePath("sign.jpg"), "JPEG", 92) && writeText(dir.filePath("expected-sign.txt"), sign) && ok;
+        ok = photo.save(dir.filePath("sign.jpg"), "JPEG", 92) && writeText(dir.filePath("expected-sign.txt"), sign) &&
+             ok;
     }
     ok = qrCode(600).save(dir.filePath("qr.png")) && ok;
     {

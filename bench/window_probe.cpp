@@ -11,14 +11,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,12 +35,13 @@ struct Square {
 
     // FNV-1a over the square's pixels.
     std::uint64_t hash() const {
-        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(size), unsigned(size), AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display, DefaultRootWindow(display), x, y, unsigned(size), unsigned(size), AllPlanes, ZPixmap);
         if (!image) return 0;
         std::uint64_t h = 1469598103934665603ull;
         const int bytes = image->bytes_per_line * image->height;
-        for (int i = 0; i < bytes; ++i) h = (h ^ std::uint8_t(image->data[i])) * 1099511628211ull;
+        for (int i = 0; i < bytes; ++i)
+            h = (h ^ std::uint8_t(image->data[i])) * 1099511628211ull;
         XDestroyImage(image);
         return h;
     }
@@ -87,9 +88,10 @@ void key(Display* display, const char* name, bool down) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: window_probe launch <x> <y> <size> <settle-ms> -- <program> <args…>\n"
-                         "       window_probe press <key> <x> <y> <size> <settle-ms>\n"
-                         "       window_probe hold <key> <hold-ms> <x> <y> <size>\n");
+    std::fprintf(stderr,
+                 "usage: window_probe launch <x> <y> <size> <settle-ms> -- <program> <args…>\n"
+                 "       window_probe press <key> <x> <y> <size> <settle-ms>\n"
+                 "       window_probe hold <key> <hold-ms> <x> <y> <size>\n");
     return 2;
 }
 

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto document = KestAIModelCatalogDocument::fromJsonBytes(bytes)) {
         if (!(KestAIModelCatalogDocument::fromJson(document->toJson()) == document)) std::abort();
         (void)document->model(QStringLiteral("x"));
-        for (const auto& model : document->models) (void)model.ramFit(16);
+        for (const auto& model : document->models)
+            (void)model.ramFit(16);
     }
     const QJsonDocument json = QJsonDocument::fromJson(bytes);
     if (json.isObject()) {
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QJsonObject object = json.object();
         (void)KestAIClient::extractBillingBalance(nullptr, &object);
     }
-    for (const int status : {402, 500}) (void)KestAIClient::parseHTTPError(status, bytes).localizedDescription(KestLanguage::en);
+    for (const int status : {402, 500})
+        (void)KestAIClient::parseHTTPError(status, bytes).localizedDescription(KestLanguage::en);
     return 0;
 }

@@ -8,18 +8,17 @@
 // whole decodes are bounded at 2^28 pixels, and the libraries' own buffers come on top.
 #include "KestImageCore/Decode/KestImageSource.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
 QString inputPath() {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("lensmere-fuzz-decoder-%1.tga").arg(getpid()));
+    static const QString path = QDir::temp().filePath(QStringLiteral("lensmere-fuzz-decoder-%1.tga").arg(getpid()));
     return path;
 }
 
@@ -38,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const std::optional<KestImageSource> source = KestImageSource::open(inputPath())) {
         const KestImageProperties& properties = source->properties();
-        if (properties.pixelWidth <= 0 || properties.pixelHeight <= 0 || source->imageCount() < 1)
-            abort();
+        if (properties.pixelWidth <= 0 || properties.pixelHeight <= 0 || source->imageCount() < 1) abort();
         const QImage whole = source->createImage(0);
         if (!whole.isNull() && whole.format() != QImage::Format_RGBA8888_Premultiplied) abort();
         const QImage thumbnail = source->createThumbnail(64);

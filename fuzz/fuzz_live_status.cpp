@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     if (const auto tree = KestSuiteJSON::parse(bytes))
-        for (const auto& [key, value] : tree->members) (void)value.string();
+        for (const auto& [key, value] : tree->members)
+            (void)value.string();
     const auto memory = KestMemoryLiveStatus::fromJsonBytes(bytes);
     (void)KestSensorsLiveStatus::fromJsonBytes(bytes);
     (void)KestReaperLiveStatus::fromJsonBytes(bytes);

@@ -8,12 +8,12 @@
 #include "LensmereCore/Services/Formats/ContainerMetadataStripper.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // the walk over the same bytes in memory.
 #include "KestImageCore/Decode/KestPNGChunkWalk.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -2,8 +2,8 @@
 // The editor view model as the bench programs drive it: the program's own scheduler and services, with the
 // image loader optionally counting its decodes, and the ways to wait for its background work to land.
 #include "BenchMeasures.h"
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "KestKit/Scheduling/QtScheduler.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
@@ -64,8 +64,8 @@ private:
 // The first photo of the folder named by LENSMERE_BENCH_FOLDER (how the Google Benchmark programs are given
 // their picture); ends the program with a hint when there is none.
 inline QString benchFolderFirstPhoto() {
-    const QStringList files = FolderBrowserService().siblingImages(
-        QString::fromLocal8Bit(qgetenv("LENSMERE_BENCH_FOLDER")), false).images;
+    const QStringList files =
+        FolderBrowserService().siblingImages(QString::fromLocal8Bit(qgetenv("LENSMERE_BENCH_FOLDER")), false).images;
     if (files.isEmpty()) {
         std::fprintf(stderr, "set LENSMERE_BENCH_FOLDER to a folder of photos\n");
         std::exit(2);
@@ -102,7 +102,8 @@ struct BenchEditor {
     void settle(int rounds = 3, int turns = 1) {
         for (int i = 0; i < rounds; ++i) {
             scheduler->waitForDetached();
-            for (int j = 0; j < turns; ++j) QCoreApplication::processEvents();
+            for (int j = 0; j < turns; ++j)
+                QCoreApplication::processEvents();
         }
     }
     void open(const QStringList& paths) {

@@ -36,7 +36,9 @@ inline double percentile(std::vector<double> values, double p) {
     return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
-inline double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+inline double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 template <typename F>
 double timeMs(F&& f) {
@@ -144,7 +146,9 @@ private:
 };
 
 // BENCH_RUNS repetitions of a paired measure, 5 when it is not set.
-inline int runs() { return std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5); }
+inline int runs() {
+    return std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS") ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5);
+}
 
 // Ours and the floor, run in turn, so that a loaded machine weighs on both alike: the two medians in ms.
 template <typename F, typename G>

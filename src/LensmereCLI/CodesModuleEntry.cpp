@@ -22,10 +22,20 @@ int runCodesCommands(const QStringList& arguments, FILE* out, FILE* err) {
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "codes", runCodesCommands,
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr,
+    kLensmereCLIPixelModuleABI,
+    LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    "codes",
+    runCodesCommands,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

@@ -23,7 +23,9 @@ void runDoctor(const QStringList& arguments, bool json, const LensmereCLI::Outpu
 
 // A path as typed on the command line, as the absolute path the services take. Inline, so that
 // the modules that have no metadata commands need not link them for it.
-inline QString absolutePath(const QString& typed) { return QDir::cleanPath(QFileInfo(typed).absoluteFilePath()); }
+inline QString absolutePath(const QString& typed) {
+    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+}
 // Throws CLIError::unreadableImage with the reason when `path` (typed as `typed`) is missing, a
 // folder or another non-regular file, empty, or not readable.
 void requireReadableFile(const QString& typed, const QString& path);

@@ -5,9 +5,9 @@
 #include "LensmereCLI/PerFileParallelism.h"
 #include "LensmereCore/Models/ContactSheetOptions.h"
 #include "LensmereCore/Models/ImageStripOptions.h"
-#include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 #include "LensmereCore/Services/Creative/ContactSheetWriter.h"
 #include "LensmereCore/Services/Creative/CreativeOutputFiles.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
@@ -76,8 +76,10 @@ void runContactSheet(const QStringList& arguments, bool json, const LensmereCLI:
     const QStringList images = FolderBrowserService().siblingImages(absolutePath(arguments.first()), false).images;
     // Limited by the record itself, so any integer typed is usable.
     const ContactSheetOptions options(
-        static_cast<int>(std::clamp<qint64>(LensmereCLI::intFlag(QStringLiteral("--cols"), arguments).value_or(kDefaultColumns), -1, 1000)),
-        static_cast<int>(std::clamp<qint64>(LensmereCLI::intFlag(QStringLiteral("--rows"), arguments).value_or(kDefaultRows), -1, 1000)),
+        static_cast<int>(std::clamp<qint64>(
+            LensmereCLI::intFlag(QStringLiteral("--cols"), arguments).value_or(kDefaultColumns), -1, 1000)),
+        static_cast<int>(std::clamp<qint64>(
+            LensmereCLI::intFlag(QStringLiteral("--rows"), arguments).value_or(kDefaultRows), -1, 1000)),
         kSheetPageWidth, kSheetPageHeight, kSheetMargin, kSheetSpacing, true, true, false,
         QStringLiteral("Lensmere Contact Sheet"));
     if (images.isEmpty()) throw CreativeOutputsError::noImages();
@@ -92,7 +94,8 @@ void runContactSheet(const QStringList& arguments, bool json, const LensmereCLI:
     const QStringList& written = result.files;
     const bool severalFiles = written.size() > 1;
     if (json) {
-        QString summary = QStringLiteral("Created %1-page contact sheet for %2 images").arg(pageCount).arg(images.size());
+        QString summary =
+            QStringLiteral("Created %1-page contact sheet for %2 images").arg(pageCount).arg(images.size());
         if (severalFiles) summary += QStringLiteral(" in %1 files").arg(written.size());
         output.json(QJsonObject{
             {"files", QJsonArray::fromStringList(written)},

@@ -55,8 +55,8 @@ void runFocusScore(const QStringList& arguments, bool json, const LensmereCLI::O
 void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
     if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<folder-path>"));
     // Any 64-bit value is accepted; the service limits it to 0…20.
-    const qint64 threshold = LensmereCLI::intFlag(QStringLiteral("--threshold"), arguments)
-                                 .value_or(kDefaultDuplicateThreshold);
+    const qint64 threshold =
+        LensmereCLI::intFlag(QStringLiteral("--threshold"), arguments).value_or(kDefaultDuplicateThreshold);
     const bool recursive = LensmereCLI::boolFlag(QStringLiteral("--recursive"), arguments);
 
     const QStringList images = FolderBrowserService().siblingImages(absolutePath(arguments.first()), recursive).images;
@@ -90,21 +90,23 @@ void runDuplicates(const QStringList& arguments, bool json, const LensmereCLI::O
             {"groups", list},
             {"ok", true},
             {"scanned", scanned},
-            {"summary", QStringLiteral("Scanned %1 images — %2 duplicate/similar group(s) found")
-                                .arg(scanned)
-                                .arg(groups.size()) +
-                            unreadableNote},
+            {"summary",
+             QStringLiteral("Scanned %1 images — %2 duplicate/similar group(s) found").arg(scanned).arg(groups.size()) +
+                 unreadableNote},
             {"unreadable", unreadable.size()},
         });
         return;
     }
-    output.line(QStringLiteral("Scanned %1 images%2: %3 group(s) found.").arg(scanned).arg(unreadableNote).arg(groups.size()));
+    output.line(
+        QStringLiteral("Scanned %1 images%2: %3 group(s) found.").arg(scanned).arg(unreadableNote).arg(groups.size()));
     int number = 0;
     for (const SimilarImageGroup& group : groups) {
         ++number;
-        output.line(group.isExactDuplicate ? QStringLiteral("Group #%1 (EXACT):").arg(number)
-                                           : QStringLiteral("Group #%1 (d=%2):").arg(number).arg(group.maxHammingDistance));
-        for (const QString& url : group.urls) output.line(QStringLiteral("  - ") + url);
+        output.line(group.isExactDuplicate
+                        ? QStringLiteral("Group #%1 (EXACT):").arg(number)
+                        : QStringLiteral("Group #%1 (d=%2):").arg(number).arg(group.maxHammingDistance));
+        for (const QString& url : group.urls)
+            output.line(QStringLiteral("  - ") + url);
     }
 }
 

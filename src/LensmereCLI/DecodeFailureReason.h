@@ -13,10 +13,13 @@ inline QString decodeFailureReason(const QString& path) {
     KestDecodeFailure failure = KestDecodeFailure::none;
     KestImageLoader::open(path, &failure);
     switch (failure) {
-    case KestDecodeFailure::none:  // it opened, so its pixels are what failed
-    case KestDecodeFailure::corrupt: return kestDecodeFailureText(KestDecodeFailure::corrupt);
-    case KestDecodeFailure::tooLarge: return kestDecodeFailureText(failure);
-    default: return QStringLiteral("Not an image file");
+        case KestDecodeFailure::none:  // it opened, so its pixels are what failed
+        case KestDecodeFailure::corrupt:
+            return kestDecodeFailureText(KestDecodeFailure::corrupt);
+        case KestDecodeFailure::tooLarge:
+            return kestDecodeFailureText(failure);
+        default:
+            return QStringLiteral("Not an image file");
     }
 }
 

@@ -1,12 +1,12 @@
 // "doctor": the media doctor's report on this machine and, when a path is given, on one image. It
 // never fails: problems are checks of the report, and the exit code is 0 whatever it says.
 #include "KestKit/Utilities/KestJSONWriter.h"
-#include "LensmereCLI/Commands.h"
 #include "KestKit/Utilities/KestRawValueEnum.h"
+#include "LensmereCLI/Commands.h"
 #include "LensmereCore/Services/Doctor/ViewMediaDoctorEngine.h"
 
-#include <QDir>
 #include <pwd.h>
+#include <QDir>
 
 namespace LensmereCommands {
 

@@ -4,8 +4,8 @@
 #include "LensmereCLI/Commands.h"
 #include "LensmereCLI/DecodeFailureReason.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
-#include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include <QFileInfo>
@@ -38,7 +38,9 @@ ExportColorProfile profileForWord(const QString& typed) {
     return ExportColorProfile::preserve;
 }
 
-QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+QString fileNameOf(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 }  // namespace
 
@@ -57,8 +59,8 @@ void runConvert(const QStringList& arguments, bool json, const LensmereCLI::Outp
     const ImageExportFormat format = formatForWord(formatWord ? *formatWord : QFileInfo(destination).suffix());
     const bool strip = LensmereCLI::boolFlag(QStringLiteral("--strip"), arguments);
     const ImageExportOptions options(
-        format, LensmereCLI::doubleFlag(QStringLiteral("--quality"), arguments).value_or(kConvertDefaultQuality),
-        false, kConvertWidth, kConvertHeight, true, strip,
+        format, LensmereCLI::doubleFlag(QStringLiteral("--quality"), arguments).value_or(kConvertDefaultQuality), false,
+        kConvertWidth, kConvertHeight, true, strip,
         profileForWord(LensmereCLI::stringFlag(QStringLiteral("--profile"), arguments).value_or("preserve")),
         LensmereCLI::intFlag(QStringLiteral("--dpi"), arguments),
         LensmereCLI::intFlag(QStringLiteral("--max-kb"), arguments));

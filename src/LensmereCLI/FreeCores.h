@@ -5,9 +5,9 @@
 // two instead of starting pools as wide as the machine in every process, which only contend; run
 // alone on a quiet machine it has every core. Header-only: the image and vision modules both
 // size their pools by it.
+#include <sched.h>
 #include <algorithm>
 #include <cstdio>
-#include <sched.h>
 
 namespace LensmereCommands {
 

@@ -24,7 +24,9 @@ int delegateToModule(const QStringList& arguments, FILE* out, FILE* err) {
     return module.run(arguments, out, err);
 }
 
-const LensmereCLIPixelModule& imageModule() { return LensmereCLIModules::require(LensmereCLIFamily::image); }
+const LensmereCLIPixelModule& imageModule() {
+    return LensmereCLIModules::require(LensmereCLIFamily::image);
+}
 
 }  // namespace
 
@@ -35,7 +37,9 @@ int LensmereCLI::runFrontEnd(const QList<QByteArray>& arguments, FILE* out, FILE
 // The metadata service's pixel needs, in the image module.
 namespace MetadataPixels {
 
-std::optional<Source> open(const QString& path) { return imageModule().openSource(path); }
+std::optional<Source> open(const QString& path) {
+    return imageModule().openSource(path);
+}
 
 void readHeifBlocks(const QString& path, ImageRawProperties& properties) {
     imageModule().readHeifBlocks(path, properties);

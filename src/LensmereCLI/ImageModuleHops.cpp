@@ -20,9 +20,8 @@ const LensmereCLIPixelModule* optionalModule(LensmereCLIFamily family) {
         return &LensmereCLIModules::require(family);
     } catch (const KestError& error) {
         static std::array<std::once_flag, 4> told;
-        std::call_once(told[size_t(family)], [&] {
-            std::fprintf(stderr, "Warning: %s\n", error.description().toLocal8Bit().constData());
-        });
+        std::call_once(told[size_t(family)],
+                       [&] { std::fprintf(stderr, "Warning: %s\n", error.description().toLocal8Bit().constData()); });
         return nullptr;
     }
 }
@@ -73,6 +72,6 @@ QImage KestSubjectMask::salientSubject(const QImage& source) {
 
 QImage KestSubjectMask::personAroundFaces(const QImage& source, const QList<QRectF>& faces) {
     QString failure;
-    return maskOrThrow(
-        LensmereCLIModules::require(LensmereCLIFamily::vision).personAroundFaces(source, faces, failure), failure);
+    return maskOrThrow(LensmereCLIModules::require(LensmereCLIFamily::vision).personAroundFaces(source, faces, failure),
+                       failure);
 }

@@ -27,8 +27,8 @@ void runInfo(const QStringList& arguments, bool json, const LensmereCLI::Output&
             {"height", info->pixelHeight},
             {"megapixels", info->megapixelsText()},
             {"ok", true},
-            {"summary", QStringLiteral("%1 · %2 · %3")
-                            .arg(info->fileName, info->dimensionsText(), info->formattedFileSize())},
+            {"summary",
+             QStringLiteral("%1 · %2 · %3").arg(info->fileName, info->dimensionsText(), info->formattedFileSize())},
             {"width", info->pixelWidth},
         });
         return;

@@ -70,9 +70,12 @@ QString shownBytes(const QByteArray& bytes) {
         // The longest valid prefix from here, one code point at a time.
         qsizetype length = 1;
         const uchar lead = uchar(bytes[i]);
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
         const QByteArray piece = bytes.mid(i, length);
         if (lead >= 0x80 && (piece.size() != length || QFile::encodeName(QFile::decodeName(piece)) != piece)) {
             shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
@@ -102,11 +105,17 @@ void LensmereCLI::Output::write(FILE* stream, const QByteArray& bytes) const {
     if (!written && stream == out && outputFailure == 0) outputFailure = errno ? errno : EIO;
 }
 
-void LensmereCLI::Output::line(const QString& text) const { write(out, text.toUtf8()); }
+void LensmereCLI::Output::line(const QString& text) const {
+    write(out, text.toUtf8());
+}
 
-void LensmereCLI::Output::errorLine(const QString& text) const { write(err, text.toUtf8()); }
+void LensmereCLI::Output::errorLine(const QString& text) const {
+    write(err, text.toUtf8());
+}
 
-void LensmereCLI::Output::json(const QJsonObject& object) const { write(out, KestJSONWriter::compact(object)); }
+void LensmereCLI::Output::json(const QJsonObject& object) const {
+    write(out, KestJSONWriter::compact(object));
+}
 
 std::optional<QString> LensmereCLI::stringFlag(const QString& name, const QStringList& arguments) {
     const qsizetype index = arguments.indexOf(name);

@@ -3,12 +3,12 @@
 
 #include "KestImageCore/Decode/KestImageDecoders.h"
 
-#include <QFile>
 #include <ZXing/ImageView.h>
+#include <png.h>
+#include <QFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <png.h>
 // libjpeg's header needs FILE declared before it.
 #include <jpeglib.h>
 
@@ -92,7 +92,9 @@ struct JpegErrors {
     bool warned = false;
 };
 
-void jpegFailed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
+void jpegFailed(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
 
 void jpegMessage(j_common_ptr info, int level) {
     // A warning (corrupt or missing data) leaves grey where the picture was: the chain decides.
@@ -163,14 +165,34 @@ LuminancePlane oriented(const LuminancePlane& source, int orientation) {
         for (int x = 0; x < plane.width; ++x) {
             int sx = x, sy = y;
             switch (orientation) {
-            case 2: sx = w - 1 - x; break;
-            case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-            case 4: sy = h - 1 - y; break;
-            case 5: sx = y; sy = x; break;
-            case 6: sx = y; sy = h - 1 - x; break;
-            case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-            case 8: sx = w - 1 - y; sy = x; break;
-            default: break;
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y;
+                    sy = x;
+                    break;
+                case 6:
+                    sx = y;
+                    sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y;
+                    sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y;
+                    sy = x;
+                    break;
+                default:
+                    break;
             }
             plane.pixels[size_t(y) * size_t(plane.width) + size_t(x)] =
                 source.pixels[size_t(sy) * size_t(w) + size_t(sx)];
@@ -190,8 +212,10 @@ bool BarcodePixels::decodeLight(const QString& path, LuminancePlane& plane) {
     LuminancePlane decoded;
     bool done = false;
     int orientation = 1;
-    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8)) done = decodePng(name, decoded);
-    else if (startsWith(head, "\xFF\xD8\xFF", 3)) done = decodeJpeg(name, decoded, orientation);
+    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8))
+        done = decodePng(name, decoded);
+    else if (startsWith(head, "\xFF\xD8\xFF", 3))
+        done = decodeJpeg(name, decoded, orientation);
     if (!done) return false;
     plane = oriented(decoded, orientation);
     return true;

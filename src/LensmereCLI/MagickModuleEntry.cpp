@@ -24,10 +24,20 @@ QImage magickDecode(const QString& path) {
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "magick", nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    magickProbe, magickDecode,
+    kLensmereCLIPixelModuleABI,
+    LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    "magick",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    magickProbe,
+    magickDecode,
 };
 
 }  // namespace

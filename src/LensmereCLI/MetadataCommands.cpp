@@ -5,15 +5,15 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Metadata/LensmereMetadataError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace LensmereCommands {
 

@@ -7,8 +7,8 @@
 #include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCLI/FreeCores.h"
 
-#include <QThreadPool>
 #include <vips/vips.h>
+#include <QThreadPool>
 
 namespace LensmereCommands {
 

@@ -4,9 +4,14 @@
 
 LensmereCLI::CommandHandler LensmereCommands::imageHandler(const QString& word) {
     static const std::pair<const char*, LensmereCLI::CommandHandler> handlers[] = {
-        {"info", runInfo},         {"focus-score", runFocusScore}, {"duplicates", runDuplicates},
-        {"convert", runConvert},   {"contact-sheet", runContactSheet}, {"stitch", runStitch},
-        {"ocr", runOCR},           {"doctor", runDoctor},
+        {"info", runInfo},
+        {"focus-score", runFocusScore},
+        {"duplicates", runDuplicates},
+        {"convert", runConvert},
+        {"contact-sheet", runContactSheet},
+        {"stitch", runStitch},
+        {"ocr", runOCR},
+        {"doctor", runDoctor},
     };
     for (const auto& [name, handler] : handlers)
         if (word == QLatin1String(name)) return handler;

@@ -63,10 +63,20 @@ bool decodeLuminance(const QString& path, LuminancePlane& plane) {
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "image", runImageCommands,
-    openSource, readHeifBlocks, reencodeUpright, decodeLuminance,
-    nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr,
+    kLensmereCLIPixelModuleABI,
+    LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    "image",
+    runImageCommands,
+    openSource,
+    readHeifBlocks,
+    reencodeUpright,
+    decodeLuminance,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

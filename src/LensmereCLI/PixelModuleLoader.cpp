@@ -4,12 +4,12 @@
 #include "KestKit/Utilities/KestError.h"
 #include "LensmereCLI/PixelModule.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <array>
-#include <dlfcn.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -31,9 +31,9 @@ Loaded openModule(LensmereCLIFamily family) {
     const QString file = LensmereCLIModules::fileName(family);
     const QString folder = programFolder();
     // Beside the program (the build tree), then where the install puts it.
-    const QStringList candidates = folder.isEmpty() ? QStringList()
-                                                    : QStringList{folder + u'/' + file,
-                                                                  folder + QStringLiteral("/../lib/lensmere/") + file};
+    const QStringList candidates =
+        folder.isEmpty() ? QStringList()
+                         : QStringList{folder + u'/' + file, folder + QStringLiteral("/../lib/lensmere/") + file};
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate)) continue;
         // Never closed: the module's threads and static objects live until the process ends.
@@ -48,14 +48,15 @@ Loaded openModule(LensmereCLIFamily family) {
         if (!module || module->abi != kLensmereCLIPixelModuleABI ||
             qstrcmp(module->version, LENSMERE_CLI_PIXEL_MODULE_VERSION) != 0 ||
             qstrcmp(module->family, LensmereCLIModules::familyName(family)) != 0) {
-            loaded.failure = QStringLiteral("The image engine module %1 belongs to another build of lensmere-cli")
-                                 .arg(candidate);
+            loaded.failure =
+                QStringLiteral("The image engine module %1 belongs to another build of lensmere-cli").arg(candidate);
             return loaded;
         }
         loaded.module = module;
         return loaded;
     }
-    loaded.failure = QStringLiteral("The image engines are not installed: %1 was not found beside lensmere-cli").arg(file);
+    loaded.failure =
+        QStringLiteral("The image engines are not installed: %1 was not found beside lensmere-cli").arg(file);
     return loaded;
 }
 
@@ -63,10 +64,14 @@ Loaded openModule(LensmereCLIFamily family) {
 
 const char* LensmereCLIModules::familyName(LensmereCLIFamily family) {
     switch (family) {
-    case LensmereCLIFamily::image: return "image";
-    case LensmereCLIFamily::vision: return "vision";
-    case LensmereCLIFamily::magick: return "magick";
-    case LensmereCLIFamily::codes: return "codes";
+        case LensmereCLIFamily::image:
+            return "image";
+        case LensmereCLIFamily::vision:
+            return "vision";
+        case LensmereCLIFamily::magick:
+            return "magick";
+        case LensmereCLIFamily::codes:
+            return "codes";
     }
     return "image";
 }

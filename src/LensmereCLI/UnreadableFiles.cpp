@@ -4,12 +4,12 @@
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 
 namespace LensmereCommands {
 
@@ -34,7 +34,8 @@ QString fileSystemReason(const QString& path) {
 }  // namespace
 
 void requireReadableFile(const QString& typed, const QString& path) {
-    if (const QString reason = fileSystemReason(path); !reason.isEmpty()) throw CLIError::unreadableImage(typed, reason);
+    if (const QString reason = fileSystemReason(path); !reason.isEmpty())
+        throw CLIError::unreadableImage(typed, reason);
 }
 
 QString unreadableImageReason(const QString& path, const QString& decoderReason) {

@@ -68,10 +68,20 @@ QImage personAroundFaces(const QImage& source, const QList<QRectF>& faces, QStri
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, LENSMERE_CLI_PIXEL_MODULE_VERSION, "vision", nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-    detectFaces, findDefaultCascade, salientSubject, personAroundFaces,
-    nullptr, nullptr,
+    kLensmereCLIPixelModuleABI,
+    LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    "vision",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    detectFaces,
+    findDefaultCascade,
+    salientSubject,
+    personAroundFaces,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

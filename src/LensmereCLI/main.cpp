@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
     // nothing else depends on the locale.
     std::setlocale(LC_CTYPE, "");
     QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
     std::setlocale(LC_NUMERIC, "C");
     return LensmereCLI::runFrontEnd(arguments, stdout, stderr);
 }

@@ -3,10 +3,10 @@
 #include "LensmereCLI/BarcodePixels.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace {
 

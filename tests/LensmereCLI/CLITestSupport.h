@@ -2,8 +2,8 @@
 // Runs the command-line program in-process, capturing what it prints, for the table tests.
 #include "LensmereCLI/LensmereCLI.h"
 
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -4,6 +4,10 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -13,15 +17,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
-using CLITestSupport::RunResult;
-using CLITestSupport::runCLI;
-using CLITestSupport::Row;
 using CLITestSupport::expectRows;
+using CLITestSupport::Row;
+using CLITestSupport::runCLI;
+using CLITestSupport::RunResult;
 
 namespace {
 
@@ -49,8 +49,9 @@ protected:
     void SetUp() override {
         QDir().mkpath(photos());
         for (int i = 1; i <= count; ++i) {
-            ASSERT_TRUE(TestImages::writeJpeg(QDir(photos()).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar('0'))),
-                                              TestImages::makeGradient(80 + i, 60), 90));
+            ASSERT_TRUE(
+                TestImages::writeJpeg(QDir(photos()).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar('0'))),
+                                      TestImages::makeGradient(80 + i, 60), 90));
         }
     }
     QString photos() const { return dir.filePath("photos"); }
@@ -68,17 +69,27 @@ TEST_F(CreativeCommandsTest, ContactSheetErrors) {
     expectRows({
         {{"contact-sheet"}, "", "Error: Missing required argument: <folder> -o <out.pdf|png>\n", 1},
         {{"contact-sheet", photos()}, "", "Error: Missing required argument: -o <output>\n", 1},
-        {{"contact-sheet", photos(), "--output", dir.filePath("x.pdf")}, "",
-         "Error: Missing required argument: -o <output>\n", 1},
+        {{"contact-sheet", photos(), "--output", dir.filePath("x.pdf")},
+         "",
+         "Error: Missing required argument: -o <output>\n",
+         1},
         {{"contact-sheet", empty.path(), "-o", dir.filePath("x.pdf")}, "", "Error: No images provided.\n", 1},
         {{"contact-sheet", empty.path(), "-o", dir.filePath("x.pdf"), "--json"},
-         R"({"error":"No images provided.","ok":false})" "\n", "", 1},
+         R"({"error":"No images provided.","ok":false})"
+         "\n",
+         "",
+         1},
         // Never over an input: not as the sheet, not as a later page of it.
-        {{"contact-sheet", photos(), "-o", photo(1)}, "",
-         "Error: The output “" + photo(1).toStdString() + "” is one of the input images.\n", 1},
-        {{"contact-sheet", photos(), "-o", QDir(photos()).filePath("p01.jpg"), "--cols", "1", "--rows", "1"}, "",
-         "Error: The output “" + photo(1).toStdString() + "” is one of the input images.\n", 1},
-        {{"contact-sheet", photos(), "-o", dir.filePath("missing/folder/x.pdf")}, "",
+        {{"contact-sheet", photos(), "-o", photo(1)},
+         "",
+         "Error: The output “" + photo(1).toStdString() + "” is one of the input images.\n",
+         1},
+        {{"contact-sheet", photos(), "-o", QDir(photos()).filePath("p01.jpg"), "--cols", "1", "--rows", "1"},
+         "",
+         "Error: The output “" + photo(1).toStdString() + "” is one of the input images.\n",
+         1},
+        {{"contact-sheet", photos(), "-o", dir.filePath("missing/folder/x.pdf")},
+         "",
          "Error: Could not write “" + dir.filePath("missing/folder/x.pdf").toStdString() +
              "”: No such file or directory\n",
          1},
@@ -89,7 +100,10 @@ TEST_F(CreativeCommandsTest, ContactSheetErrors) {
 
 TEST_F(CreativeCommandsTest, ContactSheetAsPdf) {
     const QString out = dir.filePath("Sheet.PDF");
-    expectRows({{{"contact-sheet", photos(), "-o", out}, "Created contact sheet (1 page(s)): " + out.toStdString() + "\n", "", 0}});
+    expectRows({{{"contact-sheet", photos(), "-o", out},
+                 "Created contact sheet (1 page(s)): " + out.toStdString() + "\n",
+                 "",
+                 0}});
     EXPECT_TRUE(TestImages::readBytes(out).startsWith("%PDF"));
     EXPECT_EQ(pdfPages(out), 1);
 
@@ -111,8 +125,8 @@ TEST_F(CreativeCommandsTest, ContactSheetAsImagesWritesEveryPage) {
     const QString out = dir.filePath("sheet.jpg");
     const QString second = dir.filePath("sheet-2.jpg");
     const QString third = dir.filePath("sheet-3.jpg");
-    const std::string line = "Created contact sheet (3 page(s)) in 3 files: " + out.toStdString() + " … " +
-                             third.toStdString() + "\n";
+    const std::string line =
+        "Created contact sheet (3 page(s)) in 3 files: " + out.toStdString() + " … " + third.toStdString() + "\n";
     expectRows({{{"contact-sheet", photos(), "-o", out, "--cols", "2", "--rows", "2"}, line, "", 0}});
     for (const QString& page : {out, second, third}) {
         // PNG data whatever the extension, one file per page.
@@ -138,22 +152,34 @@ TEST_F(CreativeCommandsTest, Stitch) {
     ASSERT_TRUE(TestImages::writeBytes(notes, "not a picture"));
     expectRows({
         {{"stitch", photo(1), photo(2)}, "", "Error: Missing required argument: <img1> <img2>... -o <out.png>\n", 1},
-        {{"stitch", photo(1), "--output", out}, "", "Error: Missing required argument: <img1> <img2>... -o <out.png>\n", 1},
+        {{"stitch", photo(1), "--output", out},
+         "",
+         "Error: Missing required argument: <img1> <img2>... -o <out.png>\n",
+         1},
         {{"stitch", "-o", out}, "", "Error: No images provided.\n", 1},
         // An input that cannot be read fails the stitch, named with its reason; nothing is written.
-        {{"stitch", dir.filePath("missing.jpg"), "-o", out}, "",
-         "Error: Could not read image at " + dir.filePath("missing.jpg").toStdString() + ": No such file or directory\n", 1},
-        {{"stitch", photo(1), notes, "-o", out}, "",
-         "Error: Could not read image at " + notes.toStdString() + ": Not an image file\n", 1},
-        {{"stitch", photo(1), photo(2), "-o", photo(2)}, "",
-         "Error: The output “" + photo(2).toStdString() + "” is one of the input images.\n", 1},
+        {{"stitch", dir.filePath("missing.jpg"), "-o", out},
+         "",
+         "Error: Could not read image at " + dir.filePath("missing.jpg").toStdString() +
+             ": No such file or directory\n",
+         1},
+        {{"stitch", photo(1), notes, "-o", out},
+         "",
+         "Error: Could not read image at " + notes.toStdString() + ": Not an image file\n",
+         1},
+        {{"stitch", photo(1), photo(2), "-o", photo(2)},
+         "",
+         "Error: The output “" + photo(2).toStdString() + "” is one of the input images.\n",
+         1},
         {{"stitch", photo(1), photo(2), "-o", out}, two, "", 0},
         {{"stitch", "--output", other, photo(1), "-o", out, "--bogus", photo(2)}, two, "", 0},
         {{"stitch", photo(1), "-o", out}, "Stitched 1 images -> " + out.toStdString() + " (1668×1248)\n", "", 0},
         {{"stitch", photo(1), photo(2), "-o", out, "--vertical", "--json"},
          R"({"height":1831,"ok":true,"output":")" + QString(out).replace("/", "\\/").toStdString() +
-             R"(","summary":"Stitched 2 images into 1248×1831","width":1248})" "\n",
-         "", 0},
+             R"(","summary":"Stitched 2 images into 1248×1831","width":1248})"
+             "\n",
+         "",
+         0},
     });
     EXPECT_FALSE(QFileInfo::exists(other));
     EXPECT_EQ(QImage(out).size(), QSize(1248, 1831));
@@ -162,11 +188,13 @@ TEST_F(CreativeCommandsTest, Stitch) {
 TEST_F(CreativeCommandsTest, StitchRefusesAnOversizedStrip) {
     // Twenty-one images at 1200 pixels high and over 1600 wide: far over 24,000 pixels wide.
     QStringList arguments{"stitch"};
-    for (int i = 0; i < 21; ++i) arguments.append(photo(1 + i % count));
+    for (int i = 0; i < 21; ++i)
+        arguments.append(photo(1 + i % count));
     arguments << "-o" << dir.filePath("huge.png");
     const RunResult result = runCLI(arguments);
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("exceeds 24,000px safety limit. Enable uniform size.\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("exceeds 24,000px safety limit. Enable uniform size.\n"), std::string::npos)
+        << result.err;
     EXPECT_EQ(result.err.rfind("Error: Stitched canvas (", 0), 0u);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("huge.png")));
 }
@@ -175,7 +203,8 @@ TEST_F(CreativeCommandsTest, ContactSheetWritesOnlyRegularFilesOrNewNames) {
     const QString out = dir.filePath("out");
     QDir().mkpath(out);
     const auto at = [&](const char* name) { return QDir(out).filePath(name); };
-    for (const char* name : {"pipe.pdf", "pipe.png"}) ASSERT_EQ(::mkfifo(QFile::encodeName(at(name)).constData(), 0644), 0);
+    for (const char* name : {"pipe.pdf", "pipe.png"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(at(name)).constData(), 0644), 0);
     ASSERT_EQ(::symlink("pipe.pdf", QFile::encodeName(at("via-link.pdf")).constData()), 0);
     QDir(out).mkdir("folder.pdf");
     QDir(out).mkdir("folder.png");
@@ -186,11 +215,11 @@ TEST_F(CreativeCommandsTest, ContactSheetWritesOnlyRegularFilesOrNewNames) {
     }
     for (const QString& name : std::as_const(targets)) {
         SCOPED_TRACE(name.toStdString());
-        const RunResult result = runCLI({"contact-sheet", photos(), "-o", at(name.toUtf8().constData()), "--cols", "2",
-                                         "--rows", "2"});
+        const RunResult result =
+            runCLI({"contact-sheet", photos(), "-o", at(name.toUtf8().constData()), "--cols", "2", "--rows", "2"});
         EXPECT_EQ(result.code, 1);
-        EXPECT_EQ(result.err, "Error: Could not write “" + at(name.toUtf8().constData()).toStdString() +
-                                  "”: Not a regular file\n");
+        EXPECT_EQ(result.err,
+                  "Error: Could not write “" + at(name.toUtf8().constData()).toStdString() + "”: Not a regular file\n");
         EXPECT_TRUE(isSpecial(QFileInfo(at(name.toUtf8().constData())).canonicalFilePath()));
     }
     for (const char* name : {"folder.pdf", "folder.png"}) {
@@ -219,7 +248,8 @@ TEST_F(CreativeCommandsTest, ContactSheetOnAFullDiskKeepsWhatWasThere) {
     const QString pdf = QDir(out).filePath("sheet.pdf");
     const QString png = QDir(out).filePath("pages.png");
     const QString png2 = QDir(out).filePath("pages-2.png");
-    for (const QString& path : {pdf, png, png2}) ASSERT_TRUE(TestImages::writeBytes(path, "old bytes"));
+    for (const QString& path : {pdf, png, png2})
+        ASSERT_TRUE(TestImages::writeBytes(path, "old bytes"));
     for (const QString& path : {pdf, png}) {
         SCOPED_TRACE(path.toStdString());
         RunResult result;
@@ -232,7 +262,8 @@ TEST_F(CreativeCommandsTest, ContactSheetOnAFullDiskKeepsWhatWasThere) {
         EXPECT_EQ(result.err, "Error: Could not write “" + path.toStdString() + "”: File too large\n");
         EXPECT_EQ(result.out, "");
     }
-    for (const QString& path : {pdf, png, png2}) EXPECT_EQ(TestImages::readBytes(path), "old bytes");
+    for (const QString& path : {pdf, png, png2})
+        EXPECT_EQ(TestImages::readBytes(path), "old bytes");
     EXPECT_EQ(entries(out), QStringList({"pages-2.png", "pages.png", "sheet.pdf"}));
 }
 

@@ -4,19 +4,21 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-using CLITestSupport::RunResult;
-using CLITestSupport::runCLI;
-using CLITestSupport::Row;
 using CLITestSupport::expectRows;
+using CLITestSupport::Row;
+using CLITestSupport::runCLI;
+using CLITestSupport::RunResult;
 
 namespace {
 
-std::string escaped(const QString& path) { return QString(path).replace("/", "\\/").toStdString(); }
+std::string escaped(const QString& path) {
+    return QString(path).replace("/", "\\/").toStdString();
+}
 
 // Changes the working folder for one test.
 class WorkingFolder {
@@ -41,19 +43,31 @@ TEST(CullingCommands, FocusScore) {
 
     expectRows({
         {{"focus-score"}, "", "Error: Missing required argument: <image-path>\n", 1},
-        {{"focus-score", "--json"}, R"({"error":"Missing required argument: <image-path>","ok":false})" "\n", "", 1},
-        {{"focus-score", dir.filePath("empty.jpg")}, "",
-         "Error: Could not read image at " + dir.filePath("empty.jpg").toStdString() + ": The file is empty\n", 1},
+        {{"focus-score", "--json"},
+         R"({"error":"Missing required argument: <image-path>","ok":false})"
+         "\n",
+         "",
+         1},
+        {{"focus-score", dir.filePath("empty.jpg")},
+         "",
+         "Error: Could not read image at " + dir.filePath("empty.jpg").toStdString() + ": The file is empty\n",
+         1},
         {{"focus-score", photo},
-         QStringLiteral("Focus Score: %1/100 (overall=%1, faces=0, verdict=%2)\n").arg(overall).arg(verdict).toStdString(),
-         "", 0},
-        {{"focus-score", photo, "--json"},
-         QString(R"J({"faceScore":null,"facesDetected":0,"ok":true,"overallScore":%1,"primaryScore":%1,)J"
-                 R"J("summary":"Focus score %1\/100 (%2, faces: 0)","verdict":"%2"})J" "\n")
+         QStringLiteral("Focus Score: %1/100 (overall=%1, faces=0, verdict=%2)\n")
              .arg(overall)
              .arg(verdict)
              .toStdString(),
-         "", 0},
+         "",
+         0},
+        {{"focus-score", photo, "--json"},
+         QString(R"J({"faceScore":null,"facesDetected":0,"ok":true,"overallScore":%1,"primaryScore":%1,)J"
+                 R"J("summary":"Focus score %1\/100 (%2, faces: 0)","verdict":"%2"})J"
+                 "\n")
+             .arg(overall)
+             .arg(verdict)
+             .toStdString(),
+         "",
+         0},
     });
 }
 
@@ -78,15 +92,20 @@ TEST(CullingCommands, Duplicates) {
 
     // a and d are the same JPEG (exact); b and c the same picture in two formats. The empty file
     // is counted apart from the files scanned, and named with its reason.
-    const std::string text = "Scanned 4 images (1 could not be read): 2 group(s) found.\n"
-                             "Group #1 (EXACT):\n  - " + a.toStdString() + "\n  - " + d.toStdString() +
-                             "\nGroup #2 (EXACT):\n  - " + b.toStdString() + "\n  - " + c.toStdString() + "\n";
-    const std::string json = R"({"groupCount":2,"groups":[{"exact":true,"files":[")" + escaped(a) + R"(",")" +
-                             escaped(d) + R"("],"maxDistance":0},{"exact":true,"files":[")" + escaped(b) + R"(",")" +
-                             escaped(c) + R"("],"maxDistance":0}],"ok":true,"scanned":4,)"
-                             R"x("summary":"Scanned 4 images — 2 duplicate\/similar group(s) found (1 could not be read)",)x"
-                             R"("unreadable":1})" "\n";
-    const std::string warning = "⚠ Could not read image at " + dir.filePath("zero.jpg").toStdString() + ": The file is empty\n";
+    const std::string text =
+        "Scanned 4 images (1 could not be read): 2 group(s) found.\n"
+        "Group #1 (EXACT):\n  - " +
+        a.toStdString() + "\n  - " + d.toStdString() + "\nGroup #2 (EXACT):\n  - " + b.toStdString() + "\n  - " +
+        c.toStdString() + "\n";
+    const std::string json =
+        R"({"groupCount":2,"groups":[{"exact":true,"files":[")" + escaped(a) + R"(",")" + escaped(d) +
+        R"("],"maxDistance":0},{"exact":true,"files":[")" + escaped(b) + R"(",")" + escaped(c) +
+        R"("],"maxDistance":0}],"ok":true,"scanned":4,)"
+        R"x("summary":"Scanned 4 images — 2 duplicate\/similar group(s) found (1 could not be read)",)x"
+        R"("unreadable":1})"
+        "\n";
+    const std::string warning =
+        "⚠ Could not read image at " + dir.filePath("zero.jpg").toStdString() + ": The file is empty\n";
     expectRows({
         {{"duplicates"}, "", "Error: Missing required argument: <folder-path>\n", 1},
         {{"duplicates", dir.path()}, text, warning, 0},
@@ -97,14 +116,17 @@ TEST(CullingCommands, Duplicates) {
         {{"duplicates", dir.path(), "--threshold", "99999999999999999999"}, text, warning, 0},
         {{"duplicates", emptyDir.path()}, "Scanned 0 images: 0 group(s) found.\n", "", 0},
         {{"duplicates", emptyDir.path(), "--json"},
-         R"({"groupCount":0,"groups":[],"ok":true,"scanned":0,"summary":"Scanned 0 images — 0 duplicate\/similar group(s) found","unreadable":0})" "\n",
-         "", 0},
+         R"({"groupCount":0,"groups":[],"ok":true,"scanned":0,"summary":"Scanned 0 images — 0 duplicate\/similar group(s) found","unreadable":0})"
+         "\n",
+         "",
+         0},
     });
     // With subfolders the third copy of the scene joins the exact group.
     const RunResult recursive = runCLI({"duplicates", dir.path(), "--recursive"});
     EXPECT_EQ(recursive.code, 0);
-    EXPECT_NE(recursive.out.find("Scanned 5 images (1 could not be read): 2 group(s) found.\nGroup #1 (EXACT):\n  - " + a.toStdString() +
-                                 "\n  - " + d.toStdString() + "\n  - " + dir.filePath("sub/e.jpg").toStdString()),
+    EXPECT_NE(recursive.out.find("Scanned 5 images (1 could not be read): 2 group(s) found.\nGroup #1 (EXACT):\n  - " +
+                                 a.toStdString() + "\n  - " + d.toStdString() + "\n  - " +
+                                 dir.filePath("sub/e.jpg").toStdString()),
               std::string::npos)
         << recursive.out;
 

@@ -1,11 +1,11 @@
 #include "LensmereCLI/CLITestSupport.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using CLITestSupport::runCLI;
 
@@ -29,8 +29,9 @@ TEST(DoctorCommand, TextReportListsEveryCheckWithFixesForTheFailures) {
     EXPECT_TRUE(out[0].endsWith("/100, 4 checks)"));
     EXPECT_TRUE(out.contains("  [CRITICAL] target_image: Target image file does not exist (" + missing + ")"));
     EXPECT_TRUE(out.contains("         Fix: Verify the file path or mount the volume containing this image."));
-    EXPECT_TRUE(out.contains("  [PASS] display_colorspace: Headless session — defaulting to sRGB/Display P3 software "
-                             "profile (0 interactive screens attached)"));
+    EXPECT_TRUE(
+        out.contains("  [PASS] display_colorspace: Headless session — defaulting to sRGB/Display P3 software "
+                     "profile (0 interactive screens attached)"));
     // A passing check has no Fix line: every Fix follows a WARNING or CRITICAL line.
     for (qsizetype i = 1; i < out.size(); ++i) {
         if (out[i].startsWith("         Fix: ")) {
@@ -49,7 +50,9 @@ TEST(DoctorCommand, JsonIsThePrettyReportWithItsOwnVerdict) {
         const QString target = healthyTarget ? image : dir.filePath("gone.png");
         const CLITestSupport::RunResult result = runCLI({"--json", "doctor", target});
         EXPECT_EQ(result.code, 0);
-        EXPECT_EQ(result.out.rfind("{\n  \"app\" : \"Lensmere\",\n  \"checks\" : [\n    {\n      \"id\" : \"metal_gpu\",\n", 0), 0u)
+        EXPECT_EQ(result.out.rfind(
+                      "{\n  \"app\" : \"Lensmere\",\n  \"checks\" : [\n    {\n      \"id\" : \"metal_gpu\",\n", 0),
+                  0u)
             << result.out;
         // Slashes are escaped, as in every JSON the program writes.
         EXPECT_NE(result.out.find(QString(target).replace("/", "\\/").toStdString()), std::string::npos);

@@ -5,13 +5,13 @@
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -193,12 +193,14 @@ TEST(FrontEnd, MissingModuleIsAClearErrorAndThinCommandsStillWork) {
     const ProcessResult info = runProgram(lonely, {"info", photo});
     EXPECT_EQ(info.code, 1);
     EXPECT_EQ(info.out.toStdString(), "");
-    EXPECT_EQ(info.err.toStdString(), "Error: The image engines are not installed: lensmere-cli-image.so was not found "
-                                      "beside lensmere-cli\n");
+    EXPECT_EQ(info.err.toStdString(),
+              "Error: The image engines are not installed: lensmere-cli-image.so was not found "
+              "beside lensmere-cli\n");
     const ProcessResult json = runProgram(lonely, {"--json", "qr", photo});
     EXPECT_EQ(json.code, 1);
     EXPECT_EQ(json.out.toStdString(), R"({"error":"The image engines are not installed: lensmere-cli-codes.so was not )"
-                                      R"(found beside lensmere-cli","ok":false})" "\n");
+                                      R"(found beside lensmere-cli","ok":false})"
+                                      "\n");
 
     const ProcessResult exif = runProgram(lonely, {"exif", photo});
     EXPECT_EQ(exif.code, 0);
@@ -222,14 +224,16 @@ TEST(FrontEnd, EachModuleIsNeededOnlyWhereItsFamilyIs) {
     const ProcessResult focus = runProgram(program, {"focus-score", photo});
     EXPECT_EQ(focus.code, 0);
     EXPECT_TRUE(focus.out.startsWith("Focus Score: ")) << focus.out.constData();
-    EXPECT_EQ(focus.err.toStdString(), "Warning: The image engines are not installed: lensmere-cli-vision.so was not "
-                                       "found beside lensmere-cli\n");
+    EXPECT_EQ(focus.err.toStdString(),
+              "Warning: The image engines are not installed: lensmere-cli-vision.so was not "
+              "found beside lensmere-cli\n");
     // A file that needs the image module, with only the codes module there.
     QTemporaryDir codesOnly;
     const ProcessResult chain = runProgram(programWith(codesOnly, {"codes"}), {"qr", bmp});
     EXPECT_EQ(chain.code, 1);
-    EXPECT_EQ(chain.err.toStdString(), "Error: The image engines are not installed: lensmere-cli-image.so was not "
-                                       "found beside lensmere-cli\n");
+    EXPECT_EQ(chain.err.toStdString(),
+              "Error: The image engines are not installed: lensmere-cli-image.so was not "
+              "found beside lensmere-cli\n");
 }
 
 TEST(FrontEnd, ModuleOfAnotherBuildIsRefused) {
@@ -241,12 +245,14 @@ TEST(FrontEnd, ModuleOfAnotherBuildIsRefused) {
                             dir.filePath("lensmere-cli-codes.so")));
     const QString photo = taggedPhoto(dir.filePath("photo.jpg"));
     for (const char* family : {"image", "codes"}) {
-        const ProcessResult result = runProgram(program, {QString::fromLatin1(family) == "image" ? "info" : "qr", photo});
+        const ProcessResult result =
+            runProgram(program, {QString::fromLatin1(family) == "image" ? "info" : "qr", photo});
         EXPECT_EQ(result.code, 1);
-        EXPECT_EQ(result.err.toStdString(), QStringLiteral("Error: The image engine module %1 belongs to another build of "
-                                                           "lensmere-cli\n")
-                                                .arg(dir.filePath(QStringLiteral("lensmere-cli-%1.so").arg(family)))
-                                                .toStdString());
+        EXPECT_EQ(result.err.toStdString(),
+                  QStringLiteral("Error: The image engine module %1 belongs to another build of "
+                                 "lensmere-cli\n")
+                      .arg(dir.filePath(QStringLiteral("lensmere-cli-%1.so").arg(family)))
+                      .toStdString());
     }
     EXPECT_EQ(runProgram(program, {"--version"}).code, 0);
 }

@@ -1,23 +1,25 @@
-#include "LensmereCLI/LensmereCLI.h"
 #include "LensmereCLI/CLITestSupport.h"
+#include "LensmereCLI/LensmereCLI.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
 
-using CLITestSupport::RunResult;
-using CLITestSupport::Row;
 using CLITestSupport::expectRows;
+using CLITestSupport::Row;
 using CLITestSupport::runCLI;
+using CLITestSupport::RunResult;
 
-std::string usage() { return LensmereCLI::usageText().toStdString() + "\n"; }
+std::string usage() {
+    return LensmereCLI::usageText().toStdString() + "\n";
+}
 
 }  // namespace
 
@@ -40,10 +42,20 @@ TEST(LensmereCLI, DispatchTable) {
         {{"INFO"}, usage(), "Unknown command: INFO\n", 2},
         {{"bogus", "--json"}, usage(), "Unknown command: bogus\n", 2},
         {{"info"}, "", "Error: Missing required argument: <image-path>\n", 1},
-        {{"info", "--json"}, R"({"error":"Missing required argument: <image-path>","ok":false})" "\n", "", 1},
-        {{"info", "/no/such/file.jpg"}, "", "Error: Could not read image at /no/such/file.jpg: No such file or directory\n", 1},
+        {{"info", "--json"},
+         R"({"error":"Missing required argument: <image-path>","ok":false})"
+         "\n",
+         "",
+         1},
+        {{"info", "/no/such/file.jpg"},
+         "",
+         "Error: Could not read image at /no/such/file.jpg: No such file or directory\n",
+         1},
         {{"--json", "info", "/no/such/file.jpg"},
-         R"({"error":"Could not read image at \/no\/such\/file.jpg: No such file or directory","ok":false})" "\n", "", 1},
+         R"({"error":"Could not read image at \/no\/such\/file.jpg: No such file or directory","ok":false})"
+         "\n",
+         "",
+         1},
     };
     expectRows(rows);
 }
@@ -69,11 +81,19 @@ TEST(LensmereCLI, OptionLookups) {
         QString text;
         std::optional<qint64> value;
     };
-    for (const IntCase& c : std::vector<IntCase>{{"6", 6}, {"+7", 7}, {"-3", -3}, {"007", 7},
+    for (const IntCase& c : std::vector<IntCase>{{"6", 6},
+                                                 {"+7", 7},
+                                                 {"-3", -3},
+                                                 {"007", 7},
                                                  {"9223372036854775807", 9223372036854775807LL},
-                                                 {"9223372036854775808", std::nullopt}, {"1.5", std::nullopt},
-                                                 {" 5", std::nullopt}, {"5 ", std::nullopt}, {"+-5", std::nullopt},
-                                                 {"-", std::nullopt}, {"", std::nullopt}, {"0x10", std::nullopt},
+                                                 {"9223372036854775808", std::nullopt},
+                                                 {"1.5", std::nullopt},
+                                                 {" 5", std::nullopt},
+                                                 {"5 ", std::nullopt},
+                                                 {"+-5", std::nullopt},
+                                                 {"-", std::nullopt},
+                                                 {"", std::nullopt},
+                                                 {"0x10", std::nullopt},
                                                  {"١٢", std::nullopt}}) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(LensmereCLI::intFlag("--n", {"--n", c.text}), c.value);
@@ -84,10 +104,17 @@ TEST(LensmereCLI, OptionLookups) {
         QString text;
         std::optional<double> value;
     };
-    for (const DoubleCase& c : std::vector<DoubleCase>{{"0.88", 0.88}, {"+1", 1.0}, {"-0.5", -0.5}, {"1e-1", 0.1},
-                                                       {"nan", std::nullopt}, {"inf", std::nullopt},
-                                                       {"-infinity", std::nullopt}, {"1e999", std::nullopt},
-                                                       {"0,5", std::nullopt}, {"", std::nullopt}, {"++1", std::nullopt}}) {
+    for (const DoubleCase& c : std::vector<DoubleCase>{{"0.88", 0.88},
+                                                       {"+1", 1.0},
+                                                       {"-0.5", -0.5},
+                                                       {"1e-1", 0.1},
+                                                       {"nan", std::nullopt},
+                                                       {"inf", std::nullopt},
+                                                       {"-infinity", std::nullopt},
+                                                       {"1e999", std::nullopt},
+                                                       {"0,5", std::nullopt},
+                                                       {"", std::nullopt},
+                                                       {"++1", std::nullopt}}) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(LensmereCLI::doubleFlag("--q", {"--q", c.text}), c.value);
     }
@@ -104,8 +131,9 @@ TEST(LensmereCLI, InfoOnRealFiles) {
     const RunResult text = runCLI({"info", path});
     EXPECT_EQ(text.code, 0);
     EXPECT_EQ(text.err, "");
-    EXPECT_EQ(text.out, QStringLiteral("shot one.png  40 × 30 (0.0 MP)  %1 bytes  profile=n/a  frames=1\n")
-                            .arg(size).toStdString());
+    EXPECT_EQ(
+        text.out,
+        QStringLiteral("shot one.png  40 × 30 (0.0 MP)  %1 bytes  profile=n/a  frames=1\n").arg(size).toStdString());
 
     const RunResult json = runCLI({"info", path, "--json"});
     EXPECT_EQ(json.code, 0);
@@ -130,8 +158,15 @@ TEST(LensmereCLI, InfoRefusesWhatIsNoImageAndChangesNothing) {
     QTemporaryDir dir;
     const QString empty = dir.filePath("empty.jpg");
     const QString text = dir.filePath("notes.jpg");
-    { QFile f(empty); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
-    { QFile f(text); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("hello, not a picture\n"); }
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello, not a picture\n");
+    }
     // A PNG whose text chunk claims 2 GB of a file of a few bytes: damaged, refused before decoding.
     const QString crafted = dir.filePath("crafted.png");
     {

@@ -5,6 +5,9 @@
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,14 +15,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-using CLITestSupport::RunResult;
-using CLITestSupport::runCLI;
-using CLITestSupport::Row;
 using CLITestSupport::expectRows;
+using CLITestSupport::Row;
+using CLITestSupport::runCLI;
+using CLITestSupport::RunResult;
 
 namespace {
 
@@ -59,11 +59,16 @@ TEST(ExifCommand, Table) {
 
     expectRows({
         {{"exif"}, "", "Error: Missing required argument: <image-path>\n", 1},
-        {{"exif", "--json"}, R"({"error":"Missing required argument: <image-path>","ok":false})" "\n", "", 1},
+        {{"exif", "--json"},
+         R"({"error":"Missing required argument: <image-path>","ok":false})"
+         "\n",
+         "",
+         1},
         {{"exif", photo},
          "[Camera] Make: Kestcam\n[EXIF] Shutter: 1/250 s\n[Image] Bit Depth: 8-bit\n"
          "[GPS] Coordinates: 41.00000, 29.00000\n[IPTC] Title: Harbour / Dusk\n",
-         "", 0},
+         "",
+         0},
         {{"exif", photo, "--json"},
          R"({"entries":[{"group":"Camera","label":"Make","value":"Kestcam"},)"
          R"({"group":"EXIF","label":"Shutter","value":"1\/250 s"},)"
@@ -72,7 +77,8 @@ TEST(ExifCommand, Table) {
          R"({"group":"IPTC","label":"Title","value":"Harbour \/ Dusk"}],)"
          R"J("hasGPS":true,"ok":true,"sensitiveTags":3,"summary":"5 metadata tags (3 sensitive)"})J"
          "\n",
-         "", 0},
+         "",
+         0},
         {{"exif", plain}, "[Image] Bit Depth: 8-bit\n", "", 0},
         // An input that cannot be read is an error that says why, never a clean report.
         {{"exif", nothing}, "", "Error: Could not read image at " + nothing.toStdString() + ": Not an image file\n", 1},
@@ -81,10 +87,15 @@ TEST(ExifCommand, Table) {
          "Error: Could not read image at " + dir.filePath("missing.jpg").toStdString() +
              ": No such file or directory\n",
          1},
-        {{"exif", dir.path()}, "", "Error: Could not read image at " + dir.path().toStdString() + ": Is a directory\n", 1},
+        {{"exif", dir.path()},
+         "",
+         "Error: Could not read image at " + dir.path().toStdString() + ": Is a directory\n",
+         1},
         {{"exif", empty}, "", "Error: Could not read image at " + empty.toStdString() + ": The file is empty\n", 1},
         {{"--json", "exif", empty},
-         R"({"error":"Could not read image at )" + jsonPath(empty) + R"(: The file is empty","ok":false})" "\n",
+         R"({"error":"Could not read image at )" + jsonPath(empty) +
+             R"(: The file is empty","ok":false})"
+             "\n",
          "",
          1},
     });
@@ -128,14 +139,22 @@ TEST(StripCommand, Table) {
         {{"strip"}, "", "Error: Missing required argument: <image-path>\n", 1},
         {{"strip", photo}, "Stripped metadata: " + photo.toStdString() + "\n", "", 0},
         {{"strip", again, "--json"},
-         R"({"ok":true,"path":")" + jsonPath(again) + R"(","summary":"Stripped EXIF\/GPS\/IPTC metadata from again.jpg"})"
-         "\n",
-         "", 0},
+         R"({"ok":true,"path":")" + jsonPath(again) +
+             R"(","summary":"Stripped EXIF\/GPS\/IPTC metadata from again.jpg"})"
+             "\n",
+         "",
+         0},
         {{"strip", text}, "", "Error: Could not read image at " + text.toStdString() + ": Not an image file\n", 1},
         {{"strip", text, "--json"},
-         R"({"error":"Could not read image at )" + jsonPath(text) + R"(: Not an image file","ok":false})" "\n", "", 1},
-        {{"strip", dir.filePath("gone.jpg")}, "",
-         "Error: Could not read image at " + dir.filePath("gone.jpg").toStdString() + ": No such file or directory\n", 1},
+         R"({"error":"Could not read image at )" + jsonPath(text) +
+             R"(: Not an image file","ok":false})"
+             "\n",
+         "",
+         1},
+        {{"strip", dir.filePath("gone.jpg")},
+         "",
+         "Error: Could not read image at " + dir.filePath("gone.jpg").toStdString() + ": No such file or directory\n",
+         1},
     });
     EXPECT_EQ(ImageMetadataService().inspect(photo).sensitiveTagCount, 0);
     EXPECT_EQ(TestMetadata::jpegScanData(photo), scan);
@@ -166,11 +185,13 @@ TEST(StripCommand, FailuresKeepThePhotoAndNameTheReason) {
 
     const QString fifo = dir.filePath("pipe.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    expectRows({{{"strip", fifo}, "", "Error: Could not read image at " + fifo.toStdString() + ": Not a regular file\n", 1}});
+    expectRows(
+        {{{"strip", fifo}, "", "Error: Could not read image at " + fifo.toStdString() + ": Not a regular file\n", 1}});
     struct stat status {};
     EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({"photo.jpg", "pipe.jpg"}));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({"photo.jpg", "pipe.jpg"}));
 }
 
 TEST(ConvertCommand, Table) {
@@ -192,11 +213,19 @@ TEST(ConvertCommand, Table) {
         {{"convert", photo, "-o"}, "", "Error: Missing required argument: -o <output-path>\n", 1},
         // The missing output is reported before the unreadable source.
         {{"convert", "nope.jpg"}, "", "Error: Missing required argument: -o <output-path>\n", 1},
-        {{"convert", "nope.jpg", "-o", png}, "", "Error: Could not read image at nope.jpg: No such file or directory\n", 1},
+        {{"convert", "nope.jpg", "-o", png},
+         "",
+         "Error: Could not read image at nope.jpg: No such file or directory\n",
+         1},
         {{"convert", "nope.jpg", "-o", png, "--json"},
-         R"({"error":"Could not read image at nope.jpg: No such file or directory","ok":false})" "\n", "", 1},
-        {{"convert", photo, "-o", dir.filePath("missing/x.png")}, "",
-         "Error: Could not write “" + dir.filePath("missing/x.png").toStdString() + "”: No such file or directory\n", 1},
+         R"({"error":"Could not read image at nope.jpg: No such file or directory","ok":false})"
+         "\n",
+         "",
+         1},
+        {{"convert", photo, "-o", dir.filePath("missing/x.png")},
+         "",
+         "Error: Could not write “" + dir.filePath("missing/x.png").toStdString() + "”: No such file or directory\n",
+         1},
     };
     expectRows(failures);
     EXPECT_FALSE(QFileInfo::exists(png));
@@ -229,9 +258,10 @@ TEST(ConvertCommand, Table) {
     // JSON, with the source's metadata carried over unless "--strip" is given.
     const QString json = dir.filePath("g.avif");
     RunResult result = runCLI({"convert", photo, "-o", json, "--json", "--quality", "0.5"});
-    EXPECT_EQ(result.out, R"({"bytes":)" + std::to_string(QFileInfo(json).size()) + R"(,"format":"avif","ok":true,"output":")" +
-                              jsonPath(json) + R"(","summary":"Exported g.avif ()" +
-                              std::to_string(QFileInfo(json).size()) + " bytes)\"}\n");
+    EXPECT_EQ(result.out, R"({"bytes":)" + std::to_string(QFileInfo(json).size()) +
+                              R"(,"format":"avif","ok":true,"output":")" + jsonPath(json) +
+                              R"(","summary":"Exported g.avif ()" + std::to_string(QFileInfo(json).size()) +
+                              " bytes)\"}\n");
     EXPECT_EQ(ImageMetadataService().inspect(json).cameraMake, QString("Kestcam"));
     // "-o --strip": the output is named "--strip", and stripping is asked for too.
     const QString previous = QDir::currentPath();
@@ -268,7 +298,8 @@ TEST(ConvertCommand, BudgetsProfilesAndResolution) {
     const QString tight = dir.filePath("tight.jpg");
     RunResult result = runCLI({"convert", photo, "-o", tight, "--max-kb", "8"});
     EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.out, "Exported " + tight.toStdString() + " (" + std::to_string(QFileInfo(tight).size()) + " bytes)\n");
+    EXPECT_EQ(result.out,
+              "Exported " + tight.toStdString() + " (" + std::to_string(QFileInfo(tight).size()) + " bytes)\n");
     EXPECT_EQ(result.err, "⚠ Size budget of 8 KB not met: the smallest encoding is " +
                               std::to_string(QFileInfo(tight).size()) + " bytes\n");
     const QString fits = dir.filePath("fits.webp");

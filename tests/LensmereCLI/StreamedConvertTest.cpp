@@ -23,7 +23,8 @@ int largestDifference(const QImage& a, const QImage& b) {
     for (int y = 0; y < left.height(); ++y) {
         const uchar* p = left.constScanLine(y);
         const uchar* q = right.constScanLine(y);
-        for (int x = 0; x < left.width() * 4; ++x) worst = std::max(worst, std::abs(int(p[x]) - int(q[x])));
+        for (int x = 0; x < left.width() * 4; ++x)
+            worst = std::max(worst, std::abs(int(p[x]) - int(q[x])));
     }
     return worst;
 }
@@ -94,11 +95,18 @@ TEST(StreamedConvert, TiffCarriesEveryBlockForTheMetadataTool) {
     const QString output = dir.filePath("out.tif");
     ASSERT_EQ(runCLI({"convert", camera, "-o", output, "--dpi", "300"}).code, 0);
     QProcess tool;
-    tool.start("exiv2", {"-K", "Exif.Image.Make", "-K", "Exif.Image.Orientation", "-K", "Exif.Image.XResolution",
-                         "-K", "Exif.Image.YCbCrPositioning", "-K", "Exif.Image.ImageWidth", "-K",
-                         "Exif.Photo.DateTimeOriginal", "-K", "Exif.Photo.PixelXDimension", "-K",
-                         "Exif.GPSInfo.GPSLatitude", "-K", "Iptc.Application2.Headline", "-K", "Xmp.xmp.Rating",
-                         "-Pkv", "-pa", output});
+    tool.start("exiv2", {"-K",   "Exif.Image.Make",
+                         "-K",   "Exif.Image.Orientation",
+                         "-K",   "Exif.Image.XResolution",
+                         "-K",   "Exif.Image.YCbCrPositioning",
+                         "-K",   "Exif.Image.ImageWidth",
+                         "-K",   "Exif.Photo.DateTimeOriginal",
+                         "-K",   "Exif.Photo.PixelXDimension",
+                         "-K",   "Exif.GPSInfo.GPSLatitude",
+                         "-K",   "Iptc.Application2.Headline",
+                         "-K",   "Xmp.xmp.Rating",
+                         "-Pkv", "-pa",
+                         output});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QString report = QString::fromUtf8(tool.readAllStandardOutput()).simplified();
@@ -124,7 +132,8 @@ TEST(StreamedConvert, ASourceThatEndsEarlyFailsWithTheReasonAndWritesNothing) {
             const CLITestSupport::RunResult result = runCLI({"convert", cut, "-o", output});
             EXPECT_EQ(result.code, 1);
             EXPECT_EQ(result.out, "");
-            EXPECT_EQ(result.err.rfind("Error: Could not read image at " + cut.toStdString() + ": ", 0), 0u) << result.err;
+            EXPECT_EQ(result.err.rfind("Error: Could not read image at " + cut.toStdString() + ": ", 0), 0u)
+                << result.err;
         }
         EXPECT_FALSE(QFileInfo::exists(fresh));
     }

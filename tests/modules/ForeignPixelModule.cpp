@@ -4,8 +4,20 @@
 namespace {
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI, "0.0.1+1", "image", nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    kLensmereCLIPixelModuleABI,
+    "0.0.1+1",
+    "image",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

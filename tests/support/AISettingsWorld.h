@@ -24,8 +24,9 @@ namespace AISample {
 using namespace CatalogFixtures;
 
 inline QJsonObject priced(QJsonObject m, double input, double output) {
-    m.insert("pricing", QJsonObject{{"currency", "USD"}, {"inputPer1M", input}, {"outputPer1M", output},
-                                    {"freeTierAvailable", false}});
+    m.insert(
+        "pricing",
+        QJsonObject{{"currency", "USD"}, {"inputPer1M", input}, {"outputPer1M", output}, {"freeTierAvailable", false}});
     return m;
 }
 
@@ -55,40 +56,55 @@ inline QJsonObject localNeeds(QJsonObject m, double minRam, const QString& ollam
 // selection routes to (OpenAI and LM Studio compatible, the rest not).
 inline QByteArray catalogue(int extra = 0, const QString& version = QStringLiteral("2026.12.3")) {
     QJsonArray models{
-        capable(priced(named(model("openai/gpt-5-mini", "openai"), "gpt-5-mini", "GPT-5 mini", "OpenAI",
-                             "Fast, low-cost model for everyday tasks.", "Günlük işler için hızlı ve ekonomik model.", 1),
-                       0.25, 2.0), true, true),
+        capable(
+            priced(named(model("openai/gpt-5-mini", "openai"), "gpt-5-mini", "GPT-5 mini", "OpenAI",
+                         "Fast, low-cost model for everyday tasks.", "Günlük işler için hızlı ve ekonomik model.", 1),
+                   0.25, 2.0),
+            true, true),
         capable(priced(named(model("openai/gpt-5", "openai"), "gpt-5", "GPT-5", "OpenAI",
-                             "Flagship model for deep reasoning and coding.", "Derin akıl yürütme ve kodlama için amiral gemisi model.", 2),
-                       1.25, 10.0), true, true),
-        capable(priced(named(model("anthropic/claude-sonnet-4-5", "anthropic"), "claude-sonnet-4-5", "Claude Sonnet 4.5", "Anthropic",
-                             "Careful writing, analysis and long agent tasks.", "Özenli yazım, analiz ve uzun ajan görevleri.", 3),
-                       3.0, 15.0), true, true),
-        capable(priced(named(model("google/gemini-2.5-flash", "google"), "gemini-2.5-flash", "Gemini 2.5 Flash", "Google",
-                             "Quick multimodal answers at a low price.", "Düşük fiyata hızlı çok kipli yanıtlar.", 4),
-                       0.3, 2.5), true, false),
+                             "Flagship model for deep reasoning and coding.",
+                             "Derin akıl yürütme ve kodlama için amiral gemisi model.", 2),
+                       1.25, 10.0),
+                true, true),
+        capable(priced(named(model("anthropic/claude-sonnet-4-5", "anthropic"), "claude-sonnet-4-5",
+                             "Claude Sonnet 4.5", "Anthropic", "Careful writing, analysis and long agent tasks.",
+                             "Özenli yazım, analiz ve uzun ajan görevleri.", 3),
+                       3.0, 15.0),
+                true, true),
+        capable(
+            priced(named(model("google/gemini-2.5-flash", "google"), "gemini-2.5-flash", "Gemini 2.5 Flash", "Google",
+                         "Quick multimodal answers at a low price.", "Düşük fiyata hızlı çok kipli yanıtlar.", 4),
+                   0.3, 2.5),
+            true, false),
         capable(priced(named(model("google/gemini-2.5-pro", "google"), "gemini-2.5-pro", "Gemini 2.5 Pro", "Google",
                              "Long context and strong reasoning.", "Uzun bağlam ve güçlü akıl yürütme.", 5),
-                       1.25, 10.0), true, true),
+                       1.25, 10.0),
+                true, true),
         capable(priced(named(model("mistral/mistral-large", "mistral"), "mistral-large", "Mistral Large", "Mistral",
                              "European model with strong multilingual skills.", "Güçlü çok dilli Avrupa modeli.", 6),
-                       4.5, 12.0), false, false),
+                       4.5, 12.0),
+                false, false),
         localNeeds(capable(named(model("ollama/qwen3:8b", "ollama", "local"), "qwen3:8b", "Qwen3 8B", "Alibaba",
-                                 "Capable local model that thinks before it answers.", "Yanıtlamadan önce düşünen yetenekli yerel model.", 1),
-                           false, true), 7.5, "qwen3:8b"),
+                                 "Capable local model that thinks before it answers.",
+                                 "Yanıtlamadan önce düşünen yetenekli yerel model.", 1),
+                           false, true),
+                   7.5, "qwen3:8b"),
         localNeeds(capable(named(model("ollama/llama3.2", "ollama", "local"), "llama3.2", "Llama 3.2 3B", "Meta",
                                  "Small local model for quick drafts.", "Hızlı taslaklar için küçük yerel model.", 2),
-                           false, false), 4, "llama3.2"),
+                           false, false),
+                   4, "llama3.2"),
         localNeeds(capable(named(model("ollama/gemma3:12b", "ollama", "local"), "gemma3:12b", "Gemma 3 12B", "Google",
                                  "Local model that also reads images.", "Görselleri de okuyan yerel model.", 3),
-                           true, false), 48, "gemma3:12b"),
+                           true, false),
+                   48, "gemma3:12b"),
     };
     for (int i = 0; i < extra; ++i)
-        models.append(priced(named(model(QStringLiteral("vendor%1/model-%2").arg(i % 40).arg(i), QStringLiteral("vendor%1").arg(i % 40)),
-                                   QStringLiteral("model-%1").arg(i), QStringLiteral("Model %1 of vendor %2").arg(i).arg(i % 40),
-                                   QStringLiteral("Vendor %1").arg(i % 40), QStringLiteral("A generated model number %1.").arg(i),
-                                   QStringLiteral("Üretilmiş model %1.").arg(i), 10 + i % 90),
-                             0.1 * (i % 60), 0.4 * (i % 60)));
+        models.append(priced(
+            named(model(QStringLiteral("vendor%1/model-%2").arg(i % 40).arg(i), QStringLiteral("vendor%1").arg(i % 40)),
+                  QStringLiteral("model-%1").arg(i), QStringLiteral("Model %1 of vendor %2").arg(i).arg(i % 40),
+                  QStringLiteral("Vendor %1").arg(i % 40), QStringLiteral("A generated model number %1.").arg(i),
+                  QStringLiteral("Üretilmiş model %1.").arg(i), 10 + i % 90),
+            0.1 * (i % 60), 0.4 * (i % 60)));
     QJsonObject openai = provider("openai");
     openai.insert("apiFormat", "openai-compatible");
     openai.insert("defaultBaseUrl", "https://api.openai.com/v1");
@@ -106,7 +122,8 @@ inline QByteArray ollamaTags(int count = 1) {
 }
 
 inline QByteArray lmStudioModels() {
-    return QJsonDocument(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "phi-4-mini"}}}}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", "phi-4-mini"}}}}})
+        .toJson(QJsonDocument::Compact);
 }
 
 }  // namespace AISample
@@ -130,7 +147,8 @@ public:
     // Requests to a gateway path or to the catalogue document.
     int count(const QByteArray& path) const {
         int n = 0;
-        for (const auto& r : gateway.requests()) n += r.path().startsWith(path);
+        for (const auto& r : gateway.requests())
+            n += r.path().startsWith(path);
         return n;
     }
     int catalogueRequests() const { return int(catalogHost.requests().size()); }
@@ -158,7 +176,8 @@ public:
     FakeOpener opener;
     KestCreditsAccountManager manager{dir.filePath("account"), std::nullopt, gateway.origin(),
                                       std::make_shared<KestCreditsSession>(&network_)};
-    KestCreditsAccountStore credits{manager, scheduler_, opener, KestAppInfo{"com.kestrolyn.lensmere", "Lensmere", "Lensmere"}};
+    KestCreditsAccountStore credits{manager, scheduler_, opener,
+                                    KestAppInfo{"com.kestrolyn.lensmere", "Lensmere", "Lensmere"}};
     KestAIModelRegistry registry{dir.filePath("AI"), catalogHost.origin() + "/api/v1/ai/models.json",
                                  KestAIHTTPSession::withOwnThread()};
     KestAIModelCatalogStore catalog{registry, {ollama.origin(), lmStudio.origin() + "/v1"}};

@@ -87,7 +87,8 @@ public:
     }
     void saveAppBudget(const std::optional<QString>& app, std::optional<double> daily, std::optional<double> monthly,
                        std::optional<double> low, std::function<void(bool)> done) override {
-        calls << QStringLiteral("saveAppBudget(%1,%2,%3,%4)").arg(text(app), number(daily), number(monthly), number(low));
+        calls
+            << QStringLiteral("saveAppBudget(%1,%2,%3,%4)").arg(text(app), number(daily), number(monthly), number(low));
         settle(std::move(done));
     }
     void deleteAppBudget(const std::optional<QString>& app, std::function<void(bool)> done) override {
@@ -101,7 +102,9 @@ public:
         calls << QStringLiteral("saveManualToken(%1)").arg(token);
         settle(std::move(done));
     }
-    void openTopUpPage(KestLanguage language) override { calls << QStringLiteral("openTopUpPage(%1)").arg(language.rawValue()); }
+    void openTopUpPage(KestLanguage language) override {
+        calls << QStringLiteral("openTopUpPage(%1)").arg(language.rawValue());
+    }
     void openBudgetsPage(KestLanguage language) override {
         calls << QStringLiteral("openBudgetsPage(%1)").arg(language.rawValue());
     }
@@ -109,7 +112,9 @@ public:
 
 private:
     static QString text(const std::optional<QString>& value) { return value ? *value : QStringLiteral("-"); }
-    static QString number(std::optional<double> value) { return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("-"); }
+    static QString number(std::optional<double> value) {
+        return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QStringLiteral("-");
+    }
     void settle(std::function<void(bool)> done) {
         if (autoAnswer) {
             if (done) done(*autoAnswer);

@@ -4,8 +4,8 @@
 // test's thread, so a test can stop between any two steps of a background job. Jobs (`runJob`)
 // run inline with their landing, so the editor's renders and writes show their effects at once;
 // `inlineJobs = false` queues them as detached work, with their landings posted.
-#include "KestKit/Utilities/KestThreadCheck.h"
 #include "KestKit/Scheduling/Scheduler.h"
+#include "KestKit/Utilities/KestThreadCheck.h"
 
 #include <QPointer>
 #include <deque>
@@ -90,7 +90,8 @@ public:
     bool isRunningWork() const { return workDepth_ > 0; }
     int detachedOfPriority(TaskPriority priority) const {
         int n = 0;
-        for (const Detached& d : detached_) n += d.priority == priority;
+        for (const Detached& d : detached_)
+            n += d.priority == priority;
         return n;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A full disk, simulated without root: while one of these lives, writes past `bytes` fail with
 // EFBIG instead of raising SIGXFSZ.
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 class FileSizeLimit {
 public:

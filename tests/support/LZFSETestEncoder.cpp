@@ -33,7 +33,8 @@ constexpr std::array<uint32_t, 20> kMBase{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 // D: four symbols per extra-bit count 0..15, each covering 2^bits values, after the values 0..3.
 constexpr std::array<uint8_t, 64> makeDExtraBits() {
     std::array<uint8_t, 64> bits{};
-    for (size_t i = 0; i < 64; ++i) bits[i] = uint8_t(i / 4);
+    for (size_t i = 0; i < 64; ++i)
+        bits[i] = uint8_t(i / 4);
     return bits;
 }
 constexpr std::array<uint8_t, 64> kDExtraBits = makeDExtraBits();
@@ -49,17 +50,21 @@ constexpr std::array<uint32_t, 64> makeDBase() {
 constexpr std::array<uint32_t, 64> kDBase = makeDBase();
 
 void put32(QByteArray& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
 }
 void put16(QByteArray& out, uint32_t v) {
     out.append(char(v & 0xFF));
     out.append(char((v >> 8) & 0xFF));
 }
 void put64(QByteArray& out, uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 8; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
 }
 
-const uint8_t* bytesOf(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
+const uint8_t* bytesOf(const QByteArray& a) {
+    return reinterpret_cast<const uint8_t*>(a.constData());
+}
 
 // One step of the parse: literalCount bytes from literalStart, then `length` bytes from `distance`
 // back (length 0: literals only).
@@ -106,7 +111,8 @@ public:
             }
             if (p - bestDistance < start) ++statistics.matchesIntoEarlierBlocks;
             commands.push_back({literalStart, p - literalStart, bestLength, bestDistance});
-            for (qsizetype q = p + 1; q < p + bestLength; ++q) insert(q);
+            for (qsizetype q = p + 1; q < p + bestLength; ++q)
+                insert(q);
             p += bestLength;
             literalStart = p;
             previous = bestDistance;
@@ -126,7 +132,8 @@ private:
     }
     qsizetype matchLength(qsizetype from, qsizetype p, qsizetype end) const {
         qsizetype n = 0;
-        while (p + n < end && data_[from + n] == data_[p + n]) ++n;
+        while (p + n < end && data_[from + n] == data_[p + n])
+            ++n;
         return n;
     }
 
@@ -239,7 +246,8 @@ struct Triple {
 template <size_t N>
 size_t symbolFor(const std::array<uint32_t, N>& base, uint32_t value) {
     size_t s = 0;
-    while (s + 1 < N && base[s + 1] <= value) ++s;
+    while (s + 1 < N && base[s + 1] <= value)
+        ++s;
     return s;
 }
 
@@ -247,7 +255,8 @@ size_t symbolFor(const std::array<uint32_t, N>& base, uint32_t value) {
 std::vector<uint16_t> normalize(const std::vector<uint32_t>& counts, int states) {
     std::vector<uint16_t> f(counts.size(), 0);
     uint64_t total = 0;
-    for (uint32_t c : counts) total += c;
+    for (uint32_t c : counts)
+        total += c;
     if (total == 0) return f;
     int sum = 0;
     for (size_t s = 0; s < counts.size(); ++s) {
@@ -356,13 +365,20 @@ CodedValue codeValue(const std::array<uint32_t, N>& base, const std::array<uint8
 }
 
 void packFrequency(BitWriter& out, uint32_t v) {
-    if (v == 0) out.push(0, 2);
-    else if (v == 1) out.push(2, 2);
-    else if (v == 2) out.push(1, 3);
-    else if (v == 3) out.push(5, 3);
-    else if (v < 8) out.push(3 | (v - 4) << 3, 5);
-    else if (v < 24) out.push(7 | (v - 8) << 4, 8);
-    else out.push(15 | (v - 24) << 4, 14);
+    if (v == 0)
+        out.push(0, 2);
+    else if (v == 1)
+        out.push(2, 2);
+    else if (v == 2)
+        out.push(1, 3);
+    else if (v == 3)
+        out.push(5, 3);
+    else if (v < 8)
+        out.push(3 | (v - 4) << 3, 5);
+    else if (v < 24)
+        out.push(7 | (v - 8) << 4, 8);
+    else
+        out.push(15 | (v - 24) << 4, 14);
 }
 
 QByteArray fseBlock(const uint8_t* data, const std::vector<Triple>& triples, BlockKind kind, Statistics& statistics) {
@@ -373,7 +389,8 @@ QByteArray fseBlock(const uint8_t* data, const std::vector<Triple>& triples, Blo
         literals.insert(literals.end(), data + t.literalStart, data + t.literalStart + t.literalCount);
         rawBytes += t.literalCount + t.length;
     }
-    while (literals.size() % 4 != 0) literals.push_back(0);
+    while (literals.size() % 4 != 0)
+        literals.push_back(0);
 
     // D values as coded: 0 repeats the previous distance of the block. A literal-only triple keeps
     // the previous distance, or sets distance 1 when there is none yet.
@@ -401,7 +418,8 @@ QByteArray fseBlock(const uint8_t* data, const std::vector<Triple>& triples, Blo
         ++mCounts[ms[i].symbol];
         ++dCounts[ds[i].symbol];
     }
-    for (uint8_t b : literals) ++literalCounts[b];
+    for (uint8_t b : literals)
+        ++literalCounts[b];
     const std::vector<uint16_t> lFreq = normalize(lCounts, kLStates), mFreq = normalize(mCounts, kMStates),
                                 dFreq = normalize(dCounts, kDStates),
                                 literalFreq = normalize(literalCounts, kLiteralStates);
@@ -411,7 +429,8 @@ QByteArray fseBlock(const uint8_t* data, const std::vector<Triple>& triples, Blo
     const FSEEncoder literalEncoder(literalFreq, kLiteralStates);
     std::array<uint32_t, 4> literalStates{};
     for (size_t i = literals.size(); i > 0; i -= 4) {
-        for (size_t q = 4; q > 0; --q) literalEncoder.encode(literalStates[q - 1], literals[i - 4 + q - 1], literalBits);
+        for (size_t q = 4; q > 0; --q)
+            literalEncoder.encode(literalStates[q - 1], literals[i - 4 + q - 1], literalBits);
     }
     const int32_t literalFinalBits = literalBits.finish();
 
@@ -441,19 +460,22 @@ QByteArray fseBlock(const uint8_t* data, const std::vector<Triple>& triples, Blo
         put32(out, literalPayload);
         put32(out, lmdPayload);
         put32(out, uint32_t(literalFinalBits));
-        for (uint32_t s : literalStates) put16(out, s);
+        for (uint32_t s : literalStates)
+            put16(out, s);
         put32(out, uint32_t(lmdFinalBits));
         put16(out, lState);
         put16(out, mState);
         put16(out, dState);
         for (const auto* table : {&lFreq, &mFreq, &dFreq, &literalFreq}) {
-            for (uint16_t f : *table) put16(out, f);
+            for (uint16_t f : *table)
+                put16(out, f);
         }
         put16(out, 0);  // alignment padding of the header record
     } else {
         BitWriter packed;
         for (const auto* table : {&lFreq, &mFreq, &dFreq, &literalFreq}) {
-            for (uint16_t f : *table) packFrequency(packed, f);
+            for (uint16_t f : *table)
+                packFrequency(packed, f);
         }
         packed.finish();
         const QByteArray tables = packed.bytes().mid(8);  // without the reader padding
@@ -462,8 +484,8 @@ QByteArray fseBlock(const uint8_t* data, const std::vector<Triple>& triples, Blo
         const uint64_t w1 = uint64_t(literalStates[0]) | uint64_t(literalStates[1]) << 10 |
                             uint64_t(literalStates[2]) << 20 | uint64_t(literalStates[3]) << 30 |
                             uint64_t(lmdPayload) << 40 | uint64_t(lmdFinalBits + 7) << 60;
-        const uint64_t w2 = uint64_t(32 + tables.size()) | uint64_t(lState) << 32 | uint64_t(mState) << 42 |
-                            uint64_t(dState) << 52;
+        const uint64_t w2 =
+            uint64_t(32 + tables.size()) | uint64_t(lState) << 32 | uint64_t(mState) << 42 | uint64_t(dState) << 52;
         put32(out, kFSEv2Magic);
         put32(out, rawBytes);
         put64(out, w0);
@@ -526,26 +548,26 @@ QByteArray encodePieces(const QByteArray& input, const std::vector<Piece>& piece
         const qsizetype end = start + piece.length;
         if (piece.length < 0 || end > input.size()) throw std::invalid_argument("pieces exceed the input");
         switch (piece.kind) {
-        case BlockKind::uncompressed:
-            put32(out, kUncompressedMagic);
-            put32(out, uint32_t(piece.length));
-            out.append(input.constData() + start, piece.length);
-            ++stats.blocks;
-            break;
-        case BlockKind::lzvn: {
-            const QByteArray payload =
-                lzvnPayload(data, matcher.parse(start, end, start, kMaxLZVNDistance, stats), stats);
-            put32(out, kLZVNMagic);
-            put32(out, uint32_t(piece.length));
-            put32(out, uint32_t(payload.size()));
-            out.append(payload);
-            ++stats.blocks;
-            break;
-        }
-        case BlockKind::fseV1:
-        case BlockKind::fseV2:
-            out.append(fsePiece(data, matcher.parse(start, end, 0, kMaxFSEDistance, stats), piece.kind, stats));
-            break;
+            case BlockKind::uncompressed:
+                put32(out, kUncompressedMagic);
+                put32(out, uint32_t(piece.length));
+                out.append(input.constData() + start, piece.length);
+                ++stats.blocks;
+                break;
+            case BlockKind::lzvn: {
+                const QByteArray payload =
+                    lzvnPayload(data, matcher.parse(start, end, start, kMaxLZVNDistance, stats), stats);
+                put32(out, kLZVNMagic);
+                put32(out, uint32_t(piece.length));
+                put32(out, uint32_t(payload.size()));
+                out.append(payload);
+                ++stats.blocks;
+                break;
+            }
+            case BlockKind::fseV1:
+            case BlockKind::fseV2:
+                out.append(fsePiece(data, matcher.parse(start, end, 0, kMaxFSEDistance, stats), piece.kind, stats));
+                break;
         }
         start = end;
     }

@@ -29,7 +29,7 @@ struct Statistics {
     int lzvnLargeLiteral = 0;
     int lzvnSmallMatch = 0;
     int lzvnLargeMatch = 0;
-    int fseRepeatedDistances = 0;     // triples whose D symbol says "previous distance"
+    int fseRepeatedDistances = 0;      // triples whose D symbol says "previous distance"
     int matchesIntoEarlierBlocks = 0;  // any kind
 };
 

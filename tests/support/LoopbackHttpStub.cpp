@@ -1,11 +1,11 @@
 #include "support/LoopbackHttpStub.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 QByteArray LoopbackHttpStub::Request::header(const QByteArray& name) const {
@@ -29,9 +29,13 @@ LoopbackHttpStub::~LoopbackHttpStub() {
     }
 }
 
-QString LoopbackHttpStub::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+QString LoopbackHttpStub::origin() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
 
-QUrl LoopbackHttpStub::url(const QString& path) const { return QUrl(origin() + path); }
+QUrl LoopbackHttpStub::url(const QString& path) const {
+    return QUrl(origin() + path);
+}
 
 void LoopbackHttpStub::serve(const Reply& reply) {
     mode_ = Mode::canned;
@@ -57,7 +61,9 @@ void LoopbackHttpStub::serveScript(const Script& script) {
     handler_ = nullptr;
 }
 
-void LoopbackHttpStub::stall() { mode_ = Mode::stalled; }
+void LoopbackHttpStub::stall() {
+    mode_ = Mode::stalled;
+}
 
 void LoopbackHttpStub::refuse() {
     mode_ = Mode::refused;
@@ -122,7 +128,8 @@ void LoopbackHttpStub::answer(QTcpSocket* socket, const Request& request) {
     const Reply reply = handler_ ? handler_(request) : reply_;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
-    for (const auto& [key, value] : reply.headers) head += key + ": " + value + "\r\n";
+    for (const auto& [key, value] : reply.headers)
+        head += key + ": " + value + "\r\n";
     head += "Connection: close\r\n";
     if (mode_ == Mode::chunked) {
         head += "Transfer-Encoding: chunked\r\n\r\n";
@@ -151,7 +158,8 @@ void LoopbackHttpStub::sendScript(QTcpSocket* socket) {
     const Reply& reply = run->script.head;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
-    for (const auto& [key, value] : reply.headers) head += key + ": " + value + "\r\n";
+    for (const auto& [key, value] : reply.headers)
+        head += key + ": " + value + "\r\n";
     head += "Connection: close\r\n";
     if (run->script.chunked) head += "Transfer-Encoding: chunked\r\n";
     socket->write(head + "\r\n");

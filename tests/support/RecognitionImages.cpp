@@ -22,7 +22,8 @@ QImage makeCode(const QString& format, const QString& text, int width, int heigh
     QImage image(matrix.width(), matrix.height(), QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < matrix.height(); ++y) {
         quint32* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < matrix.width(); ++x) row[x] = matrix.get(x, y) ? 0xFF000000u : 0xFFFFFFFFu;
+        for (int x = 0; x < matrix.width(); ++x)
+            row[x] = matrix.get(x, y) ? 0xFF000000u : 0xFFFFFFFFu;
     }
     return image;
 }
@@ -54,13 +55,15 @@ QImage makeScene(int width, int height, quint32 seed, const QList<Placement>& co
 }
 
 QImage makeQRAndEANPhoto() {
-    return makeScene(3000, 2000, 2,
-                     {{"QRCode", kPhotoQRText, 0.3, 0.4, 700, 700, 6}, {"EAN-13", kPhotoEANText, 0.72, 0.6, 900, 450, -4}});
+    return makeScene(
+        3000, 2000, 2,
+        {{"QRCode", kPhotoQRText, 0.3, 0.4, 700, 700, 6}, {"EAN-13", kPhotoEANText, 0.72, 0.6, 900, 450, -4}});
 }
 
 QImage makeTwinEANPhoto() {
-    return makeScene(3000, 2000, 3,
-                     {{"EAN-13", kPhotoEANText, 0.3, 0.3, 600, 300, 0}, {"EAN-13", kPhotoEANText, 0.7, 0.7, 600, 300, 0}});
+    return makeScene(
+        3000, 2000, 3,
+        {{"EAN-13", kPhotoEANText, 0.3, 0.3, 600, 300, 0}, {"EAN-13", kPhotoEANText, 0.7, 0.7, 600, 300, 0}});
 }
 
 QImage makeTextPage(const QStringList& lines, int pixelSize, QSize size) {
@@ -72,7 +75,8 @@ QImage makeTextPage(const QStringList& lines, int pixelSize, QSize size) {
     const int lineStep = metrics.lineSpacing() * 3 / 2;
     if (!size.isValid()) {
         int widest = 0;
-        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         size = QSize(widest + 2 * margin, int(lines.size()) * lineStep + 2 * margin);
     }
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);

@@ -17,11 +17,11 @@ QImage makeCode(const QString& format, const QString& text, int width, int heigh
 struct Placement {
     QString format;
     QString text;
-    double centreX;   // fractions of the scene
+    double centreX;  // fractions of the scene
     double centreY;
-    double width;     // pixels the code is drawn at
+    double width;  // pixels the code is drawn at
     double height;
-    double degrees;   // rotation, clockwise
+    double degrees;  // rotation, clockwise
 };
 
 // A photo-like scene: a diagonal colour gradient with 300 translucent discs from a fixed seed, the

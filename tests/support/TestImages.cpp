@@ -1,15 +1,15 @@
 #include "support/TestImages.h"
 
+#include <Magick++.h>
+#include <lcms2.h>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
-#include <Magick++.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
-#include <lcms2.h>
 #include <mutex>
+#include <vector>
 #include <vips/vips8>
 
 using vips::VImage;
@@ -49,9 +49,8 @@ VImage toVips(const QImage& image) {
     packed.reserve(qsizetype(rgba.width()) * rgba.height() * 4);
     for (int y = 0; y < rgba.height(); ++y)
         packed.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), qsizetype(rgba.width()) * 4);
-    VImage out = VImage(vips_image_new_from_memory_copy(packed.data(), size_t(packed.size()),
-                                                        rgba.width(), rgba.height(), 4,
-                                                        VIPS_FORMAT_UCHAR));
+    VImage out = VImage(vips_image_new_from_memory_copy(packed.data(), size_t(packed.size()), rgba.width(),
+                                                        rgba.height(), 4, VIPS_FORMAT_UCHAR));
     out = out.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     if (isOpaque(image)) out = out.extract_band(0, VImage::option()->set("n", 3));
     return out;
@@ -78,17 +77,20 @@ public:
 
     static Entry shorts(quint16 tag, std::initializer_list<quint16> values) {
         QByteArray data;
-        for (quint16 v : values) append16(data, v);
+        for (quint16 v : values)
+            append16(data, v);
         return {tag, 3, quint32(values.size()), data};
     }
     static Entry longs(quint16 tag, std::initializer_list<quint32> values) {
         QByteArray data;
-        for (quint32 v : values) append32(data, v);
+        for (quint32 v : values)
+            append32(data, v);
         return {tag, 4, quint32(values.size()), data};
     }
     static Entry bytes(quint16 tag, std::initializer_list<quint8> values) {
         QByteArray data;
-        for (quint8 v : values) data.append(char(v));
+        for (quint8 v : values)
+            data.append(char(v));
         return {tag, 1, quint32(values.size()), data};
     }
     static Entry ascii(quint16 tag, const char* text) {
@@ -110,10 +112,12 @@ public:
         out.append(char(v >> 8));
     }
     static void append32(QByteArray& out, quint32 v) {
-        for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
     }
     static void put32(QByteArray& out, qsizetype at, quint32 v) {
-        for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = char((v >> (8 * i)) & 0xFF);
     }
 
     // Appends an IFD (entries sorted by tag) with its out-of-line values; returns its offset.
@@ -171,8 +175,8 @@ QImage makeSolid(int width, int height, const QColor& color) {
     return image;
 }
 
-QImage makeQuadrants(int width, int height, const QColor& topLeft, const QColor& topRight,
-                     const QColor& bottomLeft, const QColor& bottomRight) {
+QImage makeQuadrants(int width, int height, const QColor& topLeft, const QColor& topRight, const QColor& bottomLeft,
+                     const QColor& bottomRight) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
     const int halfW = width / 2;
     const int halfH = height / 2;
@@ -230,8 +234,7 @@ bool writePng16(const QString& path, const QImage& image) {
 bool writeGrayPng(const QString& path, int width, int height, bool sixteenBit) {
     startVips();
     VImage ramp = VImage::xyz(width, height)[0] * (255.0 / std::max(1, width - 1));
-    VImage gray = ramp.cast(VIPS_FORMAT_UCHAR)
-                      .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+    VImage gray = ramp.cast(VIPS_FORMAT_UCHAR).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
     if (sixteenBit)
         gray = (gray.cast(VIPS_FORMAT_USHORT) * 257)
                    .cast(VIPS_FORMAT_USHORT)
@@ -251,13 +254,11 @@ bool writeCmyk(const QString& path, int width, int height, int c, int m, int y, 
 bool writeWithProfile(const QString& path, const QImage& image, const QByteArray& iccProfile) {
     VImage vipsImage = toVips(image).copy();
     void* copy = g_memdup2(iccProfile.constData(), size_t(iccProfile.size()));
-    vipsImage.set(VIPS_META_ICC_NAME, freeCopy, copy,
-                  size_t(iccProfile.size()));
+    vipsImage.set(VIPS_META_ICC_NAME, freeCopy, copy, size_t(iccProfile.size()));
     return save(vipsImage, path);
 }
 
-bool writeJpegWithExif(const QString& path, const QImage& image, const QString& cameraModel,
-                       bool withGps) {
+bool writeJpegWithExif(const QString& path, const QImage& image, const QString& cameraModel, bool withGps) {
     VImage vipsImage = toVips(image).copy();
     vipsImage.set("exif-ifd0-Model", cameraModel.toUtf8().constData());
     if (withGps) vipsImage.set("exif-ifd3-GPSLatitudeRef", "N");
@@ -266,9 +267,7 @@ bool writeJpegWithExif(const QString& path, const QImage& image, const QString& 
 
 bool writeWithResolution(const QString& path, const QImage& image, double dpi) {
     const double perMillimetre = dpi / 25.4;
-    return save(toVips(image).copy(
-                    VImage::option()->set("xres", perMillimetre)->set("yres", perMillimetre)),
-                path);
+    return save(toVips(image).copy(VImage::option()->set("xres", perMillimetre)->set("yres", perMillimetre)), path);
 }
 
 QByteArray makeLinearSRGBProfile() {
@@ -315,8 +314,7 @@ bool writeWithMagick(const QString& path, const QImage& image, const char* forma
     }
 }
 
-bool writeDng(const QString& path, const QImage& image, const std::optional<QImage>& preview,
-              int orientation) {
+bool writeDng(const QString& path, const QImage& image, const std::optional<QImage>& preview, int orientation) {
     using W = TiffWriter;
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const int width = rgba.width();
@@ -377,8 +375,15 @@ bool writeDng(const QString& path, const QImage& image, const std::optional<QIma
         W::bytes(50706, {1, 4, 0, 0}),
         W::ascii(50708, "Kestrolyn TestCam"),
         W::rationals(50721, 10,
-                     {{10000, 10000}, {0, 10000}, {0, 10000}, {0, 10000}, {10000, 10000},
-                      {0, 10000}, {0, 10000}, {0, 10000}, {10000, 10000}}),
+                     {{10000, 10000},
+                      {0, 10000},
+                      {0, 10000},
+                      {0, 10000},
+                      {10000, 10000},
+                      {0, 10000},
+                      {0, 10000},
+                      {0, 10000},
+                      {10000, 10000}}),
         W::shorts(50778, {21}),
         W::rationals(50728, 5, {{1, 1}, {1, 1}, {1, 1}}),
     };

@@ -16,15 +16,14 @@ QImage makeGradient(int width, int height);
 // One colour everywhere (alpha allowed); RGBA8888 premultiplied.
 QImage makeSolid(int width, int height, const QColor& color);
 // Four equal blocks, for checking where pixels land (orientation, flips).
-QImage makeQuadrants(int width, int height, const QColor& topLeft, const QColor& topRight,
-                     const QColor& bottomLeft, const QColor& bottomRight);
+QImage makeQuadrants(int width, int height, const QColor& topLeft, const QColor& topRight, const QColor& bottomLeft,
+                     const QColor& bottomRight);
 
 // Any format libvips saves, chosen by the path's extension (.jpg .png .webp .tif .gif .heic
 // .avif .jxl .jp2 .v …). `orientation` is written as the Exif/TIFF orientation tag where the
 // format carries one (JPEG, TIFF, WebP, HEIF).
 bool writeImage(const QString& path, const QImage& image, std::optional<int> orientation = {});
-bool writeJpeg(const QString& path, const QImage& image, int quality = 90,
-               std::optional<int> orientation = {});
+bool writeJpeg(const QString& path, const QImage& image, int quality = 90, std::optional<int> orientation = {});
 // Several frames of one size as an animation or multi-page file (.gif, .webp, .tif).
 bool writeFrames(const QString& path, const QList<QImage>& frames, int delayMs = 100);
 // 16-bit RGB(A) PNG (the image's 8-bit values scaled by 257).
@@ -36,8 +35,7 @@ bool writeCmyk(const QString& path, int width, int height, int c, int m, int y, 
 // The image with an ICC profile embedded (JPEG, PNG, TIFF … by extension).
 bool writeWithProfile(const QString& path, const QImage& image, const QByteArray& iccProfile);
 // The image with Exif camera model and, when `withGps`, a GPS block.
-bool writeJpegWithExif(const QString& path, const QImage& image, const QString& cameraModel,
-                       bool withGps);
+bool writeJpegWithExif(const QString& path, const QImage& image, const QString& cameraModel, bool withGps);
 // The image with a stated resolution in dots per inch (JPEG, PNG, TIFF … by extension).
 bool writeWithResolution(const QString& path, const QImage& image, double dpi);
 // An RGB profile with sRGB primaries and a linear (gamma 1) tone curve, made with lcms2;
@@ -49,8 +47,7 @@ bool writeWithQt(const QString& path, const QImage& image, const char* format);
 bool writeWithMagick(const QString& path, const QImage& image, const char* format);
 // A minimal DNG: the image mosaicked as 16-bit RGGB raw data, an optional JPEG preview in IFD0,
 // camera "Kestrolyn TestCam", and the TIFF orientation tag.
-bool writeDng(const QString& path, const QImage& image, const std::optional<QImage>& preview,
-              int orientation = 1);
+bool writeDng(const QString& path, const QImage& image, const std::optional<QImage>& preview, int orientation = 1);
 
 bool writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);

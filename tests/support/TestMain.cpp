@@ -2,12 +2,12 @@
 // and fonts behave as they do in the programs. Each test process has a settings folder of its own:
 // the tests run side by side, and one that stores the interface language or a settings key must not
 // change what another reads (children it starts inherit the same folder).
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -35,7 +35,8 @@ bool tag(const QString& path, const Assignments& assignments) {
             } else if (key.startsWith("Iptc.")) {
                 Exiv2::IptcData& iptc = image->iptcData();
                 if (!again) {
-                    for (auto it = iptc.begin(); it != iptc.end();) it = it->key() == k ? iptc.erase(it) : it + 1;
+                    for (auto it = iptc.begin(); it != iptc.end();)
+                        it = it->key() == k ? iptc.erase(it) : it + 1;
                 }
                 Exiv2::Iptcdatum datum{Exiv2::IptcKey(k)};
                 datum.setValue(v);
@@ -82,9 +83,12 @@ QList<QString> keys(const QString& path) {
     QList<QString> result;
     try {
         Exiv2::Image::AutoPtr image = openFile(path);
-        for (const auto& datum : image->exifData()) result << QString::fromStdString(datum.key());
-        for (const auto& datum : image->iptcData()) result << QString::fromStdString(datum.key());
-        for (const auto& datum : image->xmpData()) result << QString::fromStdString(datum.key());
+        for (const auto& datum : image->exifData())
+            result << QString::fromStdString(datum.key());
+        for (const auto& datum : image->iptcData())
+            result << QString::fromStdString(datum.key());
+        for (const auto& datum : image->xmpData())
+            result << QString::fromStdString(datum.key());
     } catch (const std::exception&) {
     }
     return result;

@@ -23,6 +23,5 @@ KestImageCoreError KestImageCoreError::noForegroundSubject() {
 }
 
 KestImageCoreError KestImageCoreError::maskGenerationFailed() {
-    return {Case::maskGenerationFailed, QString(),
-            QStringLiteral("Failed to generate alpha subject mask.")};
+    return {Case::maskGenerationFailed, QString(), QStringLiteral("Failed to generate alpha subject mask.")};
 }

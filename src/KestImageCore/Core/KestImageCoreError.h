@@ -7,8 +7,13 @@
 
 class KestImageCoreError : public KestError {
 public:
-    enum class Case { unreadableImage, encodingFailed, coreMLModelUnavailable, noForegroundSubject,
-                      maskGenerationFailed };
+    enum class Case {
+        unreadableImage,
+        encodingFailed,
+        coreMLModelUnavailable,
+        noForegroundSubject,
+        maskGenerationFailed
+    };
 
     static KestImageCoreError unreadableImage(const QString& fileName);
     static KestImageCoreError encodingFailed(const QString& reason);

@@ -7,7 +7,9 @@
 
 namespace {
 
-double unit(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+double unit(double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
 
 }  // namespace
 
@@ -27,7 +29,9 @@ QColor KestRGBAColor::qColor() const {
     return QColor::fromRgbF(float(unit(r)), float(unit(g)), float(unit(b)), float(unit(a)));
 }
 
-QJsonObject KestRGBAColor::toJson() const { return QJsonObject{{"r", r}, {"g", g}, {"b", b}, {"a", a}}; }
+QJsonObject KestRGBAColor::toJson() const {
+    return QJsonObject{{"r", r}, {"g", g}, {"b", b}, {"a", a}};
+}
 
 std::optional<KestRGBAColor> KestRGBAColor::fromJson(const QJsonValue& value) {
     using namespace KestJSON;

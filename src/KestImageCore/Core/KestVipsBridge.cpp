@@ -2,13 +2,13 @@
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
 
-#include <QColorSpace>
-#include "KestKit/Utilities/KestParallel.h"
 #include <glib.h>
+#include <QColorSpace>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
+#include "KestKit/Utilities/KestParallel.h"
 
 Q_LOGGING_CATEGORY(lcKestImageCore, "kest.imagecore", QtWarningMsg)
 
@@ -21,7 +21,9 @@ void routeVipsLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpo
 }
 
 // Keeps a QImage's pixels alive while a vips image built over them exists.
-void releaseHeldImage(VipsImage*, gpointer data) { delete static_cast<QImage*>(data); }
+void releaseHeldImage(VipsImage*, gpointer data) {
+    delete static_cast<QImage*>(data);
+}
 
 // A vips image over the pixels of `image` (4 bytes per pixel, rows packed), which it keeps alive.
 std::optional<VImage> borrowPixels(const QImage& image) {
@@ -29,9 +31,8 @@ std::optional<VImage> borrowPixels(const QImage& image) {
     QImage packed = image;
     if (packed.bytesPerLine() != qsizetype(packed.width()) * 4) packed = packed.copy();
     auto* holder = new QImage(packed);
-    VipsImage* raw = vips_image_new_from_memory(holder->constBits(), size_t(holder->sizeInBytes()),
-                                                holder->width(), holder->height(), 4,
-                                                VIPS_FORMAT_UCHAR);
+    VipsImage* raw = vips_image_new_from_memory(holder->constBits(), size_t(holder->sizeInBytes()), holder->width(),
+                                                holder->height(), 4, VIPS_FORMAT_UCHAR);
     if (!raw) {
         delete holder;
         vips_error_clear();
@@ -42,7 +43,9 @@ std::optional<VImage> borrowPixels(const QImage& image) {
     return borrowed.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-void freeVipsBuffer(void* data) { g_free(data); }
+void freeVipsBuffer(void* data) {
+    g_free(data);
+}
 
 // Renders a 4-band uchar image into a buffer that the returned QImage adopts (no second copy).
 QImage adoptRendered(const VImage& rgba, QImage::Format format) {
@@ -54,8 +57,7 @@ QImage adoptRendered(const VImage& rgba, QImage::Format format) {
         g_free(data);
         return {};
     }
-    QImage image(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, format,
-                 freeVipsBuffer, data);
+    QImage image(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, format, freeVipsBuffer, data);
     if (image.isNull()) g_free(data);
     return image;
 }
@@ -67,22 +69,22 @@ inline uchar multiplyByAlpha(uint channel, uint alpha) {
 
 bool isColourInterpretation(VipsInterpretation interpretation) {
     switch (interpretation) {
-    case VIPS_INTERPRETATION_B_W:
-    case VIPS_INTERPRETATION_GREY16:
-    case VIPS_INTERPRETATION_RGB16:
-    case VIPS_INTERPRETATION_sRGB:
-    case VIPS_INTERPRETATION_scRGB:
-    case VIPS_INTERPRETATION_CMYK:
-    case VIPS_INTERPRETATION_LAB:
-    case VIPS_INTERPRETATION_LABS:
-    case VIPS_INTERPRETATION_LCH:
-    case VIPS_INTERPRETATION_CMC:
-    case VIPS_INTERPRETATION_XYZ:
-    case VIPS_INTERPRETATION_YXY:
-    case VIPS_INTERPRETATION_HSV:
-        return true;
-    default:
-        return false;
+        case VIPS_INTERPRETATION_B_W:
+        case VIPS_INTERPRETATION_GREY16:
+        case VIPS_INTERPRETATION_RGB16:
+        case VIPS_INTERPRETATION_sRGB:
+        case VIPS_INTERPRETATION_scRGB:
+        case VIPS_INTERPRETATION_CMYK:
+        case VIPS_INTERPRETATION_LAB:
+        case VIPS_INTERPRETATION_LABS:
+        case VIPS_INTERPRETATION_LCH:
+        case VIPS_INTERPRETATION_CMC:
+        case VIPS_INTERPRETATION_XYZ:
+        case VIPS_INTERPRETATION_YXY:
+        case VIPS_INTERPRETATION_HSV:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,10 +99,8 @@ VImage toSRGBUchar(VImage image) {
     bool transformed = false;
     if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
         try {
-            image = image.icc_transform("srgb", VImage::option()
-                                                    ->set("embedded", true)
-                                                    ->set("intent", VIPS_INTENT_RELATIVE)
-                                                    ->set("depth", 8));
+            image = image.icc_transform(
+                "srgb", VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_RELATIVE)->set("depth", 8));
             transformed = true;
         } catch (const vips::VError& error) {
             // A broken profile: fall back to the interpretation, as if there were none.
@@ -120,25 +120,23 @@ VImage toSRGBUchar(VImage image) {
             interpretation = image.bands() < 3 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
         if (interpretation != image.interpretation())
             image = image.copy(VImage::option()->set("interpretation", interpretation));
-        if (interpretation != VIPS_INTERPRETATION_sRGB)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        if (interpretation != VIPS_INTERPRETATION_sRGB) image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     }
 
     if (image.format() != VIPS_FORMAT_UCHAR) {
-        if (image.format() == VIPS_FORMAT_USHORT)
-            image = image >> 8;
+        if (image.format() == VIPS_FORMAT_USHORT) image = image >> 8;
         image = image.cast(VIPS_FORMAT_UCHAR);
     }
 
     switch (image.bands()) {
-    case 1:
-        image = image.bandjoin({image, image});
-        break;
-    case 2:
-        image = image[0].bandjoin({image[0], image[0], image[1]});
-        break;
-    default:
-        break;
+        case 1:
+            image = image.bandjoin({image, image});
+            break;
+        case 2:
+            image = image[0].bandjoin({image[0], image[0], image[1]});
+            break;
+        default:
+            break;
     }
     if (image.bands() > 4) image = image.extract_band(0, VImage::option()->set("n", 4));
     return image;
@@ -156,10 +154,9 @@ void ensureStarted() {
             vips_error_clear();
         }
         vips_cache_set_max(0);
-        g_log_set_handler("VIPS",
-                          GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
-                                         G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
-                          routeVipsLog, nullptr);
+        g_log_set_handler(
+            "VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
+            routeVipsLog, nullptr);
     });
 }
 
@@ -203,8 +200,7 @@ std::optional<VImage> fromQImage(const QImage& image) {
         const QColorSpace colorSpace = straight.colorSpace();
         if (colorSpace.isValid() && colorSpace != QColorSpace(QColorSpace::SRgb))
             straight = straight.convertedToColorSpace(QColorSpace::SRgb);
-        if (straight.format() != QImage::Format_RGBA8888)
-            straight = straight.convertToFormat(QImage::Format_RGBA8888);
+        if (straight.format() != QImage::Format_RGBA8888) straight = straight.convertToFormat(QImage::Format_RGBA8888);
         return borrowPixels(straight);
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "QImage to vips failed:" << error.what();
@@ -275,7 +271,8 @@ bool isOpaque(const QImage& image) {
         for (int y = top; y < bottom && !translucent.load(std::memory_order_relaxed); ++y) {
             const uchar* row = bits + y * stride;
             uchar all = 0xFF;
-            for (int x = 0; x < width; ++x) all &= row[4 * x + 3];
+            for (int x = 0; x < width; ++x)
+                all &= row[4 * x + 3];
             if (all != 0xFF) translucent.store(true, std::memory_order_relaxed);
         }
     });

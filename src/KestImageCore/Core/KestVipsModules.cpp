@@ -3,18 +3,18 @@
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
 
+#include <gmodule.h>
 #include <QFile>
 #include <array>
 #include <cstring>
-#include <gmodule.h>
 #include <mutex>
 
 namespace KestVipsModules {
 
 namespace {
 
-constexpr std::array<const char*, 5> kModuleFiles = {"vips-heif.so", "vips-jxl.so", "vips-poppler.so",
-                                                    "vips-magick.so", "vips-openslide.so"};
+constexpr std::array<const char*, 5> kModuleFiles = {"vips-heif.so", "vips-jxl.so", "vips-poppler.so", "vips-magick.so",
+                                                     "vips-openslide.so"};
 
 }  // namespace
 
@@ -42,9 +42,12 @@ void ensureFor(const QString& path) {
     const auto at = [&](qsizetype offset, const char* bytes, size_t length) {
         return head.size() >= offset + qsizetype(length) && std::memcmp(head.constData() + offset, bytes, length) == 0;
     };
-    if (at(4, "ftyp", 4)) ensure(Module::heif);
-    else if (at(0, "\xFF\x0A", 2) || at(0, "\0\0\0\x0CJXL \r\n\x87\n", 12)) ensure(Module::jxl);
-    else if (head.contains("%PDF")) ensure(Module::poppler);
+    if (at(4, "ftyp", 4))
+        ensure(Module::heif);
+    else if (at(0, "\xFF\x0A", 2) || at(0, "\0\0\0\x0CJXL \r\n\x87\n", 12))
+        ensure(Module::jxl);
+    else if (head.contains("%PDF"))
+        ensure(Module::poppler);
 }
 
 void ensureAll() {

@@ -2,31 +2,40 @@
 
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Decode/AnimationFormats/APNGDecoder.h"
-#include "KestImageCore/Decode/KestPNGChunkWalk.h"
 #include "KestImageCore/Decode/AnimationFormats/GIFFrameTable.h"
 #include "KestImageCore/Decode/KestImageDecoders.h"
+#include "KestImageCore/Decode/KestPNGChunkWalk.h"
 
-#include <QFile>
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <vips/vips8>
 
 using vips::VImage;
 
 QString kestDecodeFailureText(KestDecodeFailure failure) {
     switch (failure) {
-    case KestDecodeFailure::none: return {};
-    case KestDecodeFailure::missing: return QStringLiteral("No such file");
-    case KestDecodeFailure::notRegularFile: return QStringLiteral("Not a regular file");
-    case KestDecodeFailure::unreadable: return QStringLiteral("The file cannot be read");
-    case KestDecodeFailure::empty: return QStringLiteral("The file is empty");
-    case KestDecodeFailure::unsupported: return QStringLiteral("Not an image format that can be read");
-    case KestDecodeFailure::corrupt: return QStringLiteral("The image data is damaged");
-    case KestDecodeFailure::tooLarge: return QStringLiteral("The image is too large to decode");
-    case KestDecodeFailure::noSuchFrame: return QStringLiteral("The file has no such frame");
+        case KestDecodeFailure::none:
+            return {};
+        case KestDecodeFailure::missing:
+            return QStringLiteral("No such file");
+        case KestDecodeFailure::notRegularFile:
+            return QStringLiteral("Not a regular file");
+        case KestDecodeFailure::unreadable:
+            return QStringLiteral("The file cannot be read");
+        case KestDecodeFailure::empty:
+            return QStringLiteral("The file is empty");
+        case KestDecodeFailure::unsupported:
+            return QStringLiteral("Not an image format that can be read");
+        case KestDecodeFailure::corrupt:
+            return QStringLiteral("The image data is damaged");
+        case KestDecodeFailure::tooLarge:
+            return QStringLiteral("The image is too large to decode");
+        case KestDecodeFailure::noSuchFrame:
+            return QStringLiteral("The file has no such frame");
     }
     return {};
 }
@@ -43,7 +52,9 @@ Container containerOf(QByteArrayView bytes) {
     return Container::pages;
 }
 
-void releaseShared(void* holder) { delete static_cast<QImage*>(holder); }
+void releaseShared(void* holder) {
+    delete static_cast<QImage*>(holder);
+}
 
 // Page `index` of a tall image of stacked pages, sharing its pixels (no copy).
 QImage pageOf(const QImage& pages, int index, int pageHeight) {
@@ -74,9 +85,9 @@ std::optional<StackedPages> decodeStacked(QByteArrayView bytes, int wanted, qint
         if (frameBytes <= 0) return std::nullopt;
         const int count = int(std::min<qint64>(std::min(wanted, pageCount), maxBytes / frameBytes));
         if (count < 2) return std::nullopt;
-        const VImage stacked = VImage::new_from_buffer(
-            bytes.data(), size_t(bytes.size()), "",
-            VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("n", count));
+        const VImage stacked =
+            VImage::new_from_buffer(bytes.data(), size_t(bytes.size()), "",
+                                    VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("n", count));
         StackedPages result;
         result.count = count;
         result.pageHeight = stacked.get_typeof(VIPS_META_PAGE_HEIGHT) != 0 ? stacked.get_int(VIPS_META_PAGE_HEIGHT)
@@ -94,54 +105,56 @@ std::optional<StackedPages> decodeStacked(QByteArrayView bytes, int wanted, qint
     }
 }
 
-std::vector<KestAnimationFrame> framesOf(const QString& path, Container container, QByteArrayView bytes,
-                                         int wanted, qint64 maxBytes) {
+std::vector<KestAnimationFrame> framesOf(const QString& path, Container container, QByteArrayView bytes, int wanted,
+                                         qint64 maxBytes) {
     std::vector<KestAnimationFrame> frames;
     switch (container) {
-    case Container::gif: {
-        // A frame whose data is cut off is left out: libvips would fill it with what it has.
-        const std::vector<GIFFrameInfo> table = GIFFrameTable::scan(bytes);
-        if (table.size() < 2) return {};
-        const std::optional<StackedPages> stacked = decodeStacked(bytes, std::min<int>(wanted, int(table.size())), maxBytes);
-        if (!stacked) return {};
-        for (int i = 0; i < stacked->count; ++i) {
-            if (!table[size_t(i)].complete) continue;
-            frames.push_back({pageOf(stacked->pages, i, stacked->pageHeight), table[size_t(i)].delayCentiseconds / 100.0});
+        case Container::gif: {
+            // A frame whose data is cut off is left out: libvips would fill it with what it has.
+            const std::vector<GIFFrameInfo> table = GIFFrameTable::scan(bytes);
+            if (table.size() < 2) return {};
+            const std::optional<StackedPages> stacked =
+                decodeStacked(bytes, std::min<int>(wanted, int(table.size())), maxBytes);
+            if (!stacked) return {};
+            for (int i = 0; i < stacked->count; ++i) {
+                if (!table[size_t(i)].complete) continue;
+                frames.push_back(
+                    {pageOf(stacked->pages, i, stacked->pageHeight), table[size_t(i)].delayCentiseconds / 100.0});
+            }
+            break;
         }
-        break;
-    }
-    case Container::webp: {
-        const std::optional<StackedPages> stacked = decodeStacked(bytes, wanted, maxBytes);
-        if (!stacked) return {};
-        for (int i = 0; i < stacked->count; ++i) {
-            std::optional<double> delay;
-            if (size_t(i) < stacked->delaysMs.size()) delay = stacked->delaysMs[size_t(i)] / 1000.0;
-            frames.push_back({pageOf(stacked->pages, i, stacked->pageHeight), delay});
+        case Container::webp: {
+            const std::optional<StackedPages> stacked = decodeStacked(bytes, wanted, maxBytes);
+            if (!stacked) return {};
+            for (int i = 0; i < stacked->count; ++i) {
+                std::optional<double> delay;
+                if (size_t(i) < stacked->delaysMs.size()) delay = stacked->delaysMs[size_t(i)] / 1000.0;
+                frames.push_back({pageOf(stacked->pages, i, stacked->pageHeight), delay});
+            }
+            break;
         }
-        break;
-    }
-    case Container::apng: {
-        if (KestPNGChunkWalk::check(bytes) != KestPNGChunkWalk::Verdict::sound) return {};
-        if (APNGDecoder::announcedFrameCount(bytes) < 2) return {};
-        for (APNGDecoder::Frame& frame : APNGDecoder::decode(bytes, wanted, maxBytes))
-            frames.push_back({std::move(frame.image), frame.delaySeconds});
-        break;
-    }
-    case Container::pages: {
-        // Multi-page TIFF, HEIF collections and the like: pages decode independently.
-        const std::optional<KestImageSource> source = KestImageSource::open(path);
-        if (!source || source->imageCount() < 2) return {};
-        qint64 kept = 0;
-        const int count = std::min(wanted, source->imageCount());
-        for (int i = 0; i < count; ++i) {
-            QImage page = source->createImage(i);
-            if (page.isNull()) continue;
-            if (kept + page.sizeInBytes() > maxBytes) break;
-            kept += page.sizeInBytes();
-            frames.push_back({std::move(page), std::nullopt});
+        case Container::apng: {
+            if (KestPNGChunkWalk::check(bytes) != KestPNGChunkWalk::Verdict::sound) return {};
+            if (APNGDecoder::announcedFrameCount(bytes) < 2) return {};
+            for (APNGDecoder::Frame& frame : APNGDecoder::decode(bytes, wanted, maxBytes))
+                frames.push_back({std::move(frame.image), frame.delaySeconds});
+            break;
         }
-        break;
-    }
+        case Container::pages: {
+            // Multi-page TIFF, HEIF collections and the like: pages decode independently.
+            const std::optional<KestImageSource> source = KestImageSource::open(path);
+            if (!source || source->imageCount() < 2) return {};
+            qint64 kept = 0;
+            const int count = std::min(wanted, source->imageCount());
+            for (int i = 0; i < count; ++i) {
+                QImage page = source->createImage(i);
+                if (page.isNull()) continue;
+                if (kept + page.sizeInBytes() > maxBytes) break;
+                kept += page.sizeInBytes();
+                frames.push_back({std::move(page), std::nullopt});
+            }
+            break;
+        }
     }
     return frames;
 }

@@ -1,11 +1,11 @@
 #include "KestImageCore/Decode/KestImageSource.h"
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
+#include "KestImageCore/Core/KestImageOrientation.h"
+#include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Decode/KestImageDecoders.h"
 #include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Decode/KestPNGChunkWalk.h"
-#include "KestImageCore/Core/KestImageOrientation.h"
-#include "KestImageCore/Core/KestVipsBridge.h"
 
 #include <exception>
 
@@ -26,7 +26,6 @@ std::optional<KestImageSource> KestImageSource::open(const QString& path, KestDe
     }
     failure = KestDecodeFailure::unsupported;
     try {
-
         // The chain is chosen by the file's bytes: libvips for what it reads natively; libraw for
         // camera raw (many raw files are TIFF containers libvips would read as their small
         // first page, so libraw looks at every TIFF first); then Qt's plugins; then ImageMagick.
@@ -86,10 +85,14 @@ QImage KestImageSource::createImage(int index) const {
     if (tooLargeToDecode()) return {};
     try {
         switch (decoder_) {
-        case Decoder::Vips: return KestVipsDecoder::decode(path_, index, imageCount_);
-        case Decoder::Raw: return index == 0 ? KestRawDecoder::decode(path_) : QImage();
-        case Decoder::Qt: return KestQtDecoder::decode(path_, index);
-        case Decoder::Magick: return index == 0 ? KestMagickDecoder::decode(path_) : QImage();
+            case Decoder::Vips:
+                return KestVipsDecoder::decode(path_, index, imageCount_);
+            case Decoder::Raw:
+                return index == 0 ? KestRawDecoder::decode(path_) : QImage();
+            case Decoder::Qt:
+                return KestQtDecoder::decode(path_, index);
+            case Decoder::Magick:
+                return index == 0 ? KestMagickDecoder::decode(path_) : QImage();
         }
     } catch (const std::exception& error) {
         qCDebug(lcKestImageCore) << "cannot decode" << path_ << error.what();
@@ -104,15 +107,15 @@ QImage KestImageSource::createThumbnail(int maxPixelSize) const {
     try {
         const int orientation = properties_.orientation.value_or(1);
         switch (decoder_) {
-        case Decoder::Vips: return KestVipsDecoder::thumbnail(path_, maxPixelSize);
-        case Decoder::Raw: return KestRawDecoder::thumbnail(path_, maxPixelSize);
-        case Decoder::Qt:
-            return KestImageOrientation::apply(KestQtDecoder::thumbnail(path_, maxPixelSize),
-                                               orientation);
-        case Decoder::Magick:
-            return KestImageOrientation::apply(
-                KestDecoderSupport::boundedScale(KestMagickDecoder::decode(path_), maxPixelSize),
-                orientation);
+            case Decoder::Vips:
+                return KestVipsDecoder::thumbnail(path_, maxPixelSize);
+            case Decoder::Raw:
+                return KestRawDecoder::thumbnail(path_, maxPixelSize);
+            case Decoder::Qt:
+                return KestImageOrientation::apply(KestQtDecoder::thumbnail(path_, maxPixelSize), orientation);
+            case Decoder::Magick:
+                return KestImageOrientation::apply(
+                    KestDecoderSupport::boundedScale(KestMagickDecoder::decode(path_), maxPixelSize), orientation);
         }
     } catch (const std::exception& error) {
         qCDebug(lcKestImageCore) << "cannot make a thumbnail of" << path_ << error.what();

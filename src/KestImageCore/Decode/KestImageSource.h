@@ -19,13 +19,13 @@ struct KestImageProperties {
     // Size of the stored pixels, before the orientation is applied.
     qint64 pixelWidth = 0;
     qint64 pixelHeight = 0;
-    std::optional<int> orientation;       // Exif orientation 1…8, when the file states one
-    std::optional<double> dpiWidth;       // horizontal resolution in dots per inch
+    std::optional<int> orientation;  // Exif orientation 1…8, when the file states one
+    std::optional<double> dpiWidth;  // horizontal resolution in dots per inch
     std::optional<bool> hasAlpha;
-    std::optional<QString> colorModel;    // "RGB", "Gray", "CMYK" or "Lab"
-    std::optional<QString> profileName;   // the description of the embedded ICC profile
-    bool hasGPS = false;                  // the file carries a GPS block, whatever it holds
-    std::optional<QString> cameraModel;   // Exif/TIFF model, as stored
+    std::optional<QString> colorModel;   // "RGB", "Gray", "CMYK" or "Lab"
+    std::optional<QString> profileName;  // the description of the embedded ICC profile
+    bool hasGPS = false;                 // the file carries a GPS block, whatever it holds
+    std::optional<QString> cameraModel;  // Exif/TIFF model, as stored
     int bitsPerComponent = 8;
 };
 
@@ -52,9 +52,7 @@ public:
 
     // The stated canvas is beyond what is decoded whole, or as a thumbnail.
     bool tooLargeToDecode() const { return properties_.pixelWidth * properties_.pixelHeight > maxImagePixels_; }
-    bool tooLargeForThumbnail() const {
-        return properties_.pixelWidth * properties_.pixelHeight > maxThumbnailPixels_;
-    }
+    bool tooLargeForThumbnail() const { return properties_.pixelWidth * properties_.pixelHeight > maxThumbnailPixels_; }
 
 private:
     KestImageSource() = default;

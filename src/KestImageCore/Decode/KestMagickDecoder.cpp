@@ -1,15 +1,16 @@
 // The last stage of the decoder chain: ImageMagick (Magick++) for psd and any other raster type it
-// recognises by content (and the few magic-less ones, such as TGA, by extension). Files reach it as bytes, never by name, so nothing in a file name
+// recognises by content (and the few magic-less ones, such as TGA, by extension). Files reach it as bytes, never by
+// name, so nothing in a file name
 // ("ps:", "[0]", "@list") is read as an instruction, and only formats ImageMagick identifies by
 // their magic bytes are tried.
 #include "KestImageCore/Core/KestImageCoreLog.h"
-#include "KestImageCore/Decode/KestImageDecoders.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Decode/KestImageDecoders.h"
 
+#include <Magick++.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <Magick++.h>
 #include <mutex>
 #include <vector>
 
@@ -44,13 +45,13 @@ void startMagick() {
 // Coders that draw text, run scripts, fetch URLs or call external programs: never for a photo.
 const QSet<QByteArray>& refusedCoders() {
     static const QSet<QByteArray> coders{
-        "MSL",  "MVG",  "SVG",   "MSVG", "TXT",  "TEXT",  "HTML",     "SHTML", "PS",
-        "PS2",  "PS3",  "EPS",   "EPSF", "EPSI", "EPI",   "EPT",      "PDF",   "PDFA",
-        "AI",   "XPS",  "PCL",   "URL",  "HTTP", "HTTPS", "FTP",      "FILE",  "EPHEMERAL",
-        "INLINE", "SHOW", "X",   "WIN",  "VID",  "LABEL", "CAPTION",  "PANGO", "INFO",
-        "JSON", "MPR",  "MPRI",  "MAGICK", "XC", "GRADIENT", "PLASMA", "PATTERN",
-        "HISTOGRAM", "TTF", "OTF", "PFA", "PFB", "WMF", "EMF", "MPEG", "MP4", "M2V", "AVI",
-        "MOV",  "MKV",  "WEBM",  "VIDEO", "DOT", "GV", "BRAILLE", "UIL", "XTRN", "PRINT"};
+        "MSL", "MVG",      "SVG",    "MSVG",    "TXT",       "TEXT", "HTML",      "SHTML",  "PS",    "PS2",
+        "PS3", "EPS",      "EPSF",   "EPSI",    "EPI",       "EPT",  "PDF",       "PDFA",   "AI",    "XPS",
+        "PCL", "URL",      "HTTP",   "HTTPS",   "FTP",       "FILE", "EPHEMERAL", "INLINE", "SHOW",  "X",
+        "WIN", "VID",      "LABEL",  "CAPTION", "PANGO",     "INFO", "JSON",      "MPR",    "MPRI",  "MAGICK",
+        "XC",  "GRADIENT", "PLASMA", "PATTERN", "HISTOGRAM", "TTF",  "OTF",       "PFA",    "PFB",   "WMF",
+        "EMF", "MPEG",     "MP4",    "M2V",     "AVI",       "MOV",  "MKV",       "WEBM",   "VIDEO", "DOT",
+        "GV",  "BRAILLE",  "UIL",    "XTRN",    "PRINT"};
     return coders;
 }
 
@@ -83,8 +84,8 @@ const QSet<QByteArray>& magiclessCoders() {
 QByteArray magicCoder(const QByteArray& bytes) {
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
     const size_t length = size_t(std::min<qsizetype>(bytes.size(), kMagicBytes));
-    const MagickCore::MagicInfo* info = MagickCore::GetMagicInfo(
-        reinterpret_cast<const unsigned char*>(bytes.constData()), length, exception);
+    const MagickCore::MagicInfo* info =
+        MagickCore::GetMagicInfo(reinterpret_cast<const unsigned char*>(bytes.constData()), length, exception);
     QByteArray coder;
     if (info) {
         if (const char* name = MagickCore::GetMagicName(info)) coder = QByteArray(name).toUpper();
@@ -125,8 +126,10 @@ std::optional<Loaded> load(const QString& path, bool pingOnly) {
     image.subRange(1);
     image.magick(coder.toStdString());
     const Magick::Blob blob(bytes->constData(), size_t(bytes->size()));
-    if (pingOnly) image.ping(blob);
-    else image.read(blob);
+    if (pingOnly)
+        image.ping(blob);
+    else
+        image.read(blob);
     if (image.columns() == 0 || image.rows() == 0) return std::nullopt;
     return loaded;
 }
@@ -137,15 +140,12 @@ bool isCMYK(MagickCore::ColorspaceType colorspace) {
 
 bool isRGB(MagickCore::ColorspaceType colorspace) {
     return colorspace == MagickCore::RGBColorspace || colorspace == MagickCore::sRGBColorspace ||
-           colorspace == MagickCore::TransparentColorspace ||
-           colorspace == MagickCore::UndefinedColorspace;
+           colorspace == MagickCore::TransparentColorspace || colorspace == MagickCore::UndefinedColorspace;
 }
 
 bool isGray(MagickCore::ColorspaceType colorspace) {
-    return colorspace == MagickCore::GRAYColorspace ||
-           colorspace == MagickCore::Rec601LumaColorspace ||
-           colorspace == MagickCore::Rec709LumaColorspace ||
-           colorspace == MagickCore::LinearGRAYColorspace;
+    return colorspace == MagickCore::GRAYColorspace || colorspace == MagickCore::Rec601LumaColorspace ||
+           colorspace == MagickCore::Rec709LumaColorspace || colorspace == MagickCore::LinearGRAYColorspace;
 }
 
 }  // namespace
@@ -164,27 +164,23 @@ std::optional<KestDecoderProbe> probe(const QString& path) {
         // Only an Exif tag counts: ImageMagick also reports a TGA's row order as an orientation,
         // though its reader has already put the rows top-down.
         bool isNumber = false;
-        const int orientation =
-            QString::fromStdString(image.attribute("exif:Orientation")).trimmed().toInt(&isNumber);
+        const int orientation = QString::fromStdString(image.attribute("exif:Orientation")).trimmed().toInt(&isNumber);
         if (isNumber && orientation >= 1 && orientation <= 8) properties.orientation = orientation;
         const double resolution = image.xResolution();
         if (resolution > 0) {
-            properties.dpiWidth = image.resolutionUnits() == MagickCore::PixelsPerCentimeterResolution
-                                      ? resolution * 2.54
-                                      : resolution;
+            properties.dpiWidth =
+                image.resolutionUnits() == MagickCore::PixelsPerCentimeterResolution ? resolution * 2.54 : resolution;
         }
         properties.hasAlpha = image.matte();
         const MagickCore::ColorspaceType colorspace = image.colorSpace();
-        properties.colorModel = isCMYK(colorspace)                          ? QStringLiteral("CMYK")
-                                : isGray(colorspace)                        ? QStringLiteral("Gray")
-                                : colorspace == MagickCore::LabColorspace   ? QStringLiteral("Lab")
-                                                                            : QStringLiteral("RGB");
+        properties.colorModel = isCMYK(colorspace)                        ? QStringLiteral("CMYK")
+                                : isGray(colorspace)                      ? QStringLiteral("Gray")
+                                : colorspace == MagickCore::LabColorspace ? QStringLiteral("Lab")
+                                                                          : QStringLiteral("RGB");
         const Magick::Blob profile = image.iccColorProfile();
         if (profile.length() > 0)
-            properties.profileName =
-                KestVipsDecoder::profileDescription(profile.data(), profile.length());
-        properties.hasGPS = !image.attribute("exif:GPSInfo").empty() ||
-                            !image.attribute("exif:GPSLatitude").empty();
+            properties.profileName = KestVipsDecoder::profileDescription(profile.data(), profile.length());
+        properties.hasGPS = !image.attribute("exif:GPSInfo").empty() || !image.attribute("exif:GPSLatitude").empty();
         const std::string model = image.attribute("exif:Model");
         if (!model.empty()) properties.cameraModel = QString::fromStdString(model).trimmed();
         properties.bitsPerComponent = image.depth() > 8 ? 16 : 8;
@@ -212,24 +208,22 @@ QImage decode(const QString& path) {
         const bool alpha = image.matte();
         // The embedded profile describes the pixels only while they stay in the file's own model.
         const bool keepProfile = cmyk || isRGB(colorspace);
-        if (!cmyk && !isRGB(colorspace) && !isGray(colorspace))
-            image.colorSpace(MagickCore::sRGBColorspace);
+        if (!cmyk && !isRGB(colorspace) && !isGray(colorspace)) image.colorSpace(MagickCore::sRGBColorspace);
         const std::string map = cmyk ? (alpha ? "CMYKA" : "CMYK") : (alpha ? "RGBA" : "RGB");
         const int bands = int(map.size());
         std::vector<unsigned char> pixels(width * height * size_t(bands));
         image.write(0, 0, width, height, map, Magick::CharPixel, pixels.data());
 
         KestVipsBridge::ensureStarted();
-        VipsImage* copied = vips_image_new_from_memory_copy(
-            pixels.data(), pixels.size(), int(width), int(height), bands, VIPS_FORMAT_UCHAR);
+        VipsImage* copied = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), int(width), int(height),
+                                                            bands, VIPS_FORMAT_UCHAR);
         if (!copied) throw vips::VError();
-        vips::VImage vipsImage = vips::VImage(copied).copy(vips::VImage::option()->set(
-            "interpretation", cmyk ? VIPS_INTERPRETATION_CMYK : VIPS_INTERPRETATION_sRGB));
+        vips::VImage vipsImage = vips::VImage(copied).copy(
+            vips::VImage::option()->set("interpretation", cmyk ? VIPS_INTERPRETATION_CMYK : VIPS_INTERPRETATION_sRGB));
         const Magick::Blob profile = image.iccColorProfile();
         if (keepProfile && profile.length() > 0) {
             void* copy = g_memdup2(profile.data(), profile.length());
-            vipsImage.set(VIPS_META_ICC_NAME, freeProfileCopy, copy,
-                          profile.length());
+            vipsImage.set(VIPS_META_ICC_NAME, freeProfileCopy, copy, profile.length());
         }
         return KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(vipsImage));
     } catch (const Magick::Exception& error) {

@@ -1,11 +1,11 @@
 #include "KestImageCore/Decode/KestPNGChunkWalk.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -15,7 +15,9 @@ constexpr qint64 kChunkOverhead = 12;  // length, type, CRC
 constexpr quint32 kMaxChunkLength = 0x7fffffff;
 constexpr std::size_t kWindowBytes = 64 * 1024;
 
-bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // `read(offset, buffer, n)` fills `buffer` with n bytes at `offset` or returns false.
 template <typename Read>
@@ -27,8 +29,8 @@ KestPNGChunkWalk::Verdict walk(qint64 size, const Read& read) {
     // Fewer bytes than a chunk header: a file cut short, which the decoders handle on their own.
     while (size - at >= kChunkOverhead) {
         if (!read(at, header, 8)) return Verdict::chunkPastEnd;
-        const quint32 length = (quint32(header[0]) << 24) | (quint32(header[1]) << 16) | (quint32(header[2]) << 8) |
-                               quint32(header[3]);
+        const quint32 length =
+            (quint32(header[0]) << 24) | (quint32(header[1]) << 16) | (quint32(header[2]) << 8) | quint32(header[3]);
         if (length > kMaxChunkLength) return Verdict::badChunk;
         if (!isLetter(header[4]) || !isLetter(header[5]) || !isLetter(header[6]) || !isLetter(header[7]))
             return Verdict::badChunk;

@@ -23,8 +23,7 @@ std::optional<vips::VImage> open(const QString& path) {
         const vips::VImage image = vips::VImage::new_from_source(
             source, "",
             vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
-        if (image.width() <= 0 || image.height() <= 0 ||
-            qint64(image.width()) * image.height() > kKestMaxDecodedPixels)
+        if (image.width() <= 0 || image.height() <= 0 || qint64(image.width()) * image.height() > kKestMaxDecodedPixels)
             return std::nullopt;
         if (image.get_typeof(VIPS_META_ORIENTATION) != 0 && image.get_int(VIPS_META_ORIENTATION) != 1)
             return std::nullopt;

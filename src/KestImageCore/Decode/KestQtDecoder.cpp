@@ -18,17 +18,21 @@ void prepare(QImageReader& reader) {
 
 int bitsOf(QImage::Format format) {
     switch (format) {
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied: return 16;
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied: return 16;
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied: return 32;
-    default: return 8;
+        case QImage::Format_Grayscale16:
+        case QImage::Format_RGBX64:
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+            return 16;
+        case QImage::Format_RGBX16FPx4:
+        case QImage::Format_RGBA16FPx4:
+        case QImage::Format_RGBA16FPx4_Premultiplied:
+            return 16;
+        case QImage::Format_RGBX32FPx4:
+        case QImage::Format_RGBA32FPx4:
+        case QImage::Format_RGBA32FPx4_Premultiplied:
+            return 32;
+        default:
+            return 8;
     }
 }
 
@@ -73,8 +77,10 @@ QImage boundedScale(const QImage& image, int maxPixelSize) {
     const double scale = double(maxPixelSize) / double(longest);
     int width = std::max(1, int(std::lround(image.width() * scale)));
     int height = std::max(1, int(std::lround(image.height() * scale)));
-    if (image.width() >= image.height()) width = maxPixelSize;
-    else height = maxPixelSize;
+    if (image.width() >= image.height())
+        width = maxPixelSize;
+    else
+        height = maxPixelSize;
     // Smooth scaling of premultiplied pixels averages colour by coverage, so transparent
     // edges do not bleed.
     QImage premultiplied = image.format() == QImage::Format_RGBA8888_Premultiplied
@@ -93,8 +99,7 @@ QImage normalised(QImage image) {
         image.convertToColorSpace(QColorSpace::SRgb);
     }
     image.setColorSpace(QColorSpace());
-    if (image.format() != QImage::Format_RGBA8888_Premultiplied)
-        image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    if (image.format() != QImage::Format_RGBA8888_Premultiplied) image.convertTo(QImage::Format_RGBA8888_Premultiplied);
     return image;
 }
 
@@ -154,12 +159,13 @@ QImage thumbnail(const QString& path, int maxPixelSize) {
         const double scale = double(maxPixelSize) / longest;
         QSize scaled(std::max(1, int(std::lround(size.width() * scale))),
                      std::max(1, int(std::lround(size.height() * scale))));
-        if (size.width() >= size.height()) scaled.setWidth(maxPixelSize);
-        else scaled.setHeight(maxPixelSize);
+        if (size.width() >= size.height())
+            scaled.setWidth(maxPixelSize);
+        else
+            scaled.setHeight(maxPixelSize);
         reader.setScaledSize(scaled);
     }
-    return KestDecoderSupport::boundedScale(KestDecoderSupport::normalised(reader.read()),
-                                            maxPixelSize);
+    return KestDecoderSupport::boundedScale(KestDecoderSupport::normalised(reader.read()), maxPixelSize);
 }
 
 }  // namespace KestQtDecoder

@@ -1,12 +1,12 @@
 // The camera-raw stage of the decoder chain (libraw). Raw pixels are developed to 8-bit sRGB with
 // the camera's white balance; bounded decodes use the embedded preview when it is large enough.
 #include "KestImageCore/Core/KestImageCoreLog.h"
-#include "KestImageCore/Decode/KestImageDecoders.h"
 #include "KestImageCore/Core/KestImageOrientation.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Decode/KestImageDecoders.h"
 
-#include <QFile>
 #include <libraw/libraw.h>
+#include <QFile>
 #include <memory>
 
 namespace {
@@ -47,10 +47,10 @@ QImage fromProcessed(const libraw_processed_image_t* image) {
 
 QImage develop(LibRaw& raw, bool halfSize) {
     libraw_output_params_t& params = raw.imgdata.params;
-    params.output_color = 1;   // sRGB
+    params.output_color = 1;  // sRGB
     params.output_bps = 8;
     params.use_camera_wb = 1;
-    params.user_flip = 0;      // stored orientation; callers turn it upright
+    params.user_flip = 0;  // stored orientation; callers turn it upright
     params.half_size = halfSize ? 1 : 0;
     const qint64 pixels = qint64(raw.imgdata.sizes.width) * raw.imgdata.sizes.height;
     if (pixels > (halfSize ? kKestMaxStreamedPixels : kKestMaxDecodedPixels)) return {};
@@ -72,16 +72,14 @@ QImage embeddedPreview(LibRaw& raw, int maxPixelSize) {
     if (thumb->type == LIBRAW_IMAGE_JPEG) {
         KestVipsBridge::ensureStarted();
         // The blob borrows the preview's bytes, which outlive it.
-        const std::unique_ptr<VipsBlob, BlobDeleter> blob(
-            vips_blob_new(nullptr, thumb->data, thumb->data_size));
+        const std::unique_ptr<VipsBlob, BlobDeleter> blob(vips_blob_new(nullptr, thumb->data, thumb->data_size));
         try {
             // The preview is stored like the raw data; the raw file's own flip turns both upright.
-            const vips::VImage image = vips::VImage::thumbnail_buffer(
-                blob.get(), maxPixelSize,
-                vips::VImage::option()
-                    ->set("height", maxPixelSize)
-                    ->set("size", VIPS_SIZE_DOWN)
-                    ->set("no_rotate", true));
+            const vips::VImage image = vips::VImage::thumbnail_buffer(blob.get(), maxPixelSize,
+                                                                      vips::VImage::option()
+                                                                          ->set("height", maxPixelSize)
+                                                                          ->set("size", VIPS_SIZE_DOWN)
+                                                                          ->set("no_rotate", true));
             preview = KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(image));
         } catch (const vips::VError& error) {
             qCDebug(lcKestImageCore) << "raw preview unreadable:" << error.what();
@@ -116,8 +114,7 @@ std::optional<KestDecoderProbe> probe(const QString& path) {
         // libraw splits the maker from the model; the file's own Model tag usually starts with it.
         if (!model.isEmpty())
             properties.cameraModel =
-                make.isEmpty() || model.startsWith(make, Qt::CaseInsensitive) ? model
-                                                                              : make + u' ' + model;
+                make.isEmpty() || model.startsWith(make, Qt::CaseInsensitive) ? model : make + u' ' + model;
         properties.bitsPerComponent = 16;
         result.imageCount = 1;
         // Bounded decodes use the preview or a half-size development.
@@ -154,11 +151,9 @@ QImage thumbnail(const QString& path, int maxPixelSize) {
             if (!raw) return {};
         }
         // Half size halves each side; use it whenever that still covers the request.
-        const bool halfSize =
-            std::max(raw->imgdata.sizes.width, raw->imgdata.sizes.height) / 2 >= maxPixelSize;
+        const bool halfSize = std::max(raw->imgdata.sizes.width, raw->imgdata.sizes.height) / 2 >= maxPixelSize;
         const QImage developed = develop(*raw, halfSize);
-        return KestImageOrientation::apply(KestDecoderSupport::boundedScale(developed, maxPixelSize),
-                                           orientation);
+        return KestImageOrientation::apply(KestDecoderSupport::boundedScale(developed, maxPixelSize), orientation);
     } catch (const std::exception& error) {
         qCDebug(lcKestImageCore) << "libraw cannot make a thumbnail of" << path << error.what();
         return {};

@@ -1,13 +1,13 @@
 // The libvips stage of the decoder chain: every format libvips reads natively.
 #include "KestImageCore/Core/KestImageCoreLog.h"
-#include "KestImageCore/Decode/KestImageDecoders.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Core/KestVipsModules.h"
+#include "KestImageCore/Decode/KestImageDecoders.h"
 
+#include <lcms2.h>
 #include <QFile>
 #include <QSet>
 #include <cmath>
-#include <lcms2.h>
 #include <mutex>
 
 using vips::VImage;
@@ -17,7 +17,9 @@ namespace {
 // libvips reads "name[options]" from any file name that ends in "]", and no escape keeps such a
 // name whole; those files are read through a source opened on the file instead. (A few loaders,
 // such as OpenEXR's, read only by name, so the name is used whenever it is safe.)
-bool nameIsSafe(const QByteArray& name) { return !name.endsWith(']'); }
+bool nameIsSafe(const QByteArray& name) {
+    return !name.endsWith(']');
+}
 
 VImage openImage(const QString& path, vips::VOption* options) {
     KestVipsModules::ensureFor(path);
@@ -29,10 +31,9 @@ VImage openImage(const QString& path, vips::VOption* options) {
 // The loaders that make libvips the decoder. Others it has (matrix, csv, fits, analyze, magick,
 // openslide) are either not photographs or belong to a later stage of the chain.
 const QSet<QByteArray>& nativeLoaders() {
-    static const QSet<QByteArray> loaders{"jpegload", "pngload",    "gifload",  "webpload",
-                                          "heifload", "jxlload",    "jp2kload", "svgload",
-                                          "openexrload", "ppmload", "radload",  "vipsload",
-                                          "pdfload"};
+    static const QSet<QByteArray> loaders{"jpegload", "pngload",  "gifload", "webpload",    "heifload",
+                                          "jxlload",  "jp2kload", "svgload", "openexrload", "ppmload",
+                                          "radload",  "vipsload", "pdfload"};
     return loaders;
 }
 
@@ -62,29 +63,37 @@ std::optional<QString> exifAsciiValue(const QString& shown) {
 
 int bitsOf(VipsBandFormat format) {
     switch (format) {
-    case VIPS_FORMAT_UCHAR:
-    case VIPS_FORMAT_CHAR: return 8;
-    case VIPS_FORMAT_USHORT:
-    case VIPS_FORMAT_SHORT: return 16;
-    case VIPS_FORMAT_DOUBLE:
-    case VIPS_FORMAT_DPCOMPLEX: return 64;
-    default: return 32;
+        case VIPS_FORMAT_UCHAR:
+        case VIPS_FORMAT_CHAR:
+            return 8;
+        case VIPS_FORMAT_USHORT:
+        case VIPS_FORMAT_SHORT:
+            return 16;
+        case VIPS_FORMAT_DOUBLE:
+        case VIPS_FORMAT_DPCOMPLEX:
+            return 64;
+        default:
+            return 32;
     }
 }
 
 QString colorModelOf(const VImage& image) {
     switch (image.interpretation()) {
-    case VIPS_INTERPRETATION_B_W:
-    case VIPS_INTERPRETATION_GREY16: return QStringLiteral("Gray");
-    case VIPS_INTERPRETATION_CMYK: return QStringLiteral("CMYK");
-    case VIPS_INTERPRETATION_LAB:
-    case VIPS_INTERPRETATION_LABQ:
-    case VIPS_INTERPRETATION_LABS:
-    case VIPS_INTERPRETATION_LCH:
-    case VIPS_INTERPRETATION_CMC: return QStringLiteral("Lab");
-    case VIPS_INTERPRETATION_MULTIBAND:
-        return image.bands() < 3 ? QStringLiteral("Gray") : QStringLiteral("RGB");
-    default: return QStringLiteral("RGB");
+        case VIPS_INTERPRETATION_B_W:
+        case VIPS_INTERPRETATION_GREY16:
+            return QStringLiteral("Gray");
+        case VIPS_INTERPRETATION_CMYK:
+            return QStringLiteral("CMYK");
+        case VIPS_INTERPRETATION_LAB:
+        case VIPS_INTERPRETATION_LABQ:
+        case VIPS_INTERPRETATION_LABS:
+        case VIPS_INTERPRETATION_LCH:
+        case VIPS_INTERPRETATION_CMC:
+            return QStringLiteral("Lab");
+        case VIPS_INTERPRETATION_MULTIBAND:
+            return image.bands() < 3 ? QStringLiteral("Gray") : QStringLiteral("RGB");
+        default:
+            return QStringLiteral("RGB");
     }
 }
 
@@ -196,8 +205,7 @@ std::optional<QString> profileDescription(const void* data, size_t size) {
     cmsHPROFILE profile = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
     if (!profile) return std::nullopt;
     std::optional<QString> description;
-    const cmsUInt32Number needed =
-        cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
+    const cmsUInt32Number needed = cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
     if (needed > 1 && needed < 65536) {
         QByteArray text(qsizetype(needed), '\0');
         cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text.data(), needed);
@@ -237,21 +245,18 @@ std::optional<KestDecoderProbe> probe(const QString& path) {
     KestVipsBridge::ensureStarted();
     try {
         // Opening reads the header only; pixels are decoded when something asks for them.
-        const VImage image =
-            openImage(path, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const VImage image = openImage(path, VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (image.width() <= 0 || image.height() <= 0) return std::nullopt;
         KestDecoderProbe result;
         result.properties = propertiesOf(image, path);
-        const QByteArray loader = image.get_typeof(VIPS_META_LOADER) != 0
-                                      ? QByteArray(image.get_string(VIPS_META_LOADER))
-                                      : QByteArray();
+        const QByteArray loader =
+            image.get_typeof(VIPS_META_LOADER) != 0 ? QByteArray(image.get_string(VIPS_META_LOADER)) : QByteArray();
         if (loader.startsWith("gifload")) {
             result.maxImagePixels = result.maxThumbnailPixels = kKestMaxGifCanvasPixels;
         } else if (!loader.startsWith("heifload") && !loader.startsWith("jxlload")) {
             result.maxThumbnailPixels = kKestMaxStreamedPixels;
         }
-        if (image.get_typeof(VIPS_META_N_PAGES) != 0)
-            result.imageCount = std::max(1, image.get_int(VIPS_META_N_PAGES));
+        if (image.get_typeof(VIPS_META_N_PAGES) != 0) result.imageCount = std::max(1, image.get_int(VIPS_META_N_PAGES));
         return result;
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "libvips cannot open" << path << error.what();
@@ -282,16 +287,12 @@ QImage thumbnail(const QString& path, int maxPixelSize) {
     // untagged sRGB images through its profiles and shifts saturated colours.
     KestVipsModules::ensureFor(path);
     try {
-        vips::VOption* options = VImage::option()
-                                     ->set("height", maxPixelSize)
-                                     ->set("size", VIPS_SIZE_DOWN)
-                                     ->set("no_rotate", false);
+        vips::VOption* options =
+            VImage::option()->set("height", maxPixelSize)->set("size", VIPS_SIZE_DOWN)->set("no_rotate", false);
         const QByteArray name = QFile::encodeName(path);
-        const VImage image =
-            nameIsSafe(name)
-                ? VImage::thumbnail(name.constData(), maxPixelSize, options)
-                : VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()),
-                                           maxPixelSize, options);
+        const VImage image = nameIsSafe(name) ? VImage::thumbnail(name.constData(), maxPixelSize, options)
+                                              : VImage::thumbnail_source(vips::VSource::new_from_file(name.constData()),
+                                                                         maxPixelSize, options);
         return KestVipsBridge::toQImage(KestDecoderSupport::renderedByOneWorker(image));
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "libvips cannot make a thumbnail of" << path << error.what();

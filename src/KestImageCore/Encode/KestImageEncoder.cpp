@@ -5,6 +5,9 @@
 #include "KestImageCore/Core/KestVipsModules.h"
 #include "KestImageCore/Encode/KestTiffFile.h"
 
+#include <glib.h>
+#include <libheif/heif.h>
+#include <webp/encode.h>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QPageLayout>
@@ -12,23 +15,20 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QThread>
-#include "KestKit/Utilities/KestParallel.h"
-#include "KestKit/Utilities/KestThreadCheck.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <glib.h>
-#include <libheif/heif.h>
 #include <memory>
 #include <mutex>
 #include <numeric>
 #include <vector>
 #include <vips/vips8>
-#include <webp/encode.h>
+#include "KestKit/Utilities/KestParallel.h"
+#include "KestKit/Utilities/KestThreadCheck.h"
 
-using vips::VImage;
 using KestImageEncoder::Format;
+using vips::VImage;
 
 namespace {
 
@@ -76,8 +76,8 @@ QByteArray withJpegSegments(const QByteArray& jpeg, const QByteArray& icc, std::
     qsizetype rest = 2;
     if (dpi) {
         const int density = int(std::clamp<double>(std::lround(*dpi), 1, 65535));
-        const QByteArray jfif = QByteArray("JFIF\0\x01\x02\x01", 8) + bigEndian16(density) + bigEndian16(density) +
-                                QByteArray(2, '\0');
+        const QByteArray jfif =
+            QByteArray("JFIF\0\x01\x02\x01", 8) + bigEndian16(density) + bigEndian16(density) + QByteArray(2, '\0');
         segments += QByteArray("\xFF\xE0") + bigEndian16(int(jfif.size()) + 2) + jfif;
         // A JFIF header of the saver's own is replaced.
         if (jpeg.size() > 11 && jpeg.mid(2, 2) == "\xFF\xE0" && jpeg.mid(6, 5) == QByteArray("JFIF\0", 5))
@@ -228,7 +228,8 @@ std::optional<QByteArray> encodeHeif(const QImage& image, bool av1, int quality,
 
     heif_encoding_options* options = heif_encoding_options_alloc();
     heif_image_handle* rawHandle = nullptr;
-    const heif_error encoded = heif_context_encode_image(context.get(), pixels.get(), encoder.get(), options, &rawHandle);
+    const heif_error encoded =
+        heif_context_encode_image(context.get(), pixels.get(), encoder.get(), options, &rawHandle);
     heif_encoding_options_free(options);
     if (encoded.code != heif_error_Ok) {
         qCDebug(lcKestImageCore) << "libheif could not encode:" << encoded.message;
@@ -240,7 +241,8 @@ std::optional<QByteArray> encodeHeif(const QImage& image, bool av1, int quality,
             heif_error_Ok)
         return std::nullopt;
     if (!xmp.isEmpty() &&
-        heif_context_add_XMP_metadata(context.get(), handle.get(), xmp.constData(), int(xmp.size())).code != heif_error_Ok)
+        heif_context_add_XMP_metadata(context.get(), handle.get(), xmp.constData(), int(xmp.size())).code !=
+            heif_error_Ok)
         return std::nullopt;
 
     QByteArray bytes;
@@ -252,7 +254,7 @@ std::optional<QByteArray> encodeHeif(const QImage& image, bool av1, int quality,
 void appendBox(QByteArray& out, const char* type, const QByteArray& payload) {
     const quint64 size = quint64(payload.size()) + 8;
     const char header[8] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size),
-                            type[0], type[1], type[2], type[3]};
+                            type[0],          type[1],          type[2],         type[3]};
     out.append(header, 8);
     out.append(payload);
 }
@@ -271,8 +273,9 @@ QByteArray jxlContainer(const QByteArray& codestream, const QByteArray& exifTiff
 }
 
 // A container carrying a codestream: the codestream itself, found in its "jxlc" box.
-bool isBareJxlCodestream(const QByteArray& bytes) { return bytes.startsWith("\xFF\x0A"); }
-
+bool isBareJxlCodestream(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\x0A");
+}
 
 // MARK: - PDF page
 
@@ -329,36 +332,38 @@ std::optional<QByteArray> encodeSaverPixels(const VImage& pixels, const KestImag
 
     QByteArray bytes;
     switch (format) {
-    case Format::jpeg:
-        bytes = KestImageEncoder::takeBlob(out.jpegsave_buffer(VImage::option()->set("Q", quality)->set("strip", true)));
-        if (!bytes.isEmpty() && (!icc.isEmpty() || request.dpi)) bytes = withJpegSegments(bytes, icc, request.dpi);
-        break;
-    case Format::png:
-        bytes = KestImageEncoder::takeBlob(out.pngsave_buffer(VImage::option()->set("strip", strip)));
-        if (!bytes.isEmpty() && !request.dpi) bytes = withoutPngResolution(bytes);
-        break;
-    case Format::tiff:
-        bytes = KestImageEncoder::takeBlob(out.tiffsave_buffer(tiffOptions(strip)));
-        break;
-    case Format::webp:
-        // Only with a profile: libwebp itself writes the others (see encode).
-        bytes = KestImageEncoder::takeBlob(out.webpsave_buffer(VImage::option()->set("Q", quality)));
-        break;
-    case Format::jxl: {
-        KestVipsModules::ensure(KestVipsModules::Module::jxl);
-        bytes = KestImageEncoder::takeBlob(out.jxlsave_buffer(VImage::option()->set("Q", quality)->set("strip", strip)));
-        if ((!request.exif.isEmpty() || !request.xmp.isEmpty()) && isBareJxlCodestream(bytes))
-            bytes = jxlContainer(bytes, request.exif, request.xmp);
-        break;
-    }
-    case Format::gif:
-        // GIF has no place for Exif or IPTC; its XMP extension is not written either.
-        bytes = KestImageEncoder::takeBlob(out.gifsave_buffer(VImage::option()->set("strip", true)));
-        break;
-    case Format::heic:
-    case Format::avif:
-    case Format::pdf:
-        return std::nullopt;
+        case Format::jpeg:
+            bytes = KestImageEncoder::takeBlob(
+                out.jpegsave_buffer(VImage::option()->set("Q", quality)->set("strip", true)));
+            if (!bytes.isEmpty() && (!icc.isEmpty() || request.dpi)) bytes = withJpegSegments(bytes, icc, request.dpi);
+            break;
+        case Format::png:
+            bytes = KestImageEncoder::takeBlob(out.pngsave_buffer(VImage::option()->set("strip", strip)));
+            if (!bytes.isEmpty() && !request.dpi) bytes = withoutPngResolution(bytes);
+            break;
+        case Format::tiff:
+            bytes = KestImageEncoder::takeBlob(out.tiffsave_buffer(tiffOptions(strip)));
+            break;
+        case Format::webp:
+            // Only with a profile: libwebp itself writes the others (see encode).
+            bytes = KestImageEncoder::takeBlob(out.webpsave_buffer(VImage::option()->set("Q", quality)));
+            break;
+        case Format::jxl: {
+            KestVipsModules::ensure(KestVipsModules::Module::jxl);
+            bytes = KestImageEncoder::takeBlob(
+                out.jxlsave_buffer(VImage::option()->set("Q", quality)->set("strip", strip)));
+            if ((!request.exif.isEmpty() || !request.xmp.isEmpty()) && isBareJxlCodestream(bytes))
+                bytes = jxlContainer(bytes, request.exif, request.xmp);
+            break;
+        }
+        case Format::gif:
+            // GIF has no place for Exif or IPTC; its XMP extension is not written either.
+            bytes = KestImageEncoder::takeBlob(out.gifsave_buffer(VImage::option()->set("strip", true)));
+            break;
+        case Format::heic:
+        case Format::avif:
+        case Format::pdf:
+            return std::nullopt;
     }
     if (bytes.isEmpty()) return std::nullopt;
     return bytes;
@@ -394,21 +399,21 @@ std::optional<QByteArray> encode(const QImage& image, const Request& request) {
     try {
         if (request.format == Format::pdf) return encodeSinglePagePDF(image);
         KestVipsBridge::ensureStarted();
-        const QByteArray icc = !request.icc.isEmpty()       ? request.icc
+        const QByteArray icc = !request.icc.isEmpty()         ? request.icc
                                : image.colorSpace().isValid() ? image.colorSpace().iccProfile()
                                                               : QByteArray();
         switch (request.format) {
-        case Format::heic:
-        case Format::avif:
-            return encodeHeif(image, request.format == Format::avif, vipsQuality(request.quality), icc, request.exif,
-                              request.xmp);
-        case Format::webp:
-            // libwebp itself for its multi-threaded encode; a profile goes through libvips' saver,
-            // as libwebp's simple API writes no chunks beside the pixels.
-            if (icc.isEmpty()) return encodeWebp(image, request.quality);
-            return encodeWithVips(image, request, icc);
-        default:
-            return encodeWithVips(image, request, icc);
+            case Format::heic:
+            case Format::avif:
+                return encodeHeif(image, request.format == Format::avif, vipsQuality(request.quality), icc,
+                                  request.exif, request.xmp);
+            case Format::webp:
+                // libwebp itself for its multi-threaded encode; a profile goes through libvips' saver,
+                // as libwebp's simple API writes no chunks beside the pixels.
+                if (icc.isEmpty()) return encodeWebp(image, request.quality);
+                return encodeWithVips(image, request, icc);
+            default:
+                return encodeWithVips(image, request, icc);
         }
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "encode failed:" << error.what();
@@ -425,11 +430,13 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Reque
         return std::nullopt;
     };
     switch (request.format) {
-    case Format::jpeg:
-    case Format::png:
-    case Format::tiff:
-    case Format::webp: break;
-    default: return failed("no pipeline saver for the format");
+        case Format::jpeg:
+        case Format::png:
+        case Format::tiff:
+        case Format::webp:
+            break;
+        default:
+            return failed("no pipeline saver for the format");
     }
     try {
         KestVipsBridge::ensureStarted();

@@ -31,12 +31,12 @@ using Format = KestImageEncodeFormat;
 
 struct Request {
     Format format = Format::png;
-    double quality = 0.88;         // 0…1, read for the lossy formats (jpeg, heic, avif, webp, jxl)
+    double quality = 0.88;                     // 0…1, read for the lossy formats (jpeg, heic, avif, webp, jxl)
     std::optional<double> dpi = std::nullopt;  // stated as the file's resolution when present
-    QByteArray exif = {};          // the Exif block's TIFF structure (what follows "Exif\0\0")
-    QByteArray xmp = {};           // an XMP packet
-    QByteArray icc = {};           // a colour profile; empty: the image's own, if it carries one
-    QByteArray iptc = {};          // an IPTC-IIM record, written by writePipelineTiff only
+    QByteArray exif = {};                      // the Exif block's TIFF structure (what follows "Exif\0\0")
+    QByteArray xmp = {};                       // an XMP packet
+    QByteArray icc = {};                       // a colour profile; empty: the image's own, if it carries one
+    QByteArray iptc = {};                      // an IPTC-IIM record, written by writePipelineTiff only
 };
 
 std::optional<QByteArray> encode(const QImage& image, const Request& request);

@@ -1,12 +1,12 @@
 #include "KestImageCore/Encode/KestTiffFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include <vips/vips8>
 
@@ -22,20 +22,41 @@ constexpr uint16_t kTagIptc = 33723;
 // A directory larger than this is not one libvips wrote.
 constexpr uint16_t kMaximumEntries = 4096;
 
-uint16_t get16(const uchar* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t get32(const uchar* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void put16(QByteArray& out, uint16_t v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }
+uint16_t get16(const uchar* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t get32(const uchar* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void put16(QByteArray& out, uint16_t v) {
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
 void put32(QByteArray& out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.append(char((v >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(char((v >> shift) & 0xFF));
 }
 
 qint64 typeSize(uint16_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+        case 1:
+        case 2:
+        case 6:
+        case 7:
+            return 1;
+        case 3:
+        case 8:
+            return 2;
+        case 4:
+        case 9:
+        case 11:
+        case 13:
+            return 4;
+        case 5:
+        case 10:
+        case 12:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -51,10 +72,10 @@ using Directory = std::map<uint16_t, Entry>;
 // (a JPEG's Exif block may state a YCbCr layout or a size the TIFF does not have).
 bool isImageTag(uint16_t tag) {
     return (tag >= 0x00FE && tag <= 0x0103) || tag == 0x0106 || (tag >= 0x0107 && tag <= 0x010A) ||
-           (tag >= 0x0111 && tag <= 0x011C) || (tag >= 0x0122 && tag <= 0x0125) || tag == 0x0128 ||
-           tag == 0x0129 || tag == 0x012D || (tag >= 0x013D && tag <= 0x0145) || tag == 0x014A ||
-           tag == 0x014C || (tag >= 0x0152 && tag <= 0x0159) || (tag >= 0x0200 && tag <= 0x0214) ||
-           tag == 0x828D || tag == 0x828E || tag == 0x8773 || tag == kTagXmp || tag == kTagIptc;
+           (tag >= 0x0111 && tag <= 0x011C) || (tag >= 0x0122 && tag <= 0x0125) || tag == 0x0128 || tag == 0x0129 ||
+           tag == 0x012D || (tag >= 0x013D && tag <= 0x0145) || tag == 0x014A || tag == 0x014C ||
+           (tag >= 0x0152 && tag <= 0x0159) || (tag >= 0x0200 && tag <= 0x0214) || tag == 0x828D || tag == 0x828E ||
+           tag == 0x8773 || tag == kTagXmp || tag == kTagIptc;
 }
 
 // Reads a directory through `read(offset, length)`; false for anything malformed.
@@ -143,9 +164,13 @@ gint64 shiftedSeek(VipsTargetCustom*, gint64 offset, int whence, ShiftedFile* fi
     return file->position;
 }
 
-int shiftedEnd(VipsTargetCustom*, ShiftedFile*) { return 0; }
+int shiftedEnd(VipsTargetCustom*, ShiftedFile*) {
+    return 0;
+}
 
-QByteArray systemReason(int error) { return QByteArray(std::strerror(error)); }
+QByteArray systemReason(int error) {
+    return QByteArray(std::strerror(error));
+}
 
 }  // namespace
 

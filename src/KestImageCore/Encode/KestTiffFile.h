@@ -13,7 +13,7 @@
 namespace vips {
 class VImage;
 class VOption;
-}
+}  // namespace vips
 
 namespace KestTiffFile {
 

@@ -1,7 +1,7 @@
 #include "KestImageCore/Engines/KestBatchImagePipeline.h"
 
-#include "KestImageCore/Engines/KestColorAndToneEngine.h"
 #include "KestImageCore/Core/KestImageCoreLog.h"
+#include "KestImageCore/Engines/KestColorAndToneEngine.h"
 #include "KestImageCore/Engines/KestInpaintingRetouchEngine.h"
 #include "KestImageCore/Engines/KestStudioBackdropEngine.h"
 #include "KestImageCore/Engines/KestSubjectSegmentationEngine.h"
@@ -39,7 +39,9 @@ namespace {
 // Coordinating tasks only wait; they never count against the files' window.
 constexpr int kMostConcurrentBatches = 256;
 
-QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString standardized(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 // The name without its last extension; a name that is only an extension (".jpg") is kept whole.
 QString baseName(const QString& path) {
@@ -102,7 +104,8 @@ QImage KestBatchImagePipeline::Engines::process(const QImage& image, const KestB
     if (recipe.enableUpscale) current = superRes.process(current, recipe.upscale);
     if (!recipe.tone.isNeutral()) current = colorEngine.apply(recipe.tone, current);
     if (recipe.removeBackground) current = segmentation.extractForegroundCutout(current, recipe.segmentation);
-    if (recipe.applyStudioBackdrop) current = backdropEngine.composite(current, recipe.backdrop, recipe.removeBackground);
+    if (recipe.applyStudioBackdrop)
+        current = backdropEngine.composite(current, recipe.backdrop, recipe.removeBackground);
     return current;
 }
 
@@ -186,12 +189,9 @@ QStringList KestBatchImagePipeline::plannedOutputPaths(const QStringList& urls, 
     return paths;
 }
 
-QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(const QStringList& urls,
-                                                                              const QString& outputDirectory,
-                                                                              const KestBatchImageRecipe& recipe,
-                                                                              int maxConcurrent,
-                                                                              ProgressCallback onProgress,
-                                                                              KestCancelToken token) {
+QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(
+    const QStringList& urls, const QString& outputDirectory, const KestBatchImageRecipe& recipe, int maxConcurrent,
+    ProgressCallback onProgress, KestCancelToken token) {
     auto promise = std::make_shared<QPromise<std::vector<KestBatchItemResult>>>();
     QFuture<std::vector<KestBatchItemResult>> future = promise->future();
     promise->start();
@@ -204,51 +204,52 @@ QFuture<std::vector<KestBatchItemResult>> KestBatchImagePipeline::processBatch(c
     const int window = windowSize(maxConcurrent);
     QThreadPool* files = &files_;
     std::shared_ptr<const Engines> engines = engines_;
-    batches_.start([promise, engines, files, urls, outputDirectory, recipe, window, token,
-                    onProgress = std::move(onProgress)] {
-        // A folder that cannot be made shows up as a write failure in every file's record.
-        QDir().mkpath(outputDirectory);
-        const QStringList destinations = plannedOutputPaths(urls, outputDirectory, recipe);
-        const int total = int(urls.size());
+    batches_.start(
+        [promise, engines, files, urls, outputDirectory, recipe, window, token, onProgress = std::move(onProgress)] {
+            // A folder that cannot be made shows up as a write failure in every file's record.
+            QDir().mkpath(outputDirectory);
+            const QStringList destinations = plannedOutputPaths(urls, outputDirectory, recipe);
+            const int total = int(urls.size());
 
-        auto queue = std::make_shared<ResultQueue>();
-        int started = 0;
-        const auto startNext = [&] {
-            const QString source = standardized(urls[started]);
-            const QString destination = destinations[started];
-            ++started;
-            files->start([engines, queue, source, destination, recipe] {
-                const KestParallel::BackgroundScope background;
-                queue->push(engines->runOneFile(source, destination, recipe));
-            });
-        };
-        for (int i = 0; i < std::min(window, total) && !token.isCancelled(); ++i) startNext();
+            auto queue = std::make_shared<ResultQueue>();
+            int started = 0;
+            const auto startNext = [&] {
+                const QString source = standardized(urls[started]);
+                const QString destination = destinations[started];
+                ++started;
+                files->start([engines, queue, source, destination, recipe] {
+                    const KestParallel::BackgroundScope background;
+                    queue->push(engines->runOneFile(source, destination, recipe));
+                });
+            };
+            for (int i = 0; i < std::min(window, total) && !token.isCancelled(); ++i)
+                startNext();
 
-        std::vector<KestBatchItemResult> results;
-        results.reserve(size_t(total));
-        for (int completed = 1; completed <= started; ++completed) {
-            results.push_back(queue->pop());
-            if (onProgress) {
-                try {
-                    onProgress(completed, total, results.back());
-                } catch (...) {
-                    // The callback's failure is the caller's; the batch goes on.
-                    qCWarning(lcKestImageCore) << "batch progress callback threw";
+            std::vector<KestBatchItemResult> results;
+            results.reserve(size_t(total));
+            for (int completed = 1; completed <= started; ++completed) {
+                results.push_back(queue->pop());
+                if (onProgress) {
+                    try {
+                        onProgress(completed, total, results.back());
+                    } catch (...) {
+                        // The callback's failure is the caller's; the batch goes on.
+                        qCWarning(lcKestImageCore) << "batch progress callback threw";
+                    }
                 }
+                if (started < total && !token.isCancelled()) startNext();
             }
-            if (started < total && !token.isCancelled()) startNext();
-        }
-        for (int skipped = started; skipped < total; ++skipped) {
-            KestBatchItemResult result;
-            result.id = QUuid::createUuid();
-            result.sourceURL = standardized(urls[skipped]);
-            result.inputDimensions = KestBatchItemResult::failedDimensionsText();
-            result.outputDimensions = KestBatchItemResult::failedDimensionsText();
-            result.errorMessage = QStringLiteral("Cancelled.");
-            results.push_back(std::move(result));
-        }
-        promise->addResult(std::move(results));
-        promise->finish();
-    });
+            for (int skipped = started; skipped < total; ++skipped) {
+                KestBatchItemResult result;
+                result.id = QUuid::createUuid();
+                result.sourceURL = standardized(urls[skipped]);
+                result.inputDimensions = KestBatchItemResult::failedDimensionsText();
+                result.outputDimensions = KestBatchItemResult::failedDimensionsText();
+                result.errorMessage = QStringLiteral("Cancelled.");
+                results.push_back(std::move(result));
+            }
+            promise->addResult(std::move(results));
+            promise->finish();
+        });
     return future;
 }

@@ -4,4 +4,6 @@ QString KestBatchItemResult::dimensionsText(int width, int height) {
     return QString::number(width) + QChar(0x00D7) + QString::number(height);
 }
 
-QString KestBatchItemResult::failedDimensionsText() { return QString(QChar(0x2014)); }
+QString KestBatchItemResult::failedDimensionsText() {
+    return QString(QChar(0x2014));
+}

@@ -32,14 +32,23 @@ void colour(RenderPipeline& pipeline, Arguments&&... arguments) {
 
 void applyLook(RenderPipeline& chain, KestColorLookPreset look) {
     switch (look) {
-    case KestColorLookPreset::none: break;
-    case KestColorLookPreset::vividStudio: colour<Vibrance>(chain, kVividVibrance); break;
-    case KestColorLookPreset::warmEditorial: colour<PhotoEffect>(chain, PhotoEffect::Look::chrome); break;
-    case KestColorLookPreset::coolCinema: colour<PhotoEffect>(chain, PhotoEffect::Look::process); break;
-    case KestColorLookPreset::monochromeNoir: colour<PhotoEffect>(chain, PhotoEffect::Look::noir); break;
-    case KestColorLookPreset::crispProduct:
-        colour<ColourControls>(chain, kCrispBrightness, kCrispContrast, kCrispSaturation);
-        break;
+        case KestColorLookPreset::none:
+            break;
+        case KestColorLookPreset::vividStudio:
+            colour<Vibrance>(chain, kVividVibrance);
+            break;
+        case KestColorLookPreset::warmEditorial:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::chrome);
+            break;
+        case KestColorLookPreset::coolCinema:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::process);
+            break;
+        case KestColorLookPreset::monochromeNoir:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::noir);
+            break;
+        case KestColorLookPreset::crispProduct:
+            colour<ColourControls>(chain, kCrispBrightness, kCrispContrast, kCrispSaturation);
+            break;
     }
 }
 

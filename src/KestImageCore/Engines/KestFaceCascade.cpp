@@ -51,8 +51,8 @@ QList<QRectF> KestFaceCascade::detectFaces(const QImage& image) const {
         const int longest = std::max(image.width(), image.height());
         if (longest > kDetectionMaxSide) {
             working = image.scaled(std::max(1, image.width() * kDetectionMaxSide / longest),
-                                   std::max(1, image.height() * kDetectionMaxSide / longest),
-                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                   std::max(1, image.height() * kDetectionMaxSide / longest), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation);
         }
         working = working.convertToFormat(QImage::Format_Grayscale8);
         if (working.isNull()) return {};

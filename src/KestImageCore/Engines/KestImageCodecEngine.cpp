@@ -1,8 +1,8 @@
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 
 #include "KestImageCore/Core/KestImageCoreLog.h"
-#include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Decode/KestImageLoader.h"
 #include "KestImageCore/Encode/KestImageEncoder.h"
 #include "KestKit/Utilities/KestAtomicFile.h"
 #include "KestKit/Utilities/KestPaths.h"
@@ -40,33 +40,37 @@ constexpr std::array<FormatRow, caseCount<KestImageOutputFormat>()> kFormats{{
     {"pdf", "com.adobe.pdf", false},
 }};
 
-const FormatRow& rowOf(KestImageOutputFormat format) { return kFormats[size_t(format)]; }
+const FormatRow& rowOf(KestImageOutputFormat format) {
+    return kFormats[size_t(format)];
+}
 
 }  // namespace
 
-QString displayName(KestImageOutputFormat format) { return rawValue(format).toUpper(); }
+QString displayName(KestImageOutputFormat format) {
+    return rawValue(format).toUpper();
+}
 QString fileExtension(KestImageOutputFormat format) {
     return QString::fromLatin1(rowOf(format).extension);
 }
 QString utTypeIdentifier(KestImageOutputFormat format) {
     return QString::fromLatin1(rowOf(format).uti);
 }
-bool supportsLossyQuality(KestImageOutputFormat format) { return rowOf(format).lossy; }
-
+bool supportsLossyQuality(KestImageOutputFormat format) {
+    return rowOf(format).lossy;
+}
 
 // MARK: - KestImageEncodeOptions
 
-KestImageEncodeOptions::KestImageEncodeOptions(KestImageOutputFormat format_, double quality_,
-                                               bool strip, std::optional<int> maxDimension_)
+KestImageEncodeOptions::KestImageEncodeOptions(KestImageOutputFormat format_, double quality_, bool strip,
+                                               std::optional<int> maxDimension_)
     : format(format_),
       quality(std::isnan(quality_) ? 0.1 : std::clamp(quality_, 0.1, 1.0)),
       stripGPSAndSensitiveEXIF(strip),
       maxDimension(maxDimension_) {}
 
 QJsonObject KestImageEncodeOptions::toJson() const {
-    QJsonObject object{{"format", rawValue(format)},
-                       {"quality", quality},
-                       {"stripGPSAndSensitiveEXIF", stripGPSAndSensitiveEXIF}};
+    QJsonObject object{
+        {"format", rawValue(format)}, {"quality", quality}, {"stripGPSAndSensitiveEXIF", stripGPSAndSensitiveEXIF}};
     if (maxDimension) object.insert("maxDimension", *maxDimension);
     return object;
 }
@@ -78,8 +82,7 @@ std::optional<KestImageEncodeOptions> KestImageEncodeOptions::fromJson(const QJs
     const QJsonValue quality = object.value("quality");
     const QJsonValue strip = object.value("stripGPSAndSensitiveEXIF");
     if (!format.isString() || !quality.isDouble() || !strip.isBool()) return std::nullopt;
-    const std::optional<KestImageOutputFormat> decodedFormat =
-        fromRawValue<KestImageOutputFormat>(format.toString());
+    const std::optional<KestImageOutputFormat> decodedFormat = fromRawValue<KestImageOutputFormat>(format.toString());
     if (!decodedFormat) return std::nullopt;
     std::optional<int> maxDimension;
     const QJsonValue dimension = object.value("maxDimension");
@@ -87,8 +90,7 @@ std::optional<KestImageEncodeOptions> KestImageEncodeOptions::fromJson(const QJs
         // An integer: a number without a fraction that fits.
         if (!dimension.isDouble()) return std::nullopt;
         const double number = dimension.toDouble();
-        if (!std::isfinite(number) || std::trunc(number) != number || number < INT_MIN ||
-            number > INT_MAX)
+        if (!std::isfinite(number) || std::trunc(number) != number || number < INT_MIN || number > INT_MAX)
             return std::nullopt;
         maxDimension = int(number);
     }
@@ -117,12 +119,13 @@ QImage stretchedSample(const QImage& image, int width, int height) {
 
 }  // namespace
 
-KestImageCodecEngine::KestImageCodecEngine() { KestVipsBridge::ensureStarted(); }
+KestImageCodecEngine::KestImageCodecEngine() {
+    KestVipsBridge::ensureStarted();
+}
 
 const QSet<QString>& KestImageCodecEngine::supportedInputExtensions() {
-    static const QSet<QString> extensions{"png", "jpg", "jpeg", "heic", "heif", "webp",
-                                          "tiff", "tif", "bmp", "gif", "dng", "cr2",
-                                          "cr3", "nef", "arw", "raf", "orf", "rw2"};
+    static const QSet<QString> extensions{"png", "jpg", "jpeg", "heic", "heif", "webp", "tiff", "tif", "bmp",
+                                          "gif", "dng", "cr2",  "cr3",  "nef",  "arw",  "raf",  "orf", "rw2"};
     return extensions;
 }
 
@@ -132,8 +135,7 @@ QImage KestImageCodecEngine::loadImage(const QString& path) const {
     return std::move(decoded.image);
 }
 
-std::optional<KestImageMetadataSummary> KestImageCodecEngine::inspectMetadata(
-    const QString& path) const {
+std::optional<KestImageMetadataSummary> KestImageCodecEngine::inspectMetadata(const QString& path) const {
     const std::optional<KestImageSource> source = KestImageLoader::open(path);
     if (!source) return std::nullopt;
     const KestImageProperties& properties = source->properties();
@@ -144,8 +146,7 @@ std::optional<KestImageMetadataSummary> KestImageCodecEngine::inspectMetadata(
     summary.hasAlpha = properties.hasAlpha.value_or(false);
     summary.hasGPS = properties.hasGPS;
     summary.cameraModel = properties.cameraModel;
-    if (properties.dpiWidth && std::isfinite(*properties.dpiWidth) &&
-        std::fabs(*properties.dpiWidth) < INT_MAX)
+    if (properties.dpiWidth && std::isfinite(*properties.dpiWidth) && std::fabs(*properties.dpiWidth) < INT_MAX)
         summary.dpi = int(std::lround(*properties.dpiWidth));
     return summary;
 }
@@ -177,16 +178,15 @@ KestImageRGBHistogram KestImageCodecEngine::computeHistogram(const QImage& image
             histogram.luma[binOf(luma)] += 1;
         }
     }
-    for (std::vector<double>* channel :
-         {&histogram.red, &histogram.green, &histogram.blue, &histogram.luma}) {
+    for (std::vector<double>* channel : {&histogram.red, &histogram.green, &histogram.blue, &histogram.luma}) {
         const double peak = std::max(*std::max_element(channel->begin(), channel->end()), 1.0);
-        for (double& value : *channel) value /= peak;
+        for (double& value : *channel)
+            value /= peak;
     }
     return histogram;
 }
 
-QStringList KestImageCodecEngine::extractDominantHexPalette(const QImage& image,
-                                                            int maxColors) const {
+QStringList KestImageCodecEngine::extractDominantHexPalette(const QImage& image, int maxColors) const {
     constexpr int kSide = 48;
     const QImage sample = stretchedSample(image, kSide, kSide);
     if (sample.isNull()) return {};
@@ -214,9 +214,9 @@ QStringList KestImageCodecEngine::extractDominantHexPalette(const QImage& image,
     }
     std::vector<Bucket> sorted;
     sorted.reserve(buckets.size());
-    for (const auto& entry : buckets) sorted.push_back(entry.second);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Bucket& a, const Bucket& b) { return a.count > b.count; });
+    for (const auto& entry : buckets)
+        sorted.push_back(entry.second);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Bucket& a, const Bucket& b) { return a.count > b.count; });
 
     const size_t take = std::min(sorted.size(), size_t(std::max(maxColors, 1)));
     QStringList palette;
@@ -225,8 +225,8 @@ QStringList KestImageCodecEngine::extractDominantHexPalette(const QImage& image,
         const Bucket& bucket = sorted[i];
         const qint64 count = std::max<qint64>(bucket.count, 1);
         const auto channel = [count](qint64 sum) { return int(std::min<qint64>(sum / count, 255)); };
-        palette.append(QString::asprintf("#%02X%02X%02X", channel(bucket.red),
-                                         channel(bucket.green), channel(bucket.blue)));
+        palette.append(
+            QString::asprintf("#%02X%02X%02X", channel(bucket.red), channel(bucket.green), channel(bucket.blue)));
     }
     return palette;
 }
@@ -271,14 +271,12 @@ QImage KestImageCodecEngine::resize(const QImage& image, int width, int height) 
         // large images).
         const double gap = std::max(1.0 / horizontal, 1.0 / vertical) > kKernelOnlyReduction ? 2.0 : 0.0;
         VImage input = opaque ? view->extract_band(0, VImage::option()->set("n", 3)) : *view;
-        VImage resized = input.resize(horizontal, VImage::option()
-                                                      ->set("vscale", vertical)
-                                                      ->set("kernel", VIPS_KERNEL_LANCZOS3)
-                                                      ->set("gap", gap));
+        VImage resized = input.resize(
+            horizontal,
+            VImage::option()->set("vscale", vertical)->set("kernel", VIPS_KERNEL_LANCZOS3)->set("gap", gap));
         if (resized.width() != targetWidth || resized.height() != targetHeight) {
             // Rounding may leave a pixel over or under; settle it at the far edges.
-            resized = resized.embed(0, 0, targetWidth, targetHeight,
-                                    VImage::option()->set("extend", VIPS_EXTEND_COPY));
+            resized = resized.embed(0, 0, targetWidth, targetHeight, VImage::option()->set("extend", VIPS_EXTEND_COPY));
         }
         if (opaque) resized = resized.bandjoin_const({255.0});
         const QImage result = KestVipsBridge::fromPremultiplied(resized);
@@ -304,13 +302,11 @@ QImage KestImageCodecEngine::aspectFittedResize(const QImage& image, int maxDime
     return resize(image, width, height);
 }
 
-QByteArray KestImageCodecEngine::encode(const QImage& input,
-                                        const KestImageEncodeOptions& options) const {
+QByteArray KestImageCodecEngine::encode(const QImage& input, const KestImageEncodeOptions& options) const {
     QImage image = options.maxDimension ? aspectFittedResize(input, *options.maxDimension) : input;
     if (options.format == KestImageOutputFormat::pdf) {
         const std::optional<QByteArray> page =
-            image.isNull() ? std::nullopt
-                           : KestImageEncoder::encode(image, {.format = KestImageEncoder::Format::pdf});
+            image.isNull() ? std::nullopt : KestImageEncoder::encode(image, {.format = KestImageEncoder::Format::pdf});
         if (!page) throw KestImageCoreError::encodingFailed(QStringLiteral("Could not initialize PDF context"));
         return *page;
     }
@@ -318,16 +314,24 @@ QByteArray KestImageCodecEngine::encode(const QImage& input,
     const QString name = displayName(options.format);
     KestImageEncoder::Format format = KestImageEncoder::Format::png;
     switch (options.format) {
-    case KestImageOutputFormat::png: format = KestImageEncoder::Format::png; break;
-    case KestImageOutputFormat::jpeg: format = KestImageEncoder::Format::jpeg; break;
-    case KestImageOutputFormat::heic: format = KestImageEncoder::Format::heic; break;
-    case KestImageOutputFormat::tiff: format = KestImageEncoder::Format::tiff; break;
-    case KestImageOutputFormat::pdf: break;
+        case KestImageOutputFormat::png:
+            format = KestImageEncoder::Format::png;
+            break;
+        case KestImageOutputFormat::jpeg:
+            format = KestImageEncoder::Format::jpeg;
+            break;
+        case KestImageOutputFormat::heic:
+            format = KestImageEncoder::Format::heic;
+            break;
+        case KestImageOutputFormat::tiff:
+            format = KestImageEncoder::Format::tiff;
+            break;
+        case KestImageOutputFormat::pdf:
+            break;
     }
     if (format == KestImageEncoder::Format::heic && !KestImageEncoder::canEncode(format))
         throw KestImageCoreError::encodingFailed(QStringLiteral("Destination could not be created for ") + name);
-    if (image.isNull())
-        throw KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
+    if (image.isNull()) throw KestImageCoreError::encodingFailed(QStringLiteral("libvips failed to finalize ") + name);
 
     // The encoded file holds pixels only: no Exif (so no GPS block, whatever the flag says, and
     // no orientation), no XMP, no profile (untagged means sRGB) and no resolution of its own.

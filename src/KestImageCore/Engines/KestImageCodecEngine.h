@@ -43,20 +43,20 @@ struct KestRawValues<KestImageOutputFormat> {
 };
 KEST_CHECK_RAW_VALUES(KestImageOutputFormat);
 
-QString displayName(KestImageOutputFormat format);         // the raw value in upper case
-QString fileExtension(KestImageOutputFormat format);       // "png", "jpg", "heic", "tiff", "pdf"
-QString utTypeIdentifier(KestImageOutputFormat format);    // "public.png", "public.jpeg" …
-bool supportsLossyQuality(KestImageOutputFormat format);   // jpeg and heic
+QString displayName(KestImageOutputFormat format);        // the raw value in upper case
+QString fileExtension(KestImageOutputFormat format);      // "png", "jpg", "heic", "tiff", "pdf"
+QString utTypeIdentifier(KestImageOutputFormat format);   // "public.png", "public.jpeg" …
+bool supportsLossyQuality(KestImageOutputFormat format);  // jpeg and heic
 
 struct KestImageEncodeOptions {
     KestImageOutputFormat format;
-    double quality;                        // lossy quality, jpeg and heic only
-    bool stripGPSAndSensitiveEXIF;         // the output carries no GPS block
-    std::optional<int> maxDimension;       // fit the longer side first (never below 16)
+    double quality;                   // lossy quality, jpeg and heic only
+    bool stripGPSAndSensitiveEXIF;    // the output carries no GPS block
+    std::optional<int> maxDimension;  // fit the longer side first (never below 16)
 
     // Clamps `quality` into 0.1 … 1 (NaN counts as the floor).
-    KestImageEncodeOptions(KestImageOutputFormat format, double quality,
-                           bool stripGPSAndSensitiveEXIF, std::optional<int> maxDimension);
+    KestImageEncodeOptions(KestImageOutputFormat format, double quality, bool stripGPSAndSensitiveEXIF,
+                           std::optional<int> maxDimension);
 
     // Always "format", "quality", "stripGPSAndSensitiveEXIF"; "maxDimension" only when present.
     QJsonObject toJson() const;

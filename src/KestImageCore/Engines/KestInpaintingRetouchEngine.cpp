@@ -20,7 +20,9 @@ struct Box {
     bool isEmpty() const { return right < left || bottom < top; }
 };
 
-uchar byteOf(float value) { return uchar(std::clamp(std::lround(value), 0L, 255L)); }
+uchar byteOf(float value) {
+    return uchar(std::clamp(std::lround(value), 0L, 255L));
+}
 
 }  // namespace
 
@@ -78,13 +80,15 @@ QImage KestInpaintingRetouchEngine::eraseMaskedRegions(const QImage& image,
             for (int c = x0; c < x0 + bw; ++c) {
                 if (masked(c, r)) continue;
                 const uchar* p = pixel(c, r);
-                for (int k = 0; k < 3; ++k) sums[k] += p[k];
+                for (int k = 0; k < 3; ++k)
+                    sums[k] += p[k];
                 count += 1;
             }
         }
         if (count > 0) {
             uchar mean[3];
-            for (int k = 0; k < 3; ++k) mean[k] = uchar(std::clamp(std::lround(sums[k] / count), 0L, 255L));
+            for (int k = 0; k < 3; ++k)
+                mean[k] = uchar(std::clamp(std::lround(sums[k] / count), 0L, 255L));
             for (int r = box.top; r <= box.bottom; ++r)
                 for (int c = box.left; c <= box.right; ++c)
                     if (masked(c, r)) std::copy(mean, mean + 3, pixel(c, r));
@@ -97,7 +101,8 @@ QImage KestInpaintingRetouchEngine::eraseMaskedRegions(const QImage& image,
         for (int r = 0; r < bh; ++r) {
             for (int c = 0; c < bw; ++c) {
                 const uchar* p = pixel(x0 + c, y0 + r);
-                for (int k = 0; k < 3; ++k) planes[size_t(k) * planeSize + size_t(r) * bw + c] = p[k];
+                for (int k = 0; k < 3; ++k)
+                    planes[size_t(k) * planeSize + size_t(r) * bw + c] = p[k];
             }
         }
         const int passes = std::min(std::max(iterations, kFewestIterations), kMostIterations);
@@ -121,7 +126,8 @@ QImage KestInpaintingRetouchEngine::eraseMaskedRegions(const QImage& image,
                 if (!masked(c, r)) continue;
                 uchar* p = pixel(c, r);
                 const size_t i = size_t(r - y0) * bw + (c - x0);
-                for (int k = 0; k < 3; ++k) p[k] = std::min(byteOf(planes[size_t(k) * planeSize + i]), p[3]);
+                for (int k = 0; k < 3; ++k)
+                    p[k] = std::min(byteOf(planes[size_t(k) * planeSize + i]), p[3]);
             }
         }
         return buffer;

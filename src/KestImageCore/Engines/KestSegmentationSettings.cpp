@@ -22,9 +22,12 @@ const std::array<ModeRow, caseCount<KestSegmentationMode>()> kModes{{
 
 }  // namespace
 
-QString labelEN(KestSegmentationMode mode) { return QString::fromUtf8(kModes[size_t(mode)].labelEN); }
-QString labelTR(KestSegmentationMode mode) { return QString::fromUtf8(kModes[size_t(mode)].labelTR); }
-
+QString labelEN(KestSegmentationMode mode) {
+    return QString::fromUtf8(kModes[size_t(mode)].labelEN);
+}
+QString labelTR(KestSegmentationMode mode) {
+    return QString::fromUtf8(kModes[size_t(mode)].labelTR);
+}
 
 QJsonObject KestSegmentationSettings::toJson() const {
     return QJsonObject{{"mode", rawValue(mode)},

@@ -37,10 +37,10 @@ inline constexpr double kKestSmallestColorKeyTolerance = 0.02;
 
 struct KestSegmentationSettings {
     KestSegmentationMode mode;
-    double edgeFeather;             // blur radius in pixels for made masks, above 0.05
-    KestRGBAColor colorKeyTarget;   // background colour the colour key removes (alpha unused)
-    double colorKeyTolerance;       // fraction of the largest RGB distance; below 0.02 acts as 0.02
-    bool colorKeyContiguous;        // only regions connected to the border, or every matching pixel
+    double edgeFeather;            // blur radius in pixels for made masks, above 0.05
+    KestRGBAColor colorKeyTarget;  // background colour the colour key removes (alpha unused)
+    double colorKeyTolerance;      // fraction of the largest RGB distance; below 0.02 acts as 0.02
+    bool colorKeyContiguous;       // only regions connected to the border, or every matching pixel
 
     // "mode", "edgeFeather", "colorKeyTarget", "colorKeyTolerance", "colorKeyContiguous".
     QJsonObject toJson() const;

@@ -1,8 +1,8 @@
 #include "KestImageCore/Engines/KestStudioBackdropEngine.h"
 
-#include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "KestImageCore/Core/KestImageCoreLog.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
+#include "KestImageCore/Engines/KestImageCodecEngine.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -48,26 +48,33 @@ constexpr double kTextRightMargin = 24;
 constexpr double kTextLeftMargin = 16;
 constexpr double kTextBaseline = 20;
 
-double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+double unit(double value) {
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
 
-QColor blackWithAlpha(double alpha) { return QColor::fromRgbF(0, 0, 0, float(unit(alpha))); }
+QColor blackWithAlpha(double alpha) {
+    return QColor::fromRgbF(0, 0, 0, float(unit(alpha)));
+}
 
 void drawBackground(QPainter& painter, const KestStudioBackdropOptions& options, int W, int H) {
     const QRectF whole(0, 0, W, H);
     // Gradients run from the top-left corner to the bottom-right one.
     QLinearGradient gradient(QPointF(0, 0), QPointF(W, H));
     switch (options.kind) {
-    case KestBackdropKind::transparent: return;
-    case KestBackdropKind::solidColor: painter.fillRect(whole, options.primaryColor.qColor()); return;
-    case KestBackdropKind::studioGradient:
-        gradient.setColorAt(0, options.primaryColor.qColor());
-        gradient.setColorAt(1, options.secondaryColor.qColor());
-        break;
-    case KestBackdropKind::deepSeaGlass:
-        gradient.setColorAt(0, QColor(70, 42, 125));
-        gradient.setColorAt(0.55, QColor(29, 78, 137));
-        gradient.setColorAt(1, QColor(11, 33, 36));
-        break;
+        case KestBackdropKind::transparent:
+            return;
+        case KestBackdropKind::solidColor:
+            painter.fillRect(whole, options.primaryColor.qColor());
+            return;
+        case KestBackdropKind::studioGradient:
+            gradient.setColorAt(0, options.primaryColor.qColor());
+            gradient.setColorAt(1, options.secondaryColor.qColor());
+            break;
+        case KestBackdropKind::deepSeaGlass:
+            gradient.setColorAt(0, QColor(70, 42, 125));
+            gradient.setColorAt(0.55, QColor(29, 78, 137));
+            gradient.setColorAt(1, QColor(11, 33, 36));
+            break;
     }
     painter.fillRect(whole, gradient);
 }
@@ -183,7 +190,9 @@ void drawText(QPainter& painter, const QString& rawText, int W, int H) {
 
 }  // namespace
 
-KestStudioBackdropEngine::KestStudioBackdropEngine() { KestVipsBridge::ensureStarted(); }
+KestStudioBackdropEngine::KestStudioBackdropEngine() {
+    KestVipsBridge::ensureStarted();
+}
 
 QImage KestStudioBackdropEngine::composite(const QImage& subjectImage, const KestStudioBackdropOptions& options,
                                            bool autoTrimSubjectBounds) const {
@@ -229,9 +238,8 @@ QImage KestStudioBackdropEngine::composite(const QImage& subjectImage, const Kes
         // 6–8. Shadows, then the subject.
         if (options.enableStudioShadow) {
             if (options.kind != KestBackdropKind::transparent) drawContactShadow(painter, S, H, options.shadowOpacity);
-            const double blur = std::isfinite(options.shadowBlur)
-                                    ? std::clamp(options.shadowBlur, 0.0, kLargestShadowBlur)
-                                    : 0.0;
+            const double blur =
+                std::isfinite(options.shadowBlur) ? std::clamp(options.shadowBlur, 0.0, kLargestShadowBlur) : 0.0;
             const int drop = int(std::lround(std::max(kShadowDropPerBlur * blur, kShadowSmallestDrop)));
             QImage layer(W, H, QImage::Format_RGBA8888_Premultiplied);
             if (!layer.isNull()) {

@@ -4,7 +4,6 @@
 
 #include <QHashFunctions>
 
-
 // MARK: - KestCanvasPreset
 
 const QList<KestCanvasPreset>& KestCanvasPreset::allPresets() {
@@ -77,6 +76,6 @@ std::optional<KestStudioBackdropOptions> KestStudioBackdropOptions::fromJson(con
         return std::nullopt;
     const std::optional<KestBackdropKind> kind = fromRawValue<KestBackdropKind>(*kindText);
     if (!kind) return std::nullopt;
-    return KestStudioBackdropOptions{*kind,    *primary, *secondary, *presetID, *padding,
+    return KestStudioBackdropOptions{*kind,   *primary, *secondary, *presetID, *padding,
                                      *shadow, *opacity, *blur,      *corner,   *text};
 }

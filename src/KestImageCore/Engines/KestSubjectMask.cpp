@@ -33,8 +33,9 @@ cv::Mat workingCopy(const QImage& source) {
     QImage image = source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull()) return {};
     if (std::max(image.width(), image.height()) > KestSubjectMask::kWorkingSide)
-        image = image.scaled(KestSubjectMask::kWorkingSide, KestSubjectMask::kWorkingSide, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation)
+        image = image
+                    .scaled(KestSubjectMask::kWorkingSide, KestSubjectMask::kWorkingSide, Qt::KeepAspectRatio,
+                            Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull() || image.width() < 2 || image.height() < 2) return {};
     const cv::Mat rgba(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
@@ -77,8 +78,7 @@ QImage KestSubjectMask::salientSubject(const QImage& source) {
         cv::Mat saliency;
         const cv::Ptr<cv::saliency::StaticSaliencyFineGrained> model =
             cv::saliency::StaticSaliencyFineGrained::create();
-        if (!model->computeSaliency(bgr, saliency) || saliency.empty())
-            throw KestImageCoreError::noForegroundSubject();
+        if (!model->computeSaliency(bgr, saliency) || saliency.empty()) throw KestImageCoreError::noForegroundSubject();
         saliency.convertTo(saliency, CV_32F);
         cv::patchNaNs(saliency, 0);
         double low = 0, high = 0;
@@ -122,8 +122,8 @@ QImage KestSubjectMask::personAroundFaces(const QImage& source, const QList<QRec
         const int h = bgr.rows;
         const cv::Rect image(0, 0, w, h);
         // A face box scaled to the working copy; none when it is not finite or absurdly far out.
-        const auto scaled = [&](const QRectF& face, double left, double top, double width, double height)
-            -> std::optional<cv::Rect> {
+        const auto scaled = [&](const QRectF& face, double left, double top, double width,
+                                double height) -> std::optional<cv::Rect> {
             const double fx = face.x() * w, fy = face.y() * h, fw = face.width() * w, fh = face.height() * h;
             const double x = fx + left * fw, y = fy + top * fh, rw = width * fw, rh = height < 0 ? h : height * fh;
             if (!std::isfinite(x + y + rw + rh) || std::max({std::abs(x), std::abs(y), rw, rh}) > 1e6)

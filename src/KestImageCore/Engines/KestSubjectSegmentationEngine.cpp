@@ -1,8 +1,8 @@
 #include "KestImageCore/Engines/KestSubjectSegmentationEngine.h"
 
-#include "KestImageCore/Render/KestFilterChain.h"
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "KestImageCore/Engines/KestSubjectMask.h"
+#include "KestImageCore/Render/KestFilterChain.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -48,11 +48,14 @@ QImage maskAtSize(const QImage& mask, int width, int height) {
 KestSubjectSegmentationEngine::KestSubjectSegmentationEngine() = default;
 
 QImage KestSubjectSegmentationEngine::generateSubjectMask(const QImage& source,
-                                                         const KestSegmentationSettings& settings) const {
+                                                          const KestSegmentationSettings& settings) const {
     switch (settings.mode) {
-    case KestSegmentationMode::colorKeyMagic: return generateColorKeyMask(source, settings);
-    case KestSegmentationMode::portraitAI: return finishedMask(generatePersonMask(source), source, settings);
-    case KestSegmentationMode::autoAI: break;
+        case KestSegmentationMode::colorKeyMagic:
+            return generateColorKeyMask(source, settings);
+        case KestSegmentationMode::portraitAI:
+            return finishedMask(generatePersonMask(source), source, settings);
+        case KestSegmentationMode::autoAI:
+            break;
     }
     try {
         return finishedMask(generateForegroundInstanceMask(source), source, settings);
@@ -69,7 +72,7 @@ QImage KestSubjectSegmentationEngine::generateSubjectMask(const QImage& source,
 }
 
 QImage KestSubjectSegmentationEngine::finishedMask(const QImage& made, const QImage& source,
-                                                  const KestSegmentationSettings& settings) const {
+                                                   const KestSegmentationSettings& settings) const {
     try {
         QImage mask = maskAtSize(made, source.width(), source.height());
         if (mask.isNull()) throw KestImageCoreError::maskGenerationFailed();
@@ -109,10 +112,9 @@ KestRGBAColor KestSubjectSegmentationEngine::sampleCornerColor(const QImage& sou
 }
 
 QImage KestSubjectSegmentationEngine::generateColorKeyMask(const QImage& source,
-                                                          const KestSegmentationSettings& settings) const {
+                                                           const KestSegmentationSettings& settings) const {
     const QImage pixels = premultipliedPixels(source);
-    if (pixels.isNull() || pixels.width() < 1 || pixels.height() < 1)
-        throw KestImageCoreError::maskGenerationFailed();
+    if (pixels.isNull() || pixels.width() < 1 || pixels.height() < 1) throw KestImageCoreError::maskGenerationFailed();
     const int W = pixels.width();
     const int H = pixels.height();
     const size_t n = size_t(W) * size_t(H);
@@ -134,7 +136,8 @@ QImage KestSubjectSegmentationEngine::generateColorKeyMask(const QImage& source,
     try {
         std::vector<uint8_t> removed(n, 0);
         if (!settings.colorKeyContiguous) {
-            for (size_t m = 0; m < n; ++m) removed[m] = matches(m);
+            for (size_t m = 0; m < n; ++m)
+                removed[m] = matches(m);
         } else {
             // Flood fill from the borders; each pixel enters the work list at most once, so time and
             // memory stay linear in the pixel count.
@@ -184,7 +187,7 @@ QImage KestSubjectSegmentationEngine::generateColorKeyMask(const QImage& source,
 }
 
 QImage KestSubjectSegmentationEngine::extractForegroundCutout(const QImage& source,
-                                                             const KestSegmentationSettings& settings) const {
+                                                              const KestSegmentationSettings& settings) const {
     const QImage mask = generateSubjectMask(source, settings);
     const QImage pixels = premultipliedPixels(source);
     if (pixels.isNull() || mask.size() != pixels.size()) throw KestImageCoreError::maskGenerationFailed();
@@ -198,7 +201,8 @@ QImage KestSubjectSegmentationEngine::extractForegroundCutout(const QImage& sour
         uchar* dst = cutout.scanLine(y);
         for (int x = 0; x < pixels.width(); ++x, src += 4, level += 4, dst += 4) {
             const unsigned m = level[0];
-            for (int c = 0; c < 4; ++c) dst[c] = uchar((src[c] * m + 127) / 255);
+            for (int c = 0; c < 4; ++c)
+                dst[c] = uchar((src[c] * m + 127) / 255);
         }
     }
     return cutout;

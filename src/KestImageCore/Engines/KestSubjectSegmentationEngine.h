@@ -12,8 +12,8 @@
 // Threading: one engine may serve several threads at once.
 // Failure: masks and cut-outs throw KestImageCoreError (noForegroundSubject, maskGenerationFailed);
 // `tightAlphaBounds` never fails.
-#include "KestImageCore/Engines/KestFaceCascade.h"
 #include "KestImageCore/Core/KestRGBAColor.h"
+#include "KestImageCore/Engines/KestFaceCascade.h"
 #include "KestImageCore/Engines/KestSegmentationSettings.h"
 
 #include <QImage>

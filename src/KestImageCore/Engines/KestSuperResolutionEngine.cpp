@@ -33,7 +33,9 @@ constexpr double kDetailSharpnessPerUnit = 0.85;
 constexpr double kLargestDetailSharpness = 1.2;
 
 // Scalar filter parameters travel in single precision.
-double single(double value) { return double(float(value)); }
+double single(double value) {
+    return double(float(value));
+}
 
 }  // namespace
 
@@ -74,7 +76,9 @@ std::vector<KestSuperResolutionEngine::FilterStep> KestSuperResolutionEngine::fi
 
 QImage KestSuperResolutionEngine::process(const QImage& image, const KestUpscaleOptions& options) const {
     // The failure text names no platform renderer: the program's own render pipeline runs here.
-    const auto failed = [] { return KestImageCoreError::encodingFailed(QStringLiteral("Failed to render upscaled image.")); };
+    const auto failed = [] {
+        return KestImageCoreError::encodingFailed(QStringLiteral("Failed to render upscaled image."));
+    };
     if (image.isNull()) throw failed();
     QImage rendered;
     try {
@@ -83,19 +87,25 @@ QImage KestSuperResolutionEngine::process(const QImage& image, const KestUpscale
             const float first = float(step.first);
             const float second = float(step.second);
             switch (step.kind) {
-            case FilterStep::Kind::noiseReduction: chain.addStage(std::make_unique<NoiseReduction>(first, second)); break;
-            case FilterStep::Kind::lanczosScale: chain.addStage(std::make_unique<LanczosScale>(step.first)); break;
-            case FilterStep::Kind::unsharpMask: chain.addStage(std::make_unique<UnsharpMask>(first, second)); break;
-            case FilterStep::Kind::sharpenLuminance:
-                chain.addStage(std::make_unique<SharpenLuminance>(first, second));
-                break;
-            case FilterStep::Kind::autoTone: {
-                // Decided from the input's statistics: enlarging and sharpening do not move its levels,
-                // and sampling it costs nothing beside evaluating the chain.
-                const AutoEnhancement::Parameters found = AutoEnhancement::analyse(image);
-                if (!found.isNeutral()) chain.addColourStep(std::make_unique<AutoEnhancement>(found));
-                break;
-            }
+                case FilterStep::Kind::noiseReduction:
+                    chain.addStage(std::make_unique<NoiseReduction>(first, second));
+                    break;
+                case FilterStep::Kind::lanczosScale:
+                    chain.addStage(std::make_unique<LanczosScale>(step.first));
+                    break;
+                case FilterStep::Kind::unsharpMask:
+                    chain.addStage(std::make_unique<UnsharpMask>(first, second));
+                    break;
+                case FilterStep::Kind::sharpenLuminance:
+                    chain.addStage(std::make_unique<SharpenLuminance>(first, second));
+                    break;
+                case FilterStep::Kind::autoTone: {
+                    // Decided from the input's statistics: enlarging and sharpening do not move its levels,
+                    // and sampling it costs nothing beside evaluating the chain.
+                    const AutoEnhancement::Parameters found = AutoEnhancement::analyse(image);
+                    if (!found.isNeutral()) chain.addColourStep(std::make_unique<AutoEnhancement>(found));
+                    break;
+                }
             }
         }
         rendered = chain.run();
@@ -135,8 +145,9 @@ std::vector<LocalCoreMLModelInfo> KestSuperResolutionEngine::discoverLocalCoreML
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(models.begin(), models.end(), [&collator](const LocalCoreMLModelInfo& a, const LocalCoreMLModelInfo& b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    std::stable_sort(models.begin(), models.end(),
+                     [&collator](const LocalCoreMLModelInfo& a, const LocalCoreMLModelInfo& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
     return models;
 }

@@ -16,7 +16,6 @@ constexpr double kNeutralTolerance = 0.005;
 
 }  // namespace
 
-
 QString displayName(KestColorLookPreset preset) {
     return QString::fromLatin1(kDisplayNames[static_cast<size_t>(preset)]);
 }
@@ -47,8 +46,7 @@ std::optional<KestToneAdjustments> KestToneAdjustments::fromJson(const QJsonValu
     const std::optional<double> warmth = requiredDouble(object, "warmth");
     const std::optional<double> vignette = requiredDouble(object, "vignette");
     const std::optional<QString> lookText = requiredString(object, "look");
-    if (!exposureEV || !contrast || !saturation || !vibrance || !warmth || !vignette || !lookText)
-        return std::nullopt;
+    if (!exposureEV || !contrast || !saturation || !vibrance || !warmth || !vignette || !lookText) return std::nullopt;
     const std::optional<KestColorLookPreset> look = fromRawValue<KestColorLookPreset>(*lookText);
     if (!look) return std::nullopt;
     return KestToneAdjustments{*exposureEV, *contrast, *saturation, *vibrance, *warmth, *vignette, *look};

@@ -7,8 +7,8 @@
 namespace {
 
 // By position in the raw-value table.
-const std::array<const char*, caseCount<KestUpscaleScale>()> kScaleLabels{
-    "1× Denoise/Clarify", "2× Super-Res", "4× Ultra-HD", "8× Print Master"};
+const std::array<const char*, caseCount<KestUpscaleScale>()> kScaleLabels{"1× Denoise/Clarify", "2× Super-Res",
+                                                                          "4× Ultra-HD", "8× Print Master"};
 
 struct PresetRow {
     const char* labelEN;
@@ -21,33 +21,33 @@ const std::array<PresetRow, caseCount<KestUpscalePreset>()> kPresets{{
     {"Natural Photo", "Doğal Fotoğraf", {0, 1.8, 0, 1.6}},
     {"E-Commerce Crisp", "E-Ticaret Netlik", {0, 1.8, 0.2, 1.6}},
     {"Portrait & Face", "Portre & Yüz", {0.15, 1.8, 0, 1.0}},
-    {"Vector / Illustration", "İllüstrasyon / Grafik",
-     {0, 1.2, 0, 1.6}},
-    {"Low-Light Denoise", "Düşük Işık Gürültü Giderme",
-     {0.35, 1.8, 0, 1.6}},
+    {"Vector / Illustration", "İllüstrasyon / Grafik", {0, 1.2, 0, 1.6}},
+    {"Low-Light Denoise", "Düşük Işık Gürültü Giderme", {0.35, 1.8, 0, 1.6}},
 }};
-
 
 }  // namespace
 
-double factor(KestUpscaleScale scale) { return double(rawValue(scale)); }
+double factor(KestUpscaleScale scale) {
+    return double(rawValue(scale));
+}
 QString label(KestUpscaleScale scale) {
     return QString::fromUtf8(kScaleLabels[KestRawValueEnumDetail::indexOf(scale)]);
 }
 
-
-QString labelEN(KestUpscalePreset preset) { return QString::fromUtf8(kPresets[size_t(preset)].labelEN); }
-QString labelTR(KestUpscalePreset preset) { return QString::fromUtf8(kPresets[size_t(preset)].labelTR); }
-const KestUpscaleTuning& tuning(KestUpscalePreset preset) { return kPresets[size_t(preset)].tuning; }
-
+QString labelEN(KestUpscalePreset preset) {
+    return QString::fromUtf8(kPresets[size_t(preset)].labelEN);
+}
+QString labelTR(KestUpscalePreset preset) {
+    return QString::fromUtf8(kPresets[size_t(preset)].labelTR);
+}
+const KestUpscaleTuning& tuning(KestUpscalePreset preset) {
+    return kPresets[size_t(preset)].tuning;
+}
 
 QJsonObject KestUpscaleOptions::toJson() const {
-    QJsonObject object{{"scale", rawValue(scale)},
-                       {"preset", rawValue(preset)},
-                       {"denoiseStrength", denoiseStrength},
-                       {"sharpenStrength", sharpenStrength},
-                       {"detailRecovery", detailRecovery},
-                       {"autoEnhanceTone", autoEnhanceTone}};
+    QJsonObject object{{"scale", rawValue(scale)},           {"preset", rawValue(preset)},
+                       {"denoiseStrength", denoiseStrength}, {"sharpenStrength", sharpenStrength},
+                       {"detailRecovery", detailRecovery},   {"autoEnhanceTone", autoEnhanceTone}};
     if (coreMLModelPath) object.insert("coreMLModelPath", *coreMLModelPath);
     return object;
 }

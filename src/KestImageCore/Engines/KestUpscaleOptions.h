@@ -50,9 +50,9 @@ QString labelTR(KestUpscalePreset preset);
 
 // What a preset changes in the filter route.
 struct KestUpscaleTuning {
-    double denoiseAddition;         // added to denoiseStrength
-    double unsharpRadius;           // after each enlargement step
-    double detailAddition;          // added to detailRecovery
+    double denoiseAddition;  // added to denoiseStrength
+    double unsharpRadius;    // after each enlargement step
+    double detailAddition;   // added to detailRecovery
     double luminanceSharpenRadius;
 };
 const KestUpscaleTuning& tuning(KestUpscalePreset preset);
@@ -60,10 +60,10 @@ const KestUpscaleTuning& tuning(KestUpscalePreset preset);
 struct KestUpscaleOptions {
     KestUpscaleScale scale;
     KestUpscalePreset preset;
-    double denoiseStrength;   // base noise-reduction amount; the level used is capped at 1
-    double sharpenStrength;   // noise filter sharpness and unsharp-mask intensity
-    double detailRecovery;    // base luminance-sharpening amount
-    bool autoEnhanceTone;     // automatic tone at the end
+    double denoiseStrength;                  // base noise-reduction amount; the level used is capped at 1
+    double sharpenStrength;                  // noise filter sharpness and unsharp-mask intensity
+    double detailRecovery;                   // base luminance-sharpening amount
+    bool autoEnhanceTone;                    // automatic tone at the end
     std::optional<QString> coreMLModelPath;  // a local model; no model route runs here (see engine)
 
     QJsonObject toJson() const;

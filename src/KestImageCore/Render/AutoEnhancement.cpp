@@ -40,7 +40,8 @@ AutoEnhancement::Parameters AutoEnhancement::analyse(const QImage& image) {
                 const uchar* p = line + 4 * x;
                 alpha = p[3];
                 const float inverse = alpha > 0 ? 1.0f / float(alpha) : 0.0f;
-                for (int c = 0; c < 3; ++c) rgb[c] = std::min(1.0f, float(p[c]) * inverse);
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = std::min(1.0f, float(p[c]) * inverse);
             } else {
                 const QColor colour = image.pixelColor(x, y);
                 alpha = colour.alpha();

@@ -103,10 +103,10 @@ constexpr Matrix3d kBradford{0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0
 
 // The Planckian locus in CIE 1960 uv (Krystek's rational approximation, 1000…15000 K).
 std::array<double, 2> planckianUV(double t) {
-    const double u = (0.860117757 + 1.54118254e-4 * t + 1.28641212e-7 * t * t) /
-                     (1.0 + 8.42420235e-4 * t + 7.08145163e-7 * t * t);
-    const double v = (0.317398726 + 4.22806245e-5 * t + 4.20481691e-8 * t * t) /
-                     (1.0 - 2.89741816e-5 * t + 1.61456053e-7 * t * t);
+    const double u =
+        (0.860117757 + 1.54118254e-4 * t + 1.28641212e-7 * t * t) / (1.0 + 8.42420235e-4 * t + 7.08145163e-7 * t * t);
+    const double v =
+        (0.317398726 + 4.22806245e-5 * t + 4.20481691e-8 * t * t) / (1.0 - 2.89741816e-5 * t + 1.61456053e-7 * t * t);
     return {u, v};
 }
 
@@ -151,16 +151,18 @@ TemperatureAndTint::TemperatureAndTint(float neutralTemperature, float neutralTi
     const std::array<double, 3> target = whiteXYZ(targetTemperature, targetTint);
     const std::array<double, 3> sourceCone = Matrix3x3::apply(kBradford, source);
     const std::array<double, 3> targetCone = Matrix3x3::apply(kBradford, target);
-    const Matrix3d scale{targetCone[0] / sourceCone[0], 0, 0, 0, targetCone[1] / sourceCone[1], 0,
-                         0, 0, targetCone[2] / sourceCone[2]};
+    const Matrix3d scale{targetCone[0] / sourceCone[0], 0, 0, 0, targetCone[1] / sourceCone[1], 0, 0, 0,
+                         targetCone[2] / sourceCone[2]};
     const Matrix3d adaptation = multiply(inverse(kBradford), multiply(scale, kBradford));
     const Matrix3d rgb = multiply(inverse(kRGBToXYZ), multiply(adaptation, kRGBToXYZ));
-    for (size_t i = 0; i < 9; ++i) matrix_[i] = float(rgb[i]);
+    for (size_t i = 0; i < 9; ++i)
+        matrix_[i] = float(rgb[i]);
 }
 
 std::optional<ColourAffine> TemperatureAndTint::affine() const {
     ColourAffine map;
-    for (size_t i = 0; i < 9; ++i) map.matrix[i] = matrix_[i];
+    for (size_t i = 0; i < 9; ++i)
+        map.matrix[i] = matrix_[i];
     return map;
 }
 
@@ -189,8 +191,7 @@ constexpr float kHighlightReach = 2.0f;
 HighlightShadowAdjust::HighlightShadowAdjust(float highlights, float shadows)
     : highlights_(std::clamp(std::isfinite(highlights) ? highlights : kNeutralHighlights, kMinimumHighlights,
                              kMaximumHighlights)),
-      shadows_(std::clamp(std::isfinite(shadows) ? shadows : kNeutralShadows, kMinimumShadows,
-                          kMaximumShadows)) {}
+      shadows_(std::clamp(std::isfinite(shadows) ? shadows : kNeutralShadows, kMinimumShadows, kMaximumShadows)) {}
 
 inline float HighlightShadowAdjust::curve(float l) const {
     const float x = clamp01(l);
@@ -203,7 +204,9 @@ inline float HighlightShadowAdjust::curve(float l) const {
     return l + shadowDelta + highlightDelta;
 }
 
-float HighlightShadowAdjust::mapLuminance(float l) const { return curve(l); }
+float HighlightShadowAdjust::mapLuminance(float l) const {
+    return curve(l);
+}
 
 void HighlightShadowAdjust::apply(float* px, int count, const PixelRowPosition&) const {
     for (int i = 0; i < count; ++i) {
@@ -237,7 +240,9 @@ inline float GammaAdjust::mapInline(float v) const {
     return v >= 0.0f ? std::pow(v, power_) : -std::pow(-v, power_);  // far beyond white, or NaN
 }
 
-float GammaAdjust::map(float v) const { return mapInline(v); }
+float GammaAdjust::map(float v) const {
+    return mapInline(v);
+}
 
 void GammaAdjust::apply(float* px, int count, const PixelRowPosition&) const {
     const Float4 scale = splat(1.0f / kTableTop);
@@ -268,7 +273,8 @@ std::optional<ColourAffine> ColourInvert::affine() const {
 }
 
 void ColourInvert::apply(float* px, int count, const PixelRowPosition&) const {
-    for (int i = 0; i < count; ++i) storeColour(px + 4 * i, splat(1.0f) - load4(px + 4 * i));
+    for (int i = 0; i < count; ++i)
+        storeColour(px + 4 * i, splat(1.0f) - load4(px + 4 * i));
 }
 
 // ---- colour matrix ---------------------------------------------------------------------------------
@@ -291,7 +297,9 @@ void ColourMatrix::apply(float* px, int count, const PixelRowPosition&) const {
 // ---- 3D lookup table -------------------------------------------------------------------------------
 
 CubeLUTLookup::CubeLUTLookup(int dimension, const QByteArray& cubeData, float intensity)
-    : dimension_(dimension), data_(cubeData), entries_(reinterpret_cast<const float*>(data_.constData())),
+    : dimension_(dimension),
+      data_(cubeData),
+      entries_(reinterpret_cast<const float*>(data_.constData())),
       intensity_(intensity) {}
 
 void CubeLUTLookup::apply(float* px, int count, const PixelRowPosition&) const {
@@ -313,8 +321,10 @@ void CubeLUTLookup::apply(float* px, int count, const PixelRowPosition&) const {
         const Float4 fb = splat(b - float(ib));
         const float* c000 = entries_ + std::size_t(ib) * strideB + std::size_t(ig) * strideG + std::size_t(ir) * 4;
         const float* c001 = c000 + strideB;
-        const Float4 a00 = load4(c000), a10 = load4(c000 + 4), a01 = load4(c000 + strideG), a11 = load4(c000 + strideG + 4);
-        const Float4 b00 = load4(c001), b10 = load4(c001 + 4), b01 = load4(c001 + strideG), b11 = load4(c001 + strideG + 4);
+        const Float4 a00 = load4(c000), a10 = load4(c000 + 4), a01 = load4(c000 + strideG),
+                     a11 = load4(c000 + strideG + 4);
+        const Float4 b00 = load4(c001), b10 = load4(c001 + 4), b01 = load4(c001 + strideG),
+                     b11 = load4(c001 + strideG + 4);
         const Float4 x00 = a00 + (a10 - a00) * fr;
         const Float4 x10 = a01 + (a11 - a01) * fr;
         const Float4 x01 = b00 + (b10 - b00) * fr;
@@ -322,7 +332,8 @@ void CubeLUTLookup::apply(float* px, int count, const PixelRowPosition&) const {
         const Float4 y0 = x00 + (x10 - x00) * fg;
         const Float4 y1 = x01 + (x11 - x01) * fg;
         const Float4 mapped = y0 + (y1 - y0) * fb;
-        for (int c = 0; c < 3; ++c) p[c] = full ? mapped[c] : p[c] + (mapped[c] - p[c]) * intensity_;
+        for (int c = 0; c < 3; ++c)
+            p[c] = full ? mapped[c] : p[c] + (mapped[c] - p[c]) * intensity_;
     }
 }
 

@@ -20,11 +20,17 @@ inline constexpr float kLumaRed = 0.2126f;
 inline constexpr float kLumaGreen = 0.7152f;
 inline constexpr float kLumaBlue = 0.0722f;
 
-inline float luma(const float* rgb) { return kLumaRed * rgb[0] + kLumaGreen * rgb[1] + kLumaBlue * rgb[2]; }
-inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }  // NaN gives 0
+inline float luma(const float* rgb) {
+    return kLumaRed * rgb[0] + kLumaGreen * rgb[1] + kLumaBlue * rgb[2];
+}
+inline float clamp01(float v) {
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}  // NaN gives 0
 
 // Overlay blend of one channel of a layer `s` onto a background `b` (both 0…1).
-inline float overlay(float b, float s) { return b <= 0.5f ? 2.0f * s * b : 1.0f - 2.0f * (1.0f - s) * (1.0f - b); }
+inline float overlay(float b, float s) {
+    return b <= 0.5f ? 2.0f * s * b : 1.0f - 2.0f * (1.0f - s) * (1.0f - b);
+}
 
 // One pixel as a four-lane value (GCC and Clang vector extensions), for kernels that treat red,
 // green and blue alike; alpha rides along in the fourth lane and is put back afterwards.
@@ -38,7 +44,9 @@ inline void storeColour(float* p, Float4 v) {
     v[3] = p[3];
     __builtin_memcpy(p, &v, sizeof v);
 }
-inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+inline Float4 splat(float v) {
+    return Float4{v, v, v, v};
+}
 // Square root of each lane (one instruction on SSE; lanes below zero or NaN give NaN).
 inline Float4 sqrt4(Float4 v) {
 #if defined(__SSE__)
@@ -120,8 +128,7 @@ public:
     // Distance from the locus in CIE 1960 uv per unit of tint.
     static constexpr double kDuvPerTint = 0.00025;
 
-    TemperatureAndTint(float neutralTemperature, float neutralTint, float targetTemperature,
-                       float targetTint);
+    TemperatureAndTint(float neutralTemperature, float neutralTint, float targetTemperature, float targetTint);
     void apply(float* rgba, int count, const PixelRowPosition&) const override;
     std::optional<ColourAffine> affine() const override;
 
@@ -190,8 +197,7 @@ public:
     static constexpr Vector kIdentityBlue{0, 0, 1, 0};
     static constexpr Vector kIdentityAlpha{0, 0, 0, 1};
     static constexpr Vector kNeutralBias{0, 0, 0, 0};
-    ColourMatrix(const Vector& red, const Vector& green, const Vector& blue, const Vector& alpha,
-                 const Vector& bias);
+    ColourMatrix(const Vector& red, const Vector& green, const Vector& blue, const Vector& alpha, const Vector& bias);
     void apply(float* rgba, int count, const PixelRowPosition&) const override;
 
 private:

@@ -11,7 +11,9 @@ namespace {
 // whatever the radius, and three of them are within a few per cent of the Gaussian.
 constexpr float kLargestExactSigma = 4.0f;
 
-int exactRadius(float sigma) { return std::max(1, int(std::ceil(3.0f * sigma))); }
+int exactRadius(float sigma) {
+    return std::max(1, int(std::ceil(3.0f * sigma)));
+}
 
 std::vector<float> gaussianWeights(float sigma, int radius) {
     std::vector<float> weights(size_t(radius) + 1);
@@ -21,7 +23,8 @@ std::vector<float> gaussianWeights(float sigma, int radius) {
         weights[size_t(k)] = float(w);
         sum += k == 0 ? w : 2 * w;
     }
-    for (float& w : weights) w = float(w / sum);
+    for (float& w : weights)
+        w = float(w / sum);
     return weights;
 }
 
@@ -34,11 +37,14 @@ void boxRows(const TileView& in, const TileView& out, int r) {
         float* dst = out.row(y);
         float sum[4] = {0, 0, 0, 0};
         for (int k = 0; k <= 2 * r; ++k)
-            for (int c = 0; c < 4; ++c) sum[c] += src[4 * k + c];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += src[4 * k + c];
         for (int x = 0; x < out.rect.width; ++x) {
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = sum[c] * norm;
+            for (int c = 0; c < 4; ++c)
+                dst[4 * x + c] = sum[c] * norm;
             if (x + 1 < out.rect.width) {
-                for (int c = 0; c < 4; ++c) sum[c] += src[4 * (x + 2 * r + 1) + c] - src[4 * x + c];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += src[4 * (x + 2 * r + 1) + c] - src[4 * x + c];
             }
         }
     }
@@ -51,15 +57,18 @@ void boxColumns(const TileView& in, const TileView& out, int r, std::vector<floa
     sums.assign(size_t(width) * 4, 0.0f);
     for (int k = -r; k <= r; ++k) {
         const float* src = in.at(out.rect.x, out.rect.y + k);
-        for (int i = 0; i < width * 4; ++i) sums[size_t(i)] += src[i];
+        for (int i = 0; i < width * 4; ++i)
+            sums[size_t(i)] += src[i];
     }
     for (int y = out.rect.y; y < out.rect.bottom(); ++y) {
         float* dst = out.row(y);
-        for (int i = 0; i < width * 4; ++i) dst[i] = sums[size_t(i)] * norm;
+        for (int i = 0; i < width * 4; ++i)
+            dst[i] = sums[size_t(i)] * norm;
         if (y + 1 < out.rect.bottom()) {
             const float* add = in.at(out.rect.x, y + r + 1);
             const float* remove = in.at(out.rect.x, y - r);
-            for (int i = 0; i < width * 4; ++i) sums[size_t(i)] += add[i] - remove[i];
+            for (int i = 0; i < width * 4; ++i)
+                sums[size_t(i)] += add[i] - remove[i];
         }
     }
 }
@@ -67,10 +76,8 @@ void boxColumns(const TileView& in, const TileView& out, int r, std::vector<floa
 void exactBlur(const TileView& input, const TileView& output, float sigma, RenderScratch& scratch) {
     const int radius = exactRadius(sigma);
     const std::vector<float> w = gaussianWeights(sigma, radius);
-    const PixelRect middle{output.rect.x, output.rect.y - radius, output.rect.width,
-                           output.rect.height + 2 * radius};
-    const RenderScratch::Buffer buffer =
-        scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
+    const PixelRect middle{output.rect.x, output.rect.y - radius, output.rect.width, output.rect.height + 2 * radius};
+    const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
     const TileView temp = scratch.tile(buffer, middle);
     using ColourKernels::Float4;
     using ColourKernels::load4;
@@ -81,7 +88,8 @@ void exactBlur(const TileView& input, const TileView& output, float sigma, Rende
             // The four channels of a pixel at once.
             const float* centre = src + 4 * x;
             Float4 sum = load4(centre) * w[0];
-            for (int k = 1; k <= radius; ++k) sum += (load4(centre - 4 * k) + load4(centre + 4 * k)) * w[size_t(k)];
+            for (int k = 1; k <= radius; ++k)
+                sum += (load4(centre - 4 * k) + load4(centre + 4 * k)) * w[size_t(k)];
             __builtin_memcpy(dst + 4 * x, &sum, sizeof sum);
         }
     }
@@ -91,12 +99,14 @@ void exactBlur(const TileView& input, const TileView& output, float sigma, Rende
     for (int y = output.rect.y; y < output.rect.bottom(); ++y) {
         const float* centre = temp.row(y);
         float* dst = output.row(y);
-        for (int i = 0; i < values; ++i) dst[i] = centre[i] * w[0];
+        for (int i = 0; i < values; ++i)
+            dst[i] = centre[i] * w[0];
         for (int k = 1; k <= radius; ++k) {
             const float* above = centre - std::size_t(k) * stride;
             const float* below = centre + std::size_t(k) * stride;
             const float weight = w[size_t(k)];
-            for (int i = 0; i < values; ++i) dst[i] += (above[i] + below[i]) * weight;
+            for (int i = 0; i < values; ++i)
+                dst[i] += (above[i] + below[i]) * weight;
         }
     }
 }
@@ -116,8 +126,7 @@ void boxBlur(const TileView& input, const TileView& output, float sigma, RenderS
     int remaining = total;
     for (const int r : radii) {
         remaining -= r;
-        const PixelRect rect{output.rect.x - remaining, widest.y, output.rect.width + 2 * remaining,
-                             widest.height};
+        const PixelRect rect{output.rect.x - remaining, widest.y, output.rect.width + 2 * remaining, widest.height};
         const TileView out = scratch.tile(*buffers[next], rect);
         boxRows(current, out, r);
         current = out;
@@ -142,7 +151,8 @@ void lumaPlane(const TileView& input, const PixelRect& rect, float* plane) {
     for (int y = rect.y; y < rect.bottom(); ++y) {
         const float* src = input.at(rect.x, y);
         float* dst = plane + std::size_t(y - rect.y) * std::size_t(rect.width);
-        for (int x = 0; x < rect.width; ++x) dst[x] = ColourKernels::luma(src + 4 * x);
+        for (int x = 0; x < rect.width; ++x)
+            dst[x] = ColourKernels::luma(src + 4 * x);
     }
 }
 
@@ -155,22 +165,23 @@ std::vector<int> DetailKernels::boxRadii(float sigma) {
     int lower = int(std::floor(std::sqrt(12.0 * s2 / passes + 1.0)));
     if (lower % 2 == 0) --lower;
     lower = std::max(lower, 1);
-    const int m = int(std::lround((12.0 * s2 - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) /
-                                  (-4.0 * lower - 4.0)));
+    const int m = int(
+        std::lround((12.0 * s2 - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) / (-4.0 * lower - 4.0)));
     std::vector<int> radii;
-    for (int i = 0; i < passes; ++i) radii.push_back(((i < m ? lower : lower + 2) - 1) / 2);
+    for (int i = 0; i < passes; ++i)
+        radii.push_back(((i < m ? lower : lower + 2) - 1) / 2);
     return radii;
 }
 
 int DetailKernels::blurMargin(float sigma) {
     if (sigma <= kLargestExactSigma) return exactRadius(sigma);
     int total = 0;
-    for (const int r : boxRadii(sigma)) total += r;
+    for (const int r : boxRadii(sigma))
+        total += r;
     return total;
 }
 
-void DetailKernels::gaussianBlur(const TileView& input, const TileView& output, float sigma,
-                                 RenderScratch& scratch) {
+void DetailKernels::gaussianBlur(const TileView& input, const TileView& output, float sigma, RenderScratch& scratch) {
     if (sigma <= kLargestExactSigma)
         exactBlur(input, output, sigma, scratch);
     else
@@ -182,7 +193,9 @@ void DetailKernels::gaussianBlur(const TileView& input, const TileView& output, 
 NoiseReduction::NoiseReduction(float noiseLevel, float sharpness)
     : noiseLevel_(std::max(noiseLevel, 0.0f)), sharpness_(sharpness) {}
 
-PixelRect NoiseReduction::inputRect(const PixelRect& output, QSize) const { return output.adjusted(1, 1, 1, 1); }
+PixelRect NoiseReduction::inputRect(const PixelRect& output, QSize) const {
+    return output.adjusted(1, 1, 1, 1);
+}
 
 void NoiseReduction::run(const TileView& input, const TileView& output, QSize, RenderScratch& scratch) const {
     const PixelRect& in = input.rect;
@@ -200,9 +213,9 @@ void NoiseReduction::run(const TileView& input, const TileView& output, QSize, R
             const float* up = c - stride;
             const float* down = c + stride;
             // 1-2-1 weights: the gentlest 3 × 3 low-pass.
-            const float smooth = (up[-1] + up[1] + down[-1] + down[1] + 2.0f * (up[0] + down[0] + c[-1] + c[1]) +
-                                  4.0f * c[0]) *
-                                 (1.0f / 16.0f);
+            const float smooth =
+                (up[-1] + up[1] + down[-1] + down[1] + 2.0f * (up[0] + down[0] + c[-1] + c[1]) + 4.0f * c[0]) *
+                (1.0f / 16.0f);
             const float detail = c[0] - smooth;
             // 1 for detail well below the level (noise), falling to 0 at the level (an edge).
             const float noise = ColourKernels::clamp01(1.0f - std::fabs(detail) * inverseLevel);
@@ -245,7 +258,9 @@ void UnsharpMask::run(const TileView& input, const TileView& output, QSize, Rend
 // ---- luminance sharpening --------------------------------------------------------------------------
 
 SharpenLuminance::SharpenLuminance(float sharpness, float radius)
-    : sharpness_(sharpness), radius_(std::max(radius, 0.1f)), weights_(gaussianWeights(radius_, exactRadius(radius_))) {}
+    : sharpness_(sharpness),
+      radius_(std::max(radius, 0.1f)),
+      weights_(gaussianWeights(radius_, exactRadius(radius_))) {}
 
 PixelRect SharpenLuminance::inputRect(const PixelRect& output, QSize) const {
     const int m = exactRadius(radius_);
@@ -283,12 +298,14 @@ void SharpenLuminance::run(const TileView& input, const TileView& output, QSize,
         const float* original = luma + row * stride + std::size_t(offsetX);
         const float* src = input.at(output.rect.x, y);
         float* dst = output.row(y);
-        for (std::size_t x = 0; x < width; ++x) blurred[x] = centre[x] * weights_[0];
+        for (std::size_t x = 0; x < width; ++x)
+            blurred[x] = centre[x] * weights_[0];
         for (int k = 1; k <= radius; ++k) {
             const float* above = centre - std::size_t(k) * width;
             const float* below = centre + std::size_t(k) * width;
             const float weight = weights_[size_t(k)];
-            for (std::size_t x = 0; x < width; ++x) blurred[x] += (above[x] + below[x]) * weight;
+            for (std::size_t x = 0; x < width; ++x)
+                blurred[x] += (above[x] + below[x]) * weight;
         }
         for (std::size_t x = 0; x < width; ++x) {
             const float delta = sharpness_ * (original[x] - blurred[x]);

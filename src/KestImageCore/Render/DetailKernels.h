@@ -27,8 +27,7 @@ public:
     static constexpr float kDefaultSharpness = 0.4f;
     NoiseReduction(float noiseLevel, float sharpness);
     PixelRect inputRect(const PixelRect& output, QSize inputSize) const override;
-    void run(const TileView& input, const TileView& output, QSize inputSize,
-             RenderScratch& scratch) const override;
+    void run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const override;
 
 private:
     float noiseLevel_;
@@ -42,8 +41,7 @@ public:
     static constexpr float kDefaultRadius = 2.5f;
     UnsharpMask(float radius, float intensity);
     PixelRect inputRect(const PixelRect& output, QSize inputSize) const override;
-    void run(const TileView& input, const TileView& output, QSize inputSize,
-             RenderScratch& scratch) const override;
+    void run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const override;
 
 private:
     float radius_;
@@ -58,8 +56,7 @@ public:
     static constexpr float kDefaultRadius = 1.69f;
     SharpenLuminance(float sharpness, float radius = kDefaultRadius);
     PixelRect inputRect(const PixelRect& output, QSize inputSize) const override;
-    void run(const TileView& input, const TileView& output, QSize inputSize,
-             RenderScratch& scratch) const override;
+    void run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const override;
 
 private:
     float sharpness_;

@@ -30,7 +30,9 @@ bool isPremultiplied32(QImage::Format format) {
     return format == QImage::Format_RGBA8888_Premultiplied || format == QImage::Format_ARGB32_Premultiplied;
 }
 
-inline float unit(uchar value) { return float(value) * (1.0f / 255.0f); }
+inline float unit(uchar value) {
+    return float(value) * (1.0f / 255.0f);
+}
 
 inline uchar quantised(float value) {
     const float scaled = value * 255.0f + 0.5f;
@@ -79,9 +81,9 @@ static QImage blurredThroughShrink(const QImage& source, const QRect& region, do
     const int reach = int(std::ceil(std::min(3 * sigma, kLargestCoordinate)));
     QRect wanted = region.translated(-offset).adjusted(-reach, -reach, reach, reach).intersected(source.rect());
     if (wanted.isEmpty()) wanted = source.rect();
-    const QImage area = source.copy(wanted).scaled((wanted.width() + factor - 1) / factor,
-                                                   (wanted.height() + factor - 1) / factor, Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation);
+    const QImage area =
+        source.copy(wanted).scaled((wanted.width() + factor - 1) / factor, (wanted.height() + factor - 1) / factor,
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (area.isNull()) return {};
     const double f = factor;
     const std::optional<QRect> small =
@@ -186,8 +188,8 @@ void drawShadow(QPainter& painter, const QRectF& deviceBounds, QPointF deviceOff
     if (!bounds || bounds->isEmpty()) return;
     // Only the part that can land on the canvas is drawn: a shape far larger than the canvas
     // (a huge label) must not allocate a layer of its own size.
-    const QRect device(QPoint(0, 0), painter.device() ? QSize(painter.device()->width(), painter.device()->height())
-                                                      : QSize());
+    const QRect device(QPoint(0, 0),
+                       painter.device() ? QSize(painter.device()->width(), painter.device()->height()) : QSize());
     const QRect needed = device.translated(-deviceOffset.toPoint()).adjusted(-margin, -margin, margin, margin);
     const QRect layerRect = bounds->intersected(needed);
     if (layerRect.isEmpty()) return;
@@ -213,7 +215,8 @@ void drawShadow(QPainter& painter, const QRectF& deviceBounds, QPointF deviceOff
     for (int y = 0; y < shadow.height(); ++y) {
         const uchar* src = blurred.constScanLine(y);
         quint32* dst = reinterpret_cast<quint32*>(shadow.scanLine(y));
-        for (int x = 0; x < shadow.width(); ++x) dst[x] = quint32(src[4 * x + 3]) << 24;
+        for (int x = 0; x < shadow.width(); ++x)
+            dst[x] = quint32(src[4 * x + 3]) << 24;
     }
     // Enlarged by Qt's smooth scaler and drawn untransformed: cheaper than a transformed draw.
     const QImage enlarged = factor == 1 ? shadow
@@ -238,8 +241,7 @@ void strokeCircle(QPainter& painter, QPointF centre, double radius, double width
     painter.fillPath(ring, color);
 }
 
-void drawDiscShadow(QPainter& painter, QPointF centre, double radius, QPointF deviceOffset, double blur,
-                    double alpha) {
+void drawDiscShadow(QPainter& painter, QPointF centre, double radius, QPointF deviceOffset, double blur, double alpha) {
     if (!(alpha > 0) || !(radius > 0) || !std::isfinite(radius)) return;
     const double sigma = std::isfinite(blur) ? std::max(blur, 0.0) / 2.0 : 0.0;
     const double reach = radius + 3 * sigma + 1;

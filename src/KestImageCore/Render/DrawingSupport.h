@@ -52,8 +52,7 @@ void strokeCircle(QPainter& painter, QPointF centre, double radius, double width
 
 // The drop shadow of an opaque disc, as `drawShadow` would draw it, painted directly as a radial
 // gradient that follows the blurred edge's profile (no layer, no blur).
-void drawDiscShadow(QPainter& painter, QPointF centre, double radius, QPointF deviceOffset, double blur,
-                    double alpha);
+void drawDiscShadow(QPainter& painter, QPointF centre, double radius, QPointF deviceOffset, double blur, double alpha);
 
 // A rounded rectangle whose radius is limited to half of the shorter side, so small boxes still draw.
 void addRoundedRect(QPainterPath& path, const QRectF& rect, double radius);

@@ -16,26 +16,31 @@ void GeometryPlan::compose(const std::array<double, 6>& s) {
                a[3] * s[0] + a[4] * s[3], a[3] * s[1] + a[4] * s[4], a[3] * s[2] + a[4] * s[5] + a[5]};
 }
 
-void GeometryPlan::flipHorizontal() { compose({-1, 0, double(size_.width()), 0, 1, 0}); }
+void GeometryPlan::flipHorizontal() {
+    compose({-1, 0, double(size_.width()), 0, 1, 0});
+}
 
-void GeometryPlan::flipVertical() { compose({1, 0, 0, 0, -1, double(size_.height())}); }
+void GeometryPlan::flipVertical() {
+    compose({1, 0, 0, 0, -1, double(size_.height())});
+}
 
 void GeometryPlan::quarterTurnsClockwise(int turns) {
     const double w = size_.width();
     const double h = size_.height();
     switch (turns & 3) {
-    case 1:  // result (u, v) shows input (v, h − u)
-        compose({0, 1, 0, -1, 0, h});
-        size_ = size_.transposed();
-        break;
-    case 2:
-        compose({-1, 0, w, 0, -1, h});
-        break;
-    case 3:  // result (u, v) shows input (w − v, u)
-        compose({0, -1, w, 1, 0, 0});
-        size_ = size_.transposed();
-        break;
-    default: break;
+        case 1:  // result (u, v) shows input (v, h − u)
+            compose({0, 1, 0, -1, 0, h});
+            size_ = size_.transposed();
+            break;
+        case 2:
+            compose({-1, 0, w, 0, -1, h});
+            break;
+        case 3:  // result (u, v) shows input (w − v, u)
+            compose({0, -1, w, 1, 0, 0});
+            size_ = size_.transposed();
+            break;
+        default:
+            break;
     }
 }
 
@@ -54,8 +59,8 @@ double GeometryPlan::straighten(double degrees) {
     const double cy = h / 2;
     // Result q comes from p = R(−angle)(q − C) / scale + C, where R(angle) turns clockwise on a
     // y-down screen.
-    compose({c / scale, s / scale, cx - (c * cx + s * cy) / scale, -s / scale, c / scale,
-             cy - (-s * cx + c * cy) / scale});
+    compose(
+        {c / scale, s / scale, cx - (c * cx + s * cy) / scale, -s / scale, c / scale, cy - (-s * cx + c * cy) / scale});
     interpolate_ = true;
     return scale;
 }
@@ -199,8 +204,10 @@ struct Axis {
             const int start = first(o);
             float* w = weights + std::size_t(k) * std::size_t(count);
             double sum = 0;
-            for (int t = 0; t < count; ++t) sum += lanczos((x - (start + t)) * stretch);
-            for (int t = 0; t < count; ++t) w[t] = float(lanczos((x - (start + t)) * stretch) / (sum != 0 ? sum : 1));
+            for (int t = 0; t < count; ++t)
+                sum += lanczos((x - (start + t)) * stretch);
+            for (int t = 0; t < count; ++t)
+                w[t] = float(lanczos((x - (start + t)) * stretch) / (sum != 0 ? sum : 1));
         }
     }
 };
@@ -215,7 +222,8 @@ void resampleRow(const float* src, float* dst, int width, const float* first, co
         const float* p = src + std::size_t(int(first[u])) * 4;
         const float* w = weights + std::size_t(u) * std::size_t(n);
         Float4 sum = ColourKernels::load4(p) * w[0];
-        for (int t = 1; t < n; ++t) sum += ColourKernels::load4(p + 4 * t) * w[t];
+        for (int t = 1; t < n; ++t)
+            sum += ColourKernels::load4(p + 4 * t) * w[t];
         __builtin_memcpy(dst + 4 * u, &sum, sizeof sum);
     }
 }
@@ -234,7 +242,8 @@ PixelRect LanczosScale::inputRect(const PixelRect& output, QSize inputSize) cons
     const Axis down(inputSize.height(), size.height());
     const int x0 = across.first(output.x);
     const int y0 = down.first(output.y);
-    return {x0, y0, across.first(output.right() - 1) + across.count - x0, down.first(output.bottom() - 1) + down.count - y0};
+    return {x0, y0, across.first(output.right() - 1) + across.count - x0,
+            down.first(output.bottom() - 1) + down.count - y0};
 }
 
 void LanczosScale::run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const {
@@ -252,7 +261,8 @@ void LanczosScale::run(const TileView& input, const TileView& output, QSize inpu
     // share the scratch memory: no pixel work allocates.
     const RenderScratch::Buffer firstBuffer = scratch.acquire(std::size_t(out.width));
     float* firstColumn = firstBuffer.data();
-    for (int u = 0; u < out.width; ++u) firstColumn[u] = float(across.first(out.x + u) - input.rect.x);
+    for (int u = 0; u < out.width; ++u)
+        firstColumn[u] = float(across.first(out.x + u) - input.rect.x);
 
     const PixelRect middle{out.x, input.rect.y, out.width, input.rect.height};
     const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(middle.width) * std::size_t(middle.height) * 4);
@@ -270,11 +280,13 @@ void LanczosScale::run(const TileView& input, const TileView& output, QSize inpu
         const float* w = rowWeights.data() + std::size_t(v) * std::size_t(down.count);
         const float* src = temp.row(down.first(out.y + v));
         float* dst = output.row(out.y + v);
-        for (int i = 0; i < values; ++i) dst[i] = src[i] * w[0];
+        for (int i = 0; i < values; ++i)
+            dst[i] = src[i] * w[0];
         for (int t = 1; t < down.count; ++t) {
             const float* line = src + std::size_t(t) * stride;
             const float weight = w[t];
-            for (int i = 0; i < values; ++i) dst[i] += line[i] * weight;
+            for (int i = 0; i < values; ++i)
+                dst[i] += line[i] * weight;
         }
     }
 }

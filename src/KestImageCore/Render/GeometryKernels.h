@@ -52,8 +52,7 @@ public:
     explicit LanczosScale(double scale);
     QSize outputSize(QSize inputSize) const override;
     PixelRect inputRect(const PixelRect& output, QSize inputSize) const override;
-    void run(const TileView& input, const TileView& output, QSize inputSize,
-             RenderScratch& scratch) const override;
+    void run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const override;
 
 private:
     double scale_;

@@ -34,9 +34,9 @@ void KestFilterChain::gaussianBlur(double radius) {
     try {
         // In float, so the blur is rounded to bytes once, at the end.
         const VImage input = image_.format() == VIPS_FORMAT_FLOAT ? image_ : image_.cast(VIPS_FORMAT_FLOAT);
-        image_ = input.gaussblur(radius, VImage::option()
-                                             ->set("precision", VIPS_PRECISION_FLOAT)
-                                             ->set("min_ampl", kGaussianMinimumAmplitude));
+        image_ = input.gaussblur(
+            radius,
+            VImage::option()->set("precision", VIPS_PRECISION_FLOAT)->set("min_ampl", kGaussianMinimumAmplitude));
     } catch (const vips::VError& error) {
         qCDebug(lcKestImageCore) << "gaussian blur skipped:" << error.what();
     }

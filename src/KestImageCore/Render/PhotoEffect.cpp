@@ -24,7 +24,9 @@ constexpr float kMaximumCurve = 0.5f;
 
 }  // namespace
 
-const PhotoEffect::Recipe& PhotoEffect::recipe(Look look) { return kRecipes[size_t(look)]; }
+const PhotoEffect::Recipe& PhotoEffect::recipe(Look look) {
+    return kRecipes[size_t(look)];
+}
 
 PhotoEffect::PhotoEffect(Look look)
     : recipe_(recipe(look)), curve_(std::clamp(recipe_.contrast - 1.0f, kMinimumCurve, kMaximumCurve)) {}

@@ -21,12 +21,12 @@ public:
     };
 
     struct Recipe {
-        float saturation = 1;                   // 0 grey, 1 unchanged
-        std::array<float, 3> gain{1, 1, 1};     // per channel
-        std::array<float, 3> lift{0, 0, 0};     // added per channel after the gain
-        float contrast = 1;                     // slope of the S-curve at mid-grey
-        float black = 0;                        // output of input black
-        float white = 1;                        // output of input white
+        float saturation = 1;                // 0 grey, 1 unchanged
+        std::array<float, 3> gain{1, 1, 1};  // per channel
+        std::array<float, 3> lift{0, 0, 0};  // added per channel after the gain
+        float contrast = 1;                  // slope of the S-curve at mid-grey
+        float black = 0;                     // output of input black
+        float white = 1;                     // output of input white
     };
 
     explicit PhotoEffect(Look look);

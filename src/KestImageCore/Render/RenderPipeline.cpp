@@ -19,8 +19,7 @@ PixelRect PixelRect::intersected(const PixelRect& other) const {
 
 // ---- scratch buffers -----------------------------------------------------------------------------
 
-RenderScratch::Buffer::Buffer(Buffer&& other) noexcept
-    : owner_(other.owner_), slot_(other.slot_), data_(other.data_) {
+RenderScratch::Buffer::Buffer(Buffer&& other) noexcept : owner_(other.owner_), slot_(other.slot_), data_(other.data_) {
     other.owner_ = nullptr;
     other.slot_ = -1;
     other.data_ = nullptr;
@@ -49,9 +48,9 @@ RenderScratch::Buffer RenderScratch::acquire(std::size_t floats) {
     int best = -1;
     for (int i = 0; i < int(slots_.size()); ++i) {
         if (slots_[size_t(i)].inUse) continue;
-        if (best < 0 || (slots_[size_t(i)].capacity >= floats &&
-                         (slots_[size_t(best)].capacity < floats ||
-                          slots_[size_t(i)].capacity < slots_[size_t(best)].capacity)))
+        if (best < 0 ||
+            (slots_[size_t(i)].capacity >= floats &&
+             (slots_[size_t(best)].capacity < floats || slots_[size_t(i)].capacity < slots_[size_t(best)].capacity)))
             best = i;
     }
     if (best < 0) {
@@ -107,7 +106,8 @@ constexpr qint64 kLargestCheckpointPixels = qint64(4) << 20;
 float byteToFloat(int value) {
     static const auto table = [] {
         std::array<float, 256> values{};
-        for (int i = 0; i < 256; ++i) values[size_t(i)] = float(i) / 255.0f;
+        for (int i = 0; i < 256; ++i)
+            values[size_t(i)] = float(i) / 255.0f;
         return values;
     }();
     return table[size_t(value)];
@@ -154,7 +154,10 @@ class Evaluator {
 public:
     Evaluator(const QImage& source, const std::vector<std::unique_ptr<RenderPipeline::Level>>& levels,
               SourceLayout layout)
-        : source_(source), levels_(levels), layout_(layout), bits_(source.constBits()),
+        : source_(source),
+          levels_(levels),
+          layout_(layout),
+          bits_(source.constBits()),
           bytesPerLine_(source.bytesPerLine()) {}
 
     QSize sizeOf(int level) const;
@@ -193,33 +196,34 @@ void Evaluator::loadSource(const TileView& tile) const {
         const uchar* line = bits_ + qsizetype(y) * bytesPerLine_ + qsizetype(r.x) * 4;
         float* out = tile.row(y);
         switch (layout_) {
-        case SourceLayout::rgbaPremultiplied:
-            for (int i = 0; i < r.width * 4; ++i) out[i] = byteToFloat(line[i]);
-            break;
-        case SourceLayout::rgba:
-            for (int i = 0; i < r.width; ++i) {
-                const float a = byteToFloat(line[4 * i + 3]);
-                out[4 * i] = byteToFloat(line[4 * i]) * a;
-                out[4 * i + 1] = byteToFloat(line[4 * i + 1]) * a;
-                out[4 * i + 2] = byteToFloat(line[4 * i + 2]) * a;
-                out[4 * i + 3] = a;
+            case SourceLayout::rgbaPremultiplied:
+                for (int i = 0; i < r.width * 4; ++i)
+                    out[i] = byteToFloat(line[i]);
+                break;
+            case SourceLayout::rgba:
+                for (int i = 0; i < r.width; ++i) {
+                    const float a = byteToFloat(line[4 * i + 3]);
+                    out[4 * i] = byteToFloat(line[4 * i]) * a;
+                    out[4 * i + 1] = byteToFloat(line[4 * i + 1]) * a;
+                    out[4 * i + 2] = byteToFloat(line[4 * i + 2]) * a;
+                    out[4 * i + 3] = a;
+                }
+                break;
+            case SourceLayout::argbPremultiplied:
+            case SourceLayout::argb:
+            case SourceLayout::rgbOpaque: {
+                const auto* words = reinterpret_cast<const QRgb*>(line);
+                for (int i = 0; i < r.width; ++i) {
+                    const QRgb p = words[i];
+                    float a = layout_ == SourceLayout::rgbOpaque ? 1.0f : byteToFloat(qAlpha(p));
+                    const float scale = layout_ == SourceLayout::argb ? a : 1.0f;
+                    out[4 * i] = byteToFloat(qRed(p)) * scale;
+                    out[4 * i + 1] = byteToFloat(qGreen(p)) * scale;
+                    out[4 * i + 2] = byteToFloat(qBlue(p)) * scale;
+                    out[4 * i + 3] = a;
+                }
+                break;
             }
-            break;
-        case SourceLayout::argbPremultiplied:
-        case SourceLayout::argb:
-        case SourceLayout::rgbOpaque: {
-            const auto* words = reinterpret_cast<const QRgb*>(line);
-            for (int i = 0; i < r.width; ++i) {
-                const QRgb p = words[i];
-                float a = layout_ == SourceLayout::rgbOpaque ? 1.0f : byteToFloat(qAlpha(p));
-                const float scale = layout_ == SourceLayout::argb ? a : 1.0f;
-                out[4 * i] = byteToFloat(qRed(p)) * scale;
-                out[4 * i + 1] = byteToFloat(qGreen(p)) * scale;
-                out[4 * i + 2] = byteToFloat(qBlue(p)) * scale;
-                out[4 * i + 3] = a;
-            }
-            break;
-        }
         }
     }
 }
@@ -232,7 +236,8 @@ void Evaluator::applyColour(const std::vector<std::unique_ptr<ColourStep>>& step
         const int n = r.width;
         // Photographs are opaque: their rows skip the two alpha passes.
         bool opaque = true;
-        for (int i = 0; i < n; ++i) opaque &= px[4 * i + 3] == 1.0f;
+        for (int i = 0; i < n; ++i)
+            opaque &= px[4 * i + 3] == 1.0f;
         if (!opaque) {
             for (int i = 0; i < n; ++i) {
                 const float a = px[4 * i + 3];
@@ -243,7 +248,8 @@ void Evaluator::applyColour(const std::vector<std::unique_ptr<ColourStep>>& step
             }
         }
         const PixelRowPosition position{r.x, y, imageSize.width(), imageSize.height()};
-        for (const auto& step : steps) step->apply(px, n, position);
+        for (const auto& step : steps)
+            step->apply(px, n, position);
         if (!opaque) {
             for (int i = 0; i < n; ++i) {
                 const float a = px[4 * i + 3];
@@ -303,7 +309,8 @@ Evaluated Evaluator::evaluateCovering(int level, const PixelRect& need, RenderSc
         const float* left = inner.view.at(x0, sourceRow);
         const float* right = inner.view.at(x1, sourceRow);
         float* cursor = out;
-        for (int x = need.x; x < innerLeft; ++x, cursor += 4) std::memcpy(cursor, left, sizeof(float) * 4);
+        for (int x = need.x; x < innerLeft; ++x, cursor += 4)
+            std::memcpy(cursor, left, sizeof(float) * 4);
         if (innerRight > innerLeft) {
             std::memcpy(cursor, inner.view.at(innerLeft, sourceRow),
                         sizeof(float) * 4 * std::size_t(innerRight - innerLeft));
@@ -319,17 +326,17 @@ Evaluated Evaluator::evaluateCovering(int level, const PixelRect& need, RenderSc
 
 RenderPipeline::RenderPipeline(const QImage& source) {
     switch (source.format()) {
-    case QImage::Format_RGBA8888_Premultiplied:
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBX8888:
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_ARGB32:
-    case QImage::Format_RGB32:
-        source_ = source;
-        break;
-    default:
-        source_ = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        break;
+        case QImage::Format_RGBA8888_Premultiplied:
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBX8888:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_ARGB32:
+        case QImage::Format_RGB32:
+            source_ = source;
+            break;
+        default:
+            source_ = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            break;
     }
 }
 
@@ -355,7 +362,8 @@ Matrix3x3::Matrix Matrix3x3::inverse(const Matrix& m) {
 
 std::array<double, 3> Matrix3x3::apply(const Matrix& m, const std::array<double, 3>& v) {
     std::array<double, 3> out{};
-    for (int r = 0; r < 3; ++r) out[size_t(r)] = m[size_t(3 * r)] * v[0] + m[size_t(3 * r + 1)] * v[1] + m[size_t(3 * r + 2)] * v[2];
+    for (int r = 0; r < 3; ++r)
+        out[size_t(r)] = m[size_t(3 * r)] * v[0] + m[size_t(3 * r + 1)] * v[1] + m[size_t(3 * r + 2)] * v[2];
     return out;
 }
 
@@ -363,7 +371,8 @@ ColourAffine ColourAffine::compose(const ColourAffine& first, const ColourAffine
     const std::array<double, 3> moved = Matrix3x3::apply(second.matrix, first.offset);
     ColourAffine result;
     result.matrix = Matrix3x3::multiply(second.matrix, first.matrix);
-    for (size_t r = 0; r < 3; ++r) result.offset[r] = moved[r] + second.offset[r];
+    for (size_t r = 0; r < 3; ++r)
+        result.offset[r] = moved[r] + second.offset[r];
     return result;
 }
 
@@ -396,17 +405,22 @@ QSize RenderPipeline::currentSize() const {
     return levels_.empty() ? source_.size() : levels_.back()->size;
 }
 
-bool RenderPipeline::isEmpty() const { return levels_.empty(); }
+bool RenderPipeline::isEmpty() const {
+    return levels_.empty();
+}
 
-void RenderPipeline::setTileSize(int side) { tileSize_ = std::max(0, side); }
+void RenderPipeline::setTileSize(int side) {
+    tileSize_ = std::max(0, side);
+}
 
-QImage RenderPipeline::run() const { return run(KestCancelToken()).image; }
+QImage RenderPipeline::run() const {
+    return run(KestCancelToken()).image;
+}
 
 RenderPipeline::Outcome RenderPipeline::run(const KestCancelToken& token) const {
     const QSize size = currentSize();
     return run(PixelRect{0, 0, size.width(), size.height()}, token);
 }
-
 
 RenderPipeline::Outcome RenderPipeline::run(const PixelRect& requested, const KestCancelToken& token) const {
     const Outcome failed{QImage(), Status::failed};
@@ -423,12 +437,23 @@ RenderPipeline::Outcome RenderPipeline::run(const PixelRect& requested, const Ke
 
     SourceLayout layout = SourceLayout::rgbaPremultiplied;
     switch (source_.format()) {
-    case QImage::Format_RGBA8888: layout = SourceLayout::rgba; break;
-    case QImage::Format_RGBX8888: layout = SourceLayout::rgbaPremultiplied; break;
-    case QImage::Format_ARGB32_Premultiplied: layout = SourceLayout::argbPremultiplied; break;
-    case QImage::Format_ARGB32: layout = SourceLayout::argb; break;
-    case QImage::Format_RGB32: layout = SourceLayout::rgbOpaque; break;
-    default: break;
+        case QImage::Format_RGBA8888:
+            layout = SourceLayout::rgba;
+            break;
+        case QImage::Format_RGBX8888:
+            layout = SourceLayout::rgbaPremultiplied;
+            break;
+        case QImage::Format_ARGB32_Premultiplied:
+            layout = SourceLayout::argbPremultiplied;
+            break;
+        case QImage::Format_ARGB32:
+            layout = SourceLayout::argb;
+            break;
+        case QImage::Format_RGB32:
+            layout = SourceLayout::rgbOpaque;
+            break;
+        default:
+            break;
     }
 
     QImage output;
@@ -461,8 +486,8 @@ RenderPipeline::Outcome RenderPipeline::run(const PixelRect& requested, const Ke
     for (int i = finalLevel; i > 0; --i) {
         const RenderStage* stage = levels_[size_t(i - 1)]->stage.get();
         const PixelRect& after = reach[size_t(i)];
-        reach[size_t(i - 1)] = stage ? nearestPart(stage->inputRect(after, evaluator.sizeOf(i - 1)), evaluator.sizeOf(i - 1))
-                                     : after;
+        reach[size_t(i - 1)] =
+            stage ? nearestPart(stage->inputRect(after, evaluator.sizeOf(i - 1)), evaluator.sizeOf(i - 1)) : after;
     }
 
     // Small regions: the input of the stage with the widest margin is evaluated once, whole over
@@ -518,7 +543,8 @@ RenderPipeline::Outcome RenderPipeline::run(const PixelRect& requested, const Ke
             const int column = index % columns;
             const int row = index / columns;
             const PixelRect rect{region.x + column * side, region.y + row * side,
-                                 std::min(side, region.width - column * side), std::min(side, region.height - row * side)};
+                                 std::min(side, region.width - column * side),
+                                 std::min(side, region.height - row * side)};
             const Evaluated tile = evaluator.evaluate(finalLevel, rect, scratch);
             for (int y = rect.y; y < rect.bottom(); ++y)
                 quantiseRow(tile.view.row(y),

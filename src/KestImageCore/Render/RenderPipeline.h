@@ -153,8 +153,7 @@ public:
     // the edge pixels are repeated.
     virtual PixelRect inputRect(const PixelRect& output, QSize inputSize) const = 0;
     // Fills `output` from `input`, which covers inputRect(output.rect).
-    virtual void run(const TileView& input, const TileView& output, QSize inputSize,
-                     RenderScratch& scratch) const = 0;
+    virtual void run(const TileView& input, const TileView& output, QSize inputSize, RenderScratch& scratch) const = 0;
 };
 
 class RenderPipeline {
@@ -210,4 +209,3 @@ private:
     int tileSize_ = 0;
     bool checkpointing_ = true;
 };
-

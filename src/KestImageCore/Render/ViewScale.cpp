@@ -38,11 +38,14 @@ void weightsFor(const AxisMap& axis, int start, int length, int taps, std::vecto
             sum += value;
         }
         if (sum > 0)
-            for (int t = 0; t < taps; ++t) w[t] = float(w[t] / sum);
+            for (int t = 0; t < taps; ++t)
+                w[t] = float(w[t] / sum);
     }
 }
 
-int tapsOf(const AxisMap& axis) { return int(std::ceil(2 * axis.radius)) + 1; }
+int tapsOf(const AxisMap& axis) {
+    return int(std::ceil(2 * axis.radius)) + 1;
+}
 
 }  // namespace
 
@@ -56,7 +59,9 @@ std::optional<QSize> ViewScale::scaledSize(QSize size, double scale) {
 
 ViewScale::ViewScale(QSize outputSize) : outputSize_(outputSize) {}
 
-QSize ViewScale::outputSize(QSize) const { return outputSize_; }
+QSize ViewScale::outputSize(QSize) const {
+    return outputSize_;
+}
 
 PixelRect ViewScale::inputRect(const PixelRect& output, QSize inputSize) const {
     const AxisMap across(inputSize.width(), outputSize_.width());
@@ -94,10 +99,12 @@ void ViewScale::run(const TileView& input, const TileView& output, QSize inputSi
                 // that the view is the finished picture resized: a sharpening overshoot below
                 // black must not darken its neighbours here when it would not in the result.
                 const float a = p[3] > 0.0f ? std::min(p[3], 1.0f) : 0.0f;
-                for (int c = 0; c < 3; ++c) sum[c] += (p[c] > 0.0f ? std::min(p[c], a) : 0.0f) * w[t];
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += (p[c] > 0.0f ? std::min(p[c], a) : 0.0f) * w[t];
                 sum[3] += a * w[t];
             }
-            for (int c = 0; c < 4; ++c) dst[4 * u + c] = sum[c];
+            for (int c = 0; c < 4; ++c)
+                dst[4 * u + c] = sum[c];
         }
     }
 
@@ -113,7 +120,8 @@ void ViewScale::run(const TileView& input, const TileView& output, QSize inputSi
             const float* src = temp.row(first + t);
             const float weight = w[t];
             if (weight == 0.0f) continue;
-            for (int i = 0; i < output.rect.width * 4; ++i) dst[i] += src[i] * weight;
+            for (int i = 0; i < output.rect.width * 4; ++i)
+                dst[i] += src[i] * weight;
         }
     }
 }

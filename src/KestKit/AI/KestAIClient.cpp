@@ -154,8 +154,8 @@ std::optional<QUrl> chatURL(const QString& text) {
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     const auto defaultPort = [](const QUrl& url) { return url.scheme().toLower() == u"https" ? 443 : 80; };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(defaultPort(a)) == b.port(defaultPort(b));
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 std::optional<QString> usableKey(const std::optional<QString>& apiKey) {
@@ -211,13 +211,21 @@ struct KestAIChatStream::State : std::enable_shared_from_this<KestAIChatStream::
         if (pushMode) {
             if (deliveryPending || !context) return;
             deliveryPending = true;
-            QMetaObject::invokeMethod(context.data(), [weak = weak_from_this()] {
-                if (const auto self = weak.lock()) self->deliver();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context.data(),
+                [weak = weak_from_this()] {
+                    if (const auto self = weak.lock()) self->deliver();
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (!waiter) return;
-        QMetaObject::invokeMethod(waiter.data(), [loop = waiterLoop] { if (loop) loop->quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            waiter.data(),
+            [loop = waiterLoop] {
+                if (loop) loop->quit();
+            },
+            Qt::QueuedConnection);
         waiter = nullptr;
     }
 
@@ -228,7 +236,8 @@ struct KestAIChatStream::State : std::enable_shared_from_this<KestAIChatStream::
         if (gathered.empty()) return;
         QMutexLocker locker(&mutex);
         if (!finished && !cancelled) {
-            for (QString& piece : gathered) pieces.push_back(std::move(piece));
+            for (QString& piece : gathered)
+                pieces.push_back(std::move(piece));
             wake();
         }
         gathered.clear();
@@ -282,7 +291,9 @@ struct KestAIChatStream::State : std::enable_shared_from_this<KestAIChatStream::
 
 KestAIChatStream::KestAIChatStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-KestAIChatStream::~KestAIChatStream() { cancel(); }
+KestAIChatStream::~KestAIChatStream() {
+    cancel();
+}
 
 void KestAIChatStream::cancel() {
     std::shared_ptr<KestAIHTTPSession::Transfer> transfer;
@@ -367,7 +378,8 @@ bool KestAIClient::loopbackListenerIsOurs(quint16 port, const QString& procNet) 
     return found;
 }
 
-KestAIRequestAuthorization KestAIClient::authorizationFor(const KestAIConfig& config, const std::optional<QString>& apiKey,
+KestAIRequestAuthorization KestAIClient::authorizationFor(const KestAIConfig& config,
+                                                          const std::optional<QString>& apiKey,
                                                           const KestCreditsAccountManager& accountManager) {
     const std::optional<QUrl> url = chatURL(config.endpointURL);
     if (!url) throw KestAIClientError::invalidEndpoint();
@@ -379,7 +391,9 @@ KestAIRequestAuthorization KestAIClient::authorizationFor(const KestAIConfig& co
     // that needs one.
     if (url->scheme().toLower() == u"http" && !loopback) throw KestAIClientError::invalidEndpoint();
     const std::optional<QString> given = usableKey(apiKey);
-    const auto ours = [&] { return loopbackListenerIsOurs(quint16(url->port(url->scheme().toLower() == u"https" ? 443 : 80))); };
+    const auto ours = [&] {
+        return loopbackListenerIsOurs(quint16(url->port(url->scheme().toLower() == u"https" ? 443 : 80)));
+    };
 
     if (config.provider == KestAIProvider::openAI) {
         // A loopback server needs no key; it gets one only when this user runs it.
@@ -417,17 +431,23 @@ KestAIHTTPSession::Request KestAIClient::buildRequest(const QString& systemPromp
     request.url = authorization.url;
     request.timeoutMs = stream ? timeouts_.streamedMs : timeouts_.wholeMs;
     request.headers.push_back({"Content-Type", "application/json"});
-    if (stream && config.provider != KestAIProvider::ollamaLocal) request.headers.push_back({"Accept", "text/event-stream"});
-    if (authorization.bearer) request.headers.push_back({"Authorization", "Bearer " + authorization.bearer->toLatin1()});
+    if (stream && config.provider != KestAIProvider::ollamaLocal)
+        request.headers.push_back({"Accept", "text/event-stream"});
+    if (authorization.bearer)
+        request.headers.push_back({"Authorization", "Bearer " + authorization.bearer->toLatin1()});
     if (authorization.sendAppHeader)
         request.headers.push_back({"X-Kestrol-App", KestCreditsAccountManager::currentAppHeader().toUtf8()});
 
-    QJsonObject body{{QStringLiteral("model"), config.model},
-                     {QStringLiteral("messages"),
-                      QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), systemPrompt}},
-                                 QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), userPrompt}}}}};
-    if (stream) body.insert(QStringLiteral("stream"), true);
-    else if (config.provider == KestAIProvider::ollamaLocal) body.insert(QStringLiteral("stream"), false);
+    QJsonObject body{
+        {QStringLiteral("model"), config.model},
+        {QStringLiteral("messages"),
+         QJsonArray{
+             QJsonObject{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), systemPrompt}},
+             QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), userPrompt}}}}};
+    if (stream)
+        body.insert(QStringLiteral("stream"), true);
+    else if (config.provider == KestAIProvider::ollamaLocal)
+        body.insert(QStringLiteral("stream"), false);
     request.body = KestJSONWriter::compact(body);
     return request;
 }
@@ -453,16 +473,16 @@ QString KestAIClient::complete(const QString& systemPrompt, const QString& userP
     throw KestAIClientError::emptyResponse();
 }
 
-std::unique_ptr<KestAIChatStream> KestAIClient::completeStreaming(const QString& systemPrompt, const QString& userPrompt,
-                                                                  const KestAIConfig& config,
+std::unique_ptr<KestAIChatStream> KestAIClient::completeStreaming(const QString& systemPrompt,
+                                                                  const QString& userPrompt, const KestAIConfig& config,
                                                                   const std::optional<QString>& apiKey) const {
     return startStream(systemPrompt, userPrompt, config, apiKey, nullptr, {});
 }
 
-std::unique_ptr<KestAIChatStream> KestAIClient::completeStreaming(const QString& systemPrompt, const QString& userPrompt,
-                                                                  const KestAIConfig& config,
-                                                                  const std::optional<QString>& apiKey, QObject* context,
-                                                                  StreamHandlers handlers) const {
+std::unique_ptr<KestAIChatStream> KestAIClient::completeStreaming(const QString& systemPrompt,
+                                                                  const QString& userPrompt, const KestAIConfig& config,
+                                                                  const std::optional<QString>& apiKey,
+                                                                  QObject* context, StreamHandlers handlers) const {
     return startStream(systemPrompt, userPrompt, config, apiKey, context, std::move(handlers));
 }
 
@@ -495,11 +515,15 @@ void handleLine(State& s, QByteArrayView line) {
         if (object->value(QLatin1String("done")) == QJsonValue(true)) endReading(s);
         return;
     }
-    if (line.startsWith(':') || line.startsWith("event:") || line.startsWith("id:") || line.startsWith("retry:")) return;
+    if (line.startsWith(':') || line.startsWith("event:") || line.startsWith("id:") || line.startsWith("retry:"))
+        return;
     QByteArrayView payload;
-    if (line.startsWith("data:")) payload = line.sliced(5).trimmed();
-    else if (line.startsWith('{')) payload = line;
-    else return;
+    if (line.startsWith("data:"))
+        payload = line.sliced(5).trimmed();
+    else if (line.startsWith('{'))
+        payload = line;
+    else
+        return;
     if (payload == "[DONE]") return endReading(s, nullptr, true);
     const std::optional<QJsonObject> object = jsonObjectIn(payload);
     if (!object) return;
@@ -561,7 +585,9 @@ std::unique_ptr<KestAIChatStream> KestAIClient::startStream(const QString& syste
     state->pushMode = context != nullptr;
     state->context = context;
     state->handlers = std::move(handlers);
-    state->reportBalance = [client = *this](const KestAIBillingBalance& balance) { client.notifyBillingUpdate(balance); };
+    state->reportBalance = [client = *this](const KestAIBillingBalance& balance) {
+        client.notifyBillingUpdate(balance);
+    };
     auto stream = std::make_unique<KestAIChatStream>(state);
 
     KestAIHTTPSession::Request request;
@@ -623,9 +649,12 @@ void KestAIClient::notifyBillingUpdate(const KestAIBillingBalance& balance) cons
     // The store belongs to the GUI thread; the reply's thread only hands the values over.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [balance] {
-        KestCreditsAccountStore::shared().applyLiveBillingBalance(balance.availableUSD, balance.creditsAvailable);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [balance] {
+            KestCreditsAccountStore::shared().applyLiveBillingBalance(balance.availableUSD, balance.creditsAvailable);
+        },
+        Qt::QueuedConnection);
 }
 
 KestAIClientError KestAIClient::parseHTTPError(int statusCode, const QByteArray& data) {
@@ -637,21 +666,21 @@ KestAIClientError KestAIClient::parseHTTPError(int statusCode, const QByteArray&
     }
     const std::optional<QJsonObject> object = jsonObject(data);
     std::optional<QJsonObject> errorObject;
-    if (object && object->value(QLatin1String("error")).isObject()) errorObject = object->value(QLatin1String("error")).toObject();
+    if (object && object->value(QLatin1String("error")).isObject())
+        errorObject = object->value(QLatin1String("error")).toObject();
     const auto first = [](std::initializer_list<std::optional<QString>> candidates) -> std::optional<QString> {
         for (const auto& candidate : candidates)
             if (candidate) return candidate;
         return std::nullopt;
     };
     const std::optional<QString> none;
-    const std::optional<QString> code = first({object ? textMember(*object, "error") : none,
-                                               errorObject ? textMember(*errorObject, "code") : none,
-                                               errorObject ? textMember(*errorObject, "type") : none,
-                                               object ? textMember(*object, "code") : none});
-    const std::optional<QString> message = first({object ? textMember(*object, "message") : none,
-                                                  errorObject ? textMember(*errorObject, "message") : none});
-    const std::optional<QString> app = first({object ? textMember(*object, "app") : none,
-                                              errorObject ? textMember(*errorObject, "app") : none});
+    const std::optional<QString> code =
+        first({object ? textMember(*object, "error") : none, errorObject ? textMember(*errorObject, "code") : none,
+               errorObject ? textMember(*errorObject, "type") : none, object ? textMember(*object, "code") : none});
+    const std::optional<QString> message = first(
+        {object ? textMember(*object, "message") : none, errorObject ? textMember(*errorObject, "message") : none});
+    const std::optional<QString> app =
+        first({object ? textMember(*object, "app") : none, errorObject ? textMember(*errorObject, "app") : none});
     if (statusCode == 402) {
         if ((code && code->toLower() == u"app_budget_exceeded") || raw.toLower().contains(u"app_budget_exceeded"))
             return KestAIClientError::appBudgetExceeded(app, message);

@@ -78,7 +78,8 @@ private:
 class KestAIClient {
 public:
     // Called from the network thread (any thread) with the live balance.
-    using BillingCallback = std::function<void(std::optional<double> availableUSD, std::optional<double> creditsAvailable)>;
+    using BillingCallback =
+        std::function<void(std::optional<double> availableUSD, std::optional<double> creditsAvailable)>;
     // A streamed reply delivered on a context's thread instead of read with `next`.
     struct StreamHandlers {
         std::function<void(const QString& piece)> onPiece;
@@ -100,8 +101,9 @@ public:
     // The same, with the pieces and the end handed to `context`'s thread (nothing once it is gone).
     // Dropping the returned stream cancels the request.
     std::unique_ptr<KestAIChatStream> completeStreaming(const QString& systemPrompt, const QString& userPrompt,
-                                                        const KestAIConfig& config, const std::optional<QString>& apiKey,
-                                                        QObject* context, StreamHandlers handlers) const;
+                                                        const KestAIConfig& config,
+                                                        const std::optional<QString>& apiKey, QObject* context,
+                                                        StreamHandlers handlers) const;
 
     // Shared with the agent engine.
     static KestAIClientError parseHTTPError(int statusCode, const QByteArray& data);

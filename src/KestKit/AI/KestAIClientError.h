@@ -12,7 +12,14 @@
 
 class KestAIClientError : public KestError {
 public:
-    enum class Kind { appBudgetExceeded, insufficientCredits, httpError, invalidEndpoint, missingAPIKey, emptyResponse };
+    enum class Kind {
+        appBudgetExceeded,
+        insufficientCredits,
+        httpError,
+        invalidEndpoint,
+        missingAPIKey,
+        emptyResponse
+    };
 
     static KestAIClientError appBudgetExceeded(std::optional<QString> app, std::optional<QString> detail);
     static KestAIClientError insufficientCredits(std::optional<QString> detail);

@@ -41,12 +41,13 @@ void prepare(QNetworkAccessManager* manager) {
 QNetworkRequest outgoingRequest(const KestAIHTTPSession::Request& request) {
     QNetworkRequest outgoing(request.url);
     outgoing.setTransferTimeout(std::max(1, request.timeoutMs));
-    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                  : QNetworkRequest::ManualRedirectPolicy);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, request.followRedirects
+                                                                        ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                        : QNetworkRequest::ManualRedirectPolicy);
     outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : request.headers) outgoing.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
     return outgoing;
 }
 
@@ -55,17 +56,31 @@ public:
     void abort() override {
         aborted_.store(true);
         QMutexLocker locker(&mutex_);
-        if (reply_) QMetaObject::invokeMethod(reply_.data(), [reply = reply_] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+        if (reply_)
+            QMetaObject::invokeMethod(
+                reply_.data(),
+                [reply = reply_] {
+                    if (reply) reply->abort();
+                },
+                Qt::QueuedConnection);
         if (exchange_)
-            QMetaObject::invokeMethod(exchange_.data(), [exchange = exchange_] {
-                if (exchange) exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                exchange_.data(),
+                [exchange = exchange_] {
+                    if (exchange)
+                        exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+                },
+                Qt::QueuedConnection);
     }
     void resume() override {
         QMutexLocker locker(&mutex_);
         if (exchange_)
-            QMetaObject::invokeMethod(exchange_.data(), [exchange = exchange_] { if (exchange) exchange->resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                exchange_.data(),
+                [exchange = exchange_] {
+                    if (exchange) exchange->resume();
+                },
+                Qt::QueuedConnection);
     }
     void attach(QNetworkReply* reply) {
         QMutexLocker locker(&mutex_);
@@ -92,7 +107,8 @@ void startExchange(QNetworkAccessManager* manager, const KestAIHTTPSession::Requ
     if (request.cancel.canBeCancelled()) {
         auto* poll = new QTimer(exchange);
         QObject::connect(poll, &QTimer::timeout, exchange, [exchange, cancel = request.cancel] {
-            if (cancel.isCancelled()) exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+            if (cancel.isCancelled())
+                exchange->abort(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
         });
         poll->start(10);
     }
@@ -127,7 +143,8 @@ void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& req
         state->headSent = true;
         KestAIHTTPSession::Head head;
         head.status = status.toInt();
-        for (const auto& pair : reply->rawHeaderPairs()) head.headers.push_back(pair);
+        for (const auto& pair : reply->rawHeaderPairs())
+            head.headers.push_back(pair);
         if (shared->onHead) shared->onHead(head);
     };
     const auto drain = [reply, state, shared, sendHead] {
@@ -146,21 +163,23 @@ void start(QNetworkAccessManager* manager, const KestAIHTTPSession::Request& req
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, sendHead);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, shared, drain, transfer, cancel = request.cancel] {
-        if (state->ended) return;
-        if (reply->isOpen() && !state->stopped) drain();
-        state->ended = true;
-        QNetworkReply::NetworkError error = state->stopped ? QNetworkReply::OperationCanceledError : reply->error();
-        QString text = reply->errorString();
-        // The inactivity time-out ends a transfer as a cancellation that nobody asked for.
-        if (error == QNetworkReply::OperationCanceledError && !state->stopped && !transfer->aborted() &&
-            !cancel.isCancelled()) {
-            error = QNetworkReply::TimeoutError;
-            text = kestText(QStringLiteral("The server stopped answering."), QStringLiteral("Sunucu yanıt vermeyi bıraktı."));
-        }
-        reply->deleteLater();
-        if (shared->onEnd) shared->onEnd(error, text);
-    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, state, shared, drain, transfer, cancel = request.cancel] {
+            if (state->ended) return;
+            if (reply->isOpen() && !state->stopped) drain();
+            state->ended = true;
+            QNetworkReply::NetworkError error = state->stopped ? QNetworkReply::OperationCanceledError : reply->error();
+            QString text = reply->errorString();
+            // The inactivity time-out ends a transfer as a cancellation that nobody asked for.
+            if (error == QNetworkReply::OperationCanceledError && !state->stopped && !transfer->aborted() &&
+                !cancel.isCancelled()) {
+                error = QNetworkReply::TimeoutError;
+                text = kestText(QStringLiteral("The server stopped answering."),
+                                QStringLiteral("Sunucu yanıt vermeyi bıraktı."));
+            }
+            reply->deleteLater();
+            if (shared->onEnd) shared->onEnd(error, text);
+        });
     // Only now that the handlers are wired: an abort reports its end at once.
     if (request.cancel.canBeCancelled()) {
         auto* poll = new QTimer(reply);
@@ -181,16 +200,23 @@ struct Exchange {
 
 }  // namespace
 
-std::optional<QByteArray> KestAIHTTPSession::Reply::header(const QByteArray& name) const { return findHeader(headers, name); }
-std::optional<QByteArray> KestAIHTTPSession::Head::header(const QByteArray& name) const { return findHeader(headers, name); }
+std::optional<QByteArray> KestAIHTTPSession::Reply::header(const QByteArray& name) const {
+    return findHeader(headers, name);
+}
+std::optional<QByteArray> KestAIHTTPSession::Head::header(const QByteArray& name) const {
+    return findHeader(headers, name);
+}
 
 KestAIHTTPSession::KestAIHTTPSession(QNetworkAccessManager* manager) : manager_(manager) {
-    if (manager_) QMetaObject::invokeMethod(manager_, [manager = manager_] { prepare(manager); }, Qt::AutoConnection);
+    if (manager_)
+        QMetaObject::invokeMethod(
+            manager_, [manager = manager_] { prepare(manager); }, Qt::AutoConnection);
 }
 
 KestAIHTTPSession::~KestAIHTTPSession() {
     if (!ownThread_) return;
-    QMetaObject::invokeMethod(manager_, [manager = manager_] { delete manager; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        manager_, [manager = manager_] { delete manager; }, Qt::BlockingQueuedConnection);
     ownThread_->quit();
     ownThread_->wait();
     delete ownThread_;
@@ -219,7 +245,8 @@ bool KestAIHTTPSession::isLoopbackHost(const QString& host) {
     return ip == QHostAddress(QHostAddress::LocalHost) || ip == QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
-std::shared_ptr<KestAIHTTPSession::Transfer> KestAIHTTPSession::open(const Request& request, StreamHandlers handlers) const {
+std::shared_ptr<KestAIHTTPSession::Transfer> KestAIHTTPSession::open(const Request& request,
+                                                                     StreamHandlers handlers) const {
     auto transfer = std::make_shared<RunningTransfer>();
     if (!manager_) {
         if (handlers.onEnd) handlers.onEnd(QNetworkReply::UnknownNetworkError, QStringLiteral("No network session"));
@@ -228,10 +255,15 @@ std::shared_ptr<KestAIHTTPSession::Transfer> KestAIHTTPSession::open(const Reque
     // https needs a TLS backend; without one the manager reports the failure in its own words.
     const bool direct = !request.followRedirects &&
                         (request.url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || QSslSocket::supportsSsl());
-    QMetaObject::invokeMethod(manager_, [manager = manager_, request, handlers = std::move(handlers), transfer, direct]() mutable {
-        if (direct) startExchange(manager, request, std::move(handlers), transfer);
-        else start(manager, request, std::move(handlers), transfer);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        manager_,
+        [manager = manager_, request, handlers = std::move(handlers), transfer, direct]() mutable {
+            if (direct)
+                startExchange(manager, request, std::move(handlers), transfer);
+            else
+                start(manager, request, std::move(handlers), transfer);
+        },
+        Qt::QueuedConnection);
     return transfer;
 }
 
@@ -266,7 +298,13 @@ KestAIHTTPSession::Reply KestAIHTTPSession::send(const Request& request, qint64 
             exchange->reply.errorText = text;
             exchange->done = true;
         }
-        if (ctx) QMetaObject::invokeMethod(ctx.data(), [waiter] { if (waiter) waiter->quit(); }, Qt::QueuedConnection);
+        if (ctx)
+            QMetaObject::invokeMethod(
+                ctx.data(),
+                [waiter] {
+                    if (waiter) waiter->quit();
+                },
+                Qt::QueuedConnection);
     };
     open(request, std::move(handlers));
     for (;;) {

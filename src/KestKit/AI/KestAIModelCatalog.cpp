@@ -13,14 +13,16 @@ namespace {
 
 QJsonArray arrayOf(const QStringList& items) {
     QJsonArray array;
-    for (const QString& item : items) array.append(item);
+    for (const QString& item : items)
+        array.append(item);
     return array;
 }
 
 template <typename T>
 QJsonArray arrayOfRecords(const QList<T>& items) {
     QJsonArray array;
-    for (const T& item : items) array.append(item.toJson());
+    for (const T& item : items)
+        array.append(item.toJson());
     return array;
 }
 
@@ -45,13 +47,25 @@ void putRecord(QJsonObject& object, const char* key, const std::optional<T>& val
 }
 
 // Hashing feeds the fields in declared order; an empty optional hashes apart from every value.
-size_t hashOne(size_t seed, const QString& v) { return qHash(v, seed); }
-size_t hashOne(size_t seed, bool v) { return qHash(v, seed); }
-size_t hashOne(size_t seed, qint64 v) { return qHash(v, seed); }
-size_t hashOne(size_t seed, double v) { return qHash(v, seed); }
-size_t hashOne(size_t seed, const QStringList& v) { return qHashRange(v.begin(), v.end(), seed); }
+size_t hashOne(size_t seed, const QString& v) {
+    return qHash(v, seed);
+}
+size_t hashOne(size_t seed, bool v) {
+    return qHash(v, seed);
+}
+size_t hashOne(size_t seed, qint64 v) {
+    return qHash(v, seed);
+}
+size_t hashOne(size_t seed, double v) {
+    return qHash(v, seed);
+}
+size_t hashOne(size_t seed, const QStringList& v) {
+    return qHashRange(v.begin(), v.end(), seed);
+}
 template <typename T>
-    requires requires(const T& t) { ::qHash(t, size_t(0)); }
+requires requires(const T& t) {
+    ::qHash(t, size_t(0));
+}
 size_t hashOne(size_t seed, const T& v) {
     return ::qHash(v, seed);
 }
@@ -66,7 +80,9 @@ size_t hashFields(size_t seed, const Fields&... fields) {
     return seed;
 }
 
-bool isLocalDeployment(const QString& deployment) { return deployment.toLower() == u"local"; }
+bool isLocalDeployment(const QString& deployment) {
+    return deployment.toLower() == u"local";
+}
 
 }  // namespace
 
@@ -122,15 +138,33 @@ bool decode(const SuiteValue& v, double& out) {
 }
 template <class T>
 bool decodeRecord(const SuiteValue& v, T& out);
-bool decode(const SuiteValue& v, KestAILocalizedText& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAILocalizedList& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAIProviderSpec& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAIModelModalities& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAIModelCapabilities& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAIModelPricing& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAIModelPerformance& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAILocalModelSpecs& out) { return decodeRecord(v, out); }
-bool decode(const SuiteValue& v, KestAIModelSpec& out) { return decodeRecord(v, out); }
+bool decode(const SuiteValue& v, KestAILocalizedText& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAILocalizedList& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAIProviderSpec& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAIModelModalities& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAIModelCapabilities& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAIModelPricing& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAIModelPerformance& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAILocalModelSpecs& out) {
+    return decodeRecord(v, out);
+}
+bool decode(const SuiteValue& v, KestAIModelSpec& out) {
+    return decodeRecord(v, out);
+}
 template <class T>
 bool decode(const SuiteValue& v, QList<T>& out) {
     if (v.type != SuiteValue::Type::array) return false;
@@ -176,7 +210,6 @@ private:
     const SuiteValue& object_;
     bool failed_ = false;
 };
-
 
 // Each record's keys, in declared order, once for both JSON trees.
 template <class R>
@@ -352,24 +385,34 @@ QString KestAILocalizedText::resolved(KestLanguage language) const {
     return en.isEmpty() ? tr : en;
 }
 
-std::optional<KestAILocalizedText> KestAILocalizedText::fromJson(const QJsonValue& value) { return decodeQt<KestAILocalizedText>(value); }
+std::optional<KestAILocalizedText> KestAILocalizedText::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAILocalizedText>(value);
+}
 
-QJsonObject KestAILocalizedText::toJson() const { return {{QStringLiteral("tr"), tr}, {QStringLiteral("en"), en}}; }
+QJsonObject KestAILocalizedText::toJson() const {
+    return {{QStringLiteral("tr"), tr}, {QStringLiteral("en"), en}};
+}
 
 QStringList KestAILocalizedList::resolved(KestLanguage language) const {
     if (language == KestLanguage::tr) return tr.isEmpty() ? en : tr;
     return en.isEmpty() ? tr : en;
 }
 
-std::optional<KestAILocalizedList> KestAILocalizedList::fromJson(const QJsonValue& value) { return decodeQt<KestAILocalizedList>(value); }
+std::optional<KestAILocalizedList> KestAILocalizedList::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAILocalizedList>(value);
+}
 
 QJsonObject KestAILocalizedList::toJson() const {
     return {{QStringLiteral("tr"), arrayOf(tr)}, {QStringLiteral("en"), arrayOf(en)}};
 }
 
-bool KestAIProviderSpec::isLocal() const { return isLocalDeployment(deployment); }
+bool KestAIProviderSpec::isLocal() const {
+    return isLocalDeployment(deployment);
+}
 
-std::optional<KestAIProviderSpec> KestAIProviderSpec::fromJson(const QJsonValue& value) { return decodeQt<KestAIProviderSpec>(value); }
+std::optional<KestAIProviderSpec> KestAIProviderSpec::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIProviderSpec>(value);
+}
 
 QJsonObject KestAIProviderSpec::toJson() const {
     return {{QStringLiteral("id"), id},
@@ -393,13 +436,17 @@ QJsonObject KestAIProviderSpec::toJson() const {
             {QStringLiteral("description"), description.toJson()}};
 }
 
-std::optional<KestAIModelModalities> KestAIModelModalities::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelModalities>(value); }
+std::optional<KestAIModelModalities> KestAIModelModalities::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelModalities>(value);
+}
 
 QJsonObject KestAIModelModalities::toJson() const {
     return {{QStringLiteral("input"), arrayOf(input)}, {QStringLiteral("output"), arrayOf(output)}};
 }
 
-std::optional<KestAIModelCapabilities> KestAIModelCapabilities::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelCapabilities>(value); }
+std::optional<KestAIModelCapabilities> KestAIModelCapabilities::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelCapabilities>(value);
+}
 
 QJsonObject KestAIModelCapabilities::toJson() const {
     return {{QStringLiteral("toolCalling"), toolCalling},
@@ -423,7 +470,9 @@ bool KestAIModelPricing::isFree() const {
     return (!inputPer1M || *inputPer1M == 0) && (!outputPer1M || *outputPer1M == 0);
 }
 
-std::optional<KestAIModelPricing> KestAIModelPricing::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelPricing>(value); }
+std::optional<KestAIModelPricing> KestAIModelPricing::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelPricing>(value);
+}
 
 QJsonObject KestAIModelPricing::toJson() const {
     QJsonObject o{{QStringLiteral("currency"), currency}, {QStringLiteral("freeTierAvailable"), freeTierAvailable}};
@@ -436,7 +485,9 @@ QJsonObject KestAIModelPricing::toJson() const {
     return o;
 }
 
-std::optional<KestAIModelPerformance> KestAIModelPerformance::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelPerformance>(value); }
+std::optional<KestAIModelPerformance> KestAIModelPerformance::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelPerformance>(value);
+}
 
 QJsonObject KestAIModelPerformance::toJson() const {
     QJsonObject o{{QStringLiteral("speedTier"), speedTier}};
@@ -450,7 +501,9 @@ QJsonObject KestAIModelPerformance::toJson() const {
     return o;
 }
 
-std::optional<KestAILocalModelSpecs> KestAILocalModelSpecs::fromJson(const QJsonValue& value) { return decodeQt<KestAILocalModelSpecs>(value); }
+std::optional<KestAILocalModelSpecs> KestAILocalModelSpecs::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAILocalModelSpecs>(value);
+}
 
 QJsonObject KestAILocalModelSpecs::toJson() const {
     QJsonObject o;
@@ -471,7 +524,9 @@ QJsonObject KestAILocalModelSpecs::toJson() const {
     return o;
 }
 
-bool KestAIModelSpec::isLocal() const { return isLocalDeployment(deployment); }
+bool KestAIModelSpec::isLocal() const {
+    return isLocalDeployment(deployment);
+}
 
 KestAIRamFit KestAIModelSpec::ramFit(double hostRamGB) const {
     if (!isLocal() || !localSpecs) return KestAIRamFit::cloud;
@@ -482,7 +537,9 @@ KestAIRamFit KestAIModelSpec::ramFit(double hostRamGB) const {
     return KestAIRamFit::exceeds;
 }
 
-std::optional<KestAIModelSpec> KestAIModelSpec::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelSpec>(value); }
+std::optional<KestAIModelSpec> KestAIModelSpec::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelSpec>(value);
+}
 
 QJsonObject KestAIModelSpec::toJson() const {
     QJsonObject o{{QStringLiteral("id"), id},
@@ -554,7 +611,9 @@ QList<KestAIModelSpec> KestAIModelCatalogDocument::filteredModels(const std::opt
     return result;
 }
 
-std::optional<KestAIModelCatalogDocument> KestAIModelCatalogDocument::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelCatalogDocument>(value); }
+std::optional<KestAIModelCatalogDocument> KestAIModelCatalogDocument::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelCatalogDocument>(value);
+}
 
 std::optional<KestAIModelCatalogDocument> KestAIModelCatalogDocument::fromJsonBytes(const QByteArray& bytes) {
     const std::optional<SuiteValue> tree = KestSuiteJSON::parse(bytes);
@@ -574,7 +633,9 @@ QJsonObject KestAIModelCatalogDocument::toJson() const {
             {QStringLiteral("models"), arrayOfRecords(models)}};
 }
 
-std::optional<KestAIModelSyncMeta> KestAIModelSyncMeta::fromJson(const QJsonValue& value) { return decodeQt<KestAIModelSyncMeta>(value); }
+std::optional<KestAIModelSyncMeta> KestAIModelSyncMeta::fromJson(const QJsonValue& value) {
+    return decodeQt<KestAIModelSyncMeta>(value);
+}
 
 QJsonObject KestAIModelSyncMeta::toJson() const {
     QJsonObject o{{QStringLiteral("sourceUrl"), sourceUrl}, {QStringLiteral("origin"), rawValue(origin)}};
@@ -585,16 +646,22 @@ QJsonObject KestAIModelSyncMeta::toJson() const {
     return o;
 }
 
-size_t qHash(const KestAILocalizedText& v, size_t seed) noexcept { return hashFields(seed, v.tr, v.en); }
-size_t qHash(const KestAILocalizedList& v, size_t seed) noexcept { return hashFields(seed, v.tr, v.en); }
+size_t qHash(const KestAILocalizedText& v, size_t seed) noexcept {
+    return hashFields(seed, v.tr, v.en);
+}
+size_t qHash(const KestAILocalizedList& v, size_t seed) noexcept {
+    return hashFields(seed, v.tr, v.en);
+}
 
 size_t qHash(const KestAIProviderSpec& v, size_t seed) noexcept {
     return hashFields(seed, v.id, v.name, v.shortName, v.deployment, v.apiFormat, v.defaultBaseUrl, v.chatPath,
-                      v.modelsPath, v.authType, v.authHeader, v.requiresApiKey, v.apiKeyPrefix, v.website,
-                      v.apiKeyUrl, v.docsUrl, v.status, v.accentColor, v.sortOrder, v.description);
+                      v.modelsPath, v.authType, v.authHeader, v.requiresApiKey, v.apiKeyPrefix, v.website, v.apiKeyUrl,
+                      v.docsUrl, v.status, v.accentColor, v.sortOrder, v.description);
 }
 
-size_t qHash(const KestAIModelModalities& v, size_t seed) noexcept { return hashFields(seed, v.input, v.output); }
+size_t qHash(const KestAIModelModalities& v, size_t seed) noexcept {
+    return hashFields(seed, v.input, v.output);
+}
 
 size_t qHash(const KestAIModelCapabilities& v, size_t seed) noexcept {
     return hashFields(seed, v.toolCalling, v.parallelToolCalling, v.vision, v.reasoning, v.structuredOutputs,

@@ -269,8 +269,12 @@ struct KestAIModelSyncMeta {
     KestAIModelSyncMeta(std::optional<QString> etag_, std::optional<QString> lastSyncedAt_,
                         std::optional<QString> lastCheckedAt_, QString sourceUrl_,
                         std::optional<QString> catalogVersion_, KestAICatalogOrigin origin_)
-        : etag(std::move(etag_)), lastSyncedAt(std::move(lastSyncedAt_)), lastCheckedAt(std::move(lastCheckedAt_)),
-          sourceUrl(std::move(sourceUrl_)), catalogVersion(std::move(catalogVersion_)), origin(origin_) {}
+        : etag(std::move(etag_)),
+          lastSyncedAt(std::move(lastSyncedAt_)),
+          lastCheckedAt(std::move(lastCheckedAt_)),
+          sourceUrl(std::move(sourceUrl_)),
+          catalogVersion(std::move(catalogVersion_)),
+          origin(origin_) {}
     // The other four fields empty.
     KestAIModelSyncMeta(QString sourceUrl_, KestAICatalogOrigin origin_)
         : sourceUrl(std::move(sourceUrl_)), origin(origin_) {}

@@ -30,15 +30,14 @@ void KestAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
             setDocument(std::move(result.document));
             setMeta(std::move(result.meta));
             if (!discoverLocal) return finish(done);
-            registry_.discoverLocalModelsAsync(
-                servers_.ollamaBaseURL, servers_.lmStudioBaseURL, this,
-                [this, done](QList<KestAIDiscoveredLocalModel> models) {
-                    if (models != discovered_) {
-                        discovered_ = std::move(models);
-                        Q_EMIT discoveredLocalModelsChanged();
-                    }
-                    finish(done);
-                });
+            registry_.discoverLocalModelsAsync(servers_.ollamaBaseURL, servers_.lmStudioBaseURL, this,
+                                               [this, done](QList<KestAIDiscoveredLocalModel> models) {
+                                                   if (models != discovered_) {
+                                                       discovered_ = std::move(models);
+                                                       Q_EMIT discoveredLocalModelsChanged();
+                                                   }
+                                                   finish(done);
+                                               });
         });
     });
 }

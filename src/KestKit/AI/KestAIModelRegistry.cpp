@@ -19,11 +19,15 @@
 
 namespace {
 
-QString isoStamp(const QDateTime& time) { return time.toUTC().toString(Qt::ISODate); }
+QString isoStamp(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODate);
+}
 
 QString trimSlashes(QString text) {
-    while (text.startsWith(u'/')) text.remove(0, 1);
-    while (text.endsWith(u'/')) text.chop(1);
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    while (text.endsWith(u'/'))
+        text.chop(1);
     return text;
 }
 
@@ -73,11 +77,13 @@ std::optional<KestAIModelSpec> matchFor(const KestAIModelCatalogDocument& docume
 
 }  // namespace
 
-KestAIModelRegistry::KestAIModelRegistry(std::optional<QString> cacheDirectory, std::optional<QString> remoteURLOverride,
+KestAIModelRegistry::KestAIModelRegistry(std::optional<QString> cacheDirectory,
+                                         std::optional<QString> remoteURLOverride,
                                          std::shared_ptr<KestAIHTTPSession> session)
     : KestAIModelRegistry(std::move(cacheDirectory), std::move(remoteURLOverride), std::move(session), Options()) {}
 
-KestAIModelRegistry::KestAIModelRegistry(std::optional<QString> cacheDirectory, std::optional<QString> remoteURLOverride,
+KestAIModelRegistry::KestAIModelRegistry(std::optional<QString> cacheDirectory,
+                                         std::optional<QString> remoteURLOverride,
                                          std::shared_ptr<KestAIHTTPSession> session, Options options)
     : cacheDirectory_(cacheDirectory ? QDir::cleanPath(*cacheDirectory) : defaultCacheDirectory()),
       remoteURLOverride_(std::move(remoteURLOverride)),
@@ -88,7 +94,9 @@ KestAIModelRegistry::KestAIModelRegistry(std::optional<QString> cacheDirectory, 
     worker_->setExpiryTimeout(-1);
 }
 
-KestAIModelRegistry::~KestAIModelRegistry() { worker_->waitForDone(); }
+KestAIModelRegistry::~KestAIModelRegistry() {
+    worker_->waitForDone();
+}
 
 KestAIModelRegistry& KestAIModelRegistry::shared() {
     static KestAIModelRegistry* registry = new KestAIModelRegistry();  // lives as long as the process
@@ -105,7 +113,8 @@ QString KestAIModelRegistry::resolvedCatalogURL(const std::optional<QString>& ov
     QStringList candidates;
     if (override) candidates << *override;
     candidates << qEnvironmentVariable(catalogURLEnvironment);
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"), QStringLiteral("Lensmere"));
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"),
+                             QStringLiteral("Lensmere"));
     const QVariant stored = settings.value(QLatin1String(catalogURLDefaultsKey));
     if (stored.typeId() == QMetaType::QString) candidates << stored.toString();
     for (const QString& candidate : std::as_const(candidates)) {
@@ -133,8 +142,12 @@ KestAIModelCatalogDocument KestAIModelRegistry::loadBundledFallback() {
     return builtInEmptyDocument();
 }
 
-QString KestAIModelRegistry::modelsFileURL() const { return cacheDirectory_ + QStringLiteral("/models.json"); }
-QString KestAIModelRegistry::metaFileURL() const { return cacheDirectory_ + QStringLiteral("/sync-meta.json"); }
+QString KestAIModelRegistry::modelsFileURL() const {
+    return cacheDirectory_ + QStringLiteral("/models.json");
+}
+QString KestAIModelRegistry::metaFileURL() const {
+    return cacheDirectory_ + QStringLiteral("/sync-meta.json");
+}
 
 QDateTime KestAIModelRegistry::now() const {
     return options_.now ? options_.now() : QDateTime::currentDateTimeUtc();
@@ -214,7 +227,8 @@ KestAIModelRegistry::SyncResult KestAIModelRegistry::syncIfNeeded(bool force) {
     std::optional<KestAIModelCatalogDocument> document = KestAIModelCatalogDocument::fromJsonBytes(reply.body);
     if (!document || document->models.isEmpty()) return unchanged;
 
-    KestAIModelSyncMeta meta(current.meta.etag, stamp, stamp, address, document->catalogVersion, KestAICatalogOrigin::remote);
+    KestAIModelSyncMeta meta(current.meta.etag, stamp, stamp, address, document->catalogVersion,
+                             KestAICatalogOrigin::remote);
     if (const auto etag = reply.header("ETag")) meta.etag = QString::fromUtf8(*etag);
     // The record names the document: it is written only once the document is in place, so a crash
     // between the two never leaves a record that vouches for an older file.
@@ -225,7 +239,7 @@ KestAIModelRegistry::SyncResult KestAIModelRegistry::syncIfNeeded(bool force) {
 }
 
 QList<KestAIDiscoveredLocalModel> KestAIModelRegistry::discoverLocalModels(const QString& ollamaBaseURL,
-                                                                          const QString& lmStudioBaseURL) {
+                                                                           const QString& lmStudioBaseURL) {
     QMutexLocker locker(&serial_);
     const KestAIModelCatalogDocument document = loadCurrentLocked().document;
     QList<KestAIDiscoveredLocalModel> found;
@@ -248,7 +262,8 @@ QList<KestAIDiscoveredLocalModel> KestAIModelRegistry::discoverLocalModels(const
                 model.apiModelId = name;
                 model.sizeBytes = sizeInBytes(object.value(QLatin1String("size")));
                 model.catalogMatch = matchFor(document, QStringLiteral("ollama/"), name);
-                model.displayName = model.catalogMatch ? model.catalogMatch->displayName : name + QStringLiteral(" (Ollama)");
+                model.displayName =
+                    model.catalogMatch ? model.catalogMatch->displayName : name + QStringLiteral(" (Ollama)");
                 found.append(std::move(model));
             }
         }
@@ -263,7 +278,8 @@ QList<KestAIDiscoveredLocalModel> KestAIModelRegistry::discoverLocalModels(const
                 model.providerId = QStringLiteral("lmstudio");
                 model.apiModelId = id;
                 model.catalogMatch = matchFor(document, QStringLiteral("lmstudio/"), id);
-                model.displayName = model.catalogMatch ? model.catalogMatch->displayName : id + QStringLiteral(" (LM Studio)");
+                model.displayName =
+                    model.catalogMatch ? model.catalogMatch->displayName : id + QStringLiteral(" (LM Studio)");
                 found.append(std::move(model));
             }
         }
@@ -279,19 +295,33 @@ bool KestAIModelRegistry::persistAtomic(const QByteArray& data, const QString& f
     return KestSuiteFiles::writePrivate(cacheDirectory_, fileName, data);
 }
 
-void KestAIModelRegistry::runOnWorker(std::function<void()> work) { worker_->start(std::move(work)); }
+void KestAIModelRegistry::runOnWorker(std::function<void()> work) {
+    worker_->start(std::move(work));
+}
 
 void KestAIModelRegistry::loadCurrentAsync(QObject* context, std::function<void(Current)> done) {
     runOnWorker([this, ctx = QPointer<QObject>(context), done = std::move(done)] {
         Current result = loadCurrent();
-        if (ctx) QMetaObject::invokeMethod(ctx.data(), [ctx, done, result = std::move(result)] { if (ctx) done(result); }, Qt::QueuedConnection);
+        if (ctx)
+            QMetaObject::invokeMethod(
+                ctx.data(),
+                [ctx, done, result = std::move(result)] {
+                    if (ctx) done(result);
+                },
+                Qt::QueuedConnection);
     });
 }
 
 void KestAIModelRegistry::syncIfNeededAsync(bool force, QObject* context, std::function<void(SyncResult)> done) {
     runOnWorker([this, force, ctx = QPointer<QObject>(context), done = std::move(done)] {
         SyncResult result = syncIfNeeded(force);
-        if (ctx) QMetaObject::invokeMethod(ctx.data(), [ctx, done, result = std::move(result)] { if (ctx) done(result); }, Qt::QueuedConnection);
+        if (ctx)
+            QMetaObject::invokeMethod(
+                ctx.data(),
+                [ctx, done, result = std::move(result)] {
+                    if (ctx) done(result);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -300,6 +330,12 @@ void KestAIModelRegistry::discoverLocalModelsAsync(const QString& ollamaBaseURL,
                                                    std::function<void(QList<KestAIDiscoveredLocalModel>)> done) {
     runOnWorker([this, ollamaBaseURL, lmStudioBaseURL, ctx = QPointer<QObject>(context), done = std::move(done)] {
         QList<KestAIDiscoveredLocalModel> result = discoverLocalModels(ollamaBaseURL, lmStudioBaseURL);
-        if (ctx) QMetaObject::invokeMethod(ctx.data(), [ctx, done, result = std::move(result)] { if (ctx) done(result); }, Qt::QueuedConnection);
+        if (ctx)
+            QMetaObject::invokeMethod(
+                ctx.data(),
+                [ctx, done, result = std::move(result)] {
+                    if (ctx) done(result);
+                },
+                Qt::QueuedConnection);
     });
 }

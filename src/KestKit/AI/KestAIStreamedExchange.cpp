@@ -14,22 +14,34 @@ constexpr qsizetype kMaxChunkLineBytes = 1024;
 
 QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError error) {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
-    case QAbstractSocket::RemoteHostClosedError: return QNetworkReply::RemoteHostClosedError;
-    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
-    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
-    case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
-    case QAbstractSocket::ProxyConnectionRefusedError: return QNetworkReply::ProxyConnectionRefusedError;
-    case QAbstractSocket::ProxyNotFoundError: return QNetworkReply::ProxyNotFoundError;
-    case QAbstractSocket::ProxyAuthenticationRequiredError: return QNetworkReply::ProxyAuthenticationRequiredError;
-    default: return QNetworkReply::UnknownNetworkError;
+        case QAbstractSocket::ConnectionRefusedError:
+            return QNetworkReply::ConnectionRefusedError;
+        case QAbstractSocket::RemoteHostClosedError:
+            return QNetworkReply::RemoteHostClosedError;
+        case QAbstractSocket::HostNotFoundError:
+            return QNetworkReply::HostNotFoundError;
+        case QAbstractSocket::SocketTimeoutError:
+            return QNetworkReply::TimeoutError;
+        case QAbstractSocket::SslHandshakeFailedError:
+            return QNetworkReply::SslHandshakeFailedError;
+        case QAbstractSocket::ProxyConnectionRefusedError:
+            return QNetworkReply::ProxyConnectionRefusedError;
+        case QAbstractSocket::ProxyNotFoundError:
+            return QNetworkReply::ProxyNotFoundError;
+        case QAbstractSocket::ProxyAuthenticationRequiredError:
+            return QNetworkReply::ProxyAuthenticationRequiredError;
+        default:
+            return QNetworkReply::UnknownNetworkError;
     }
 }
 
-bool headerSafe(const QByteArray& text) { return !text.contains('\r') && !text.contains('\n'); }
+bool headerSafe(const QByteArray& text) {
+    return !text.contains('\r') && !text.contains('\n');
+}
 
 QString protocolText() {
-    return kestText(QStringLiteral("The server's reply was not valid HTTP."), QStringLiteral("Sunucunun yanıtı geçerli HTTP değildi."));
+    return kestText(QStringLiteral("The server's reply was not valid HTTP."),
+                    QStringLiteral("Sunucunun yanıtı geçerli HTTP değildi."));
 }
 
 }  // namespace
@@ -40,8 +52,8 @@ KestAIStreamedExchange::KestAIStreamedExchange(const KestAIHTTPSession::Request&
     idle_.setSingleShot(true);
     idle_.setInterval(std::max(1, request_.timeoutMs));
     connect(&idle_, &QTimer::timeout, this, [this] {
-        finish(QNetworkReply::TimeoutError,
-               kestText(QStringLiteral("The server stopped answering."), QStringLiteral("Sunucu yanıt vermeyi bıraktı.")));
+        finish(QNetworkReply::TimeoutError, kestText(QStringLiteral("The server stopped answering."),
+                                                     QStringLiteral("Sunucu yanıt vermeyi bıraktı.")));
     });
 }
 
@@ -81,8 +93,10 @@ void KestAIStreamedExchange::start() {
     });
     idle_.start();
     const quint16 port = quint16(url.port(https ? 443 : 80));
-    if (https) static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(url.host(), port);
-    else socket_->connectToHost(url.host(), port);
+    if (https)
+        static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(url.host(), port);
+    else
+        socket_->connectToHost(url.host(), port);
 }
 
 void KestAIStreamedExchange::writeRequest() {
@@ -96,7 +110,8 @@ void KestAIStreamedExchange::writeRequest() {
     if (url.port() != -1 && url.port() != (https ? 443 : 80)) host += ':' + QByteArray::number(url.port());
 
     QByteArray head = request_.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const auto& [name, value] : request_.headers) head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : request_.headers)
+        head += name + ": " + value + "\r\n";
     head += "Connection: close\r\nAccept-Encoding: identity\r\n";
     if (request_.body) head += "Content-Length: " + QByteArray::number(request_.body->size()) + "\r\n";
     head += "\r\n";
@@ -122,7 +137,9 @@ void KestAIStreamedExchange::resume() {
     if (!ended_ && closed_ && !paused_) drainAndClose();
 }
 
-void KestAIStreamedExchange::abort(QNetworkReply::NetworkError error, const QString& text) { finish(error, text); }
+void KestAIStreamedExchange::abort(QNetworkReply::NetworkError error, const QString& text) {
+    finish(error, text);
+}
 
 void KestAIStreamedExchange::readAvailable() {
     if (paused_ || ended_ || !socket_) return;
@@ -210,54 +227,54 @@ bool KestAIStreamedExchange::parse(QByteArray& decoded) {
     };
     while (pos < buffer_.size() && !ended_) {
         switch (phase_) {
-        case Phase::head: {
-            const qsizetype before = pos;
-            if (!parseHead(pos)) return false;
-            if (pos == before) goto wait;  // the head is not complete yet
-            break;
-        }
-        case Phase::chunkSize:
-        case Phase::trailer: {
-            const qsizetype end = buffer_.indexOf("\r\n", pos);
-            if (end < 0) {
-                if (buffer_.size() - pos > kMaxChunkLineBytes) return fail();
-                goto wait;
-            }
-            const QByteArray line = buffer_.mid(pos, end - pos);
-            pos = end + 2;
-            if (phase_ == Phase::trailer) {
-                if (line.isEmpty()) phase_ = Phase::done;
+            case Phase::head: {
+                const qsizetype before = pos;
+                if (!parseHead(pos)) return false;
+                if (pos == before) goto wait;  // the head is not complete yet
                 break;
             }
-            const qsizetype semicolon = line.indexOf(';');
-            bool ok = false;
-            remaining_ = (semicolon < 0 ? line : line.left(semicolon)).trimmed().toLongLong(&ok, 16);
-            if (!ok || remaining_ < 0) return fail();
-            phase_ = remaining_ == 0 ? Phase::trailer : Phase::chunkData;
-            break;
-        }
-        case Phase::chunkData:
-        case Phase::sized: {
-            const qsizetype take = qsizetype(std::min<qint64>(remaining_, buffer_.size() - pos));
-            decoded.append(buffer_.constData() + pos, take);
-            pos += take;
-            remaining_ -= take;
-            if (remaining_ == 0) phase_ = phase_ == Phase::sized ? Phase::done : Phase::chunkDataEnd;
-            break;
-        }
-        case Phase::chunkDataEnd:
-            if (buffer_.size() - pos < 2) goto wait;
-            if (buffer_[pos] != '\r' || buffer_[pos + 1] != '\n') return fail();
-            pos += 2;
-            phase_ = Phase::chunkSize;
-            break;
-        case Phase::untilClose:
-            decoded.append(buffer_.constData() + pos, buffer_.size() - pos);
-            pos = buffer_.size();
-            break;
-        case Phase::done:
-            pos = buffer_.size();
-            break;
+            case Phase::chunkSize:
+            case Phase::trailer: {
+                const qsizetype end = buffer_.indexOf("\r\n", pos);
+                if (end < 0) {
+                    if (buffer_.size() - pos > kMaxChunkLineBytes) return fail();
+                    goto wait;
+                }
+                const QByteArray line = buffer_.mid(pos, end - pos);
+                pos = end + 2;
+                if (phase_ == Phase::trailer) {
+                    if (line.isEmpty()) phase_ = Phase::done;
+                    break;
+                }
+                const qsizetype semicolon = line.indexOf(';');
+                bool ok = false;
+                remaining_ = (semicolon < 0 ? line : line.left(semicolon)).trimmed().toLongLong(&ok, 16);
+                if (!ok || remaining_ < 0) return fail();
+                phase_ = remaining_ == 0 ? Phase::trailer : Phase::chunkData;
+                break;
+            }
+            case Phase::chunkData:
+            case Phase::sized: {
+                const qsizetype take = qsizetype(std::min<qint64>(remaining_, buffer_.size() - pos));
+                decoded.append(buffer_.constData() + pos, take);
+                pos += take;
+                remaining_ -= take;
+                if (remaining_ == 0) phase_ = phase_ == Phase::sized ? Phase::done : Phase::chunkDataEnd;
+                break;
+            }
+            case Phase::chunkDataEnd:
+                if (buffer_.size() - pos < 2) goto wait;
+                if (buffer_[pos] != '\r' || buffer_[pos + 1] != '\n') return fail();
+                pos += 2;
+                phase_ = Phase::chunkSize;
+                break;
+            case Phase::untilClose:
+                decoded.append(buffer_.constData() + pos, buffer_.size() - pos);
+                pos = buffer_.size();
+                break;
+            case Phase::done:
+                pos = buffer_.size();
+                break;
         }
     }
 wait:

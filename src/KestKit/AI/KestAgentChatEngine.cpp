@@ -6,11 +6,11 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -18,7 +18,9 @@ namespace {
 constexpr int kSummaryArguments = 2;
 constexpr int kSummaryValueCut = 36;
 
-QString freshId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString freshId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 QJsonObject message(const QString& role, const QString& content) {
     return QJsonObject{{QStringLiteral("role"), role}, {QStringLiteral("content"), content}};
@@ -44,8 +46,8 @@ KestAgentChatEngine::KestAgentChatEngine(std::shared_ptr<KestAIHTTPSession> sess
 
 QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QList<KestAgentChatMessage>& history,
                                           const QString& userMessage, const QList<KestAgentToolDefinition>& tools,
-                                          const KestAIConfig& config, const std::optional<QString>& apiKey, int maxSteps,
-                                          const StepCallback& onToolStep, const ToolExecutor& executeTool,
+                                          const KestAIConfig& config, const std::optional<QString>& apiKey,
+                                          int maxSteps, const StepCallback& onToolStep, const ToolExecutor& executeTool,
                                           const KestCancelToken& cancel) const {
     // The conversation only ever grows at its end, so each message is written once.
     QByteArray written;
@@ -66,18 +68,16 @@ QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QLi
         cancel);
 }
 
-KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendSingleTurn(const QJsonArray& messages,
-                                                                          const QJsonArray& tools,
-                                                                          const KestAIConfig& config,
-                                                                          const std::optional<QString>& apiKey,
-                                                                          bool allowTools,
-                                                                          const KestCancelToken& cancel) const {
+KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendSingleTurn(
+    const QJsonArray& messages, const QJsonArray& tools, const KestAIConfig& config,
+    const std::optional<QString>& apiKey, bool allowTools, const KestCancelToken& cancel) const {
     return sendTurn(KestJSONWriter::compact(QJsonValue(messages)), tools, config, apiKey, allowTools, cancel);
 }
 
 KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendTurn(const QByteArray& messagesJSON,
                                                                     const QJsonArray& tools, const KestAIConfig& config,
-                                                                    const std::optional<QString>& apiKey, bool allowTools,
+                                                                    const std::optional<QString>& apiKey,
+                                                                    bool allowTools,
                                                                     const KestCancelToken& cancel) const {
     const KestAIRequestAuthorization authorization = KestAIClient::authorizationFor(config, apiKey, *accountManager_);
     KestAIHTTPSession::Request request;
@@ -86,7 +86,8 @@ KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendTurn(const QByteA
     request.timeoutMs = requestTimeoutSeconds * 1000;
     request.cancel = cancel;
     request.headers.push_back({"Content-Type", "application/json"});
-    if (authorization.bearer) request.headers.push_back({"Authorization", "Bearer " + authorization.bearer->toLatin1()});
+    if (authorization.bearer)
+        request.headers.push_back({"Authorization", "Bearer " + authorization.bearer->toLatin1()});
     if (authorization.sendAppHeader)
         request.headers.push_back({"X-Kestrol-App", KestCreditsAccountManager::currentAppHeader().toUtf8()});
     // The body in the writer's form: keys in code-point order, "messages" first.
@@ -94,7 +95,8 @@ KestAgentChatEngine::SingleTurnResult KestAgentChatEngine::sendTurn(const QByteA
     const bool withTools = allowTools && !tools.isEmpty();
     if (withTools) {
         rest.insert(QStringLiteral("tools"), tools);
-        if (config.provider != KestAIProvider::ollamaLocal) rest.insert(QStringLiteral("tool_choice"), QStringLiteral("auto"));
+        if (config.provider != KestAIProvider::ollamaLocal)
+            rest.insert(QStringLiteral("tool_choice"), QStringLiteral("auto"));
     }
     request.body = "{\"messages\":" + messagesJSON + ',' + KestJSONWriter::compact(rest).mid(1);
 
@@ -129,29 +131,34 @@ void KestAgentChatEngine::reportBalance(const KestAIBillingBalance& balance) con
         KestCreditsAccountStore::shared().applyLiveBillingBalance(balance.availableUSD, balance.creditsAvailable);
     };
     // The store belongs to the GUI thread; the run waits until it shows the new balance.
-    if (QThread::currentThread() == app->thread()) apply();
-    else QMetaObject::invokeMethod(app, apply, Qt::BlockingQueuedConnection);
+    if (QThread::currentThread() == app->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(app, apply, Qt::BlockingQueuedConnection);
 }
 
 QString KestAgentChatEngine::friendlyErrorMessage(const std::exception& error, KestLanguage language) {
-    if (const auto* client = dynamic_cast<const KestAIClientError*>(&error)) return client->localizedDescription(language);
+    if (const auto* client = dynamic_cast<const KestAIClientError*>(&error))
+        return client->localizedDescription(language);
     const auto* kest = dynamic_cast<const KestError*>(&error);
     const QString description = kest ? kest->description() : QString::fromUtf8(error.what());
     const QString lower = description.toLower();
     for (const char* marker : {"11434", "1234", "could not connect", "connection refused"})
         if (lower.contains(QLatin1String(marker)))
-            return kestText(QStringLiteral("Could not reach your local AI server (Ollama / LM Studio). Start it or switch to "
-                                           "Kestrolyn Credits in AI Settings."),
-                            QStringLiteral("Yerel AI motoruna (Ollama / LM Studio) ulaşılamadı. Uygulamanın açık olduğundan "
-                                           "emin olun veya AI Ayarları'ndan Kestrolyn Kredisi seçin."),
-                            std::nullopt, language);
+            return kestText(
+                QStringLiteral("Could not reach your local AI server (Ollama / LM Studio). Start it or switch to "
+                               "Kestrolyn Credits in AI Settings."),
+                QStringLiteral("Yerel AI motoruna (Ollama / LM Studio) ulaşılamadı. Uygulamanın açık olduğundan "
+                               "emin olun veya AI Ayarları'ndan Kestrolyn Kredisi seçin."),
+                std::nullopt, language);
     for (const char* marker : {"401", "unauthorized", "invalid_api_key"})
         if (lower.contains(QLatin1String(marker)))
-            return kestText(QStringLiteral("Authentication failed. Check your Kestrolyn sign-in or API key in Settings → AI "
-                                           "Assistant."),
-                            QStringLiteral("Kimlik doğrulama başarısız. Ayarlar → AI Asistan bölümünden Kestrolyn oturumunuzu "
-                                           "veya API anahtarınızı kontrol edin."),
-                            std::nullopt, language);
+            return kestText(
+                QStringLiteral("Authentication failed. Check your Kestrolyn sign-in or API key in Settings → AI "
+                               "Assistant."),
+                QStringLiteral("Kimlik doğrulama başarısız. Ayarlar → AI Asistan bölümünden Kestrolyn oturumunuzu "
+                               "veya API anahtarınızı kontrol edin."),
+                std::nullopt, language);
     return description;
 }
 
@@ -170,8 +177,8 @@ QString KestAgentChatEngine::cutCharacters(const QString& text, int count) {
 }
 
 bool KestAgentChatEngine::isSecretArgument(const QString& key) {
-    static const char* const words[] = {"password", "secret", "token", "key", "auth", "credential",
-                                        "cookie", "session", "pass", "pin", "otp", "bearer"};
+    static const char* const words[] = {"password", "secret",  "token", "key", "auth", "credential",
+                                        "cookie",   "session", "pass",  "pin", "otp",  "bearer"};
     const QString lower = key.toLower();
     for (const char* word : words)
         if (lower.contains(QLatin1String(word))) return true;
@@ -266,7 +273,8 @@ std::optional<KestAgentChatEngine::SingleTurnResult> KestAgentChatEngine::readRe
         } else if (partsAllowed && content.isArray()) {
             const QJsonArray parts = content.toArray();
             bool allObjects = true;
-            for (const QJsonValue& part : parts) allObjects = allObjects && part.isObject();
+            for (const QJsonValue& part : parts)
+                allObjects = allObjects && part.isObject();
             if (allObjects) {
                 QStringList texts;
                 for (const QJsonValue& part : parts) {
@@ -285,7 +293,8 @@ std::optional<KestAgentChatEngine::SingleTurnResult> KestAgentChatEngine::readRe
     if (choices.isArray() && !choices.toArray().isEmpty()) {
         const QJsonArray list = choices.toArray();
         bool allObjects = true;
-        for (const QJsonValue& choice : list) allObjects = allObjects && choice.isObject();
+        for (const QJsonValue& choice : list)
+            allObjects = allObjects && choice.isObject();
         const QJsonObject first = list.first().toObject();
         const QJsonValue message = first.value(QLatin1String("message"));
         if (allObjects && !first.isEmpty() && message.isObject()) return fromMessage(message.toObject(), true);
@@ -324,7 +333,8 @@ QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QLi
         QList<KestAgentToolCall> calls = turn.toolCalls;
         if (calls.isEmpty()) {
             // A call written into the text counts only where tools were offered at all.
-            const std::optional<KestAgentToolCall> written = tools.isEmpty() ? std::nullopt : parseFallbackJSONToolCall(turn.text);
+            const std::optional<KestAgentToolCall> written =
+                tools.isEmpty() ? std::nullopt : parseFallbackJSONToolCall(turn.text);
             if (!written) {
                 const QString reply = turn.text.trimmed();
                 return reply.isEmpty() ? kestText(QStringLiteral("Done."), QStringLiteral("Tamamlandı.")) : reply;
@@ -348,8 +358,9 @@ QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QLi
             const KestAgentToolResult result =
                 offered.contains(call.name)
                     ? executeTool(call)
-                    : KestAgentToolResult{false, QStringLiteral("Unknown tool: ") + call.name + QStringLiteral(". It was not offered."),
-                                          false};
+                    : KestAgentToolResult{
+                          false, QStringLiteral("Unknown tool: ") + call.name + QStringLiteral(". It was not offered."),
+                          false};
             QString output = cutCharacters(result.output, toolOutputCut);
             if (output.size() < result.output.size()) output += QStringLiteral("\n…[truncated]");
             onToolStep(KestAgentStepRecord{QUuid::createUuid(), call.name, summarizeCall(call), result.ok,
@@ -360,15 +371,16 @@ QString KestAgentChatEngine::runAgentLoop(const QString& systemPrompt, const QLi
                                                 {QStringLiteral("name"), call.name},
                                                 {QStringLiteral("content"), output}});
             } else {
-                conversation.append(message(QStringLiteral("user"),
-                                            QStringLiteral("[Tool result for ") + call.name + QStringLiteral("]:\n") + output));
+                conversation.append(message(QStringLiteral("user"), QStringLiteral("[Tool result for ") + call.name +
+                                                                        QStringLiteral("]:\n") + output));
             }
             if (result.requiresHumanAction) humanReply = result.output;
         }
         if (humanReply) return *humanReply;
         if (++step == limit)
-            return kestText(QStringLiteral("Reached maximum tool steps for this turn. Ask a follow-up to continue."),
-                            QStringLiteral("Bu tur için maksimum araç adımına ulaşıldı. Devam etmek için yeni bir talimat "
-                                           "verebilirsiniz."));
+            return kestText(
+                QStringLiteral("Reached maximum tool steps for this turn. Ask a follow-up to continue."),
+                QStringLiteral("Bu tur için maksimum araç adımına ulaşıldı. Devam etmek için yeni bir talimat "
+                               "verebilirsiniz."));
     }
 }

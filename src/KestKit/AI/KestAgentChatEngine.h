@@ -65,7 +65,8 @@ public:
         QJsonArray rawToolCalls;             // the reply's "tool_calls" as received (empty when absent)
     };
     // One request: the conversation, the tool entries, whether tools may be sent.
-    using TurnSender = std::function<SingleTurnResult(const QJsonArray& messages, const QJsonArray& tools, bool allowTools)>;
+    using TurnSender =
+        std::function<SingleTurnResult(const QJsonArray& messages, const QJsonArray& tools, bool allowTools)>;
     using StepCallback = std::function<void(const KestAgentStepRecord&)>;
     using ToolExecutor = std::function<KestAgentToolResult(const KestAgentToolCall&)>;
 
@@ -107,7 +108,8 @@ private:
     // The request with the conversation already written as a JSON array (the loop writes each
     // message once, as it is added, instead of the whole conversation at every step).
     SingleTurnResult sendTurn(const QByteArray& messagesJSON, const QJsonArray& tools, const KestAIConfig& config,
-                              const std::optional<QString>& apiKey, bool allowTools, const KestCancelToken& cancel) const;
+                              const std::optional<QString>& apiKey, bool allowTools,
+                              const KestCancelToken& cancel) const;
     void reportBalance(const KestAIBillingBalance& balance) const;
 
     std::shared_ptr<KestAIHTTPSession> session_;

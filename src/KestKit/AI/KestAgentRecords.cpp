@@ -11,19 +11,25 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 
 const char* caseKey(AnySendableValue::Kind kind) {
     switch (kind) {
-    case AnySendableValue::Kind::string: return "string";
-    case AnySendableValue::Kind::number: return "number";
-    case AnySendableValue::Kind::boolean: return "bool";
-    case AnySendableValue::Kind::array: return "array";
-    case AnySendableValue::Kind::object: return "object";
-    case AnySendableValue::Kind::null: return "null";
+        case AnySendableValue::Kind::string:
+            return "string";
+        case AnySendableValue::Kind::number:
+            return "number";
+        case AnySendableValue::Kind::boolean:
+            return "bool";
+        case AnySendableValue::Kind::array:
+            return "array";
+        case AnySendableValue::Kind::object:
+            return "object";
+        case AnySendableValue::Kind::null:
+            return "null";
     }
     return "null";
 }
 
-constexpr AnySendableValue::Kind kAllKinds[] = {AnySendableValue::Kind::string, AnySendableValue::Kind::number,
+constexpr AnySendableValue::Kind kAllKinds[] = {AnySendableValue::Kind::string,  AnySendableValue::Kind::number,
                                                 AnySendableValue::Kind::boolean, AnySendableValue::Kind::array,
-                                                AnySendableValue::Kind::object, AnySendableValue::Kind::null};
+                                                AnySendableValue::Kind::object,  AnySendableValue::Kind::null};
 
 [[noreturn]] void typeMismatch(const QString& what) {
     throw KestAgentDecodingError(QStringLiteral("Expected to decode %1 but found another type.").arg(what));
@@ -63,8 +69,12 @@ QDateTime requiredDate(const QJsonObject& object, const QString& key) {
     return date.toUTC();
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-QString dateText(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+QString dateText(const QDateTime& date) {
+    return date.toUTC().toString(Qt::ISODateWithMs);
+}
 
 }  // namespace
 
@@ -106,58 +116,79 @@ AnySendableValue AnySendableValue::object(Object members) {
 bool operator==(const AnySendableValue& a, const AnySendableValue& b) {
     if (a.kind_ != b.kind_) return false;
     switch (a.kind_) {
-    case AnySendableValue::Kind::string: return a.text_ == b.text_;
-    case AnySendableValue::Kind::number: return a.number_ == b.number_;
-    case AnySendableValue::Kind::boolean: return a.flag_ == b.flag_;
-    case AnySendableValue::Kind::array: return a.items_ == b.items_;
-    case AnySendableValue::Kind::object: return a.members_ == b.members_;
-    case AnySendableValue::Kind::null: return true;
+        case AnySendableValue::Kind::string:
+            return a.text_ == b.text_;
+        case AnySendableValue::Kind::number:
+            return a.number_ == b.number_;
+        case AnySendableValue::Kind::boolean:
+            return a.flag_ == b.flag_;
+        case AnySendableValue::Kind::array:
+            return a.items_ == b.items_;
+        case AnySendableValue::Kind::object:
+            return a.members_ == b.members_;
+        case AnySendableValue::Kind::null:
+            return true;
     }
     return false;
 }
 
 QJsonValue AnySendableValue::toFoundation() const {
     switch (kind_) {
-    case Kind::string: return text_;
-    case Kind::number: return number_;
-    case Kind::boolean: return flag_;
-    case Kind::array: {
-        QJsonArray list;
-        for (const AnySendableValue& item : items_) list.append(item.toFoundation());
-        return list;
-    }
-    case Kind::object: return kestFoundationObject(members_);
-    case Kind::null: return QJsonValue::Null;
+        case Kind::string:
+            return text_;
+        case Kind::number:
+            return number_;
+        case Kind::boolean:
+            return flag_;
+        case Kind::array: {
+            QJsonArray list;
+            for (const AnySendableValue& item : items_)
+                list.append(item.toFoundation());
+            return list;
+        }
+        case Kind::object:
+            return kestFoundationObject(members_);
+        case Kind::null:
+            return QJsonValue::Null;
     }
     return QJsonValue::Null;
 }
 
 AnySendableValue AnySendableValue::fromFoundation(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::String: return string(value.toString());
-    case QJsonValue::Bool: return boolean(value.toBool());
-    case QJsonValue::Double: return number(value.toDouble());
-    case QJsonValue::Array: {
-        Array items;
-        const QJsonArray list = value.toArray();
-        items.reserve(size_t(list.size()));
-        for (const QJsonValue& item : list) items.push_back(fromFoundation(item));
-        return array(std::move(items));
-    }
-    case QJsonValue::Object: return object(kestSendableObject(value.toObject()));
-    default: return null();
+        case QJsonValue::String:
+            return string(value.toString());
+        case QJsonValue::Bool:
+            return boolean(value.toBool());
+        case QJsonValue::Double:
+            return number(value.toDouble());
+        case QJsonValue::Array: {
+            Array items;
+            const QJsonArray list = value.toArray();
+            items.reserve(size_t(list.size()));
+            for (const QJsonValue& item : list)
+                items.push_back(fromFoundation(item));
+            return array(std::move(items));
+        }
+        case QJsonValue::Object:
+            return object(kestSendableObject(value.toObject()));
+        default:
+            return null();
     }
 }
 
 std::optional<QString> AnySendableValue::stringValue() const {
     switch (kind_) {
-    case Kind::string: return text_;
-    case Kind::boolean: return flag_ ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::number:
-        if (std::isfinite(number_) && std::trunc(number_) == number_ && std::fabs(number_) < kTwoTo63)
-            return QString::number(qint64(number_));
-        return QString::number(number_, 'g', QLocale::FloatingPointShortest);
-    default: return std::nullopt;
+        case Kind::string:
+            return text_;
+        case Kind::boolean:
+            return flag_ ? QStringLiteral("true") : QStringLiteral("false");
+        case Kind::number:
+            if (std::isfinite(number_) && std::trunc(number_) == number_ && std::fabs(number_) < kTwoTo63)
+                return QString::number(qint64(number_));
+            return QString::number(number_, 'g', QLocale::FloatingPointShortest);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -202,22 +233,31 @@ std::optional<qint64> AnySendableValue::intValue() const {
 QJsonObject AnySendableValue::toTaggedJson() const {
     QJsonObject payload;
     switch (kind_) {
-    case Kind::string: payload.insert(QStringLiteral("_0"), text_); break;
-    case Kind::number: payload.insert(QStringLiteral("_0"), number_); break;
-    case Kind::boolean: payload.insert(QStringLiteral("_0"), flag_); break;
-    case Kind::array: {
-        QJsonArray list;
-        for (const AnySendableValue& item : items_) list.append(item.toTaggedJson());
-        payload.insert(QStringLiteral("_0"), list);
-        break;
-    }
-    case Kind::object: {
-        QJsonObject members;
-        for (const auto& [key, member] : members_) members.insert(key, member.toTaggedJson());
-        payload.insert(QStringLiteral("_0"), members);
-        break;
-    }
-    case Kind::null: break;
+        case Kind::string:
+            payload.insert(QStringLiteral("_0"), text_);
+            break;
+        case Kind::number:
+            payload.insert(QStringLiteral("_0"), number_);
+            break;
+        case Kind::boolean:
+            payload.insert(QStringLiteral("_0"), flag_);
+            break;
+        case Kind::array: {
+            QJsonArray list;
+            for (const AnySendableValue& item : items_)
+                list.append(item.toTaggedJson());
+            payload.insert(QStringLiteral("_0"), list);
+            break;
+        }
+        case Kind::object: {
+            QJsonObject members;
+            for (const auto& [key, member] : members_)
+                members.insert(key, member.toTaggedJson());
+            payload.insert(QStringLiteral("_0"), members);
+            break;
+        }
+        case Kind::null:
+            break;
     }
     return QJsonObject{{QString::fromLatin1(caseKey(kind_)), payload}};
 }
@@ -240,29 +280,32 @@ AnySendableValue AnySendableValue::fromTaggedJson(const QJsonValue& coded) {
     if (*kind == Kind::null) return null();
     const QJsonValue inner = required(payload, QStringLiteral("_0"));
     switch (*kind) {
-    case Kind::string:
-        if (!inner.isString()) typeMismatch(QStringLiteral("String"));
-        return string(inner.toString());
-    case Kind::number:
-        if (!inner.isDouble()) typeMismatch(QStringLiteral("Double"));
-        return number(inner.toDouble());
-    case Kind::boolean:
-        if (!inner.isBool()) typeMismatch(QStringLiteral("Bool"));
-        return boolean(inner.toBool());
-    case Kind::array: {
-        if (!inner.isArray()) typeMismatch(QStringLiteral("Array"));
-        Array items;
-        for (const QJsonValue& item : inner.toArray()) items.push_back(fromTaggedJson(item));
-        return array(std::move(items));
-    }
-    case Kind::object: {
-        if (!inner.isObject()) typeMismatch(QStringLiteral("Dictionary"));
-        Object members;
-        const QJsonObject object = inner.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) members.emplace(it.key(), fromTaggedJson(*it));
-        return AnySendableValue::object(std::move(members));
-    }
-    case Kind::null: break;
+        case Kind::string:
+            if (!inner.isString()) typeMismatch(QStringLiteral("String"));
+            return string(inner.toString());
+        case Kind::number:
+            if (!inner.isDouble()) typeMismatch(QStringLiteral("Double"));
+            return number(inner.toDouble());
+        case Kind::boolean:
+            if (!inner.isBool()) typeMismatch(QStringLiteral("Bool"));
+            return boolean(inner.toBool());
+        case Kind::array: {
+            if (!inner.isArray()) typeMismatch(QStringLiteral("Array"));
+            Array items;
+            for (const QJsonValue& item : inner.toArray())
+                items.push_back(fromTaggedJson(item));
+            return array(std::move(items));
+        }
+        case Kind::object: {
+            if (!inner.isObject()) typeMismatch(QStringLiteral("Dictionary"));
+            Object members;
+            const QJsonObject object = inner.toObject();
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+                members.emplace(it.key(), fromTaggedJson(*it));
+            return AnySendableValue::object(std::move(members));
+        }
+        case Kind::null:
+            break;
     }
     return null();
 }
@@ -276,15 +319,17 @@ AnySendableObject kestSendableObject(const QJsonObject& object) {
 
 QJsonObject kestFoundationObject(const AnySendableObject& object) {
     QJsonObject result;
-    for (const auto& [key, value] : object) result.insert(key, value.toFoundation());
+    for (const auto& [key, value] : object)
+        result.insert(key, value.toFoundation());
     return result;
 }
 
 QJsonObject KestAgentToolDefinition::toOpenAIDictionary() const {
     return QJsonObject{{QStringLiteral("type"), QStringLiteral("function")},
-                       {QStringLiteral("function"), QJsonObject{{QStringLiteral("name"), name},
-                                                                {QStringLiteral("description"), description},
-                                                                {QStringLiteral("parameters"), kestFoundationObject(parametersJSON)}}}};
+                       {QStringLiteral("function"),
+                        QJsonObject{{QStringLiteral("name"), name},
+                                    {QStringLiteral("description"), description},
+                                    {QStringLiteral("parameters"), kestFoundationObject(parametersJSON)}}}};
 }
 
 QJsonObject KestAgentStepRecord::toJson() const {
@@ -298,20 +343,19 @@ QJsonObject KestAgentStepRecord::toJson() const {
 KestAgentStepRecord KestAgentStepRecord::fromJson(const QJsonValue& coded) {
     if (!coded.isObject()) typeMismatch(QStringLiteral("Dictionary"));
     const QJsonObject object = coded.toObject();
-    return KestAgentStepRecord{requiredUuid(object, QStringLiteral("id")), requiredText(object, QStringLiteral("toolName")),
-                               requiredText(object, QStringLiteral("summary")), requiredBool(object, QStringLiteral("ok")),
-                               requiredDate(object, QStringLiteral("timestamp"))};
+    return KestAgentStepRecord{
+        requiredUuid(object, QStringLiteral("id")), requiredText(object, QStringLiteral("toolName")),
+        requiredText(object, QStringLiteral("summary")), requiredBool(object, QStringLiteral("ok")),
+        requiredDate(object, QStringLiteral("timestamp"))};
 }
 
 QJsonObject KestAgentChatMessage::toJson() const {
     QJsonArray stepList;
-    for (const KestAgentStepRecord& step : steps) stepList.append(step.toJson());
-    return QJsonObject{{QStringLiteral("id"), uuidText(id)},
-                       {QStringLiteral("role"), rawValue(role)},
-                       {QStringLiteral("text"), text},
-                       {QStringLiteral("steps"), stepList},
-                       {QStringLiteral("isError"), isError},
-                       {QStringLiteral("timestamp"), dateText(timestamp)}};
+    for (const KestAgentStepRecord& step : steps)
+        stepList.append(step.toJson());
+    return QJsonObject{{QStringLiteral("id"), uuidText(id)}, {QStringLiteral("role"), rawValue(role)},
+                       {QStringLiteral("text"), text},       {QStringLiteral("steps"), stepList},
+                       {QStringLiteral("isError"), isError}, {QStringLiteral("timestamp"), dateText(timestamp)}};
 }
 
 KestAgentChatMessage KestAgentChatMessage::fromJson(const QJsonValue& coded) {
@@ -324,7 +368,9 @@ KestAgentChatMessage KestAgentChatMessage::fromJson(const QJsonValue& coded) {
     const QJsonValue stepValue = required(object, QStringLiteral("steps"));
     if (!stepValue.isArray()) typeMismatch(QStringLiteral("Array"));
     QList<KestAgentStepRecord> steps;
-    for (const QJsonValue& step : stepValue.toArray()) steps.append(KestAgentStepRecord::fromJson(step));
+    for (const QJsonValue& step : stepValue.toArray())
+        steps.append(KestAgentStepRecord::fromJson(step));
     const bool isError = requiredBool(object, QStringLiteral("isError"));
-    return KestAgentChatMessage(id, *role, text, std::move(steps), isError, requiredDate(object, QStringLiteral("timestamp")));
+    return KestAgentChatMessage(id, *role, text, std::move(steps), isError,
+                                requiredDate(object, QStringLiteral("timestamp")));
 }

@@ -133,7 +133,11 @@ struct KestAgentChatMessage {
 
     KestAgentChatMessage(QUuid id_, Role role_, QString text_, QList<KestAgentStepRecord> steps_, bool isError_,
                          QDateTime timestamp_)
-        : id(id_), role(role_), text(std::move(text_)), steps(std::move(steps_)), isError(isError_),
+        : id(id_),
+          role(role_),
+          text(std::move(text_)),
+          steps(std::move(steps_)),
+          isError(isError_),
           timestamp(std::move(timestamp_)) {}
     friend bool operator==(const KestAgentChatMessage&, const KestAgentChatMessage&) = default;
 

@@ -1,6 +1,5 @@
 #include "KestKit/AI/KestListeningSockets.h"
 
-#include <cerrno>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -8,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 std::optional<bool> kestListeningSocketsAreOurs(quint16 port, uid_t uid) {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
@@ -43,7 +43,8 @@ std::optional<bool> kestListeningSocketsAreOurs(quint16 port, uid_t uid) {
             int left = int(got);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
-            for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
+            for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left);
+                 header = NLMSG_NEXT(header, left)) {
                 if (header->nlmsg_type == NLMSG_DONE) {
                     done = true;
                     break;

@@ -4,9 +4,9 @@
 // /proc/net, which walk every connection of the machine (milliseconds on a busy one), this lists
 // only the listening sockets, so a check before every request costs next to nothing.
 // Safe from any thread.
+#include <sys/types.h>
 #include <QtGlobal>
 #include <optional>
-#include <sys/types.h>
 
 // True when at least one socket listens on `port` and every one belongs to `uid`; false when none
 // listens or one belongs to someone else; none when the kernel could not be asked.

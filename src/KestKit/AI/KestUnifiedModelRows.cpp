@@ -2,15 +2,15 @@
 
 #include "KestKit/Localization/KestLocalization.h"
 
+#include <unistd.h>
 #include <QCollator>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <numeric>
-#include <unistd.h>
 #include <vector>
 
 QString title(KestAIModelFilterCategory category, KestLanguage language) {
@@ -18,26 +18,40 @@ QString title(KestAIModelFilterCategory category, KestLanguage language) {
         return kestText(QString::fromUtf8(en), QString::fromUtf8(tr), std::nullopt, language);
     };
     switch (category) {
-    case KestAIModelFilterCategory::all: return text("All", "Tümü");
-    case KestAIModelFilterCategory::kestrolyn: return QStringLiteral("Kestrolyn");
-    case KestAIModelFilterCategory::cloud: return text("Cloud", "Bulut");
-    case KestAIModelFilterCategory::local: return text("Local", "Yerel");
-    case KestAIModelFilterCategory::installed: return text("Installed", "Yüklü");
-    case KestAIModelFilterCategory::reasoning: return text("Reasoning", "Akıl Yürütme");
-    case KestAIModelFilterCategory::vision: return text("Vision", "Görsel");
+        case KestAIModelFilterCategory::all:
+            return text("All", "Tümü");
+        case KestAIModelFilterCategory::kestrolyn:
+            return QStringLiteral("Kestrolyn");
+        case KestAIModelFilterCategory::cloud:
+            return text("Cloud", "Bulut");
+        case KestAIModelFilterCategory::local:
+            return text("Local", "Yerel");
+        case KestAIModelFilterCategory::installed:
+            return text("Installed", "Yüklü");
+        case KestAIModelFilterCategory::reasoning:
+            return text("Reasoning", "Akıl Yürütme");
+        case KestAIModelFilterCategory::vision:
+            return text("Vision", "Görsel");
     }
     return {};
 }
 
 bool KestUnifiedModelRowItem::passes(KestAIModelFilterCategory category) const {
     switch (category) {
-    case KestAIModelFilterCategory::all: return true;
-    case KestAIModelFilterCategory::kestrolyn: return isKestrolynManaged;
-    case KestAIModelFilterCategory::cloud: return !isLocal;
-    case KestAIModelFilterCategory::local: return isLocal;
-    case KestAIModelFilterCategory::installed: return isInstalledLocally;
-    case KestAIModelFilterCategory::reasoning: return supportsReasoning;
-    case KestAIModelFilterCategory::vision: return supportsVision;
+        case KestAIModelFilterCategory::all:
+            return true;
+        case KestAIModelFilterCategory::kestrolyn:
+            return isKestrolynManaged;
+        case KestAIModelFilterCategory::cloud:
+            return !isLocal;
+        case KestAIModelFilterCategory::local:
+            return isLocal;
+        case KestAIModelFilterCategory::installed:
+            return isInstalledLocally;
+        case KestAIModelFilterCategory::reasoning:
+            return supportsReasoning;
+        case KestAIModelFilterCategory::vision:
+            return supportsVision;
     }
     return false;
 }
@@ -68,15 +82,33 @@ struct ManagedModel {
 };
 
 const ManagedModel kManaged[] = {
-    {"kestrolyn-auto", "Kestrolyn Auto (Smart Cost Router)", "Kestrolyn Auto (Akıllı Maliyet Yönlendirici)", true, 200000,
-     true, true, {"kestrolyn", "auto", "router", "smart", "credits", "recommended"},
+    {"kestrolyn-auto",
+     "Kestrolyn Auto (Smart Cost Router)",
+     "Kestrolyn Auto (Akıllı Maliyet Yönlendirici)",
+     true,
+     200000,
+     true,
+     true,
+     {"kestrolyn", "auto", "router", "smart", "credits", "recommended"},
      "Automatically routes each prompt to the best price/quality model on your shared Kestrolyn Credits.",
      "Her istemi görev zorluğuna göre en verimli fiyat/kalite modeline otomatik yönlendirir."},
-    {"kestrolyn-agent-pro", "Kestrolyn Agent Pro", "Kestrolyn Agent Pro", false, 200000, true, true,
+    {"kestrolyn-agent-pro",
+     "Kestrolyn Agent Pro",
+     "Kestrolyn Agent Pro",
+     false,
+     200000,
+     true,
+     true,
      {"kestrolyn", "agent", "pro", "coding", "vision", "tools"},
      "High-capability managed model for complex reasoning, coding, and multi-step agent tasks.",
      "Karmaşık akıl yürütme, kodlama ve çok adımlı ajan görevleri için üst seviye yönetilen model."},
-    {"kestrolyn-doc-fast", "Kestrolyn Doc Fast", "Kestrolyn Doc Fast", false, 128000, true, false,
+    {"kestrolyn-doc-fast",
+     "Kestrolyn Doc Fast",
+     "Kestrolyn Doc Fast",
+     false,
+     128000,
+     true,
+     false,
      {"kestrolyn", "fast", "doc", "summary", "cheap"},
      "Ultra-fast, low-cost managed model tuned for summaries, translations, email drafts, and documents.",
      "Özetleme, çeviri, e-posta taslakları ve belge iş akışları için çok hızlı ve ekonomik yönetilen model."},
@@ -87,7 +119,8 @@ const ManagedModel kManaged[] = {
 // full Unicode rules.
 QString lowered(std::initializer_list<QStringView> parts) {
     qsizetype size = 0;
-    for (QStringView part : parts) size += part.size();
+    for (QStringView part : parts)
+        size += part.size();
     QString key(size, Qt::Uninitialized);
     QChar* out = key.data();
     char16_t seen = 0;
@@ -99,7 +132,8 @@ QString lowered(std::initializer_list<QStringView> parts) {
         }
     if (seen < 0x80) return key;
     QString joined;
-    for (QStringView part : parts) joined += part;
+    for (QStringView part : parts)
+        joined += part;
     return std::move(joined).toLower();
 }
 
@@ -115,7 +149,8 @@ constexpr int managedCount = int(std::size(kManaged));
 std::array<const KestAIModelSpec*, managedCount> managedMatches(const KestAIModelCatalogDocument& document) {
     std::array<const KestAIModelSpec*, managedCount> found{};
     std::array<QString, managedCount> keys;
-    for (int i = 0; i < managedCount; ++i) keys[size_t(i)] = QString::fromLatin1(kManaged[i].apiModelId);
+    for (int i = 0; i < managedCount; ++i)
+        keys[size_t(i)] = QString::fromLatin1(kManaged[i].apiModelId);
     int missing = managedCount;
     // A text that lower-cases to the key also equals it ignoring case, which costs no copy to test.
     const auto equals = [](const QString& candidate, const QString& key) {
@@ -127,7 +162,8 @@ std::array<const KestAIModelSpec*, managedCount> managedMatches(const KestAIMode
             if (found[size_t(i)]) continue;
             const QString& key = keys[size_t(i)];
             bool hit = equals(model.id, key) || equals(model.apiModelId, key);
-            for (qsizetype a = 0; !hit && a < model.aliases.size(); ++a) hit = equals(model.aliases[a], key);
+            for (qsizetype a = 0; !hit && a < model.aliases.size(); ++a)
+                hit = equals(model.aliases[a], key);
             if (hit) {
                 found[size_t(i)] = &model;
                 --missing;
@@ -153,7 +189,8 @@ void sortRows(QList<KestUnifiedModelRowItem>& rows) {
     // ignores its case setting, so there the names are compared ignoring case directly. (Comparing
     // through the collator measured faster than making one sort key per name.)
     std::vector<qint64> priority(size_t(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) priority[size_t(i)] = rows[i].sortPriority;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        priority[size_t(i)] = rows[i].sortPriority;
     std::vector<qsizetype> order(size_t(rows.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
@@ -163,7 +200,8 @@ void sortRows(QList<KestUnifiedModelRowItem>& rows) {
     const bool codePoints = collator.locale().language() == QLocale::C;
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin + 1;
-        while (end < order.size() && priority[size_t(order[end])] == priority[size_t(order[begin])]) ++end;
+        while (end < order.size() && priority[size_t(order[end])] == priority[size_t(order[begin])])
+            ++end;
         if (end - begin > 1) {
             const auto run = order.begin() + qsizetype(begin), runEnd = order.begin() + qsizetype(end);
             if (codePoints) {
@@ -180,7 +218,8 @@ void sortRows(QList<KestUnifiedModelRowItem>& rows) {
     }
     QList<KestUnifiedModelRowItem> sorted;
     sorted.reserve(rows.size());
-    for (qsizetype index : order) sorted.append(std::move(rows[index]));
+    for (qsizetype index : order)
+        sorted.append(std::move(rows[index]));
     rows = std::move(sorted);
 }
 
@@ -205,14 +244,17 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         KestUnifiedModelRowItem& row = rows.emplaceBack();
         row.id = QStringLiteral("kestrolyn/") + api;
         row.apiModelId = api;
-        row.displayName = kestText(QString::fromUtf8(managed.nameEN), QString::fromUtf8(managed.nameTR), std::nullopt, language);
+        row.displayName =
+            kestText(QString::fromUtf8(managed.nameEN), QString::fromUtf8(managed.nameTR), std::nullopt, language);
         row.providerId = QStringLiteral("kestrolyn");
         row.vendor = QStringLiteral("Kestrolyn");
         row.isKestrolynManaged = true;
         row.isManagedAutoRouter = managed.autoRouter;
         row.ramFit = KestAIRamFit::cloud;
-        row.summaryText = kestText(QString::fromUtf8(managed.summaryEN), QString::fromUtf8(managed.summaryTR), std::nullopt, language);
-        for (const char* tag : managed.tags) row.tags << QString::fromUtf8(tag);
+        row.summaryText = kestText(QString::fromUtf8(managed.summaryEN), QString::fromUtf8(managed.summaryTR),
+                                   std::nullopt, language);
+        for (const char* tag : managed.tags)
+            row.tags << QString::fromUtf8(tag);
         row.sortPriority = qint64(&managed - kManaged);
         if (const KestAIModelSpec* match = matches[size_t(&managed - kManaged)]) {
             row.contextWindow = match->contextWindow;
@@ -305,8 +347,9 @@ QList<KestUnifiedModelRowItem> buildRows(const KestAIModelCatalogDocument& docum
         row.tags << model.family;
         const qint64 base = installed ? 20 : (row.isLocal ? 200 : 100);
         // Catalogue sort orders are outside numbers: keep the sum from wrapping.
-        row.sortPriority = model.sortOrder > std::numeric_limits<qint64>::max() - base ? std::numeric_limits<qint64>::max()
-                                                                                        : base + model.sortOrder;
+        row.sortPriority = model.sortOrder > std::numeric_limits<qint64>::max() - base
+                               ? std::numeric_limits<qint64>::max()
+                               : base + model.sortOrder;
     }
 
     sortRows(rows);

@@ -17,11 +17,12 @@ constexpr int kLongestRegistrationSide = 1024;
 
 // Interface language codes to tesseract's data names.
 const std::pair<const char*, const char*> kTesseractNames[] = {
-    {"en", "eng"}, {"tr", "tur"}, {"de", "deu"}, {"fr", "fra"}, {"es", "spa"}, {"it", "ita"}, {"pt", "por"},
-    {"nl", "nld"}, {"ru", "rus"}, {"ja", "jpn"}, {"ko", "kor"}, {"ar", "ara"}, {"pl", "pol"}, {"sv", "swe"},
-    {"da", "dan"}, {"fi", "fin"}, {"nb", "nor"}, {"no", "nor"}, {"cs", "ces"}, {"el", "ell"}, {"he", "heb"},
-    {"hi", "hin"}, {"hu", "hun"}, {"id", "ind"}, {"ro", "ron"}, {"sk", "slk"}, {"th", "tha"}, {"uk", "ukr"},
-    {"vi", "vie"}, {"zh-hant", "chi_tra"}, {"zh-tw", "chi_tra"}, {"zh", "chi_sim"}};
+    {"en", "eng"},        {"tr", "tur"},    {"de", "deu"}, {"fr", "fra"}, {"es", "spa"}, {"it", "ita"},
+    {"pt", "por"},        {"nl", "nld"},    {"ru", "rus"}, {"ja", "jpn"}, {"ko", "kor"}, {"ar", "ara"},
+    {"pl", "pol"},        {"sv", "swe"},    {"da", "dan"}, {"fi", "fin"}, {"nb", "nor"}, {"no", "nor"},
+    {"cs", "ces"},        {"el", "ell"},    {"he", "heb"}, {"hi", "hin"}, {"hu", "hun"}, {"id", "ind"},
+    {"ro", "ron"},        {"sk", "slk"},    {"th", "tha"}, {"uk", "ukr"}, {"vi", "vie"}, {"zh-hant", "chi_tra"},
+    {"zh-tw", "chi_tra"}, {"zh", "chi_sim"}};
 
 // A view of the image's pixels as OpenCV sees them, without copying where the layout allows.
 struct PixelView {
@@ -33,25 +34,25 @@ struct PixelView {
 PixelView viewOf(const QImage& image) {
     PixelView view;
     switch (image.format()) {
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGB32:
-        view.keep = image;
-        view.toGray = cv::COLOR_BGRA2GRAY;  // little-endian words: B, G, R, A in memory
-        break;
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-    case QImage::Format_RGBX8888:
-        view.keep = image;
-        view.toGray = cv::COLOR_RGBA2GRAY;
-        break;
-    case QImage::Format_Grayscale8:
-        view.keep = image;
-        break;
-    default:
-        view.keep = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        view.toGray = cv::COLOR_RGBA2GRAY;
-        break;
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGB32:
+            view.keep = image;
+            view.toGray = cv::COLOR_BGRA2GRAY;  // little-endian words: B, G, R, A in memory
+            break;
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+        case QImage::Format_RGBX8888:
+            view.keep = image;
+            view.toGray = cv::COLOR_RGBA2GRAY;
+            break;
+        case QImage::Format_Grayscale8:
+            view.keep = image;
+            break;
+        default:
+            view.keep = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            view.toGray = cv::COLOR_RGBA2GRAY;
+            break;
     }
     const int type = view.keep.format() == QImage::Format_Grayscale8 ? CV_8UC1 : CV_8UC4;
     view.mat = cv::Mat(view.keep.height(), view.keep.width(), type, const_cast<uchar*>(view.keep.constBits()),
@@ -61,7 +62,8 @@ PixelView viewOf(const QImage& image) {
 
 cv::Mat grayOf(const QImage& image) {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat wrapped(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()), size_t(gray.bytesPerLine()));
+    cv::Mat wrapped(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()),
+                    size_t(gray.bytesPerLine()));
     cv::Mat result;
     wrapped.convertTo(result, CV_32F);
     return result;
@@ -71,13 +73,15 @@ cv::Mat grayOf(const QImage& image) {
 
 QString KestOCRResult::fullText() const {
     QStringList texts;
-    for (const KestOCRLine& line : lines) texts.append(line.text);
+    for (const KestOCRLine& line : lines)
+        texts.append(line.text);
     return texts.join(QLatin1Char('\n'));
 }
 
 int KestFeaturePrint::distance(const KestFeaturePrint& other) const {
     int bits = 0;
-    for (size_t i = 0; i < hash.size(); ++i) bits += std::popcount(unsigned(hash[i] ^ other.hash[i]));
+    for (size_t i = 0; i < hash.size(); ++i)
+        bits += std::popcount(unsigned(hash[i] ^ other.hash[i]));
     return bits;
 }
 
@@ -123,8 +127,10 @@ KestOCRResult KestVisionServices::recognizeText(const QImage& image, const QStri
     return recognizeWithFallback(
         [&](Level level, bool) {
             KestOCRResult result;
-            for (const KestRecognizedLine& line : KestTesseractEngine::recognize(
-                     image, names, level == Level::accurate ? KestTesseractEngine::Level::accurate : KestTesseractEngine::Level::fast)) {
+            for (const KestRecognizedLine& line :
+                 KestTesseractEngine::recognize(image, names,
+                                                level == Level::accurate ? KestTesseractEngine::Level::accurate
+                                                                         : KestTesseractEngine::Level::fast)) {
                 const QRectF box(line.box.x() / width, (height - (line.box.y() + line.box.height())) / height,
                                  line.box.width() / width, line.box.height() / height);
                 result.lines.append({line.text, box, line.confidence});
@@ -143,11 +149,14 @@ KestFeaturePrint KestVisionServices::featurePrint(const QImage& image) {
         // channel order (OpenCV's hash would read a 4-channel image as BGRA whatever it holds).
         cv::Mat small, gray, bits;
         cv::resize(view.mat, small, cv::Size(32, 32), 0, 0, cv::INTER_LINEAR_EXACT);
-        if (view.toGray) cv::cvtColor(small, gray, view.toGray);
-        else gray = small;
+        if (view.toGray)
+            cv::cvtColor(small, gray, view.toGray);
+        else
+            gray = small;
         cv::img_hash::pHash(gray, bits);
         KestFeaturePrint print;
-        if (bits.total() != print.hash.size()) throw KestVisionError(1, QStringLiteral("Could not compute image feature print."));
+        if (bits.total() != print.hash.size())
+            throw KestVisionError(1, QStringLiteral("Could not compute image feature print."));
         std::copy(bits.ptr<quint8>(), bits.ptr<quint8>() + print.hash.size(), print.hash.begin());
         return print;
     } catch (const cv::Exception&) {

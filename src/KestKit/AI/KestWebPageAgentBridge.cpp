@@ -122,17 +122,20 @@ const char* const kRingHelper = R"JS(
 // One program: the helpers it needs and its body inside an immediately invoked function whose
 // every failure still answers one JSON text.
 QString program(const QString& helpers, const QString& body) {
-    return QStringLiteral("(function () {\n  'use strict';\n") + helpers +
-           QStringLiteral("  try {\n") + body +
-           QStringLiteral("\n  } catch (e) {\n    return JSON.stringify({ok: false, error: String((e && e.message) || e)});\n"
-                          "  }\n})();\n");
+    return QStringLiteral("(function () {\n  'use strict';\n") + helpers + QStringLiteral("  try {\n") + body +
+           QStringLiteral(
+               "\n  } catch (e) {\n    return JSON.stringify({ok: false, error: String((e && e.message) || e)});\n"
+               "  }\n})();\n");
 }
 
-QString number(int value) { return QString::number(value); }
+QString number(int value) {
+    return QString::number(value);
+}
 
 QString helpers(std::initializer_list<const char*> parts) {
     QString all;
-    for (const char* part : parts) all += QString::fromUtf8(part);
+    for (const char* part : parts)
+        all += QString::fromUtf8(part);
     return all;
 }
 
@@ -313,7 +316,8 @@ QString KestWebPageAgentBridge::clickScript(const QString& target, const std::op
 
 QString KestWebPageAgentBridge::fillScript(const QString& target, const QString& value,
                                            const std::optional<QString>& label) {
-    const QString body = QStringLiteral(R"JS(
+    const QString body =
+        QStringLiteral(R"JS(
     var target = %1, value = %2, badge = %3;
     var el = kestFind(target);
     var composers = ['footer [contenteditable="true"][role="textbox"]', '[data-testid="conversation-compose-box-input"]',
@@ -351,13 +355,13 @@ QString KestWebPageAgentBridge::fillScript(const QString& target, const QString&
       return JSON.stringify({ok: true, mode: tag, length: value.length});
     }
     return JSON.stringify({ok: false, error: 'Target is not an editable field (' + tag + ')'});)JS")
-                             .arg(jsonStringLiteral(target), jsonStringLiteral(value),
-                                  jsonStringLiteral(label.value_or(QString())));
+            .arg(jsonStringLiteral(target), jsonStringLiteral(value), jsonStringLiteral(label.value_or(QString())));
     return program(helpers({kTextHelpers, kFindHelper, kRingHelper}), body);
 }
 
 QString KestWebPageAgentBridge::pressKeyScript(const QString& key, bool userConfirmed) {
-    const QString body = QStringLiteral(R"JS(
+    const QString body =
+        QStringLiteral(R"JS(
     var key = %1, confirmed = %2, submit = %3;
     var el = document.activeElement || document.body;
     if (!el) return JSON.stringify({ok: false, key: key, error: 'No element to receive the key'});
@@ -372,8 +376,8 @@ QString KestWebPageAgentBridge::pressKeyScript(const QString& key, bool userConf
       el.dispatchEvent(new KeyboardEvent(type, {key: key, code: key, bubbles: true, cancelable: true}));
     });
     return JSON.stringify({ok: true, key: key});)JS")
-                             .arg(jsonStringLiteral(key), userConfirmed ? QStringLiteral("true") : QStringLiteral("false"),
-                                  isSubmitKey(key) ? QStringLiteral("true") : QStringLiteral("false"));
+            .arg(jsonStringLiteral(key), userConfirmed ? QStringLiteral("true") : QStringLiteral("false"),
+                 isSubmitKey(key) ? QStringLiteral("true") : QStringLiteral("false"));
     return program(QString(), body);
 }
 
@@ -393,14 +397,20 @@ QString KestWebPageAgentBridge::scrollScript(const QString& direction, int amoun
 }
 
 const QStringList& KestWebPageAgentBridge::riskyButtonPatterns() {
-    static const QStringList patterns{
-        QStringLiteral("send"),     QStringLiteral("gönder"),   QStringLiteral("gonder"),    QStringLiteral("reply"),
-        QStringLiteral("yanıtla"),  QStringLiteral("pay"),      QStringLiteral("öde"),       QStringLiteral("ode"),
-        QStringLiteral("checkout"), QStringLiteral("buy"),      QStringLiteral("satın al"),  QStringLiteral("satin al"),
-        QStringLiteral("purchase"), QStringLiteral("order"),    QStringLiteral("sipariş"),   QStringLiteral("delete"),
-        QStringLiteral("sil"),      QStringLiteral("remove"),   QStringLiteral("kaldır"),    QStringLiteral("kaldir"),
-        QStringLiteral("block"),    QStringLiteral("engelle"),  QStringLiteral("report"),    QStringLiteral("şikayet"),
-        QStringLiteral("transfer"), QStringLiteral("confirm payment"), QStringLiteral("onayla ve öde")};
+    static const QStringList patterns{QStringLiteral("send"),         QStringLiteral("gönder"),
+                                      QStringLiteral("gonder"),       QStringLiteral("reply"),
+                                      QStringLiteral("yanıtla"),      QStringLiteral("pay"),
+                                      QStringLiteral("öde"),          QStringLiteral("ode"),
+                                      QStringLiteral("checkout"),     QStringLiteral("buy"),
+                                      QStringLiteral("satın al"),     QStringLiteral("satin al"),
+                                      QStringLiteral("purchase"),     QStringLiteral("order"),
+                                      QStringLiteral("sipariş"),      QStringLiteral("delete"),
+                                      QStringLiteral("sil"),          QStringLiteral("remove"),
+                                      QStringLiteral("kaldır"),       QStringLiteral("kaldir"),
+                                      QStringLiteral("block"),        QStringLiteral("engelle"),
+                                      QStringLiteral("report"),       QStringLiteral("şikayet"),
+                                      QStringLiteral("transfer"),     QStringLiteral("confirm payment"),
+                                      QStringLiteral("onayla ve öde")};
     return patterns;
 }
 
@@ -412,8 +422,8 @@ bool KestWebPageAgentBridge::isRiskyAction(const QString& target, const std::opt
                              .trimmed();
     if (text.isEmpty()) return false;
     static const QStringList markers{QStringLiteral("data-testid=\"send\""), QStringLiteral("data-icon=\"send\""),
-                                     QStringLiteral("aria-label=\"send\""), QStringLiteral("aria-label=\"gönder\""),
-                                     QStringLiteral("send-button"), QStringLiteral("message-send")};
+                                     QStringLiteral("aria-label=\"send\""),  QStringLiteral("aria-label=\"gönder\""),
+                                     QStringLiteral("send-button"),          QStringLiteral("message-send")};
     for (const QString& marker : markers)
         if (text.contains(marker)) return true;
     for (const QString& word : riskyButtonPatterns()) {
@@ -448,8 +458,9 @@ QString KestWebPageAgentBridge::formatCompactSnapshot(const QString& fromJSON) {
         const QStringList added = textList(result, "addedElements");
         const qint64 nodes = countMember(result, "nodeCount").value_or(added.size());
         const qint64 removed = countMember(result, "removedCount").value_or(0);
-        lines.append(QStringLiteral("PAGE (DIFF): %1 | %2 [total refs: %3, +%4/-%5]")
-                         .arg(title, url, QString::number(nodes), QString::number(added.size()), QString::number(removed)));
+        lines.append(
+            QStringLiteral("PAGE (DIFF): %1 | %2 [total refs: %3, +%4/-%5]")
+                .arg(title, url, QString::number(nodes), QString::number(added.size()), QString::number(removed)));
         if (!added.isEmpty()) {
             lines.append(QStringLiteral("NEW REFS (%1):").arg(added.size()));
             lines += added;

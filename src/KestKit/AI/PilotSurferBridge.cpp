@@ -3,19 +3,21 @@
 #include "KestKit/AI/KestAIClient.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QJsonDocument>
 #include <QUrl>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kMinimumTokenLength = 16;
 
-QString origin(int port) { return QStringLiteral("http://127.0.0.1:") + QString::number(port); }
+QString origin(int port) {
+    return QStringLiteral("http://127.0.0.1:") + QString::number(port);
+}
 
 int milliseconds(double seconds) {
     if (!(seconds > 0)) return 1;
@@ -58,7 +60,8 @@ QString nonEmptyText(const QJsonValue& value) {
 bool isWebAddress(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 }  // namespace
@@ -75,14 +78,18 @@ PilotSurferBridge::PilotSurferBridge(int port, std::optional<QString> baseDirect
     releases_.setMaxThreadCount(2);
 }
 
-PilotSurferBridge::~PilotSurferBridge() { releases_.waitForDone(); }
+PilotSurferBridge::~PilotSurferBridge() {
+    releases_.waitForDone();
+}
 
 PilotSurferBridge& PilotSurferBridge::shared() {
     static PilotSurferBridge bridge(defaultPort, std::nullopt, KestCreditsSession::withOwnThread());
     return bridge;
 }
 
-QString PilotSurferBridge::tokenFileURL() const { return QDir(base_).filePath(QStringLiteral("token")); }
+QString PilotSurferBridge::tokenFileURL() const {
+    return QDir(base_).filePath(QStringLiteral("token"));
+}
 
 std::optional<QString> PilotSurferBridge::readToken() const {
     QStringList candidates{tokenFileURL()};
@@ -133,14 +140,16 @@ PilotSurferBridge::Health PilotSurferBridge::checkHealth() const {
 QJsonObject PilotSurferBridge::call(const QString& path, const QByteArray& method,
                                     const std::optional<QJsonObject>& body, double timeoutSeconds) const {
     const std::optional<QString> token = readToken();
-    if (!token) throw PilotSurferBridgeError(401, QStringLiteral("PilotSurfer API token not found (~/.pilotsurfer/token)."));
+    if (!token)
+        throw PilotSurferBridgeError(401, QStringLiteral("PilotSurfer API token not found (~/.pilotsurfer/token)."));
     const QString fullPath = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
     if (port_ < 1 || port_ > 65535 || !QUrl(origin(port_) + fullPath, QUrl::StrictMode).isValid())
         throw PilotSurferBridgeError(400, QStringLiteral("Invalid PilotSurfer endpoint path."));
     // Checked before anything is sent, so a listener of another user never sees the token.
     if (!KestAIClient::loopbackListenerIsOurs(quint16(port_), procNet_))
         throw PilotSurferBridgeError(
-            403, QStringLiteral("PilotSurfer is not running as this user on port %1; its token was not sent.").arg(port_));
+            403,
+            QStringLiteral("PilotSurfer is not running as this user on port %1; its token was not sent.").arg(port_));
     const KestCreditsSession::Reply reply = send(fullPath, method, body, timeoutSeconds, &*token);
     if (!reply.status) {
         if (reply.error != QNetworkReply::NoError) throw KestCreditsTransportError(reply.error, reply.errorText);
@@ -150,8 +159,8 @@ QJsonObject PilotSurferBridge::call(const QString& path, const QByteArray& metho
     const QJsonObject answer = objectOf(reply.body);
     if (*reply.status >= 200 && *reply.status <= 299) return answer;
     const QJsonValue error = answer.value(QLatin1String("error"));
-    throw PilotSurferBridgeError(*reply.status, error.isString() ? error.toString()
-                                                                 : QStringLiteral("HTTP ") + QString::number(*reply.status));
+    throw PilotSurferBridgeError(
+        *reply.status, error.isString() ? error.toString() : QStringLiteral("HTTP ") + QString::number(*reply.status));
 }
 
 QString PilotSurferBridge::ephemeralWebLookup(const QString& url, const QString& agentId) {
@@ -175,20 +184,21 @@ QString PilotSurferBridge::ephemeralWebLookup(const QString& url, const QString&
             const QString agent = agentId;
             owner->releases_.start([owner, agent] {
                 try {
-                    owner->call(QStringLiteral("/api/agent/release"), "POST",
-                                QJsonObject{{QStringLiteral("agentId"), agent}, {QStringLiteral("deleteProfile"), true}}, 30);
+                    owner->call(
+                        QStringLiteral("/api/agent/release"), "POST",
+                        QJsonObject{{QStringLiteral("agentId"), agent}, {QStringLiteral("deleteProfile"), true}}, 30);
                 } catch (const std::exception&) {
                 }
             });
         }
     } release{this, agentId};
 
-    const QString compact = nonEmptyText(opened.value(QLatin1String("snapshot")).toObject().value(QLatin1String("compactText")));
+    const QString compact =
+        nonEmptyText(opened.value(QLatin1String("snapshot")).toObject().value(QLatin1String("compactText")));
     if (!compact.isEmpty()) return compact;
-    const QJsonObject snapshot = call(QStringLiteral("/api/agent/snapshot"), "POST",
-                                      QJsonObject{{QStringLiteral("agentId"), agentId},
-                                                  {QStringLiteral("format"), QStringLiteral("compact")}},
-                                      30);
+    const QJsonObject snapshot = call(
+        QStringLiteral("/api/agent/snapshot"), "POST",
+        QJsonObject{{QStringLiteral("agentId"), agentId}, {QStringLiteral("format"), QStringLiteral("compact")}}, 30);
     QString text = nonEmptyText(snapshot.value(QLatin1String("compactText")));
     if (text.isEmpty()) text = nonEmptyText(snapshot.value(QLatin1String("text")));
     if (text.isEmpty()) text = QStringLiteral("Loaded ") + url + QStringLiteral(" via PilotSurfer.");
@@ -214,4 +224,6 @@ bool PilotSurferBridge::openExternalLink(const QString& url, const QString& agen
     return true;
 }
 
-bool PilotSurferBridge::waitForReleases(int timeoutMs) { return releases_.waitForDone(timeoutMs); }
+bool PilotSurferBridge::waitForReleases(int timeoutMs) {
+    return releases_.waitForDone(timeoutMs);
+}

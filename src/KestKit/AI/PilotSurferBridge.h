@@ -7,8 +7,8 @@
 //
 // The token goes only to a listener of this user: before a call is sent, the kernel's socket
 // tables must show that every socket listening on the port belongs to us (the chat client's rule
-// for loopback servers); otherwise nothing is sent and the call fails with code 403. Only http and https pages are handed to the browser.
-// The token file is read only when it is a regular file (a link, a FIFO or a device is passed
+// for loopback servers); otherwise nothing is sent and the call fails with code 403. Only http and https pages are
+// handed to the browser. The token file is read only when it is a regular file (a link, a FIFO or a device is passed
 // over, without blocking) of at most 1 MiB, and so are replies (past 1 MiB a call fails as if no
 // HTTP answer came).
 //
@@ -81,8 +81,9 @@ public:
     bool waitForReleases(int timeoutMs = -1);
 
 private:
-    KestCreditsSession::Reply send(const QString& path, const QByteArray& method, const std::optional<QJsonObject>& body,
-                                   double timeoutSeconds, const QString* token) const;
+    KestCreditsSession::Reply send(const QString& path, const QByteArray& method,
+                                   const std::optional<QJsonObject>& body, double timeoutSeconds,
+                                   const QString* token) const;
 
     int port_;
     QString base_;

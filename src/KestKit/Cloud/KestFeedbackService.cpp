@@ -4,6 +4,7 @@
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Utilities/KestFormattersAndHashes.h"
 
+#include <sys/utsname.h>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,7 +23,6 @@
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
 #include <cmath>
-#include <sys/utsname.h>
 
 namespace {
 
@@ -34,22 +34,30 @@ struct KindFacts {
 
 KindFacts factsOf(KestFeedbackKind kind) {
     switch (kind) {
-    case KestFeedbackKind::bug: return {"Bug Report", "Hata Bildirimi", "ladybug.fill"};
-    case KestFeedbackKind::feature: return {"Feature & Improvement", "Özellik & İyileştirme", "sparkles"};
-    case KestFeedbackKind::newApp: return {"New App Idea", "Yeni Program Fikri", "lightbulb.fill"};
-    case KestFeedbackKind::general: return {"General Feedback", "Genel Görüş", "bubble.left.and.bubble.right.fill"};
+        case KestFeedbackKind::bug:
+            return {"Bug Report", "Hata Bildirimi", "ladybug.fill"};
+        case KestFeedbackKind::feature:
+            return {"Feature & Improvement", "Özellik & İyileştirme", "sparkles"};
+        case KestFeedbackKind::newApp:
+            return {"New App Idea", "Yeni Program Fikri", "lightbulb.fill"};
+        case KestFeedbackKind::general:
+            return {"General Feedback", "Genel Görüş", "bubble.left.and.bubble.right.fill"};
     }
     return {"", "", ""};
 }
 
 // The built-in address's host: the site named in the network failure when no other host is known.
-QString defaultHost() { return QUrl(QString::fromLatin1(KestFeedbackService::defaultBaseURL)).host(); }
+QString defaultHost() {
+    return QUrl(QString::fromLatin1(KestFeedbackService::defaultBaseURL)).host();
+}
 
 QString stripSlashes(QString text) {
     text = text.trimmed();
     qsizetype start = 0, end = text.size();
-    while (start < end && text[start] == u'/') ++start;
-    while (end > start && text[end - 1] == u'/') --end;
+    while (start < end && text[start] == u'/')
+        ++start;
+    while (end > start && text[end - 1] == u'/')
+        --end;
     return text.mid(start, end - start);
 }
 
@@ -82,9 +90,13 @@ QString title(KestFeedbackKind kind, KestLanguage language) {
     return kestText(QString::fromUtf8(facts.en), QString::fromUtf8(facts.tr), std::nullopt, language);
 }
 
-QString symbolName(KestFeedbackKind kind) { return QString::fromLatin1(factsOf(kind).symbol); }
+QString symbolName(KestFeedbackKind kind) {
+    return QString::fromLatin1(factsOf(kind).symbol);
+}
 
-QString KestFeedbackScreenshot::formattedSize() const { return KestByteFormatter::format(data.size()); }
+QString KestFeedbackScreenshot::formattedSize() const {
+    return KestByteFormatter::format(data.size());
+}
 
 KestFeedbackError::KestFeedbackError(Case kind, int number, QString text, QString host)
     : KestError(QString()), case_(kind), number_(number), text_(std::move(text)), host_(std::move(host)) {
@@ -92,7 +104,9 @@ KestFeedbackError::KestFeedbackError(Case kind, int number, QString text, QStrin
     static_cast<KestError&>(*this) = KestError(errorDescription());
 }
 
-KestFeedbackError KestFeedbackError::tooManyScreenshots(int max) { return {Case::tooManyScreenshots, max, {}, {}}; }
+KestFeedbackError KestFeedbackError::tooManyScreenshots(int max) {
+    return {Case::tooManyScreenshots, max, {}, {}};
+}
 KestFeedbackError KestFeedbackError::screenshotTooLarge(int maxMB) {
     return {Case::screenshotTooLarge, maxMB, {}, {}};
 }
@@ -102,36 +116,43 @@ KestFeedbackError KestFeedbackError::serverRejected(const QString& message) {
 KestFeedbackError KestFeedbackError::networkFailure(const QString& detail, const QString& host) {
     return {Case::networkFailure, 0, detail, host};
 }
-KestFeedbackError KestFeedbackError::invalidEndpoint() { return {Case::invalidEndpoint, 0, {}, {}}; }
-KestFeedbackError KestFeedbackError::invalidEmail() { return {Case::invalidEmail, 0, {}, {}}; }
-KestFeedbackError KestFeedbackError::messageTooShort() { return {Case::messageTooShort, 0, {}, {}}; }
+KestFeedbackError KestFeedbackError::invalidEndpoint() {
+    return {Case::invalidEndpoint, 0, {}, {}};
+}
+KestFeedbackError KestFeedbackError::invalidEmail() {
+    return {Case::invalidEmail, 0, {}, {}};
+}
+KestFeedbackError KestFeedbackError::messageTooShort() {
+    return {Case::messageTooShort, 0, {}, {}};
+}
 
 QString KestFeedbackError::errorDescription() const {
     const QString n = QString::number(number_);
     switch (case_) {
-    case Case::tooManyScreenshots:
-        return kestText(QStringLiteral("You can attach up to ") + n + QStringLiteral(" screenshots."),
-                        QStringLiteral("En fazla ") + n + QStringLiteral(" ekran görüntüsü ekleyebilirsiniz."));
-    case Case::screenshotTooLarge:
-        return kestText(QStringLiteral("Each screenshot must be smaller than ") + n + QStringLiteral(" MB."),
-                        QStringLiteral("Her ekran görüntüsü en fazla ") + n + QStringLiteral(" MB olabilir."));
-    case Case::serverRejected: return text_;
-    case Case::networkFailure: {
-        const QString site = host_.isEmpty() ? defaultHost() : host_;
-        return kestText(QStringLiteral("Could not reach ") + site + QStringLiteral(" (") + text_ +
-                            QStringLiteral("). You can open the feedback page in your browser instead."),
-                        site + QStringLiteral(" adresine ulaşılamadı (") + text_ +
-                            QStringLiteral("). Dilerseniz tarayıcıdan göndermeyi deneyebilirsiniz."));
-    }
-    case Case::invalidEndpoint:
-        return kestText(QStringLiteral("Feedback server address could not be resolved."),
-                        QStringLiteral("Geri bildirim sunucu adresi çözümlenemedi."));
-    case Case::invalidEmail:
-        return kestText(QStringLiteral("Please enter a valid email address."),
-                        QStringLiteral("Lütfen geçerli bir e-posta adresi girin."));
-    case Case::messageTooShort:
-        return kestText(QStringLiteral("Please write a bit more detail (at least 10 characters)."),
-                        QStringLiteral("Lütfen en az 10 karakterlik kısa bir açıklama yazın."));
+        case Case::tooManyScreenshots:
+            return kestText(QStringLiteral("You can attach up to ") + n + QStringLiteral(" screenshots."),
+                            QStringLiteral("En fazla ") + n + QStringLiteral(" ekran görüntüsü ekleyebilirsiniz."));
+        case Case::screenshotTooLarge:
+            return kestText(QStringLiteral("Each screenshot must be smaller than ") + n + QStringLiteral(" MB."),
+                            QStringLiteral("Her ekran görüntüsü en fazla ") + n + QStringLiteral(" MB olabilir."));
+        case Case::serverRejected:
+            return text_;
+        case Case::networkFailure: {
+            const QString site = host_.isEmpty() ? defaultHost() : host_;
+            return kestText(QStringLiteral("Could not reach ") + site + QStringLiteral(" (") + text_ +
+                                QStringLiteral("). You can open the feedback page in your browser instead."),
+                            site + QStringLiteral(" adresine ulaşılamadı (") + text_ +
+                                QStringLiteral("). Dilerseniz tarayıcıdan göndermeyi deneyebilirsiniz."));
+        }
+        case Case::invalidEndpoint:
+            return kestText(QStringLiteral("Feedback server address could not be resolved."),
+                            QStringLiteral("Geri bildirim sunucu adresi çözümlenemedi."));
+        case Case::invalidEmail:
+            return kestText(QStringLiteral("Please enter a valid email address."),
+                            QStringLiteral("Lütfen geçerli bir e-posta adresi girin."));
+        case Case::messageTooShort:
+            return kestText(QStringLiteral("Please write a bit more detail (at least 10 characters)."),
+                            QStringLiteral("Lütfen en az 10 karakterlik kısa bir açıklama yazın."));
     }
     return {};
 }
@@ -167,22 +188,23 @@ QString normalizedAppSlug(const QString& name) {
     for (uint scalar : scalars) {
         const QChar::Category category = QChar::category(char32_t(scalar));
         switch (category) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other: {
-            const char32_t c = scalar;
-            slug += QString::fromUcs4(&c, 1);
-            break;
-        }
-        default: break;
+            case QChar::Letter_Uppercase:
+            case QChar::Letter_Lowercase:
+            case QChar::Letter_Titlecase:
+            case QChar::Letter_Modifier:
+            case QChar::Letter_Other:
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+            case QChar::Number_DecimalDigit:
+            case QChar::Number_Letter:
+            case QChar::Number_Other: {
+                const char32_t c = scalar;
+                slug += QString::fromUcs4(&c, 1);
+                break;
+            }
+            default:
+                break;
         }
     }
     return slug;
@@ -270,7 +292,8 @@ int graphemeCount(const QString& text) {
     if (text.isEmpty()) return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
+    while (finder.toNextBoundary() > 0)
+        ++count;
     return count;
 }
 
@@ -315,14 +338,14 @@ QByteArray buildMultipartBody(const QString& boundary, const QList<QPair<QString
     QList<QByteArray> heads;
     for (const KestFeedbackScreenshot& shot : screenshots) {
         heads << dashes + "\r\nContent-Disposition: form-data; name=\"screenshots[]\"; filename=\"" +
-                     headerSafeFileName(shot.filename) + "\"\r\nContent-Type: " + shot.mimeType.toUtf8() +
-                     "\r\n\r\n";
+                     headerSafeFileName(shot.filename) + "\"\r\nContent-Type: " + shot.mimeType.toUtf8() + "\r\n\r\n";
         size += heads.last().size() + shot.data.size() + 2;
     }
     // One allocation: the screenshots are up to 25 MiB, and growing the buffer would copy them again.
     QByteArray body;
     body.reserve(size);
-    for (const QByteArray& part : parts) body += part;
+    for (const QByteArray& part : parts)
+        body += part;
     for (qsizetype i = 0; i < screenshots.size(); ++i) {
         body += heads[i];
         body += screenshots[i].data;
@@ -388,7 +411,8 @@ KestFeedbackReceipt submit(const KestFeedbackSubmission& s, QNetworkAccessManage
 
     // A transport error without any status; an answered request that errors (404 …) keeps its status.
     if (!statusValue.isValid()) {
-        if (error != QNetworkReply::NoError && !cut) throw KestFeedbackError::networkFailure(errorText, endpoint.host());
+        if (error != QNetworkReply::NoError && !cut)
+            throw KestFeedbackError::networkFailure(errorText, endpoint.host());
         throw KestFeedbackError::networkFailure(QStringLiteral("Invalid HTTP response"), endpoint.host());
     }
     const int status = statusValue.toInt();
@@ -405,15 +429,15 @@ KestFeedbackReceipt submit(const KestFeedbackSubmission& s, QNetworkAccessManage
                            std::abs(number) <= 9007199254740992.0;
         receipt.attachmentsCount = whole ? qint64(number) : s.screenshots.size();
         const QJsonValue message = object.value(QLatin1String("message"));
-        receipt.message = message.isString()
-                              ? message.toString()
-                              : kestText(QStringLiteral("Thank you! Your feedback has been received."),
-                                         QStringLiteral("Teşekkürler! Geri bildiriminiz bize ulaştı."), std::nullopt,
-                                         s.language);
+        receipt.message = message.isString() ? message.toString()
+                                             : kestText(QStringLiteral("Thank you! Your feedback has been received."),
+                                                        QStringLiteral("Teşekkürler! Geri bildiriminiz bize ulaştı."),
+                                                        std::nullopt, s.language);
         return receipt;
     }
     const QJsonValue message = object.value(QLatin1String("message"));
-    if (message.isString() && !message.toString().isEmpty()) throw KestFeedbackError::serverRejected(message.toString());
+    if (message.isString() && !message.toString().isEmpty())
+        throw KestFeedbackError::serverRejected(message.toString());
     throw KestFeedbackError::serverRejected(QStringLiteral("HTTP ") + QString::number(status));
 }
 

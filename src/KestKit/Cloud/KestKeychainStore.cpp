@@ -13,11 +13,19 @@ namespace {
 std::atomic<int> guiCalls{0};
 
 const SecretSchema* schema() {
-    static const SecretSchema kSchema = {
-        "com.kestrolyn.KestKeychain",
-        SECRET_SCHEMA_NONE,
-        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema kSchema = {"com.kestrolyn.KestKeychain",
+                                         SECRET_SCHEMA_NONE,
+                                         {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SecretSchemaAttributeType(0)}},
+                                         0,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr};
     return &kSchema;
 }
 
@@ -27,7 +35,8 @@ void noteThread() {
 }
 
 QString takeMessage(GError* error) {
-    const QString message = error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+    const QString message =
+        error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
     if (error) g_error_free(error);
     return message;
 }
@@ -42,10 +51,9 @@ void save(const QString& secret, const QString& service, const QString& account)
     const QByteArray accountBytes = account.toUtf8();
     const QByteArray label = "Kestrolyn: " + serviceBytes + " (" + accountBytes + ")";
     GError* error = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secretBytes.constData(),
-                                   nullptr, &error, "service", serviceBytes.constData(), "account",
-                                   accountBytes.constData(), nullptr);
+    const gboolean stored = secret_password_store_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secretBytes.constData(), nullptr, &error, "service",
+        serviceBytes.constData(), "account", accountBytes.constData(), nullptr);
     if (!stored || error)
         throw KestError(QStringLiteral("Could not keep the secret in the system keyring: %1").arg(takeMessage(error)));
 }
@@ -89,6 +97,8 @@ void remove(const QString& service, const QString& account) {
     if (error) g_error_free(error);
 }
 
-int guiThreadCalls() { return guiCalls.load(); }
+int guiThreadCalls() {
+    return guiCalls.load();
+}
 
 }  // namespace KestKeychainStore

@@ -72,11 +72,20 @@ QString KestLoopbackHTTP::escapeHTML(const QString& text) {
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        default: out += c;
+            case u'&':
+                out += QLatin1String("&amp;");
+                break;
+            case u'<':
+                out += QLatin1String("&lt;");
+                break;
+            case u'>':
+                out += QLatin1String("&gt;");
+                break;
+            case u'"':
+                out += QLatin1String("&quot;");
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -85,10 +94,11 @@ QString KestLoopbackHTTP::escapeHTML(const QString& text) {
 QString KestLoopbackHTTP::page(const QString& title, const QString& message, const QString& accent) {
     const QString t = escapeHTML(title);
     return QStringLiteral("<!doctype html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>") + t +
-           QStringLiteral("</title></head>\n<body style=\"font-family:-apple-system,BlinkMacSystemFont,system-ui,sans-serif;"
-                          "background:#0d0e1a;color:#f8fafc;padding:48px;text-align:center;line-height:1.5\">\n"
-                          "<div style=\"max-width:460px;margin:0 auto;padding:28px;border-radius:16px;"
-                          "background:rgba(255,255,255,0.06);border:1px solid rgba(255,255,255,0.14)\">\n<h2 style=\"color:") +
+           QStringLiteral(
+               "</title></head>\n<body style=\"font-family:-apple-system,BlinkMacSystemFont,system-ui,sans-serif;"
+               "background:#0d0e1a;color:#f8fafc;padding:48px;text-align:center;line-height:1.5\">\n"
+               "<div style=\"max-width:460px;margin:0 auto;padding:28px;border-radius:16px;"
+               "background:rgba(255,255,255,0.06);border:1px solid rgba(255,255,255,0.14)\">\n<h2 style=\"color:") +
            accent + QStringLiteral(";margin:0 0 12px 0\">") + t +
            QStringLiteral("</h2>\n<p style=\"color:rgba(255,255,255,0.78);margin:0\">") + escapeHTML(message) +
            QStringLiteral("</p>\n</div>\n</body>\n</html>");
@@ -104,8 +114,10 @@ QByteArray KestLoopbackHTTP::response(int status, const QString& text) {
 std::optional<QUrl> KestLoopbackHTTP::connectURL(const QString& portalBase, quint16 port, const QString& challenge,
                                                  const QString& state) {
     QString base = portalBase;
-    while (base.startsWith(u'/')) base.remove(0, 1);
-    while (base.endsWith(u'/')) base.chop(1);
+    while (base.startsWith(u'/'))
+        base.remove(0, 1);
+    while (base.endsWith(u'/'))
+        base.chop(1);
     QUrl url(base + QStringLiteral("/baglan"), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
     QUrlQuery query;
@@ -157,7 +169,8 @@ void finalPage(QTcpSocket* socket, const QByteArray& bytes) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
     socket->write(bytes);
     const QDeadlineTimer budget(KestLoopbackHTTP::connectionBudgetMs);
-    while (socket->bytesToWrite() > 0 && !budget.hasExpired() && socket->waitForBytesWritten(int(budget.remainingTime()))) {
+    while (socket->bytesToWrite() > 0 && !budget.hasExpired() &&
+           socket->waitForBytesWritten(int(budget.remainingTime()))) {
     }
     socket->disconnectFromHost();
 }
@@ -176,32 +189,38 @@ public:
         server_.setListenBacklogSize(8);
         if (!server_.listen(QHostAddress::LocalHost, 0)) {
             const auto error = server_.serverError();
-            if (error == QAbstractSocket::SocketResourceError || error == QAbstractSocket::UnsupportedSocketOperationError)
-                throw KestCreditsError::signInFailed(tx("Could not open local loopback socket.", "Yerel bağlantı soketi açılamadı.", language_));
-            if (error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAddressNotAvailableError ||
-                error == QAbstractSocket::SocketAccessError)
-                throw KestCreditsError::signInFailed(tx("Could not bind loopback callback port.", "Yerel geri çağrı portu bağlanamadı.", language_));
-            throw KestCreditsError::signInFailed(tx("Could not listen on loopback callback port.", "Yerel geri çağrı portu dinlenemedi.", language_));
+            if (error == QAbstractSocket::SocketResourceError ||
+                error == QAbstractSocket::UnsupportedSocketOperationError)
+                throw KestCreditsError::signInFailed(
+                    tx("Could not open local loopback socket.", "Yerel bağlantı soketi açılamadı.", language_));
+            if (error == QAbstractSocket::AddressInUseError ||
+                error == QAbstractSocket::SocketAddressNotAvailableError || error == QAbstractSocket::SocketAccessError)
+                throw KestCreditsError::signInFailed(
+                    tx("Could not bind loopback callback port.", "Yerel geri çağrı portu bağlanamadı.", language_));
+            throw KestCreditsError::signInFailed(
+                tx("Could not listen on loopback callback port.", "Yerel geri çağrı portu dinlenemedi.", language_));
         }
         if (server_.serverPort() == 0)
-            throw KestCreditsError::signInFailed(tx("Could not determine assigned loopback port.", "Atanan yerel port okunamadı.", language_));
+            throw KestCreditsError::signInFailed(
+                tx("Could not determine assigned loopback port.", "Atanan yerel port okunamadı.", language_));
         QObject::connect(&server_, &QTcpServer::newConnection, holder_, [this] { acceptAll(); });
     }
     quint16 port() const { return server_.serverPort(); }
 
     // Runs `loop` until a hit, a failure, the deadline or the signal.
-    std::variant<Hit, KestCreditsError> wait(QEventLoop& loop, double timeoutSeconds, KestLoopbackCancelSignal& signal) {
+    std::variant<Hit, KestCreditsError> wait(QEventLoop& loop, double timeoutSeconds,
+                                             KestLoopbackCancelSignal& signal) {
         loop_ = &loop;
         const double seconds = std::isnan(timeoutSeconds) ? 1.0 : std::clamp(timeoutSeconds, 1.0, 86400.0 * 7);
         QTimer deadline;
         deadline.setSingleShot(true);
         deadline.setTimerType(Qt::CoarseTimer);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [this] {
-            finish(KestCreditsError::simple(KestCreditsError::Kind::signInTimedOut));
-        });
+        QObject::connect(&deadline, &QTimer::timeout, &loop,
+                         [this] { finish(KestCreditsError::simple(KestCreditsError::Kind::signInTimedOut)); });
         deadline.start(int(std::min(seconds * 1000.0, 2147483647.0)));
         signal.attach(&loop);
-        while (!outcome_ && !ended(signal)) loop.exec();
+        while (!outcome_ && !ended(signal))
+            loop.exec();
         signal.detach();
         loop_ = nullptr;
         if (!outcome_) {
@@ -275,7 +294,8 @@ private:
         const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
         if (!target.startsWith(u'/') || !url.isValid()) {
             answer(socket, statusPage("Invalid request", "Geçersiz istek",
-                                      tx("You can close this tab and try again.", "Bu sekmeyi kapatıp yeniden deneyebilirsiniz.", language_),
+                                      tx("You can close this tab and try again.",
+                                         "Bu sekmeyi kapatıp yeniden deneyebilirsiniz.", language_),
                                       "#ff647c", language_));
             return;
         }
@@ -288,10 +308,11 @@ private:
         const QString state = values.value(QStringLiteral("state")).trimmed();
         // Only the browser that holds this sign-in's state may end it, with a code or an error.
         if (state.isEmpty() || state != state_) {
-            answer(socket, statusPage("Connection verification failed", "Bağlantı doğrulanamadı",
-                                      tx("Security state mismatch. Please close this tab and try again.",
-                                         "Güvenlik durumu uyuşmadı. Bu sekmeyi kapatıp yeniden deneyebilirsiniz.", language_),
-                                      "#ff647c", language_));
+            answer(socket,
+                   statusPage("Connection verification failed", "Bağlantı doğrulanamadı",
+                              tx("Security state mismatch. Please close this tab and try again.",
+                                 "Güvenlik durumu uyuşmadı. Bu sekmeyi kapatıp yeniden deneyebilirsiniz.", language_),
+                              "#ff647c", language_));
             return;
         }
         const QString error = values.value(QStringLiteral("error"));
@@ -328,7 +349,8 @@ private:
 
 }  // namespace
 
-QString KestCreditsAccountManager::startOneClickSignIn(const QString& portalBase, double timeoutSeconds, WorkspaceOpener* opener,
+QString KestCreditsAccountManager::startOneClickSignIn(const QString& portalBase, double timeoutSeconds,
+                                                       WorkspaceOpener* opener,
                                                        const std::function<void(const QUrl&)>& onConnectURLReady,
                                                        const std::shared_ptr<KestLoopbackCancelSignal>& cancelSignal) {
     const auto signal = cancelSignal ? cancelSignal : std::make_shared<KestLoopbackCancelSignal>();
@@ -345,7 +367,9 @@ QString KestCreditsAccountManager::startOneClickSignIn(const QString& portalBase
     const std::optional<QUrl> url = KestLoopbackHTTP::connectURL(portalBase, listener.port(), challenge, state);
     if (!url) throw KestCreditsError::simple(KestCreditsError::Kind::invalidGatewayURL);
     if (onConnectURLReady) onConnectURLReady(*url);
-    if (opener) QMetaObject::invokeMethod(QCoreApplication::instance(), [opener, u = *url] { opener->open(u); }, Qt::QueuedConnection);
+    if (opener)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [opener, u = *url] { opener->open(u); }, Qt::QueuedConnection);
 
     QEventLoop loop;
     auto outcome = listener.wait(loop, timeoutSeconds, *signal);
@@ -358,16 +382,21 @@ QString KestCreditsAccountManager::startOneClickSignIn(const QString& portalBase
     try {
         token = redeemConnectCode(hit.code, verifier);
     } catch (...) {
-        finalPage(browser, statusPage("Connection code expired or invalid", "Bağlantı kodu geçersiz veya süresi doldu",
-                                      tx("Please return to your Kestrolyn app and click Connect again.",
-                                         "Lütfen Kestrolyn uygulamanıza dönüp yeniden Bağlan düğmesine tıklayın.", language),
-                                      "#ff647c", language));
+        finalPage(browser,
+                  statusPage("Connection code expired or invalid", "Bağlantı kodu geçersiz veya süresi doldu",
+                             tx("Please return to your Kestrolyn app and click Connect again.",
+                                "Lütfen Kestrolyn uygulamanıza dönüp yeniden Bağlan düğmesine tıklayın.", language),
+                             "#ff647c", language));
         throw;
     }
-    finalPage(browser, response(200, page(tx("✓ Kestrolyn Account Connected", "✓ Kestrolyn Hesabı Bağlandı", language),
-                                          tx("Your shared credits are ready across all Kestrolyn apps. You can close this browser tab.",
-                                             "Ortak kredileriniz tüm Kestrolyn uygulamalarında kullanıma hazır. Bu tarayıcı sekmesini kapatabilirsiniz.",
-                                             language),
-                                          QStringLiteral("#3ee6a8"))));
+    finalPage(
+        browser,
+        response(200,
+                 page(tx("✓ Kestrolyn Account Connected", "✓ Kestrolyn Hesabı Bağlandı", language),
+                      tx("Your shared credits are ready across all Kestrolyn apps. You can close this browser tab.",
+                         "Ortak kredileriniz tüm Kestrolyn uygulamalarında kullanıma hazır. Bu tarayıcı sekmesini "
+                         "kapatabilirsiniz.",
+                         language),
+                      QStringLiteral("#3ee6a8"))));
     return token;
 }

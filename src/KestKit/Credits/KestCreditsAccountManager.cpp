@@ -7,6 +7,10 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "KestKit/Utilities/KestPaths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,18 +21,16 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kLargestAccountFile = 1 << 20;
 
 QString trimSlashes(QString text) {
-    while (text.startsWith(u'/')) text.remove(0, 1);
-    while (text.endsWith(u'/')) text.chop(1);
+    while (text.startsWith(u'/'))
+        text.remove(0, 1);
+    while (text.endsWith(u'/'))
+        text.chop(1);
     return text;
 }
 
@@ -205,7 +207,8 @@ QString KestCreditsAccountManager::resolvedGatewayURL(const std::optional<QStrin
     QStringList candidates;
     if (override) candidates << *override;
     candidates << qEnvironmentVariable("KESTROLYN_API_URL");
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"), QStringLiteral("Lensmere"));
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"),
+                             QStringLiteral("Lensmere"));
     const QVariant stored = settings.value(QLatin1String(gatewayURLDefaultsKey));
     if (stored.typeId() == QMetaType::QString) candidates << stored.toString();
     for (const QString& candidate : std::as_const(candidates)) {
@@ -230,19 +233,22 @@ std::optional<QUrl> KestCreditsAccountManager::checkedGatewayURL(const QString& 
 }
 
 QString KestCreditsAccountManager::currentAppHeader() {
-    const QString name = KestFeedbackService::resolvedCurrentAppName(KestAppInfo::program(), QStringLiteral("Kestrolyn"));
+    const QString name =
+        KestFeedbackService::resolvedCurrentAppName(KestAppInfo::program(), QStringLiteral("Kestrolyn"));
     const KestAppVersion version = KestAppVersion::current(QStringLiteral("1.0.0"), QStringLiteral("100"));
     return name + u'/' + version.shortVersion + QStringLiteral(" Linux");
 }
 
 std::optional<QUrl> KestCreditsAccountManager::topUpURL(const QString& portalBase, KestLanguage language) {
-    const QUrl url(trimSlashes(portalBase) + (language == KestLanguage::tr ? QStringLiteral("/kredi") : QStringLiteral("/en/credits")));
+    const QUrl url(trimSlashes(portalBase) +
+                   (language == KestLanguage::tr ? QStringLiteral("/kredi") : QStringLiteral("/en/credits")));
     if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
     return url;
 }
 
 std::optional<QUrl> KestCreditsAccountManager::budgetsURL(const QString& portalBase, KestLanguage language) {
-    const QUrl url(trimSlashes(portalBase) + (language == KestLanguage::tr ? QStringLiteral("/kullanim") : QStringLiteral("/en/usage")));
+    const QUrl url(trimSlashes(portalBase) +
+                   (language == KestLanguage::tr ? QStringLiteral("/kullanim") : QStringLiteral("/en/usage")));
     if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
     return url;
 }

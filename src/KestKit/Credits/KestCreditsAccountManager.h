@@ -25,9 +25,9 @@
 #include "KestKit/Credits/KestCreditsRecords.h"
 #include "KestKit/Credits/KestCreditsSession.h"
 
+#include <QMutex>
 #include <QString>
 #include <QUrl>
-#include <QMutex>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -20,7 +20,9 @@ struct KestCreditsAccountManager::Call {
 
 namespace {
 
-bool isSuccess(int status) { return status >= 200 && status <= 299; }
+bool isSuccess(int status) {
+    return status >= 200 && status <= 299;
+}
 
 // The body as UTF-8 text, or empty when it is not valid UTF-8.
 QString bodyText(const QByteArray& body) {
@@ -55,7 +57,8 @@ QString trimmedAppName(const QString& app) {
     const QString trimmed = app.trimmed();
     if (trimmed.isEmpty()) throw KestCreditsError::serverError(400, QStringLiteral("Missing app identifier."));
     // A name of "." or ".." would be read as a step up the gateway's path, not as a name.
-    if (trimmed == u"." || trimmed == u"..") throw KestCreditsError::serverError(400, QStringLiteral("Invalid app identifier."));
+    if (trimmed == u"." || trimmed == u"..")
+        throw KestCreditsError::serverError(400, QStringLiteral("Invalid app identifier."));
     return trimmed;
 }
 
@@ -100,8 +103,10 @@ KestCreditsSession::Reply KestCreditsAccountManager::perform(const Call& call, c
     const std::optional<QUrl> base = checkedGatewayURL(resolvedGatewayURL(override_));
     if (!base) throw KestCreditsError::simple(KestCreditsError::Kind::invalidGatewayURL);
     const QUrl url(base->toString(QUrl::FullyEncoded) + call.path, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) throw KestCreditsError::simple(KestCreditsError::Kind::invalidGatewayURL);
-    if (!session_) throw KestCreditsTransportError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network session"));
+    if (!url.isValid() || url.host().isEmpty())
+        throw KestCreditsError::simple(KestCreditsError::Kind::invalidGatewayURL);
+    if (!session_)
+        throw KestCreditsTransportError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network session"));
 
     KestCreditsSession::Request request;
     request.method = call.method;
@@ -125,14 +130,16 @@ KestCreditsSession::Reply KestCreditsAccountManager::perform(const Call& call, c
 
 KestDeviceSignInStart KestCreditsAccountManager::startDeviceSignIn(const QString& clientName) {
     const QJsonObject body{{QStringLiteral("client"), clientName + QStringLiteral(" Linux")}};
-    const auto reply = perform({"POST", QStringLiteral("/v1/device/code"), 15000, false, KestJSONWriter::compact(body)}, nullptr);
+    const auto reply =
+        perform({"POST", QStringLiteral("/v1/device/code"), 15000, false, KestJSONWriter::compact(body)}, nullptr);
     if (!isSuccess(*reply.status)) throw serverErrorFor(reply);
     return decoded<KestDeviceSignInStart>(reply);
 }
 
 KestDevicePollResult KestCreditsAccountManager::pollDeviceSignIn(const QString& deviceCode) {
     const QJsonObject body{{QStringLiteral("device_code"), deviceCode}};
-    const auto reply = perform({"POST", QStringLiteral("/v1/device/token"), 15000, false, KestJSONWriter::compact(body)}, nullptr);
+    const auto reply =
+        perform({"POST", QStringLiteral("/v1/device/token"), 15000, false, KestJSONWriter::compact(body)}, nullptr);
     const QJsonObject object = objectIn(reply.body);
     if (isSuccess(*reply.status)) {
         if (const std::optional<QString> token = receivedToken(object)) {
@@ -156,7 +163,8 @@ KestDevicePollResult KestCreditsAccountManager::pollDeviceSignIn(const QString& 
 
 QString KestCreditsAccountManager::redeemConnectCode(const QString& code, const QString& codeVerifier) {
     const QJsonObject body{{QStringLiteral("code"), code}, {QStringLiteral("code_verifier"), codeVerifier}};
-    const auto reply = perform({"POST", QStringLiteral("/v1/connect/token"), 15000, false, KestJSONWriter::compact(body)}, nullptr);
+    const auto reply =
+        perform({"POST", QStringLiteral("/v1/connect/token"), 15000, false, KestJSONWriter::compact(body)}, nullptr);
     if (isSuccess(*reply.status)) {
         if (const std::optional<QString> token = receivedToken(objectIn(reply.body))) {
             if (!saveToken(*token))
@@ -176,10 +184,9 @@ KestCreditAccountProfile KestCreditsAccountManager::fetchProfile(const std::opti
     return decoded<KestCreditAccountProfile>(reply);
 }
 
-std::optional<KestAppBudgetStatus> KestCreditsAccountManager::saveAppBudget(const QString& app, std::optional<double> dailyLimitCredits,
-                                                                            std::optional<double> monthlyLimitCredits,
-                                                                            std::optional<double> lowBalanceThresholdCredits,
-                                                                            const std::optional<QString>& tokenOverride) {
+std::optional<KestAppBudgetStatus> KestCreditsAccountManager::saveAppBudget(
+    const QString& app, std::optional<double> dailyLimitCredits, std::optional<double> monthlyLimitCredits,
+    std::optional<double> lowBalanceThresholdCredits, const std::optional<QString>& tokenOverride) {
     const QString token = requiredToken(tokenOverride);
     const QString name = trimmedAppName(app);
     QJsonObject body{{QStringLiteral("app"), name},
@@ -188,7 +195,8 @@ std::optional<KestAppBudgetStatus> KestCreditsAccountManager::saveAppBudget(cons
     // An absent threshold leaves the gateway's own alone; a non-finite one counts as absent.
     if (lowBalanceThresholdCredits && std::isfinite(*lowBalanceThresholdCredits))
         body.insert(QStringLiteral("low_balance_threshold_credits"), limitValue(lowBalanceThresholdCredits));
-    const auto reply = perform({"PUT", QStringLiteral("/v1/app-budgets"), 15000, true, KestJSONWriter::compact(body)}, &token);
+    const auto reply =
+        perform({"PUT", QStringLiteral("/v1/app-budgets"), 15000, true, KestJSONWriter::compact(body)}, &token);
     if (*reply.status == 401) throw KestCreditsError::simple(KestCreditsError::Kind::unauthorized);
     if (!isSuccess(*reply.status)) throw serverErrorFor(reply);
     QJsonParseError error{};
@@ -209,14 +217,15 @@ void KestCreditsAccountManager::deleteAppBudget(const QString& app, const std::o
     const QString name = trimmedAppName(app);
     // The characters a path segment may hold stay; "/", "?", "#", "%", blanks and the rest are encoded.
     const QByteArray segment = QUrl::toPercentEncoding(name, "!$&'()*+,;=:@");
-    const auto reply = perform({"DELETE", QStringLiteral("/v1/app-budgets/") + QString::fromLatin1(segment), 15000, true,
-                                std::nullopt},
-                               &token);
+    const auto reply = perform(
+        {"DELETE", QStringLiteral("/v1/app-budgets/") + QString::fromLatin1(segment), 15000, true, std::nullopt},
+        &token);
     if (*reply.status == 401) throw KestCreditsError::simple(KestCreditsError::Kind::unauthorized);
     if (!isSuccess(*reply.status)) throw serverErrorFor(reply);
 }
 
-KestGatewayAIModelsResponse KestCreditsAccountManager::fetchAvailableAIProviders(const std::optional<QString>& tokenOverride) {
+KestGatewayAIModelsResponse KestCreditsAccountManager::fetchAvailableAIProviders(
+    const std::optional<QString>& tokenOverride) {
     const QString token = requiredToken(tokenOverride);
     const auto reply = perform({"GET", QStringLiteral("/v1/ai/models"), 12000, true, std::nullopt}, &token);
     if (*reply.status == 401) throw KestCreditsError::simple(KestCreditsError::Kind::unauthorized);

@@ -31,13 +31,15 @@ constexpr qint64 kMaxPollIntervalSeconds = 3600;
 // Addresses from the network open only over https.
 std::optional<QUrl> httpsURL(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || url.host().isEmpty()) return std::nullopt;
+    if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+        return std::nullopt;
     return url;
 }
 
 std::optional<qint64> roundedMicros(double value) {
     const double rounded = std::round(value);
-    if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0) return std::nullopt;
+    if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0)
+        return std::nullopt;
     return qint64(rounded);
 }
 
@@ -55,24 +57,27 @@ KestCreditsAccountStore::~KestCreditsAccountStore() {
 KestCreditsAccountStore& KestCreditsAccountStore::shared() {
     static QtScheduler* scheduler = new QtScheduler;
     static DesktopWorkspaceOpener* opener = new DesktopWorkspaceOpener;
-    static KestCreditsAccountStore* store = new KestCreditsAccountStore(KestCreditsAccountManager::shared(), *scheduler, *opener);
+    static KestCreditsAccountStore* store =
+        new KestCreditsAccountStore(KestCreditsAccountManager::shared(), *scheduler, *opener);
     return *store;
 }
 
 template <typename T>
-void KestCreditsAccountStore::await(std::function<T()> work, std::function<void(std::optional<T>, std::exception_ptr)> then) {
+void KestCreditsAccountStore::await(std::function<T()> work,
+                                    std::function<void(std::optional<T>, std::exception_ptr)> then) {
     Scheduler* scheduler = &scheduler_;
     QPointer<QObject> guard(this);
-    scheduler_.runDetached(TaskPriority::userInitiated, [scheduler, guard, work = std::move(work), then = std::move(then)](const TaskHandle&) {
-        std::optional<T> value;
-        std::exception_ptr error;
-        try {
-            value = work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        scheduler->post(guard, [then, value = std::move(value), error] { then(value, error); });
-    });
+    scheduler_.runDetached(TaskPriority::userInitiated,
+                           [scheduler, guard, work = std::move(work), then = std::move(then)](const TaskHandle&) {
+                               std::optional<T> value;
+                               std::exception_ptr error;
+                               try {
+                                   value = work();
+                               } catch (...) {
+                                   error = std::current_exception();
+                               }
+                               scheduler->post(guard, [then, value = std::move(value), error] { then(value, error); });
+                           });
 }
 
 QString KestCreditsAccountStore::describe(const std::exception_ptr& error) {
@@ -155,11 +160,14 @@ void KestCreditsAccountStore::setLastError(std::optional<QString> value) {
     Q_EMIT lastErrorChanged();
 }
 
-QVariantMap KestCreditsAccountStore::profileMap() const { return profile_ ? profile_->toJson().toVariantMap() : QVariantMap(); }
+QVariantMap KestCreditsAccountStore::profileMap() const {
+    return profile_ ? profile_->toJson().toVariantMap() : QVariantMap();
+}
 
 QVariantList KestCreditsAccountStore::activeAIProvidersList() const {
     QVariantList list;
-    for (const KestGatewayAIProvider& provider : providers_) list.append(provider.toJson().toVariantMap());
+    for (const KestGatewayAIProvider& provider : providers_)
+        list.append(provider.toJson().toVariantMap());
     return list;
 }
 
@@ -174,7 +182,8 @@ bool KestCreditsAccountStore::allowsExternalPortalLinks() const {
 }
 
 QString KestCreditsAccountStore::currentAppName() const {
-    if (profile_ && profile_->currentAppBudget && !profile_->currentAppBudget->app.isEmpty()) return profile_->currentAppBudget->app;
+    if (profile_ && profile_->currentAppBudget && !profile_->currentAppBudget->app.isEmpty())
+        return profile_->currentAppBudget->app;
     return KestFeedbackService::resolvedCurrentAppName(app_, QStringLiteral("Kestrolyn"));
 }
 
@@ -295,12 +304,13 @@ void KestCreditsAccountStore::refresh(std::function<void()> done) {
             setSignedIn(true);
             markSynced();
             setLastError(std::nullopt);
-            await<KestGatewayAIModelsResponse>([manager] { return manager->fetchAvailableAIProviders(); },
-                                               [this, done](std::optional<KestGatewayAIModelsResponse> models, std::exception_ptr) {
-                                                   if (models) setProviders(models->providers);
-                                                   setRefreshing(false);
-                                                   if (done) done();
-                                               });
+            await<KestGatewayAIModelsResponse>(
+                [manager] { return manager->fetchAvailableAIProviders(); },
+                [this, done](std::optional<KestGatewayAIModelsResponse> models, std::exception_ptr) {
+                    if (models) setProviders(models->providers);
+                    setRefreshing(false);
+                    if (done) done();
+                });
         });
 }
 
@@ -310,23 +320,25 @@ void KestCreditsAccountStore::refreshIfStale(double maxAgeSeconds, std::function
         return;
     }
     KestCreditsAccountManager* manager = &manager_;
-    await<std::optional<QString>>([manager] { return manager->savedToken(); },
-                                  [this, maxAgeSeconds, done](std::optional<std::optional<QString>> token, std::exception_ptr) {
-        const std::optional<QString> stored = token ? *token : std::nullopt;
-        const qint64 now = scheduler_.now();
-        const auto olderThanLimit = [&](qint64 since) { return !(double(now - since) / 1000.0 < maxAgeSeconds); };
-        // The token the gateway turned down waits out the age limit before it is tried again.
-        if (!isSignedIn_ && rejected_ && stored == rejected_->token && !olderThanLimit(rejected_->atMs)) {
+    await<std::optional<QString>>(
+        [manager] { return manager->savedToken(); },
+        [this, maxAgeSeconds, done](std::optional<std::optional<QString>> token, std::exception_ptr) {
+            const std::optional<QString> stored = token ? *token : std::nullopt;
+            const qint64 now = scheduler_.now();
+            const auto olderThanLimit = [&](qint64 since) { return !(double(now - since) / 1000.0 < maxAgeSeconds); };
+            // The token the gateway turned down waits out the age limit before it is tried again.
+            if (!isSignedIn_ && rejected_ && stored == rejected_->token && !olderThanLimit(rejected_->atMs)) {
+                if (done) done();
+                return;
+            }
+            const bool stale =
+                !lastSyncedAtMs_ || olderThanLimit(*lastSyncedAtMs_) || stored.has_value() != isSignedIn_;
+            if (stale && !isRefreshing_) {
+                refresh(done);
+                return;
+            }
             if (done) done();
-            return;
-        }
-        const bool stale = !lastSyncedAtMs_ || olderThanLimit(*lastSyncedAtMs_) || stored.has_value() != isSignedIn_;
-        if (stale && !isRefreshing_) {
-            refresh(done);
-            return;
-        }
-        if (done) done();
-    });
+        });
 }
 
 // ---- Budgets ----
@@ -354,7 +366,8 @@ void KestCreditsAccountStore::budgetCall(std::function<void()> work, std::functi
 
 void KestCreditsAccountStore::saveAppBudget(const std::optional<QString>& app, std::optional<double> dailyLimitCredits,
                                             std::optional<double> monthlyLimitCredits,
-                                            std::optional<double> lowBalanceThresholdCredits, std::function<void(bool)> done) {
+                                            std::optional<double> lowBalanceThresholdCredits,
+                                            std::function<void(bool)> done) {
     if (isSavingBudget_) {
         if (done) done(false);
         return;
@@ -363,8 +376,9 @@ void KestCreditsAccountStore::saveAppBudget(const std::optional<QString>& app, s
     const QString trimmed = app ? app->trimmed() : QString();
     const QString name = trimmed.isEmpty() ? currentAppName() : trimmed;
     KestCreditsAccountManager* manager = &manager_;
-    budgetCall([=] { manager->saveAppBudget(name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits); },
-               std::move(done));
+    budgetCall(
+        [=] { manager->saveAppBudget(name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits); },
+        std::move(done));
 }
 
 void KestCreditsAccountStore::deleteAppBudget(const std::optional<QString>& app, std::function<void(bool)> done) {
@@ -451,28 +465,31 @@ void KestCreditsAccountStore::startDeviceSignIn() {
     const quint64 generation = activeGeneration_ = ++generation_;
     KestCreditsAccountManager* manager = &manager_;
     const QString clientName = KestFeedbackService::resolvedCurrentAppName(app_, QStringLiteral("Kestrolyn"));
-    await<KestDeviceSignInStart>([=] { return manager->startDeviceSignIn(clientName); },
-                                 [this, generation](std::optional<KestDeviceSignInStart> start, std::exception_ptr error) {
-        if (generation != activeGeneration_) return;
-        if (!start) {
-            setLastError(describe(error));
-            finishSignIn(generation);
-            return;
-        }
-        setPendingDevice(*start);
-        // Only an https page opens; the user code stays on screen either way.
-        if (const auto page = httpsURL(start->verificationURIComplete)) {
-            opener_.open(*page);
-        } else if (const auto plain = httpsURL(start->verificationURI)) {
-            opener_.open(*plain);
-        }
-        const qint64 lifetime = std::clamp<qint64>(start->expiresIn, 60, kMaxDeviceLifetimeSeconds);
-        deviceDeadlineMs_ = scheduler_.now() + lifetime * 1000;
-        scheduleDevicePoll(generation, start->deviceCode, std::clamp<qint64>(start->interval, 3, kMaxPollIntervalSeconds));
-    });
+    await<KestDeviceSignInStart>(
+        [=] { return manager->startDeviceSignIn(clientName); },
+        [this, generation](std::optional<KestDeviceSignInStart> start, std::exception_ptr error) {
+            if (generation != activeGeneration_) return;
+            if (!start) {
+                setLastError(describe(error));
+                finishSignIn(generation);
+                return;
+            }
+            setPendingDevice(*start);
+            // Only an https page opens; the user code stays on screen either way.
+            if (const auto page = httpsURL(start->verificationURIComplete)) {
+                opener_.open(*page);
+            } else if (const auto plain = httpsURL(start->verificationURI)) {
+                opener_.open(*plain);
+            }
+            const qint64 lifetime = std::clamp<qint64>(start->expiresIn, 60, kMaxDeviceLifetimeSeconds);
+            deviceDeadlineMs_ = scheduler_.now() + lifetime * 1000;
+            scheduleDevicePoll(generation, start->deviceCode,
+                               std::clamp<qint64>(start->interval, 3, kMaxPollIntervalSeconds));
+        });
 }
 
-void KestCreditsAccountStore::scheduleDevicePoll(quint64 generation, const QString& deviceCode, qint64 intervalSeconds) {
+void KestCreditsAccountStore::scheduleDevicePoll(quint64 generation, const QString& deviceCode,
+                                                 qint64 intervalSeconds) {
     if (generation != activeGeneration_) return;
     if (scheduler_.now() >= deviceDeadlineMs_) {
         setLastError(expiredText());
@@ -484,25 +501,34 @@ void KestCreditsAccountStore::scheduleDevicePoll(quint64 generation, const QStri
         if (generation != activeGeneration_) return;
         await<KestDevicePollResult>([=] { return manager->pollDeviceSignIn(deviceCode); },
                                     [=, this](std::optional<KestDevicePollResult> result, std::exception_ptr error) {
-            if (generation != activeGeneration_) return;
-            if (!result) {
-                setLastError(describe(error));
-                finishSignIn(generation);
-                return;
-            }
-            using K = KestDevicePollResult::Kind;
-            switch (result->kind) {
-            case K::pending: scheduleDevicePoll(generation, deviceCode, intervalSeconds); return;
-            case K::slowDown: scheduleDevicePoll(generation, deviceCode, std::min<qint64>(intervalSeconds + 3, 20)); return;
-            case K::denied: setLastError(deniedText()); break;
-            case K::expired: setLastError(expiredText()); break;
-            case K::approved:
-                setPendingDevice(std::nullopt);
-                refresh([this, generation] { finishSignIn(generation); });
-                return;
-            }
-            finishSignIn(generation);
-        });
+                                        if (generation != activeGeneration_) return;
+                                        if (!result) {
+                                            setLastError(describe(error));
+                                            finishSignIn(generation);
+                                            return;
+                                        }
+                                        using K = KestDevicePollResult::Kind;
+                                        switch (result->kind) {
+                                            case K::pending:
+                                                scheduleDevicePoll(generation, deviceCode, intervalSeconds);
+                                                return;
+                                            case K::slowDown:
+                                                scheduleDevicePoll(generation, deviceCode,
+                                                                   std::min<qint64>(intervalSeconds + 3, 20));
+                                                return;
+                                            case K::denied:
+                                                setLastError(deniedText());
+                                                break;
+                                            case K::expired:
+                                                setLastError(expiredText());
+                                                break;
+                                            case K::approved:
+                                                setPendingDevice(std::nullopt);
+                                                refresh([this, generation] { finishSignIn(generation); });
+                                                return;
+                                        }
+                                        finishSignIn(generation);
+                                    });
     });
 }
 
@@ -519,15 +545,16 @@ void KestCreditsAccountStore::saveManualToken(const QString& token, std::functio
     KestCreditsAccountManager* manager = &manager_;
     await<bool>([manager, trimmed] { return manager->saveToken(trimmed); },
                 [this, done](std::optional<bool> saved, std::exception_ptr) {
-        if (!saved || !*saved) {
-            setLastError(kestText(QStringLiteral("The account token could not be saved."), QStringLiteral("Hesap jetonu kaydedilemedi.")));
-            if (done) done(false);
-            return;
-        }
-        refresh([this, done] {
-            if (done) done(isSignedIn_);
-        });
-    });
+                    if (!saved || !*saved) {
+                        setLastError(kestText(QStringLiteral("The account token could not be saved."),
+                                              QStringLiteral("Hesap jetonu kaydedilemedi.")));
+                        if (done) done(false);
+                        return;
+                    }
+                    refresh([this, done] {
+                        if (done) done(isSignedIn_);
+                    });
+                });
 }
 
 void KestCreditsAccountStore::openBudgetsPage(KestLanguage language) {
@@ -559,7 +586,8 @@ void KestCreditsAccountStore::signOut(std::function<void()> done) {
         });
 }
 
-void KestCreditsAccountStore::applyLiveBillingBalance(std::optional<double> availableUSD, std::optional<double> creditsAvailable) {
+void KestCreditsAccountStore::applyLiveBillingBalance(std::optional<double> availableUSD,
+                                                      std::optional<double> creditsAvailable) {
     if (availableUSD && !std::isfinite(*availableUSD)) availableUSD.reset();
     if (creditsAvailable && !std::isfinite(*creditsAvailable)) creditsAvailable.reset();
     if (!availableUSD && !creditsAvailable) return;
@@ -569,7 +597,8 @@ void KestCreditsAccountStore::applyLiveBillingBalance(std::optional<double> avai
     if (profile_) {
         updated = profile_->updatingBalance(availableUSD, creditsAvailable);
     } else {
-        const std::optional<qint64> micros = roundedMicros(availableUSD ? *availableUSD * 1'000'000.0 : *creditsAvailable * 1000.0);
+        const std::optional<qint64> micros =
+            roundedMicros(availableUSD ? *availableUSD * 1'000'000.0 : *creditsAvailable * 1000.0);
         if (!micros) return;
         updated.availableMicros = updated.balanceMicros = std::max<qint64>(*micros, 0);
         updated.creditUnitMicros = 1000;

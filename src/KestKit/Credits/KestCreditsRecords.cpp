@@ -23,7 +23,8 @@ std::optional<qint64> roundedMicros(double value) {
 
 qint64 saturatingAdd(qint64 a, qint64 b) {
     qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return sum;
 }
 
@@ -37,17 +38,21 @@ void putOptional(QJsonObject& object, const char* key, const std::optional<QStri
 template <typename T>
 QJsonArray arrayOf(const QList<T>& items) {
     QJsonArray array;
-    for (const T& item : items) array.append(item.toJson());
+    for (const T& item : items)
+        array.append(item.toJson());
     return array;
 }
 
 QJsonArray arrayOf(const QList<QString>& items) {
     QJsonArray array;
-    for (const QString& item : items) array.append(item);
+    for (const QString& item : items)
+        array.append(item);
     return array;
 }
 
-QString text(const QString& en, const QString& tr) { return kestText(en, tr); }
+QString text(const QString& en, const QString& tr) {
+    return kestText(en, tr);
+}
 
 // A copy taken by value and changed in place: GCC 12 at -O3 reads a named copy of a record with
 // optional texts as uninitialised (-Wmaybe-uninitialized), a parameter it does not.
@@ -150,7 +155,8 @@ std::optional<KestBudgetWarning> KestBudgetWarning::fromJson(const QJsonValue& v
 }
 
 QJsonObject KestBudgetWarning::toJson() const {
-    QJsonObject object{{QStringLiteral("kind"), kind}, {QStringLiteral("severity"), severity}, {QStringLiteral("message"), message}};
+    QJsonObject object{
+        {QStringLiteral("kind"), kind}, {QStringLiteral("severity"), severity}, {QStringLiteral("message"), message}};
     putOptional(object, "app", app);
     return object;
 }
@@ -204,12 +210,10 @@ std::optional<KestCreditAccountProfile> KestCreditAccountProfile::fromJson(const
 }
 
 QJsonObject KestCreditAccountProfile::toJson() const {
-    QJsonObject object{{QStringLiteral("balance_micros"), balanceMicros},
-                       {QStringLiteral("held_micros"), heldMicros},
-                       {QStringLiteral("available_micros"), availableMicros},
-                       {QStringLiteral("credit_unit_micros"), creditUnitMicros},
-                       {QStringLiteral("low_balance"), lowBalance},
-                       {QStringLiteral("portal_url"), portalUrl}};
+    QJsonObject object{
+        {QStringLiteral("balance_micros"), balanceMicros},     {QStringLiteral("held_micros"), heldMicros},
+        {QStringLiteral("available_micros"), availableMicros}, {QStringLiteral("credit_unit_micros"), creditUnitMicros},
+        {QStringLiteral("low_balance"), lowBalance},           {QStringLiteral("portal_url"), portalUrl}};
     putOptional(object, "user_id", userId);
     putOptional(object, "email", email);
     putOptional(object, "name", name);
@@ -263,7 +267,10 @@ QJsonObject KestGatewayAIModelsResponse::toJson() const {
 }
 
 KestCreditsError::KestCreditsError(Kind kind, std::optional<qint64> micros, int status, QString message)
-    : KestError(descriptionFor(kind, status, message)), kind_(kind), availableMicros_(micros), status_(status),
+    : KestError(descriptionFor(kind, status, message)),
+      kind_(kind),
+      availableMicros_(micros),
+      status_(status),
       message_(std::move(message)) {}
 
 KestCreditsError KestCreditsError::insufficientCredits(std::optional<qint64> availableMicros) {
@@ -275,36 +282,47 @@ KestCreditsError KestCreditsError::serverError(int status, const QString& messag
 KestCreditsError KestCreditsError::signInFailed(const QString& message) {
     return {Kind::signInFailed, std::nullopt, 0, message};
 }
-KestCreditsError KestCreditsError::simple(Kind kind) { return {kind, std::nullopt, 0, {}}; }
+KestCreditsError KestCreditsError::simple(Kind kind) {
+    return {kind, std::nullopt, 0, {}};
+}
 
 QString KestCreditsError::descriptionFor(Kind kind, int status, const QString& message) {
     const QString host = QLatin1String(KestCreditsAccountManager::portalHost);
     const bool store = KestDistribution::current() == KestDistributionChannel::appStore;
     switch (kind) {
-    case Kind::serverError: return QStringLiteral("HTTP %1: ").arg(status) + message;
-    case Kind::signInFailed: return message;
-    case Kind::insufficientCredits:
-        return text(QStringLiteral("Insufficient Kestrolyn Credits. Top up at %1 or switch to your own API key / local Ollama.").arg(host),
-                    QStringLiteral("Kestrolyn Krediniz yetersiz. %1 üzerinden kredi yükleyebilir veya kendi API anahtarınıza / yerel Ollama'ya geçebilirsiniz.").arg(host));
-    case Kind::invalidGatewayURL:
-        return text(QStringLiteral("Invalid Kestrolyn API gateway URL."), QStringLiteral("Geçersiz Kestrolyn API geçit adresi."));
-    case Kind::notSignedIn:
-        if (store)
-            return text(QStringLiteral("Connect your Kestrolyn account first to use Kestrolyn Credits."),
-                        QStringLiteral("Kestrolyn Kredisi kullanmak için önce Kestrolyn hesabınızı bağlayın."));
-        return text(QStringLiteral("Connect your %1 account first to use Kestrolyn Credits.").arg(host),
-                    QStringLiteral("Kestrolyn Kredisi kullanmak için önce %1 hesabınızı bağlayın.").arg(host));
-    case Kind::unauthorized:
-        if (store)
-            return text(QStringLiteral("Your Kestrolyn session expired. Please sign in again."),
-                        QStringLiteral("Kestrolyn oturumunuzun süresi doldu. Lütfen yeniden oturum açın."));
-        return text(QStringLiteral("Your Kestrolyn session expired. Please reconnect your %1 account.").arg(host),
-                    QStringLiteral("Kestrolyn oturumunuzun süresi doldu. Lütfen %1 hesabınızı yeniden bağlayın.").arg(host));
-    case Kind::signInTimedOut:
-        return text(QStringLiteral("Browser sign-in timed out. Please try connecting again."),
-                    QStringLiteral("Tarayıcı bağlantısı zaman aşımına uğradı. Lütfen yeniden bağlanmayı deneyin."));
-    case Kind::signInCancelled:
-        return text(QStringLiteral("Sign-in was cancelled."), QStringLiteral("Hesap bağlantısı iptal edildi."));
+        case Kind::serverError:
+            return QStringLiteral("HTTP %1: ").arg(status) + message;
+        case Kind::signInFailed:
+            return message;
+        case Kind::insufficientCredits:
+            return text(
+                QStringLiteral(
+                    "Insufficient Kestrolyn Credits. Top up at %1 or switch to your own API key / local Ollama.")
+                    .arg(host),
+                QStringLiteral("Kestrolyn Krediniz yetersiz. %1 üzerinden kredi yükleyebilir veya kendi API "
+                               "anahtarınıza / yerel Ollama'ya geçebilirsiniz.")
+                    .arg(host));
+        case Kind::invalidGatewayURL:
+            return text(QStringLiteral("Invalid Kestrolyn API gateway URL."),
+                        QStringLiteral("Geçersiz Kestrolyn API geçit adresi."));
+        case Kind::notSignedIn:
+            if (store)
+                return text(QStringLiteral("Connect your Kestrolyn account first to use Kestrolyn Credits."),
+                            QStringLiteral("Kestrolyn Kredisi kullanmak için önce Kestrolyn hesabınızı bağlayın."));
+            return text(QStringLiteral("Connect your %1 account first to use Kestrolyn Credits.").arg(host),
+                        QStringLiteral("Kestrolyn Kredisi kullanmak için önce %1 hesabınızı bağlayın.").arg(host));
+        case Kind::unauthorized:
+            if (store)
+                return text(QStringLiteral("Your Kestrolyn session expired. Please sign in again."),
+                            QStringLiteral("Kestrolyn oturumunuzun süresi doldu. Lütfen yeniden oturum açın."));
+            return text(QStringLiteral("Your Kestrolyn session expired. Please reconnect your %1 account.").arg(host),
+                        QStringLiteral("Kestrolyn oturumunuzun süresi doldu. Lütfen %1 hesabınızı yeniden bağlayın.")
+                            .arg(host));
+        case Kind::signInTimedOut:
+            return text(QStringLiteral("Browser sign-in timed out. Please try connecting again."),
+                        QStringLiteral("Tarayıcı bağlantısı zaman aşımına uğradı. Lütfen yeniden bağlanmayı deneyin."));
+        case Kind::signInCancelled:
+            return text(QStringLiteral("Sign-in was cancelled."), QStringLiteral("Hesap bağlantısı iptal edildi."));
     }
     return {};
 }

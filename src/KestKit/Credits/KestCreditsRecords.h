@@ -109,7 +109,8 @@ struct KestCreditAccountProfile {
     double availableUSD() const { return double(availableMicros) / 1'000'000.0; }
     // The profile with a live balance applied: US dollars first, else credits; with neither usable
     // (absent, not finite, or out of the 64-bit range once converted) the profile unchanged.
-    KestCreditAccountProfile updatingBalance(std::optional<double> availableUSD, std::optional<double> creditsAvailable) const;
+    KestCreditAccountProfile updatingBalance(std::optional<double> availableUSD,
+                                             std::optional<double> creditsAvailable) const;
 
     bool operator==(const KestCreditAccountProfile&) const = default;
     static std::optional<KestCreditAccountProfile> fromJson(const QJsonValue& value);

@@ -19,7 +19,8 @@ KestCreditsSession::KestCreditsSession(QNetworkAccessManager* manager) : manager
 
 KestCreditsSession::~KestCreditsSession() {
     if (!ownThread_) return;
-    QMetaObject::invokeMethod(manager_, [manager = manager_] { delete manager; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        manager_, [manager = manager_] { delete manager; }, Qt::BlockingQueuedConnection);
     ownThread_->quit();
     ownThread_->wait();
     delete ownThread_;
@@ -64,43 +65,52 @@ KestCreditsSession::Reply KestCreditsSession::send(const Request& request) const
             exchange->reply = std::move(reply);
             exchange->done = true;
         }
-        if (ctx) QMetaObject::invokeMethod(ctx.data(), [waiter] { if (waiter) waiter->quit(); }, Qt::QueuedConnection);
+        if (ctx)
+            QMetaObject::invokeMethod(
+                ctx.data(),
+                [waiter] {
+                    if (waiter) waiter->quit();
+                },
+                Qt::QueuedConnection);
     };
 
-    QMetaObject::invokeMethod(manager_, [manager = manager_, request, finish] {
-        QNetworkRequest outgoing(request.url);
-        outgoing.setTransferTimeout(request.timeoutMs);
-        outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        for (const auto& [name, value] : request.headers) outgoing.setRawHeader(name, value);
-        QNetworkReply* reply = request.body
-                                   ? manager->sendCustomRequest(outgoing, request.method, *request.body)
-                                   : manager->sendCustomRequest(outgoing, request.method);
-        auto body = std::make_shared<QByteArray>();
-        auto cut = std::make_shared<bool>(false);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, cut] {
-            if (*cut) return;
-            *body += reply->read(maxReplyBytes + 1 - body->size());
-            if (body->size() > maxReplyBytes) {
-                // Enough to know it is too much: the rest is never read.
-                *cut = true;
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, cut, finish] {
-            if (!*cut && reply->isOpen()) *body += reply->read(maxReplyBytes + 1 - body->size());
-            Reply answer;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (status.isValid()) answer.status = status.toInt();
-            answer.tooLarge = *cut || body->size() > maxReplyBytes;
-            if (!answer.tooLarge) answer.body = *body;
-            answer.error = *cut ? QNetworkReply::NoError : reply->error();
-            answer.errorText = reply->errorString();
-            reply->deleteLater();
-            finish(std::move(answer));
-        });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        manager_,
+        [manager = manager_, request, finish] {
+            QNetworkRequest outgoing(request.url);
+            outgoing.setTransferTimeout(request.timeoutMs);
+            outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+            outgoing.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+            for (const auto& [name, value] : request.headers)
+                outgoing.setRawHeader(name, value);
+            QNetworkReply* reply = request.body ? manager->sendCustomRequest(outgoing, request.method, *request.body)
+                                                : manager->sendCustomRequest(outgoing, request.method);
+            auto body = std::make_shared<QByteArray>();
+            auto cut = std::make_shared<bool>(false);
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body, cut] {
+                if (*cut) return;
+                *body += reply->read(maxReplyBytes + 1 - body->size());
+                if (body->size() > maxReplyBytes) {
+                    // Enough to know it is too much: the rest is never read.
+                    *cut = true;
+                    reply->abort();
+                }
+            });
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, cut, finish] {
+                if (!*cut && reply->isOpen()) *body += reply->read(maxReplyBytes + 1 - body->size());
+                Reply answer;
+                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                if (status.isValid()) answer.status = status.toInt();
+                answer.tooLarge = *cut || body->size() > maxReplyBytes;
+                if (!answer.tooLarge) answer.body = *body;
+                answer.error = *cut ? QNetworkReply::NoError : reply->error();
+                answer.errorText = reply->errorString();
+                reply->deleteLater();
+                finish(std::move(answer));
+            });
+        },
+        Qt::QueuedConnection);
 
     for (;;) {
         {

@@ -34,7 +34,9 @@ std::optional<KestDistributionChannel> fromJson(const QJsonValue& value) {
     return fromRawValue<KestDistributionChannel>(value.toString());
 }
 
-QJsonValue toJson(KestDistributionChannel channel) { return QJsonValue(rawValue(channel)); }
+QJsonValue toJson(KestDistributionChannel channel) {
+    return QJsonValue(rawValue(channel));
+}
 
 KestDistributionChannel detect(bool compileTimeAppStore, const std::optional<QVariantMap>& infoDictionary,
                                const QProcessEnvironment& environment, std::optional<bool> hasStoreReceipt,

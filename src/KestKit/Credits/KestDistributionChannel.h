@@ -42,7 +42,8 @@ QJsonValue toJson(KestDistributionChannel channel);
 KestDistributionChannel current();
 void setRuntimeOverride(std::optional<KestDistributionChannel> channel);
 KestDistributionChannel detect(bool compileTimeAppStore, const std::optional<QVariantMap>& infoDictionary,
-                               const QProcessEnvironment& environment, std::optional<bool> hasStoreReceipt = std::nullopt,
+                               const QProcessEnvironment& environment,
+                               std::optional<bool> hasStoreReceipt = std::nullopt,
                                std::optional<bool> isSandboxed = std::nullopt);
 
 inline bool allowsExternalWebTopUpLinks(KestDistributionChannel channel) {

@@ -17,25 +17,37 @@ using Action = KestMenuResponder::Action;
 
 QString entryKind(KestMenuElement::Kind kind) {
     switch (kind) {
-    case KestMenuElement::Kind::divider: return QStringLiteral("divider");
-    case KestMenuElement::Kind::submenu: return QStringLiteral("submenu");
-    case KestMenuElement::Kind::item: break;
+        case KestMenuElement::Kind::divider:
+            return QStringLiteral("divider");
+        case KestMenuElement::Kind::submenu:
+            return QStringLiteral("submenu");
+        case KestMenuElement::Kind::item:
+            break;
     }
     return QStringLiteral("item");
 }
 
 // The window's own rule: a read-only text is no typing target.
-bool focusIsText() { return FocusState::focusedTextField() != nullptr; }
+bool focusIsText() {
+    return FocusState::focusedTextField() != nullptr;
+}
 
 const char* textMethod(Action action) {
     switch (action) {
-    case Action::undo: return "undo";
-    case Action::redo: return "redo";
-    case Action::cut: return "cut";
-    case Action::copy: return "copy";
-    case Action::paste: return "paste";
-    case Action::selectAll: return "selectAll";
-    default: return nullptr;
+        case Action::undo:
+            return "undo";
+        case Action::redo:
+            return "redo";
+        case Action::cut:
+            return "cut";
+        case Action::copy:
+            return "copy";
+        case Action::paste:
+            return "paste";
+        case Action::selectAll:
+            return "selectAll";
+        default:
+            return nullptr;
     }
 }
 
@@ -52,8 +64,8 @@ QKeySequence kestMenuShortcut(const QString& keyEquivalent, unsigned modifiers) 
     return QKeySequence::fromString(parts.join(u'+'), QKeySequence::PortableText);
 }
 
-KestMenuElement KestMenuElement::item(std::function<QString()> title, std::function<void()> action, QString keyEquivalent,
-                                      unsigned modifiers) {
+KestMenuElement KestMenuElement::item(std::function<QString()> title, std::function<void()> action,
+                                      QString keyEquivalent, unsigned modifiers) {
     KestMenuElement element;
     element.title = std::move(title);
     element.action = std::move(action);
@@ -69,7 +81,8 @@ KestMenuElement KestMenuElement::divider(std::function<bool()> isHidden) {
     return element;
 }
 
-KestMenuElement KestMenuElement::submenu(std::function<QString()> title, std::function<QList<KestMenuElement>()> items) {
+KestMenuElement KestMenuElement::submenu(std::function<QString()> title,
+                                         std::function<QList<KestMenuElement>()> items) {
     KestMenuElement element;
     element.kind = Kind::submenu;
     element.title = std::move(title);
@@ -80,34 +93,37 @@ KestMenuElement KestMenuElement::submenu(std::function<QString()> title, std::fu
 KestMenuElement KestMenuElement::languageSubmenu(std::function<KestLanguage()> current,
                                                  std::function<void(KestLanguage)> onSelect,
                                                  const KestLanguageEnvironment& environment) {
-    return submenu([current] { return kestText(QStringLiteral("Language"), QStringLiteral("Dil"), std::nullopt, current()); },
-                   [current, onSelect, environment] {
-                       const KestLanguage language = current();
-                       const KestLanguage resolved = KestLanguage::systemResolved(environment);
-                       const bool following = KestLanguage::isFollowingSystem(environment);
-                       const QString mark = QStringLiteral("\u2713 ");
-                       QList<KestMenuElement> items;
-                       items << item(
-                           [=] {
-                               return (following ? mark : QString()) +
-                                      kestText(QStringLiteral("System Language"), QStringLiteral("Sistem Dili"),
-                                               std::nullopt, language) +
-                                      QStringLiteral(" (") + resolved.nativeName() + u')';
-                           },
-                           [onSelect, environment] {
-                               KestLanguage::applyFollowSystem(
-                                   [&] { onSelect(KestLanguage::systemResolved(environment)); }, environment);
-                           });
-                       items << divider();
-                       for (const KestLanguage entry : KestLanguage::sortedCases()) {
-                           const QString title = (!following && entry == language ? mark : QString()) + entry.displayName();
-                           items << item([title] { return title; }, [entry, onSelect, environment] {
-                               KestLanguage::setCurrent(entry, environment);
-                               onSelect(entry);
-                           }, QString(), 0);
-                       }
-                       return items;
-                   });
+    return submenu(
+        [current] { return kestText(QStringLiteral("Language"), QStringLiteral("Dil"), std::nullopt, current()); },
+        [current, onSelect, environment] {
+            const KestLanguage language = current();
+            const KestLanguage resolved = KestLanguage::systemResolved(environment);
+            const bool following = KestLanguage::isFollowingSystem(environment);
+            const QString mark = QStringLiteral("\u2713 ");
+            QList<KestMenuElement> items;
+            items << item(
+                [=] {
+                    return (following ? mark : QString()) +
+                           kestText(QStringLiteral("System Language"), QStringLiteral("Sistem Dili"), std::nullopt,
+                                    language) +
+                           QStringLiteral(" (") + resolved.nativeName() + u')';
+                },
+                [onSelect, environment] {
+                    KestLanguage::applyFollowSystem([&] { onSelect(KestLanguage::systemResolved(environment)); },
+                                                    environment);
+                });
+            items << divider();
+            for (const KestLanguage entry : KestLanguage::sortedCases()) {
+                const QString title = (!following && entry == language ? mark : QString()) + entry.displayName();
+                items << item([title] { return title; },
+                              [entry, onSelect, environment] {
+                                  KestLanguage::setCurrent(entry, environment);
+                                  onSelect(entry);
+                              },
+                              QString(), 0);
+            }
+            return items;
+        });
 }
 
 KestMenuResponder KestMenuResponder::desktop() {
@@ -119,19 +135,22 @@ KestMenuResponder KestMenuResponder::desktop() {
                 }
                 QWindow* front = QGuiApplication::focusWindow();
                 switch (action) {
-                case Action::hide:
-                case Action::minimize:
-                    if (front) front->showMinimized();
-                    break;
-                case Action::closeWindow:
-                    if (front) front->close();
-                    break;
-                case Action::quit: QCoreApplication::quit(); break;
-                case Action::bringAllToFront:
-                    for (QWindow* window : QGuiApplication::topLevelWindows())
-                        if (window->isVisible()) window->raise();
-                    break;
-                default: break;
+                    case Action::hide:
+                    case Action::minimize:
+                        if (front) front->showMinimized();
+                        break;
+                    case Action::closeWindow:
+                        if (front) front->close();
+                        break;
+                    case Action::quit:
+                        QCoreApplication::quit();
+                        break;
+                    case Action::bringAllToFront:
+                        for (QWindow* window : QGuiApplication::topLevelWindows())
+                            if (window->isVisible()) window->raise();
+                        break;
+                    default:
+                        break;
                 }
             }};
 }
@@ -155,20 +174,24 @@ KestAppMenuController::KestAppMenuController(KestMainMenuDescription description
     const int app = addMenu(description_.appName, {});
     if (description_.onOpenSettings) {
         auto settingsTitle = description_.settingsTitle;
-        addBound(app, [this, settingsTitle] { return settingsTitle ? settingsTitle() : text("Settings…", "Ayarlar…"); },
-                 QStringLiteral(","), command, description_.onOpenSettings);
+        addBound(
+            app, [this, settingsTitle] { return settingsTitle ? settingsTitle() : text("Settings…", "Ayarlar…"); },
+            QStringLiteral(","), command, description_.onOpenSettings);
         addDivider(app);
     }
-    addBound(app, [this] { return text("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…"); }, QString(), 0,
-             [this] {
-                 if (description_.onSendFeedback) description_.onSendFeedback();
-             });
+    addBound(
+        app, [this] { return text("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…"); }, QString(), 0,
+        [this] {
+            if (description_.onSendFeedback) description_.onSendFeedback();
+        });
     addDivider(app);
-    addResponder(app, [this] { return textWithName("Hide %1", "%1 Uygulamasını Gizle"); }, QStringLiteral("h"), command,
-                 Action::hide);
+    addResponder(
+        app, [this] { return textWithName("Hide %1", "%1 Uygulamasını Gizle"); }, QStringLiteral("h"), command,
+        Action::hide);
     addDivider(app);
-    addResponder(app, [this] { return textWithName("Quit %1", "%1 Uygulamasından Çık"); }, QStringLiteral("q"), command,
-                 Action::quit);
+    addResponder(
+        app, [this] { return textWithName("Quit %1", "%1 Uygulamasından Çık"); }, QStringLiteral("q"), command,
+        Action::quit);
 
     if (!description_.fileMenuItems.isEmpty()) {
         const int file = addMenu(text("File", "Dosya"), [this] { return text("File", "Dosya"); });
@@ -179,12 +202,15 @@ KestAppMenuController::KestAppMenuController(KestMainMenuDescription description
         appendElements(custom.elements, addMenu(custom.title(), custom.title));
 
     windowMenu_ = addMenu(text("Window", "Pencere"), [this] { return text("Window", "Pencere"); });
-    addResponder(windowMenu_, [this] { return text("Minimize", "Küçült"); }, QStringLiteral("m"), command, Action::minimize);
-    addResponder(windowMenu_, [this] { return text("Close Window", "Pencereyi Kapat"); }, description_.closeWindowKeyEquivalent,
-                 description_.closeWindowModifiers, Action::closeWindow);
+    addResponder(
+        windowMenu_, [this] { return text("Minimize", "Küçült"); }, QStringLiteral("m"), command, Action::minimize);
+    addResponder(
+        windowMenu_, [this] { return text("Close Window", "Pencereyi Kapat"); }, description_.closeWindowKeyEquivalent,
+        description_.closeWindowModifiers, Action::closeWindow);
     addDivider(windowMenu_);
-    addResponder(windowMenu_, [this] { return text("Bring All to Front", "Tümünü Öne Getir"); }, QString(), 0,
-                 Action::bringAllToFront);
+    addResponder(
+        windowMenu_, [this] { return text("Bring All to Front", "Tümünü Öne Getir"); }, QString(), 0,
+        Action::bringAllToFront);
 }
 
 QString KestAppMenuController::text(const char* en, const char* tr) const {
@@ -230,32 +256,34 @@ void KestAppMenuController::addDivider(int menuId, std::function<bool()> isHidde
 void KestAppMenuController::appendElements(const QList<KestMenuElement>& elements, int menuId) {
     for (const KestMenuElement& element : elements) {
         switch (element.kind) {
-        case KestMenuElement::Kind::item: {
-            Entry entry{nextId_++, KestMenuElement::Kind::item, element.title ? element.title() : QString(),
-                        kestMenuShortcut(element.keyEquivalent, element.modifiers)};
-            if (element.isHidden) entry.hidden = element.isHidden();
-            itemBindings_.insert(entry.id, ItemBinding{element.title, element.isEnabled, element.isHidden,
-                                                       element.skipWhenEditingText, element.action});
-            entry.enabled = enabledFor(itemBindings_.value(entry.id), entry.hidden);
-            menus_[menuId].entries.append(entry);
-            break;
-        }
-        case KestMenuElement::Kind::divider: addDivider(menuId, element.isHidden); break;
-        case KestMenuElement::Kind::submenu: {
-            const QString title = element.title ? element.title() : QString();
-            Entry entry{nextId_++, KestMenuElement::Kind::submenu, title};
-            const int submenu = nextId_++;
-            menus_.insert(submenu, Menu{title, {}});
-            entry.submenu = submenu;
-            if (element.title) {
-                menuTitleUpdaters_.insert(submenu, element.title);
-                titleUpdaters_.insert(entry.id, element.title);
+            case KestMenuElement::Kind::item: {
+                Entry entry{nextId_++, KestMenuElement::Kind::item, element.title ? element.title() : QString(),
+                            kestMenuShortcut(element.keyEquivalent, element.modifiers)};
+                if (element.isHidden) entry.hidden = element.isHidden();
+                itemBindings_.insert(entry.id, ItemBinding{element.title, element.isEnabled, element.isHidden,
+                                                           element.skipWhenEditingText, element.action});
+                entry.enabled = enabledFor(itemBindings_.value(entry.id), entry.hidden);
+                menus_[menuId].entries.append(entry);
+                break;
             }
-            if (element.items) dynamicSubmenuBuilders_.insert(submenu, element.items);
-            menus_[menuId].entries.append(entry);
-            if (element.items) appendElements(element.items(), submenu);
-            break;
-        }
+            case KestMenuElement::Kind::divider:
+                addDivider(menuId, element.isHidden);
+                break;
+            case KestMenuElement::Kind::submenu: {
+                const QString title = element.title ? element.title() : QString();
+                Entry entry{nextId_++, KestMenuElement::Kind::submenu, title};
+                const int submenu = nextId_++;
+                menus_.insert(submenu, Menu{title, {}});
+                entry.submenu = submenu;
+                if (element.title) {
+                    menuTitleUpdaters_.insert(submenu, element.title);
+                    titleUpdaters_.insert(entry.id, element.title);
+                }
+                if (element.items) dynamicSubmenuBuilders_.insert(submenu, element.items);
+                menus_[menuId].entries.append(entry);
+                if (element.items) appendElements(element.items(), submenu);
+                break;
+            }
         }
     }
 }
@@ -263,7 +291,9 @@ void KestAppMenuController::appendElements(const QList<KestMenuElement>& element
 void KestAppMenuController::populateEditMenu(int menuId) {
     const std::optional<KestEditMenuOverrides>& overrides = description_.editOverrides;
     const unsigned command = KestMenuModifiers::command;
-    const auto focused = [this] { return description_.responder.isTextInputFocused && description_.responder.isTextInputFocused(); };
+    const auto focused = [this] {
+        return description_.responder.isTextInputFocused && description_.responder.isTextInputFocused();
+    };
     // Each command is the program's own only where it gave a replacement; a focused text field
     // still takes its editing commands (D37).
     const auto edit = [&](const char* en, const char* tr, const QString& key, unsigned modifiers, Action action,
@@ -276,12 +306,15 @@ void KestAppMenuController::populateEditMenu(int menuId) {
         std::function<bool()> enabled;
         if (action == Action::undo || action == Action::redo)
             enabled = [focused, can] { return focused() || !can || can(); };
-        addBound(menuId, title, key, modifiers,
-                 [this, focused, action, replacement] {
-                     if (focused()) description_.responder.perform(action);
-                     else replacement();
-                 },
-                 enabled);
+        addBound(
+            menuId, title, key, modifiers,
+            [this, focused, action, replacement] {
+                if (focused())
+                    description_.responder.perform(action);
+                else
+                    replacement();
+            },
+            enabled);
     };
     const KestEditMenuOverrides none;
     const KestEditMenuOverrides& o = overrides ? *overrides : none;
@@ -291,7 +324,9 @@ void KestAppMenuController::populateEditMenu(int menuId) {
     edit("Cut", "Kes", QStringLiteral("x"), command, Action::cut, o.cut, {});
     edit("Copy", "Kopyala", QStringLiteral("c"), command, Action::copy, o.copy, {});
     edit("Paste", "Yapıştır", QStringLiteral("v"), command, Action::paste, o.paste, {});
-    if (o.duplicate) addBound(menuId, [this] { return text("Duplicate", "Çoğalt"); }, QStringLiteral("d"), command, o.duplicate);
+    if (o.duplicate)
+        addBound(
+            menuId, [this] { return text("Duplicate", "Çoğalt"); }, QStringLiteral("d"), command, o.duplicate);
     edit("Select All", "Tümünü Seç", QStringLiteral("a"), command, Action::selectAll, o.selectAll, {});
 }
 
@@ -333,9 +368,8 @@ void KestAppMenuController::menuAboutToOpen(int menuId) {
     QList<Entry>& entries = menus_[menuId].entries;
     if (menuId == windowMenu_) {
         // The program's windows follow the fixed entries, listed afresh at each opening.
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [this](const Entry& e) {
-                          return listedWindows_.contains(e.id);
-                      }),
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [this](const Entry& e) { return listedWindows_.contains(e.id); }),
                       entries.end());
         listedWindows_.clear();
         bool first = true;
@@ -359,8 +393,10 @@ void KestAppMenuController::menuAboutToOpen(int menuId) {
             entry.enabled = enabledFor(*binding, entry.hidden);
             continue;
         }
-        if (const auto title = titleUpdaters_.constFind(entry.id); title != titleUpdaters_.cend()) entry.title = (*title)();
-        if (const auto hidden = hiddenChecks_.constFind(entry.id); hidden != hiddenChecks_.cend()) entry.hidden = (*hidden)();
+        if (const auto title = titleUpdaters_.constFind(entry.id); title != titleUpdaters_.cend())
+            entry.title = (*title)();
+        if (const auto hidden = hiddenChecks_.constFind(entry.id); hidden != hiddenChecks_.cend())
+            entry.hidden = (*hidden)();
     }
     Q_EMIT menuChanged(menuId);
 }
@@ -391,7 +427,8 @@ void KestAppMenuController::trigger(int itemId) {
 
 QVariantList KestAppMenuController::topLevelMenus() const {
     QVariantList list;
-    for (const int id : topLevel_) list.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), menus_.value(id).title}});
+    for (const int id : topLevel_)
+        list.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("title"), menus_.value(id).title}});
     return list;
 }
 
@@ -404,14 +441,17 @@ QVariantList KestAppMenuController::shortcuts() const {
         for (const Entry& entry : menus_.value(menuId).entries) {
             if (entry.submenu) pending.append(entry.submenu);
             if (!entry.shortcut.isEmpty())
-                list.append(QVariantMap{{QStringLiteral("id"), entry.id},
-                                        {QStringLiteral("sequence"), entry.shortcut.toString(QKeySequence::PortableText)}});
+                list.append(
+                    QVariantMap{{QStringLiteral("id"), entry.id},
+                                {QStringLiteral("sequence"), entry.shortcut.toString(QKeySequence::PortableText)}});
         }
     }
     return list;
 }
 
-QString KestAppMenuController::menuTitle(int menuId) const { return menus_.value(menuId).title; }
+QString KestAppMenuController::menuTitle(int menuId) const {
+    return menus_.value(menuId).title;
+}
 
 QVariantList KestAppMenuController::entries(int menuId) const {
     QVariantList list;

@@ -14,6 +14,7 @@
 // Threading: GUI thread only; every callback is called there.
 #include "KestKit/Localization/KestLanguage.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QWindow>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -48,8 +48,8 @@ struct KestMenuElement {
     std::function<void()> action;
     std::function<QList<KestMenuElement>()> items;  // submenus: called at every opening
 
-    static KestMenuElement item(std::function<QString()> title, std::function<void()> action, QString keyEquivalent = {},
-                                unsigned modifiers = KestMenuModifiers::command);
+    static KestMenuElement item(std::function<QString()> title, std::function<void()> action,
+                                QString keyEquivalent = {}, unsigned modifiers = KestMenuModifiers::command);
     static KestMenuElement divider(std::function<bool()> isHidden = {});
     static KestMenuElement submenu(std::function<QString()> title, std::function<QList<KestMenuElement>()> items);
     // "Language" / "Dil": follow the system, a divider, the 37 languages, a "✓ " before the one in

@@ -1,28 +1,31 @@
 #include "KestKit/Design/KestAtmosphericBackground.h"
 
-
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace {}  // namespace
 
-
-}  // namespace
-
-QString rawValue(KestBackgroundAtmosphere atmosphere) { return ::rawValue<KestBackgroundAtmosphere>(atmosphere); }
+QString rawValue(KestBackgroundAtmosphere atmosphere) {
+    return ::rawValue<KestBackgroundAtmosphere>(atmosphere);
+}
 
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromRawValue(const QString& raw) {
     return fromRawValue<KestBackgroundAtmosphere>(raw);
 }
 
-QJsonValue toJson(KestBackgroundAtmosphere atmosphere) { return rawValue(atmosphere); }
+QJsonValue toJson(KestBackgroundAtmosphere atmosphere) {
+    return rawValue(atmosphere);
+}
 
 std::optional<KestBackgroundAtmosphere> KestBackgroundAtmosphereFromJson(const QJsonValue& value) {
     return value.isString() ? fromRawValue<KestBackgroundAtmosphere>(value.toString()) : std::nullopt;
 }
 
 const QList<KestBackgroundAtmosphere>& KestBackgroundAtmosphereAllCases() {
-    static const QList<KestBackgroundAtmosphere> all = [] { const auto cases = allCases<KestBackgroundAtmosphere>(); return QList<KestBackgroundAtmosphere>(cases.begin(), cases.end()); }();
+    static const QList<KestBackgroundAtmosphere> all = [] {
+        const auto cases = allCases<KestBackgroundAtmosphere>();
+        return QList<KestBackgroundAtmosphere>(cases.begin(), cases.end());
+    }();
     return all;
 }
 
@@ -45,7 +48,8 @@ KestBackgroundAtmosphere resolved(KestBackgroundAtmosphere atmosphere, KestProdu
     if (atmosphere != KestBackgroundAtmosphere::automatic) return atmosphere;
     if (!bundleIdentifier) return defaultAtmosphere(palette);
     const QString identifier = bundleIdentifier->trimmed().toLower();
-    if (!identifier.startsWith(QLatin1String("com.kestrolyn.")) && !identifier.startsWith(QLatin1String("dev.kestrolyn.")))
+    if (!identifier.startsWith(QLatin1String("com.kestrolyn.")) &&
+        !identifier.startsWith(QLatin1String("dev.kestrolyn.")))
         return defaultAtmosphere(palette);
     const quint64 hash = kestFNV1a64(identifier.toUtf8());
     return KestBackgroundAtmosphereConcreteCases()[qsizetype(hash % 5)];
@@ -59,24 +63,33 @@ KestBackgroundAtmosphere resolved(KestBackgroundAtmosphere atmosphere, KestProdu
     return resolved(atmosphere, palette, identifier);
 }
 
-QString rawValue(KestBackgroundMotion motion) { return ::rawValue<KestBackgroundMotion>(motion); }
+QString rawValue(KestBackgroundMotion motion) {
+    return ::rawValue<KestBackgroundMotion>(motion);
+}
 
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromRawValue(const QString& raw) {
     return fromRawValue<KestBackgroundMotion>(raw);
 }
 
-QJsonValue toJson(KestBackgroundMotion motion) { return rawValue(motion); }
+QJsonValue toJson(KestBackgroundMotion motion) {
+    return rawValue(motion);
+}
 
 std::optional<KestBackgroundMotion> KestBackgroundMotionFromJson(const QJsonValue& value) {
     return value.isString() ? fromRawValue<KestBackgroundMotion>(value.toString()) : std::nullopt;
 }
 
 const QList<KestBackgroundMotion>& KestBackgroundMotionAllCases() {
-    static const QList<KestBackgroundMotion> all = [] { const auto cases = allCases<KestBackgroundMotion>(); return QList<KestBackgroundMotion>(cases.begin(), cases.end()); }();
+    static const QList<KestBackgroundMotion> all = [] {
+        const auto cases = allCases<KestBackgroundMotion>();
+        return QList<KestBackgroundMotion>(cases.begin(), cases.end());
+    }();
     return all;
 }
 
-QString rawValue(KestGlowColorRole role) { return ::rawValue<KestGlowColorRole>(role); }
+QString rawValue(KestGlowColorRole role) {
+    return ::rawValue<KestGlowColorRole>(role);
+}
 
 std::optional<KestGlowColorRole> KestGlowColorRoleFromRawValue(const QString& raw) {
     return fromRawValue<KestGlowColorRole>(raw);
@@ -84,10 +97,14 @@ std::optional<KestGlowColorRole> KestGlowColorRoleFromRawValue(const QString& ra
 
 quint32 hexForRole(const KestAtmospherePalette& palette, KestGlowColorRole role) {
     switch (role) {
-    case KestGlowColorRole::primaryBloom: return palette.primaryBloomHex;
-    case KestGlowColorRole::secondaryBloom: return palette.secondaryBloomHex;
-    case KestGlowColorRole::ambientLift: return palette.ambientLiftHex;
-    case KestGlowColorRole::abyssShadow: return palette.abyssHex;
+        case KestGlowColorRole::primaryBloom:
+            return palette.primaryBloomHex;
+        case KestGlowColorRole::secondaryBloom:
+            return palette.secondaryBloomHex;
+        case KestGlowColorRole::ambientLift:
+            return palette.ambientLiftHex;
+        case KestGlowColorRole::abyssShadow:
+            return palette.abyssHex;
     }
     return palette.abyssHex;
 }
@@ -110,15 +127,31 @@ struct LobeCell {
     double x, y, rx, ry, peak;
 };
 constexpr std::array<std::array<LobeCell, 4>, 5> kLobes{{
-    {{{0.84, 0.14, 0.44, 0.44, 0.74}, {0.06, 0.34, 0.34, 0.44, 0.70}, {0.95, 0.68, 0.32, 0.42, 0.66}, {0.10, 0.86, 0.28, 0.30, 0.42}}},
-    {{{0.48, 0.88, 0.42, 0.38, 0.72}, {0.08, 0.22, 0.36, 0.40, 0.68}, {0.94, 0.74, 0.34, 0.42, 0.66}, {0.90, 0.18, 0.26, 0.28, 0.40}}},
-    {{{0.52, 0.12, 0.46, 0.38, 0.74}, {0.08, 0.78, 0.36, 0.42, 0.70}, {0.94, 0.72, 0.34, 0.42, 0.66}, {0.06, 0.24, 0.26, 0.30, 0.40}}},
-    {{{0.50, 0.50, 0.38, 0.38, 0.70}, {0.06, 0.24, 0.34, 0.42, 0.70}, {0.95, 0.78, 0.34, 0.42, 0.68}, {0.95, 0.24, 0.26, 0.30, 0.42}}},
-    {{{0.52, 0.28, 0.40, 0.38, 0.70}, {0.06, 0.48, 0.34, 0.44, 0.70}, {0.95, 0.34, 0.34, 0.42, 0.68}, {0.88, 0.88, 0.30, 0.28, 0.42}}},
+    {{{0.84, 0.14, 0.44, 0.44, 0.74},
+      {0.06, 0.34, 0.34, 0.44, 0.70},
+      {0.95, 0.68, 0.32, 0.42, 0.66},
+      {0.10, 0.86, 0.28, 0.30, 0.42}}},
+    {{{0.48, 0.88, 0.42, 0.38, 0.72},
+      {0.08, 0.22, 0.36, 0.40, 0.68},
+      {0.94, 0.74, 0.34, 0.42, 0.66},
+      {0.90, 0.18, 0.26, 0.28, 0.40}}},
+    {{{0.52, 0.12, 0.46, 0.38, 0.74},
+      {0.08, 0.78, 0.36, 0.42, 0.70},
+      {0.94, 0.72, 0.34, 0.42, 0.66},
+      {0.06, 0.24, 0.26, 0.30, 0.40}}},
+    {{{0.50, 0.50, 0.38, 0.38, 0.70},
+      {0.06, 0.24, 0.34, 0.42, 0.70},
+      {0.95, 0.78, 0.34, 0.42, 0.68},
+      {0.95, 0.24, 0.26, 0.30, 0.42}}},
+    {{{0.52, 0.28, 0.40, 0.38, 0.70},
+      {0.06, 0.48, 0.34, 0.44, 0.70},
+      {0.95, 0.34, 0.34, 0.42, 0.68},
+      {0.88, 0.88, 0.30, 0.28, 0.42}}},
 }};
 
 constexpr std::array<KestGlowColorRole, 4> kLobeRoles{KestGlowColorRole::abyssShadow, KestGlowColorRole::primaryBloom,
-                                                      KestGlowColorRole::secondaryBloom, KestGlowColorRole::ambientLift};
+                                                      KestGlowColorRole::secondaryBloom,
+                                                      KestGlowColorRole::ambientLift};
 
 std::size_t tableRow(KestBackgroundAtmosphere atmosphere) {
     return atmosphere == KestBackgroundAtmosphere::automatic ? 0 : std::size_t(atmosphere) - 1;
@@ -130,12 +163,17 @@ namespace KestAtmosphereComposer {
 
 KestBaseCanvasSpec baseCanvas(KestBackgroundAtmosphere atmosphere) {
     switch (atmosphere) {
-    case KestBackgroundAtmosphere::automatic:
-    case KestBackgroundAtmosphere::sidebarBloom: return {{0.05, 0.15}, {0.95, 0.85}, true, false};
-    case KestBackgroundAtmosphere::auroraCanopy: return {{0.25, 0}, {0.75, 1}, true, false};
-    case KestBackgroundAtmosphere::horizonDrift: return {{0.5, 0}, {0.5, 1}, false, true};
-    case KestBackgroundAtmosphere::cornerSanctuary: return {{0, 0}, {1, 1}, true, true};
-    case KestBackgroundAtmosphere::stageSpotlight: return {{0.2, 0.2}, {0.9, 0.9}, true, false};
+        case KestBackgroundAtmosphere::automatic:
+        case KestBackgroundAtmosphere::sidebarBloom:
+            return {{0.05, 0.15}, {0.95, 0.85}, true, false};
+        case KestBackgroundAtmosphere::auroraCanopy:
+            return {{0.25, 0}, {0.75, 1}, true, false};
+        case KestBackgroundAtmosphere::horizonDrift:
+            return {{0.5, 0}, {0.5, 1}, false, true};
+        case KestBackgroundAtmosphere::cornerSanctuary:
+            return {{0, 0}, {1, 1}, true, true};
+        case KestBackgroundAtmosphere::stageSpotlight:
+            return {{0.2, 0.2}, {0.9, 0.9}, true, false};
     }
     return {{0.05, 0.15}, {0.95, 0.85}, true, false};
 }
@@ -158,7 +196,8 @@ KestRegionalGlowLobe animatedLobe(const KestRegionalGlowLobe& lobe, int index, d
         const bool central = lobe.center.x() > 0.2 && lobe.center.x() < 0.8;
         // The sign of index mod 3 follows the dividend, as the formula was written.
         const double s = 0.68 - 0.11 * (index % 3);
-        const double dx = (0.76 * std::sin(phi + s * t) + 0.24 * std::cos(0.62 * s * t - phi)) * (central ? 0.22 : 0.08);
+        const double dx =
+            (0.76 * std::sin(phi + s * t) + 0.24 * std::cos(0.62 * s * t - phi)) * (central ? 0.22 : 0.08);
         const double dy =
             (0.74 * std::cos(1.1 * phi + 0.92 * s * t) + 0.26 * std::sin(phi + 1.45 * s * t)) * (central ? 0.10 : 0.26);
         const double w = std::sin(0.55 * t + 1.5 * phi);
@@ -170,7 +209,8 @@ KestRegionalGlowLobe animatedLobe(const KestRegionalGlowLobe& lobe, int index, d
         out.peakOpacity = std::min(lobe.peakOpacity * (1 + b * k), 0.82);
         out.scalesWithIntensity = true;
     } else {
-        out.center = {lobe.center.x() + 0.03 * std::sin(0.34 * t + phi), lobe.center.y() + 0.03 * std::cos(0.28 * t + 1.2 * phi)};
+        out.center = {lobe.center.x() + 0.03 * std::sin(0.34 * t + phi),
+                      lobe.center.y() + 0.03 * std::cos(0.28 * t + 1.2 * phi)};
         out.scalesWithIntensity = false;
     }
     return out;
@@ -193,7 +233,8 @@ const std::array<double, 9>& falloffWeights() {
 std::array<QColor, 9> radialColors(quint32 hex, double peakOpacity) {
     const double p = std::isnan(peakOpacity) ? 0.0 : std::clamp(peakOpacity, 0.0, 1.0);
     std::array<QColor, 9> out;
-    for (std::size_t i = 0; i < 9; ++i) out[i] = kestColor(hex, p * falloffWeights()[i]);
+    for (std::size_t i = 0; i < 9; ++i)
+        out[i] = kestColor(hex, p * falloffWeights()[i]);
     return out;
 }
 

@@ -9,8 +9,8 @@
 // Contract: pure functions over constant tables, safe from any thread. The grain tile and the
 // radial locations are built once on first use (function-local statics, safe under concurrent
 // first use) and live for the rest of the process.
-#include "KestKit/Utilities/KestAppInfo.h"
 #include "KestKit/Design/KestTheme.h"
+#include "KestKit/Utilities/KestAppInfo.h"
 
 #include "KestKit/Utilities/KestRawValueEnum.h"
 
@@ -25,7 +25,12 @@
 #include <optional>
 
 enum class KestBackgroundAtmosphere : quint8 {
-    automatic, sidebarBloom, auroraCanopy, horizonDrift, cornerSanctuary, stageSpotlight,
+    automatic,
+    sidebarBloom,
+    auroraCanopy,
+    horizonDrift,
+    cornerSanctuary,
+    stageSpotlight,
 };
 
 template <>

@@ -85,7 +85,9 @@ void KestBakedShadowItem::setColor(const QColor& color) {
     Q_EMIT shadowChanged();
 }
 
-double KestBakedShadowItem::margin() const { return kestShadowMargin(blurRadius_); }
+double KestBakedShadowItem::margin() const {
+    return kestShadowMargin(blurRadius_);
+}
 
 void KestBakedShadowItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -149,10 +151,10 @@ QSGNode* KestBakedShadowItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeD
             const int c0 = node->sliced ? column : 0, c1 = node->sliced ? column + 1 : 3;
             const int r0 = node->sliced ? row : 0, r1 = node->sliced ? row + 1 : 3;
             auto* piece = static_cast<QSGImageNode*>(child);
-            piece->setSourceRect(QRectF(QPointF(across.source[c0], down.source[r0]),
-                                        QPointF(across.source[c1], down.source[r1])));
-            piece->setRect(QRectF(QPointF(across.target[c0], down.target[r0]),
-                                  QPointF(across.target[c1], down.target[r1])));
+            piece->setSourceRect(
+                QRectF(QPointF(across.source[c0], down.source[r0]), QPointF(across.source[c1], down.source[r1])));
+            piece->setRect(
+                QRectF(QPointF(across.target[c0], down.target[r0]), QPointF(across.target[c1], down.target[r1])));
         }
     }
     return node;

@@ -8,9 +8,9 @@
 // resized) costs nothing but new rectangles. A shape too small for that is baked at its own size, as before.
 // Main thread for the properties; the bake runs on the render thread in updatePaintNode, where Qt hands the
 // item over.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 class KestBakedShadowItem : public QQuickItem {
     Q_OBJECT

@@ -18,7 +18,9 @@ KestBrandMarkItem::KestBrandMarkItem(QQuickItem* parent) : QQuickPaintedItem(par
     refresh();
 }
 
-void KestBrandMarkItem::setEmblemLookup(KestEmblemLookup emblemLookup) { lookup() = std::move(emblemLookup); }
+void KestBrandMarkItem::setEmblemLookup(KestEmblemLookup emblemLookup) {
+    lookup() = std::move(emblemLookup);
+}
 
 void KestBrandMarkItem::setMarkSize(double size) {
     if (size == markSize_ || (std::isnan(size) && std::isnan(markSize_))) return;
@@ -38,26 +40,33 @@ void KestBrandMarkItem::setMember(const QString& member) {
     refresh();
 }
 
-QVariant KestBrandMarkItem::showSuiteMark() const { return showSuiteMark_ ? QVariant(*showSuiteMark_) : QVariant(); }
+QVariant KestBrandMarkItem::showSuiteMark() const {
+    return showSuiteMark_ ? QVariant(*showSuiteMark_) : QVariant();
+}
 
 void KestBrandMarkItem::setShowSuiteMark(const QVariant& value) {
-    const std::optional<bool> flag = value.isValid() && !value.isNull() ? std::optional<bool>(value.toBool()) : std::nullopt;
+    const std::optional<bool> flag =
+        value.isValid() && !value.isNull() ? std::optional<bool>(value.toBool()) : std::nullopt;
     if (flag == showSuiteMark_) return;
     showSuiteMark_ = flag;
     refresh();
 }
 
-bool KestBrandMarkItem::rendersSuiteLockup() const { return mark().rendersSuiteLockup(); }
+bool KestBrandMarkItem::rendersSuiteLockup() const {
+    return mark().rendersSuiteLockup();
+}
 
 KestBrandMark KestBrandMarkItem::mark() const {
     const KestEmblemLookup& find = lookup();
     switch (style_) {
-    case App:
-        return {markSize_, KestBrandMarkStyle::app(find && !member_.isEmpty() ? find(member_) : KestEmblemSource()),
-                showSuiteMark_};
-    case CurrentApp:
-        return {markSize_, KestBrandMarkStyle::currentApp(find ? find(QString()) : KestEmblemSource()), showSuiteMark_};
-    case KestrolSuite: break;
+        case App:
+            return {markSize_, KestBrandMarkStyle::app(find && !member_.isEmpty() ? find(member_) : KestEmblemSource()),
+                    showSuiteMark_};
+        case CurrentApp:
+            return {markSize_, KestBrandMarkStyle::currentApp(find ? find(QString()) : KestEmblemSource()),
+                    showSuiteMark_};
+        case KestrolSuite:
+            break;
     }
     return {markSize_, KestBrandMarkStyle::kestrolSuite(), showSuiteMark_};
 }

@@ -5,9 +5,9 @@
 // the suite mark alone and `app` shows no emblem. Main thread only.
 #include "KestKit/Design/KestGlassComponents.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QQuickPaintedItem>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 // The emblem source of a roster member by raw name; an empty name asks for the running program.

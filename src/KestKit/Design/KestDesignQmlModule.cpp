@@ -11,4 +11,6 @@ void kestRegisterDesignQmlModule() {
     (void)registered;
 }
 
-QString kestQmlImportPath() { return QStringLiteral("qrc:/qt/qml"); }
+QString kestQmlImportPath() {
+    return QStringLiteral("qrc:/qt/qml");
+}

@@ -3,11 +3,11 @@
 // text styles as pixel sizes (font.pixelSize; never point sizes), the interface and icon fonts,
 // the palettes' colours and the symbol glyphs. It only forwards the C++ tables, so views bind and
 // never hold a colour or size of their own. Main thread only, like every QML object.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 class KestDesignTokens : public QObject {
     Q_OBJECT

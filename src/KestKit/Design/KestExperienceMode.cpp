@@ -18,21 +18,31 @@ constexpr std::array<ModeRow, 3> kModes{{
     {"Ultra", "Ultra", "flame.fill"},
 }};
 
-const ModeRow& row(KestExperienceMode mode) { return kModes[std::size_t(mode)]; }
+const ModeRow& row(KestExperienceMode mode) {
+    return kModes[std::size_t(mode)];
+}
 
 }  // namespace
 
-QString rawValue(KestExperienceMode mode) { return ::rawValue<KestExperienceMode>(mode); }
+QString rawValue(KestExperienceMode mode) {
+    return ::rawValue<KestExperienceMode>(mode);
+}
 
-std::optional<KestExperienceMode> KestExperienceModeFromRawValue(const QString& raw) { return fromRawValue<KestExperienceMode>(raw); }
+std::optional<KestExperienceMode> KestExperienceModeFromRawValue(const QString& raw) {
+    return fromRawValue<KestExperienceMode>(raw);
+}
 
-QJsonValue toJson(KestExperienceMode mode) { return rawValue(mode); }
+QJsonValue toJson(KestExperienceMode mode) {
+    return rawValue(mode);
+}
 
 std::optional<KestExperienceMode> KestExperienceModeFromJson(const QJsonValue& value) {
     return value.isString() ? fromRawValue<KestExperienceMode>(value.toString()) : std::nullopt;
 }
 
-const QList<KestExperienceMode>& KestExperienceModeAllCases() { return KestExperienceModeThreeTier(); }
+const QList<KestExperienceMode>& KestExperienceModeAllCases() {
+    return KestExperienceModeThreeTier();
+}
 
 const QList<KestExperienceMode>& KestExperienceModeTwoTier() {
     static const QList<KestExperienceMode> modes{KestExperienceMode::easy, KestExperienceMode::pro};
@@ -45,9 +55,15 @@ const QList<KestExperienceMode>& KestExperienceModeThreeTier() {
     return modes;
 }
 
-QString titleEN(KestExperienceMode mode) { return QString::fromUtf8(row(mode).en); }
-QString titleTR(KestExperienceMode mode) { return QString::fromUtf8(row(mode).tr); }
-QString symbolName(KestExperienceMode mode) { return QString::fromLatin1(row(mode).symbol); }
+QString titleEN(KestExperienceMode mode) {
+    return QString::fromUtf8(row(mode).en);
+}
+QString titleTR(KestExperienceMode mode) {
+    return QString::fromUtf8(row(mode).tr);
+}
+QString symbolName(KestExperienceMode mode) {
+    return QString::fromLatin1(row(mode).symbol);
+}
 
 QString title(KestExperienceMode mode, KestLanguage language) {
     return kestText(titleEN(mode), titleTR(mode), std::nullopt, language);
@@ -66,7 +82,9 @@ KestExperienceMode clamped(KestExperienceMode mode, const QList<KestExperienceMo
     return modes.isEmpty() ? KestExperienceMode::easy : modes.first();
 }
 
-QKeySequence kestExperienceModeShortcut() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E); }
+QKeySequence kestExperienceModeShortcut() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+}
 
 KestExperienceModeSwitcher::KestExperienceModeSwitcher(KestExperienceMode selection, QList<KestExperienceMode> modes,
                                                        QColor accent, KestLanguage language,
@@ -103,7 +121,8 @@ QString KestExperienceModeSwitcher::helpText() const {
                         QStringLiteral("Kolay (sade) ve Pro (tam stüdyo) modları arasında geç · ") + keys, std::nullopt,
                         language_);
     return kestText(QStringLiteral("Switch between Easy, Pro, and Ultra Studio modes · ") + keys,
-                    QStringLiteral("Kolay, Pro ve Ultra Stüdyo modları arasında geç · ") + keys, std::nullopt, language_);
+                    QStringLiteral("Kolay, Pro ve Ultra Stüdyo modları arasında geç · ") + keys, std::nullopt,
+                    language_);
 }
 
 void KestExperienceModeSwitcher::select(KestExperienceMode mode) const {
@@ -123,7 +142,9 @@ QString KestSidebarToolsDisclosureHeader::chevronSymbolName() const {
     return isExpanded_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
 }
 
-bool KestSidebarToolsDisclosureHeader::showsBadge() const { return !isExpanded_ && badge_ && !badge_->isEmpty(); }
+bool KestSidebarToolsDisclosureHeader::showsBadge() const {
+    return !isExpanded_ && badge_ && !badge_->isEmpty();
+}
 
 void KestSidebarToolsDisclosureHeader::toggle() const {
     if (onToggle_) onToggle_();

@@ -44,9 +44,15 @@ QString titleEN(KestExperienceMode mode);
 QString titleTR(KestExperienceMode mode);
 QString symbolName(KestExperienceMode mode);
 QString title(KestExperienceMode mode, KestLanguage language);
-inline bool isEasy(KestExperienceMode mode) { return mode == KestExperienceMode::easy; }
-inline bool isAtLeastPro(KestExperienceMode mode) { return mode != KestExperienceMode::easy; }
-inline bool isUltra(KestExperienceMode mode) { return mode == KestExperienceMode::ultra; }
+inline bool isEasy(KestExperienceMode mode) {
+    return mode == KestExperienceMode::easy;
+}
+inline bool isAtLeastPro(KestExperienceMode mode) {
+    return mode != KestExperienceMode::easy;
+}
+inline bool isUltra(KestExperienceMode mode) {
+    return mode == KestExperienceMode::ultra;
+}
 
 // The mode after `mode` in `modes`, wrapping; the first mode when `mode` is not listed. An empty
 // list counts as easy, pro.
@@ -63,9 +69,9 @@ struct KestExperienceModeSegment {
     QString title;
     QString symbolName;
     bool isSelected = false;
-    QColor segmentColor;   // Ultra's own orange, otherwise the accent
-    QColor fill;           // the segment colour at 0.38 when selected, transparent otherwise
-    QColor foreground;     // white when selected, the secondary text token otherwise
+    QColor segmentColor;     // Ultra's own orange, otherwise the accent
+    QColor fill;             // the segment colour at 0.38 when selected, transparent otherwise
+    QColor foreground;       // white when selected, the secondary text token otherwise
     bool titleBold = false;  // bold when selected, medium otherwise
 };
 

@@ -23,8 +23,8 @@ void KestFeedbackButton::setLanguageCode(const QString& code) {
 }
 
 QString KestFeedbackButton::label() const {
-    return kestText(QStringLiteral("Send Feedback & Ideas"), QStringLiteral("Geri Bildirim & Fikir Gönder"), std::nullopt,
-                    language);
+    return kestText(QStringLiteral("Send Feedback & Ideas"), QStringLiteral("Geri Bildirim & Fikir Gönder"),
+                    std::nullopt, language);
 }
 
 QString KestFeedbackButton::tooltip() const {

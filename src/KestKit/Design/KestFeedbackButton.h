@@ -4,8 +4,8 @@
 // the workspace seam. Both looks (`labeledPill`, `compactIcon`) share it. Main thread only.
 #include "KestKit/Cloud/KestFeedbackService.h"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 class KestKitServices;
 

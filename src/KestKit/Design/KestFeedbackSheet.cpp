@@ -6,13 +6,13 @@
 #include "KestKit/Scheduling/Scheduler.h"
 #include "KestKit/UI/KestKitServices.h"
 
+#include <sys/stat.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 
@@ -104,11 +104,11 @@ void KestFeedbackSheetState::setKindValue(const QString& value) {
     Q_EMIT kindChanged();
 }
 
-#define KEST_TEXT_SETTER(Name, member, signal) \
+#define KEST_TEXT_SETTER(Name, member, signal)                \
     void KestFeedbackSheetState::Name(const QString& value) { \
-        if (value == member) return; \
-        member = value; \
-        Q_EMIT signal(); \
+        if (value == member) return;                          \
+        member = value;                                       \
+        Q_EMIT signal();                                      \
     }
 KEST_TEXT_SETTER(setEmail, email_, emailChanged)
 KEST_TEXT_SETTER(setSenderName, senderName_, senderNameChanged)
@@ -167,7 +167,8 @@ void KestFeedbackSheetState::append(KestFeedbackScreenshot shot) {
         buffer.setData(data);
         QImageReader reader(&buffer);
         const QSize full = reader.size();
-        if (full.isValid()) reader.setScaledSize(full.scaled(kThumbnailPixels, Qt::KeepAspectRatioByExpanding).boundedTo(full));
+        if (full.isValid())
+            reader.setScaledSize(full.scaled(kThumbnailPixels, Qt::KeepAspectRatioByExpanding).boundedTo(full));
         const QImage image = reader.read();
         if (image.isNull()) return;
         scheduler->post(guard, [guard, id, image] {
@@ -190,9 +191,10 @@ void KestFeedbackSheetState::pasteFromClipboard() {
     std::optional<KestFeedbackScreenshot> shot =
         services_.clipboard ? KestFeedbackService::readScreenshotFromPasteboard(*services_.clipboard) : std::nullopt;
     if (!shot) {
-        setHint(text(QStringLiteral("No image found on the clipboard right now. Take a screenshot first, then click Paste."),
-                     QStringLiteral("Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a "
-                                    "tıklayın.")));
+        setHint(text(
+            QStringLiteral("No image found on the clipboard right now. Take a screenshot first, then click Paste."),
+            QStringLiteral("Panoda görsel bulunamadı. Önce ekran görüntüsü alıp ardından Panodan Yapıştır'a "
+                           "tıklayın.")));
         return;
     }
     if (shot->data.size() > KestFeedbackService::maxScreenshotBytes) {
@@ -200,7 +202,8 @@ void KestFeedbackSheetState::pasteFromClipboard() {
         return;
     }
     append(std::move(*shot));
-    setHint(text(QStringLiteral("Screenshot pasted from clipboard."), QStringLiteral("Panodaki ekran görüntüsü eklendi.")));
+    setHint(
+        text(QStringLiteral("Screenshot pasted from clipboard."), QStringLiteral("Panodaki ekran görüntüsü eklendi.")));
 }
 
 QStringList KestFeedbackSheetState::panelNameFilters() {
@@ -257,13 +260,14 @@ void KestFeedbackSheetState::submitFeedback() {
         isSubmitting_ = true;
         Q_EMIT isSubmittingChanged();
     }
-    KestFeedbackSubmission snapshot{appName_, version_,  kind_,    email_,    senderName_,
+    KestFeedbackSubmission snapshot{appName_, version_, kind_,        email_,    senderName_,
                                     subject_, message_, screenshots_, language_, baseURL_};
     Scheduler* scheduler = services_.scheduler;
     auto makeSession = services_.makeNetworkSession;
     QPointer<QObject> guard(this);
     if (!scheduler || !makeSession) {
-        finish(std::nullopt, KestFeedbackError::networkFailure(QStringLiteral("no network"), QString()).errorDescription());
+        finish(std::nullopt,
+               KestFeedbackError::networkFailure(QStringLiteral("no network"), QString()).errorDescription());
         return;
     }
     scheduler->runDetached(TaskPriority::userInitiated, [scheduler, guard, snapshot = std::move(snapshot),

@@ -13,11 +13,11 @@
 // Threading: main thread only. Seams: those of `KestKitServices::shared()` when the object is made.
 #include "KestKit/Cloud/KestFeedbackService.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <algorithm>
 #include <optional>
 
@@ -94,7 +94,9 @@ public:
     bool hasReceipt() const { return receipt_.has_value(); }
     QString receiptReference() const { return receipt_ ? receipt_->referenceCode : QString(); }
     QString receiptMessage() const { return receipt_ ? receipt_->message : QString(); }
-    int receiptAttachments() const { return receipt_ ? int(std::clamp<qint64>(receipt_->attachmentsCount, 0, 1 << 30)) : 0; }
+    int receiptAttachments() const {
+        return receipt_ ? int(std::clamp<qint64>(receipt_->attachmentsCount, 0, 1 << 30)) : 0;
+    }
     QVariantList kinds() const;
     bool isRTL() const { return language_.isRTL(); }
     QString brandMember() const;

@@ -1,6 +1,5 @@
 #include "KestKit/Design/KestGlassComponents.h"
 
-
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,35 +30,59 @@ double fittedRatio(QSizeF size, double ratio) {
     return ratio;
 }
 
-QList<QPointF> piece(std::initializer_list<QPointF> points) { return QList<QPointF>(points); }
+QList<QPointF> piece(std::initializer_list<QPointF> points) {
+    return QList<QPointF>(points);
+}
 
 }  // namespace
 
-KestBrandMarkStyle KestBrandMarkStyle::app(KestEmblemSource emblem) { return {Kind::app, std::move(emblem)}; }
+KestBrandMarkStyle KestBrandMarkStyle::app(KestEmblemSource emblem) {
+    return {Kind::app, std::move(emblem)};
+}
 
 KestBrandMarkStyle KestBrandMarkStyle::currentApp(KestEmblemSource runningMemberEmblem) {
     return {Kind::currentApp, std::move(runningMemberEmblem)};
 }
 
-KestBrandMarkStyle KestBrandMarkStyle::kestrolSuite() { return {Kind::kestrolSuite, {}}; }
+KestBrandMarkStyle KestBrandMarkStyle::kestrolSuite() {
+    return {Kind::kestrolSuite, {}};
+}
 
 namespace KestBrandMarkGeometry {
 
 const QList<QPointF>& topRightPiece() {
-    static const QList<QPointF> points = piece({{31.95, 3.93}, {46.21, 12.7}, {46.21, 28.72}, {60.73, 37.39},
-                                                {49.34, 43.59}, {34.02, 34.57}, {34.07, 18.85}, {20.96, 10.63}});
+    static const QList<QPointF> points = piece({{31.95, 3.93},
+                                                {46.21, 12.7},
+                                                {46.21, 28.72},
+                                                {60.73, 37.39},
+                                                {49.34, 43.59},
+                                                {34.02, 34.57},
+                                                {34.07, 18.85},
+                                                {20.96, 10.63}});
     return points;
 }
 
 const QList<QPointF>& leftPiece() {
-    static const QList<QPointF> points = piece({{17.69, 12.39}, {29.83, 19.8}, {29.83, 34.67}, {13.65, 44.25},
-                                                {13.71, 59.01}, {1.81, 51.66}, {1.86, 38.05}, {17.69, 28.47}});
+    static const QList<QPointF> points = piece({{17.69, 12.39},
+                                                {29.83, 19.8},
+                                                {29.83, 34.67},
+                                                {13.65, 44.25},
+                                                {13.71, 59.01},
+                                                {1.81, 51.66},
+                                                {1.86, 38.05},
+                                                {17.69, 28.47}});
     return points;
 }
 
 const QList<QPointF>& bottomRightPiece() {
-    static const QList<QPointF> points = piece({{31.95, 38.1}, {48.48, 47.98}, {62.19, 40.27}, {62.19, 51.66},
-                                                {48.08, 60.07}, {31.9, 50.8}, {16.28, 59.62}, {16.33, 47.27}});
+    static const QList<QPointF> points = piece({{31.95, 38.1},
+                                                {48.48, 47.98},
+                                                {62.19, 40.27},
+                                                {62.19, 51.66},
+                                                {48.08, 60.07},
+                                                {31.9, 50.8},
+                                                {16.28, 59.62},
+                                                {16.33, 47.27}});
     return points;
 }
 
@@ -97,7 +120,8 @@ void kestrolVectorMark(QPainter& painter, const QRectF& frame) {
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
         path.moveTo(o.x() + vertices[0].x() * sx, o.y() + vertices[0].y() * sy);
-        for (qsizetype i = 1; i < vertices.size(); ++i) path.lineTo(o.x() + vertices[i].x() * sx, o.y() + vertices[i].y() * sy);
+        for (qsizetype i = 1; i < vertices.size(); ++i)
+            path.lineTo(o.x() + vertices[i].x() * sx, o.y() + vertices[i].y() * sy);
         path.closeSubpath();
         painter.fillPath(path, body);
         painter.fillPath(path, sheen);
@@ -105,11 +129,17 @@ void kestrolVectorMark(QPainter& painter, const QRectF& frame) {
     painter.restore();
 }
 
-int KestBrandMark::suiteMarkSize(double size) { return int(std::ceil(boundedSize(size) * 1.18)); }
+int KestBrandMark::suiteMarkSize(double size) {
+    return int(std::ceil(boundedSize(size) * 1.18));
+}
 
-int KestBrandMark::lockupSpacing(double size) { return std::max(int(std::round(boundedSize(size) * 0.24)), 5); }
+int KestBrandMark::lockupSpacing(double size) {
+    return std::max(int(std::round(boundedSize(size) * 0.24)), 5);
+}
 
-int KestBrandMark::dividerHeight(double size) { return std::max(int(std::round(boundedSize(size) * 0.62)), 12); }
+int KestBrandMark::dividerHeight(double size) {
+    return std::max(int(std::round(boundedSize(size) * 0.62)), 12);
+}
 
 KestBrandMark::KestBrandMark(double size, KestBrandMarkStyle style, std::optional<bool> showSuiteMark)
     : size_(boundedSize(size)), style_(std::move(style)), showSuiteMark_(showSuiteMark) {}
@@ -186,11 +216,17 @@ QColor KestToastBanner::iconColor() const {
     return isError_ ? KestGlassTokens::warning() : KestGlassTokens::success();
 }
 
-QColor KestToastBanner::backgroundColor() { return kestColor(0x000000, backgroundOpacity); }
+QColor KestToastBanner::backgroundColor() {
+    return kestColor(0x000000, backgroundOpacity);
+}
 
-QColor KestToastBanner::borderColor() { return KestGlassTokens::borderSubtle(); }
+QColor KestToastBanner::borderColor() {
+    return KestGlassTokens::borderSubtle();
+}
 
-QColor KestToastBanner::shadowColor() { return kestColor(0x000000, shadowOpacity); }
+QColor KestToastBanner::shadowColor() {
+    return kestColor(0x000000, shadowOpacity);
+}
 
 double kestShadowMargin(double blurRadius) {
     if (!std::isfinite(blurRadius) || blurRadius <= 0) return 0;
@@ -208,7 +244,8 @@ std::array<int, 3> boxRadii(double sigma) {
     const int upper = lower + 2;
     const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4));
     std::array<int, 3> radii{};
-    for (int i = 0; i < 3; ++i) radii[std::size_t(i)] = ((i < m ? lower : upper) - 1) / 2;
+    for (int i = 0; i < 3; ++i)
+        radii[std::size_t(i)] = ((i < m ? lower : upper) - 1) / 2;
     return radii;
 }
 
@@ -217,7 +254,8 @@ std::array<int, 3> boxRadii(double sigma) {
 void boxLine(const float* in, float* out, int count, int stride, int r) {
     const float scale = 1.0f / float(2 * r + 1);
     float sum = 0;
-    for (int j = 0; j <= std::min(r, count - 1); ++j) sum += in[j * stride];
+    for (int j = 0; j <= std::min(r, count - 1); ++j)
+        sum += in[j * stride];
     for (int i = 0; i < count; ++i) {
         out[i * stride] = sum * scale;
         if (i + r + 1 < count) sum += in[(i + r + 1) * stride];
@@ -256,15 +294,18 @@ KestBakedShadow kestBakeShadow(QSizeF shapeSize, double cornerRadius, double blu
     std::vector<float> a(std::size_t(pw) * std::size_t(ph));
     for (int y = 0; y < ph; ++y) {
         const uchar* line = coverage.constScanLine(y);
-        for (int x = 0; x < pw; ++x) a[std::size_t(y) * pw + x] = line[x] / 255.0f;
+        for (int x = 0; x < pw; ++x)
+            a[std::size_t(y) * pw + x] = line[x] / 255.0f;
     }
     const double sigma = std::isfinite(blurRadius) && blurRadius > 0 ? std::min(blurRadius, 256.0) / 2 * ratio : 0;
     if (sigma > 0.01) {
         std::vector<float> b(a.size());
         for (int r : boxRadii(sigma)) {
             if (r <= 0) continue;
-            for (int y = 0; y < ph; ++y) boxLine(&a[std::size_t(y) * pw], &b[std::size_t(y) * pw], pw, 1, r);
-            for (int x = 0; x < pw; ++x) boxLine(&b[std::size_t(x)], &a[std::size_t(x)], ph, pw, r);
+            for (int y = 0; y < ph; ++y)
+                boxLine(&a[std::size_t(y) * pw], &b[std::size_t(y) * pw], pw, 1, r);
+            for (int x = 0; x < pw; ++x)
+                boxLine(&b[std::size_t(x)], &a[std::size_t(x)], ph, pw, r);
         }
     }
 

@@ -66,11 +66,11 @@ void kestrolVectorMark(QPainter& painter, const QRectF& frame);
 struct KestBrandMarkLayout {
     enum class Content { suiteMark, emblem, lockup };
     Content content = Content::suiteMark;
-    QSizeF size;          // the ideal size of the whole mark
-    QRectF suiteMark;     // empty when not shown
-    QRectF divider;       // empty when not shown
-    QRectF emblem;        // empty when not shown
-    double spacing = 0;   // between the lockup's parts
+    QSizeF size;         // the ideal size of the whole mark
+    QRectF suiteMark;    // empty when not shown
+    QRectF divider;      // empty when not shown
+    QRectF emblem;       // empty when not shown
+    double spacing = 0;  // between the lockup's parts
 };
 
 class KestBrandMark {

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-KestImageItem::KestImageItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+KestImageItem::KestImageItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
 
 void KestImageItem::setImage(const QImage& image) {
     if (image.cacheKey() == image_.cacheKey()) return;

@@ -2,9 +2,9 @@
 // A QImage shown in QML (`ImageView`): scaled to fill its box and cropped to it, with rounded
 // corners. For images a view model already holds (thumbnails), which an Image element could only
 // reach through a provider URL. Main thread only.
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 class KestImageItem : public QQuickPaintedItem {
     Q_OBJECT

@@ -4,7 +4,6 @@
 
 #include <QVariantMap>
 
-
 KestLanguagePickerModel::KestLanguagePickerModel(QObject* parent) : QObject(parent) {
     followingSystem_ = KestLanguage::isFollowingSystem(environment_);
 }
@@ -38,11 +37,12 @@ QVariantList KestLanguagePickerModel::entries() const {
     QVariantList list;
     for (const KestLanguageMenuEntry& entry :
          kestLanguageMenuEntries(language_, followingSystem_, KestLanguage::systemResolved(environment_)))
-        list.append(QVariantMap{{QStringLiteral("kind"), kinds[int(entry.kind)]},
-                                {QStringLiteral("code"), entry.kind == KestLanguageMenuEntry::Kind::followSystem
-                                                             ? QStringLiteral("system")
-                                                             : entry.language ? entry.language->rawValue() : QString()},
-                                {QStringLiteral("text"), entry.text}});
+        list.append(QVariantMap{
+            {QStringLiteral("kind"), kinds[int(entry.kind)]},
+            {QStringLiteral("code"), entry.kind == KestLanguageMenuEntry::Kind::followSystem ? QStringLiteral("system")
+                                     : entry.language ? entry.language->rawValue()
+                                                      : QString()},
+            {QStringLiteral("text"), entry.text}});
     return list;
 }
 
@@ -66,7 +66,9 @@ void KestLanguagePickerModel::setFollowingSystem(bool following) {
     Q_EMIT checkedChanged();
 }
 
-void KestLanguagePickerModel::syncFromDefaults() { setFollowingSystem(KestLanguage::isFollowingSystem(environment_)); }
+void KestLanguagePickerModel::syncFromDefaults() {
+    setFollowingSystem(KestLanguage::isFollowingSystem(environment_));
+}
 
 void KestLanguagePickerModel::choose(const QString& code) {
     if (code == u"system") {

@@ -11,9 +11,9 @@
 // Threading: GUI thread only.
 #include "KestKit/Localization/KestLanguageMenuEntries.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // One control's state and texts; the QML views KestLanguagePicker and KestLanguageMenuButton bind to it.
 class KestLanguagePickerModel : public QObject {

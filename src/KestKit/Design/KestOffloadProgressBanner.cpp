@@ -54,8 +54,8 @@ QString KestOffloadProgressBanner::plainLine(const QString& text) {
 }
 
 KestOffloadProgressBanner::Look KestOffloadProgressBanner::look(const KestMemoryOffloadLiveProgress& p,
-                                                                 KestLanguage language, bool compact, bool hasCancel,
-                                                                 bool hasDismiss) {
+                                                                KestLanguage language, bool compact, bool hasCancel,
+                                                                bool hasDismiss) {
     Look look;
     if (p.isCompletedSummary)
         look.accentColor = KestGlassTokens::success();
@@ -67,17 +67,19 @@ KestOffloadProgressBanner::Look KestOffloadProgressBanner::look(const KestMemory
         look.accentColor = KestGlassTokens::accentViolet();
 
     look.showsActivity = p.isRunning;
-    look.badgeText = p.isCompletedSummary
-                         ? text("DONE", "TAMAMLANDI", language)
-                         : text("STEP ", "ADIM ", language) + QString::number(p.stepIndex) + u'/' + QString::number(p.totalSteps);
+    look.badgeText = p.isCompletedSummary ? text("DONE", "TAMAMLANDI", language)
+                                          : text("STEP ", "ADIM ", language) + QString::number(p.stepIndex) + u'/' +
+                                                QString::number(p.totalSteps);
     look.phaseTitle = plainLine(kestText(p.phaseTitleEN, p.phaseTitleTR, std::nullopt, language));
     if (p.isRunning && p.targetBytes > 0)
         look.bytesText = KestByteFormatter::format(p.allocatedBytes) + QStringLiteral(" / ") +
                          KestByteFormatter::format(p.targetBytes);
     look.fraction = boundedFraction(p.fractionCompleted);
     look.percentage = qint64(std::round(look.fraction * 100));  // halves away from zero
-    if (p.isRunning && hasCancel) look.action = QStringLiteral("cancel");
-    else if (!p.isRunning && hasDismiss) look.action = QStringLiteral("dismiss");
+    if (p.isRunning && hasCancel)
+        look.action = QStringLiteral("cancel");
+    else if (!p.isRunning && hasDismiss)
+        look.action = QStringLiteral("dismiss");
     look.cancelText = text("Cancel", "İptal", language);
     look.detailText = plainLine(kestText(p.detailEN, p.detailTR, std::nullopt, language));
 
@@ -88,9 +90,11 @@ KestOffloadProgressBanner::Look KestOffloadProgressBanner::look(const KestMemory
             const bool done = p.isCompletedSummary || index < p.stepIndex;
             step.current = p.isRunning && index == p.stepIndex;
             step.state = done ? StepState::done : step.current ? StepState::current : StepState::pending;
-            step.color = done ? KestGlassTokens::success() : step.current ? look.accentColor : KestGlassTokens::textMuted();
+            step.color = done           ? KestGlassTokens::success()
+                         : step.current ? look.accentColor
+                                        : KestGlassTokens::textMuted();
             step.backgroundOpacity = step.current ? 0.22 : done ? 0.14 : 0.06;
-            step.symbolName = done ? QStringLiteral("checkmark.circle.fill")
+            step.symbolName = done           ? QStringLiteral("checkmark.circle.fill")
                               : step.current ? QStringLiteral("bolt.circle.fill")
                                              : QStringLiteral("circle");
             look.steps.append(step);
@@ -156,8 +160,12 @@ void KestOffloadProgressBanner::setHasDismiss(bool has) {
     recompute();
 }
 
-QString KestOffloadProgressBanner::stateGlyph() const { return kestSymbolGlyph(u"checkmark.seal.fill"); }
-QString KestOffloadProgressBanner::dismissGlyph() const { return kestSymbolGlyph(u"xmark"); }
+QString KestOffloadProgressBanner::stateGlyph() const {
+    return kestSymbolGlyph(u"checkmark.seal.fill");
+}
+QString KestOffloadProgressBanner::dismissGlyph() const {
+    return kestSymbolGlyph(u"xmark");
+}
 
 QVariantList KestOffloadProgressBanner::steps() const {
     QVariantList list;
@@ -178,18 +186,12 @@ QVariantList KestOffloadProgressBanner::steps() const {
 QVariantMap KestOffloadProgressBanner::metrics() const {
     const bool c = compact_;
     return {
-        {QStringLiteral("spacing"), c ? 6 : 8},
-        {QStringLiteral("horizontalPadding"), c ? 10 : 14},
-        {QStringLiteral("verticalPadding"), c ? 8 : 10},
-        {QStringLiteral("cornerRadius"), c ? 10 : 11},
-        {QStringLiteral("stateSymbolSize"), c ? 12 : 14},
-        {QStringLiteral("badgeFont"), c ? 9.0 : 9.5},
-        {QStringLiteral("titleFont"), c ? 11.0 : 12.5},
-        {QStringLiteral("bytesFont"), c ? 9.5 : 10.5},
-        {QStringLiteral("percentFont"), c ? 10.5 : 11.5},
-        {QStringLiteral("cancelFont"), c ? 9.5 : 10.5},
-        {QStringLiteral("barHeight"), c ? 5 : 7},
-        {QStringLiteral("detailFont"), c ? 9.5 : 10.5},
+        {QStringLiteral("spacing"), c ? 6 : 8},           {QStringLiteral("horizontalPadding"), c ? 10 : 14},
+        {QStringLiteral("verticalPadding"), c ? 8 : 10},  {QStringLiteral("cornerRadius"), c ? 10 : 11},
+        {QStringLiteral("stateSymbolSize"), c ? 12 : 14}, {QStringLiteral("badgeFont"), c ? 9.0 : 9.5},
+        {QStringLiteral("titleFont"), c ? 11.0 : 12.5},   {QStringLiteral("bytesFont"), c ? 9.5 : 10.5},
+        {QStringLiteral("percentFont"), c ? 10.5 : 11.5}, {QStringLiteral("cancelFont"), c ? 9.5 : 10.5},
+        {QStringLiteral("barHeight"), c ? 5 : 7},         {QStringLiteral("detailFont"), c ? 9.5 : 10.5},
     };
 }
 

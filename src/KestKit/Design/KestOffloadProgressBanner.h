@@ -13,11 +13,11 @@
 #include "KestKit/Localization/KestLanguage.h"
 #include "KestKit/System/KestLiveStatus.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class KestOffloadProgressBanner : public QObject {
@@ -69,8 +69,8 @@ public:
         QList<Step> steps;   // empty in the compact layout
         bool operator==(const Look&) const = default;
     };
-    static Look look(const KestMemoryOffloadLiveProgress& progress, KestLanguage language, bool compact,
-                     bool hasCancel, bool hasDismiss);
+    static Look look(const KestMemoryOffloadLiveProgress& progress, KestLanguage language, bool compact, bool hasCancel,
+                     bool hasDismiss);
     // The fraction as the bar and the percentage use it: 0–1, NaN as 0.
     static double boundedFraction(double fractionCompleted);
     // The bar's fill for the width offered: at least 6 points once anything is done.
@@ -113,7 +113,9 @@ public:
     QVariantMap metrics() const;
 
     // Bound in QML with the fraction as an argument, so the binding follows both inputs.
-    Q_INVOKABLE double barFillWidth(double fraction, double availableWidth) const { return fillWidth(fraction, availableWidth); }
+    Q_INVOKABLE double barFillWidth(double fraction, double availableWidth) const {
+        return fillWidth(fraction, availableWidth);
+    }
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void dismiss();
 

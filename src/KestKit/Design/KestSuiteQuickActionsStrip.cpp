@@ -26,15 +26,24 @@ struct Action {
     const char* feedbackTR;
 };
 const Action actions[9] = {
-    {Kind::memorySmartOffload, memory, false, "Sent Smart RAM Offload to KestMemory", "KestMemory Akıllı RAM Açma tetiklendi"},
-    {Kind::memoryThawAll, memory, false, "Sent Thaw All command to KestMemory", "KestMemory tüm donukları uyandırma komutu gönderildi"},
-    {Kind::memoryOpenDiskLab, memory, true, "Opening KestMemory Virtual Disk Lab", "KestMemory Sanal Disk Laboratuvarı açılıyor"},
-    {Kind::reaperAllFrozen, reaper, false, "Sent Kill All Frozen command to KestReaper", "KestReaper'e donmuş uygulamaları öldürme komutu gönderildi"},
-    {Kind::reaperOpenCrosshair, reaper, false, "KestReaper window targeter activated", "KestReaper pencere hedefleme nişangahı açıldı"},
-    {Kind::reaperToggleQuickHUD, reaper, false, "Toggled KestReaper Quick HUD", "KestReaper Hızlı Öldür HUD açıldı/kapatıldı"},
-    {Kind::reaperOpenAnalytics24h, reaper, true, "Opening KestReaper 24h Analytics", "KestReaper 24 Saatlik Analiz açılıyor"},
-    {Kind::sensorsToggleHUD, sensors, false, "Toggled KestSensors Floating HUD", "KestSensors Masaüstü HUD açıldı/kapatıldı"},
-    {Kind::sensorsOpenThermalsPower, sensors, true, "Opening KestSensors Thermals & Power", "KestSensors Sıcaklık ve Fan ekranı açılıyor"},
+    {Kind::memorySmartOffload, memory, false, "Sent Smart RAM Offload to KestMemory",
+     "KestMemory Akıllı RAM Açma tetiklendi"},
+    {Kind::memoryThawAll, memory, false, "Sent Thaw All command to KestMemory",
+     "KestMemory tüm donukları uyandırma komutu gönderildi"},
+    {Kind::memoryOpenDiskLab, memory, true, "Opening KestMemory Virtual Disk Lab",
+     "KestMemory Sanal Disk Laboratuvarı açılıyor"},
+    {Kind::reaperAllFrozen, reaper, false, "Sent Kill All Frozen command to KestReaper",
+     "KestReaper'e donmuş uygulamaları öldürme komutu gönderildi"},
+    {Kind::reaperOpenCrosshair, reaper, false, "KestReaper window targeter activated",
+     "KestReaper pencere hedefleme nişangahı açıldı"},
+    {Kind::reaperToggleQuickHUD, reaper, false, "Toggled KestReaper Quick HUD",
+     "KestReaper Hızlı Öldür HUD açıldı/kapatıldı"},
+    {Kind::reaperOpenAnalytics24h, reaper, true, "Opening KestReaper 24h Analytics",
+     "KestReaper 24 Saatlik Analiz açılıyor"},
+    {Kind::sensorsToggleHUD, sensors, false, "Toggled KestSensors Floating HUD",
+     "KestSensors Masaüstü HUD açıldı/kapatıldı"},
+    {Kind::sensorsOpenThermalsPower, sensors, true, "Opening KestSensors Thermals & Power",
+     "KestSensors Sıcaklık ve Fan ekranı açılıyor"},
 };
 
 QString t(const char* en, const char* tr, KestLanguage language) {
@@ -44,14 +53,15 @@ QString t(const char* en, const char* tr, KestLanguage language) {
 }  // namespace
 
 QList<KestSuiteQuickActionsStrip::Chip> KestSuiteQuickActionsStrip::chipsFor(const QList<KestSuiteApp>& reachable,
-                                                                           std::optional<qint64> frozenAppCount,
-                                                                           std::optional<qint64> problematicCount,
-                                                                           bool compact, KestLanguage language) {
+                                                                             std::optional<qint64> frozenAppCount,
+                                                                             std::optional<qint64> problematicCount,
+                                                                             bool compact, KestLanguage language) {
     QList<Chip> chips;
-    const auto add = [&](int number, QString title, const char* symbol, QColor tint, bool emphasized, const char* helpEN,
-                         const char* helpTR) {
+    const auto add = [&](int number, QString title, const char* symbol, QColor tint, bool emphasized,
+                         const char* helpEN, const char* helpTR) {
         if (compact && (number == 3 || number == 7 || number == 9)) return;
-        chips.append({number, std::move(title), QString::fromLatin1(symbol), t(helpEN, helpTR, language), tint, emphasized});
+        chips.append(
+            {number, std::move(title), QString::fromLatin1(symbol), t(helpEN, helpTR, language), tint, emphasized});
     };
     if (reachable.contains(memory)) {
         add(1, t("Smart RAM Offload", "Akıllı RAM Aç", language), "bolt.fill", violet, false,
@@ -59,8 +69,8 @@ QList<KestSuiteQuickActionsStrip::Chip> KestSuiteQuickActionsStrip::chipsFor(con
             "Arka planda KestMemory akıllı bellek rahatlatmayı çalıştır");
         if (frozenAppCount && *frozenAppCount >= 1) {
             const QString n = QString::number(*frozenAppCount);
-            add(2, kestText("Thaw Apps (" + n + ")", "Donukları Uyandır (" + n + ")", std::nullopt, language), "sun.max.fill",
-                KestGlassTokens::warning(), false, "Resume all apps frozen by KestMemory",
+            add(2, kestText("Thaw Apps (" + n + ")", "Donukları Uyandır (" + n + ")", std::nullopt, language),
+                "sun.max.fill", KestGlassTokens::warning(), false, "Resume all apps frozen by KestMemory",
                 "KestMemory tarafından dondurulan tüm uygulamaları uyandır");
         }
         add(3, t("Virtual Disk Lab", "Sanal Disk Lab", language), "externaldrive.badge.timemachine", violet, false,
@@ -72,7 +82,8 @@ QList<KestSuiteQuickActionsStrip::Chip> KestSuiteQuickActionsStrip::chipsFor(con
         add(4,
             counted ? kestText("Kill Frozen (" + n + ")", "Donmuşları Öldür (" + n + ")", std::nullopt, language)
                     : t("Kill Frozen", "Donmuşları Öldür", language),
-            "xmark.octagon.fill", KestGlassTokens::danger(), counted, "Terminate unresponsive or frozen apps via KestReaper",
+            "xmark.octagon.fill", KestGlassTokens::danger(), counted,
+            "Terminate unresponsive or frozen apps via KestReaper",
             "Yanıt vermeyen/donmuş uygulamaları KestReaper ile sonlandır");
         add(5, t("Target Window", "Pencere Hedefle", language), "scope", rose, false,
             "Activate KestReaper crosshair to click-kill any frozen window",
@@ -98,7 +109,8 @@ QString KestSuiteQuickActionsStrip::headlessFeedback(const KestSuiteCommandResul
     if (!result.summary.isEmpty()) return result.summary;
     if (result.succeeded) return ownText;
     const QString m = target.rawValue();
-    return kestText(m + QStringLiteral(" CLI is unavailable"), m + QStringLiteral(" CLI bulunamadı"), std::nullopt, language);
+    return kestText(m + QStringLiteral(" CLI is unavailable"), m + QStringLiteral(" CLI bulunamadı"), std::nullopt,
+                    language);
 }
 
 KestSuiteQuickActionsStrip::KestSuiteQuickActionsStrip(QObject* parent, KestSuiteStatusContext& context)
@@ -200,7 +212,8 @@ QVariantList KestSuiteQuickActionsStrip::chipList() const {
 
 void KestSuiteQuickActionsStrip::press(int number) {
     bool shown = false;
-    for (const Chip& chip : chips_) shown |= chip.number == number;
+    for (const Chip& chip : chips_)
+        shown |= chip.number == number;
     if (!shown) return;
     if (number != 4) return send(number);
 
@@ -211,7 +224,8 @@ void KestSuiteQuickActionsStrip::press(int number) {
         for (const QString& name : reaperStatus_->unresponsiveAppNames) {
             QString plain;
             for (QChar c : name)
-                if (!c.isNonCharacter() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) plain += c;
+                if (!c.isNonCharacter() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+                    plain += c;
             if (!plain.trimmed().isEmpty()) names << plain.trimmed().left(60);
         }
     QString question = count >= 1 ? text(QStringLiteral("Kill %1 frozen apps?").arg(count),
@@ -246,7 +260,8 @@ void KestSuiteQuickActionsStrip::deliver(const QString& feedbackText) {
 void KestSuiteQuickActionsStrip::send(int number) {
     const Action& action = actions[number - 1];
     const KestLanguage language = language_;
-    const QString own = kestText(QString::fromUtf8(action.feedbackEN), QString::fromUtf8(action.feedbackTR), std::nullopt, language);
+    const QString own =
+        kestText(QString::fromUtf8(action.feedbackEN), QString::fromUtf8(action.feedbackTR), std::nullopt, language);
     const QString target = action.target.rawValue();
     QPointer<KestSuiteQuickActionsStrip> self(this);
     const KestSuiteApp from = hasCurrentApp_ ? currentApp_ : memory;
@@ -267,19 +282,22 @@ void KestSuiteQuickActionsStrip::send(int number) {
         const auto outcome = context.handOver(envelope, front);
         QString message;
         switch (outcome) {
-        case KestSuiteStatusContext::HandOver::delivered: message = own; break;
-        case KestSuiteStatusContext::HandOver::notInstalled:
-            message = kestText(target + QStringLiteral(" is not installed"), target + QStringLiteral(" kurulu değil"),
-                               std::nullopt, language);
-            break;
-        case KestSuiteStatusContext::HandOver::notWritten:
-            message = kestText(QStringLiteral("Failed to send command to %1.").arg(target),
-                               QStringLiteral("%1 uygulamasına komut gönderilemedi.").arg(target), std::nullopt, language);
-            break;
-        case KestSuiteStatusContext::HandOver::notStarted:
-            message = kestText(QStringLiteral("%1 could not be started.").arg(target),
-                               QStringLiteral("%1 başlatılamadı.").arg(target), std::nullopt, language);
-            break;
+            case KestSuiteStatusContext::HandOver::delivered:
+                message = own;
+                break;
+            case KestSuiteStatusContext::HandOver::notInstalled:
+                message = kestText(target + QStringLiteral(" is not installed"),
+                                   target + QStringLiteral(" kurulu değil"), std::nullopt, language);
+                break;
+            case KestSuiteStatusContext::HandOver::notWritten:
+                message = kestText(QStringLiteral("Failed to send command to %1.").arg(target),
+                                   QStringLiteral("%1 uygulamasına komut gönderilemedi.").arg(target), std::nullopt,
+                                   language);
+                break;
+            case KestSuiteStatusContext::HandOver::notStarted:
+                message = kestText(QStringLiteral("%1 could not be started.").arg(target),
+                                   QStringLiteral("%1 başlatılamadı.").arg(target), std::nullopt, language);
+                break;
         }
         scheduler->post(QPointer<QObject>(self.data()), [self, message] {
             if (self) self->deliver(message);

@@ -14,10 +14,10 @@
 #include "KestKit/System/KestLiveStatus.h"
 #include "KestKit/System/KestVirtualMemorySummary.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 

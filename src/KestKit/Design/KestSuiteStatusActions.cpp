@@ -5,8 +5,8 @@
 #include <QFile>
 
 KestSuiteStatusContext& KestSuiteStatusContext::shared() {
-    static KestSuiteStatusContext context{&KestSuiteCommandBus::shared().scheduler(), &KestSuiteCommandBus::shared(),
-                                          KestSuiteDesktop::system(), {}};
+    static KestSuiteStatusContext context{
+        &KestSuiteCommandBus::shared().scheduler(), &KestSuiteCommandBus::shared(), KestSuiteDesktop::system(), {}};
     return context;
 }
 
@@ -18,7 +18,8 @@ bool KestSuiteStatusContext::isReachable(KestSuiteApp member) const {
     return isCLIAvailable(member) || member.isInstalled(desktop);
 }
 
-KestSuiteCommandEnvelope KestSuiteStatusContext::envelope(KestSuiteCommandKind kind, KestSuiteApp from, KestSuiteApp to) {
+KestSuiteCommandEnvelope KestSuiteStatusContext::envelope(KestSuiteCommandKind kind, KestSuiteApp from,
+                                                          KestSuiteApp to) {
     QDateTime now = QDateTime::currentDateTimeUtc();
     now = now.addMSecs(-now.time().msec());
     return {QUuid::createUuid(), now, from, to, kind, std::nullopt, std::nullopt, std::nullopt};

@@ -40,7 +40,15 @@ struct KestAtmospherePalette {
 };
 
 enum class KestProductPalette : quint8 {
-    deepViolet, deepCrimson, deepAmber, deepEmerald, deepCobalt, deepIndigo, deepAbyss, deepCoral, deepCyan,
+    deepViolet,
+    deepCrimson,
+    deepAmber,
+    deepEmerald,
+    deepCobalt,
+    deepIndigo,
+    deepAbyss,
+    deepCoral,
+    deepCyan,
 };
 
 template <>
@@ -101,7 +109,17 @@ const QColor& accentCyan();
 
 // The text styles the views use, as font.pixelSize values.
 enum class KestTextStyle : quint8 {
-    largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2,
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2,
 };
 int kestTextStylePixelSize(KestTextStyle style);
 // Headline is the one style that is bold by default.

@@ -1,10 +1,10 @@
 #pragma once
 // What the toast's QML binds to (`ToastBannerPresenter`): the icon and its tint for `isError`, and
 // the banner's fixed colours and metrics from `KestToastBanner`. Main thread only.
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class KestToastBannerPresenter : public QObject {
     Q_OBJECT

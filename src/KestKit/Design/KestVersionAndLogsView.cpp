@@ -50,7 +50,9 @@ KestAppLogger& KestVersionLogsViewState::logger() const {
     return services_.logger ? *services_.logger : KestAppLogger::shared(appName_);
 }
 
-QString KestVersionLogsViewState::logFileName() const { return QFileInfo(logger().currentLogFileURL()).fileName(); }
+QString KestVersionLogsViewState::logFileName() const {
+    return QFileInfo(logger().currentLogFileURL()).fileName();
+}
 
 QString KestVersionLogsViewState::text(const QString& en, const QString& tr) const {
     return kestText(en, tr, std::nullopt, language_);
@@ -96,22 +98,27 @@ QVariantList KestVersionLogsViewState::releaseList() const {
     QVariantList list;
     for (const KestReleaseLogRecord& record : releases_) {
         QStringList details;
-        for (const QString& line : record.localizedDetails(language_)) details << plainLine(line);
-        list << QVariantMap{{QStringLiteral("id"), record.id()},
-                            {QStringLiteral("version"), plainLine(u'v' + record.toVersion)},
-                            {QStringLiteral("buildLine"), plainLine(QStringLiteral("Build ") + QString::number(record.toBuild) +
-                                                                    QStringLiteral(" · ") + record.bumpKind + u'/' +
-                                                                    record.section)},
-                            {QStringLiteral("date"), plainLine(record.shortDate())},
-                            {QStringLiteral("summary"), plainLine(record.localizedSummary(language_))},
-                            {QStringLiteral("details"), details}};
+        for (const QString& line : record.localizedDetails(language_))
+            details << plainLine(line);
+        list << QVariantMap{
+            {QStringLiteral("id"), record.id()},
+            {QStringLiteral("version"), plainLine(u'v' + record.toVersion)},
+            {QStringLiteral("buildLine"), plainLine(QStringLiteral("Build ") + QString::number(record.toBuild) +
+                                                    QStringLiteral(" · ") + record.bumpKind + u'/' + record.section)},
+            {QStringLiteral("date"), plainLine(record.shortDate())},
+            {QStringLiteral("summary"), plainLine(record.localizedSummary(language_))},
+            {QStringLiteral("details"), details}};
     }
     return list;
 }
 
-void KestVersionLogsViewState::reloadAll() { reload(true); }
+void KestVersionLogsViewState::reloadAll() {
+    reload(true);
+}
 
-void KestVersionLogsViewState::refresh() { reload(false); }
+void KestVersionLogsViewState::refresh() {
+    reload(false);
+}
 
 void KestVersionLogsViewState::reload(bool withReleases) {
     const quint64 generation = ++generation_;
@@ -203,7 +210,8 @@ QString KestVersionBadgeModel::badgeText() const {
 QString KestVersionBadgeModel::tooltip() const {
     const QString version = u'v' + shortVersion + QStringLiteral(" (") + buildNumber + u')';
     const KestLanguage lang = KestLanguage::fromRawValue(language).value_or(KestLanguage::en);
-    return kestText(QStringLiteral("Version ") + version + QStringLiteral(" — Click to view Release History & Logs"),
-                    QStringLiteral("Sürüm ") + version + QStringLiteral(" — Sürüm Geçmişi ve Logları görmek için tıklayın"),
-                    std::nullopt, lang);
+    return kestText(
+        QStringLiteral("Version ") + version + QStringLiteral(" — Click to view Release History & Logs"),
+        QStringLiteral("Sürüm ") + version + QStringLiteral(" — Sürüm Geçmişi ve Logları görmek için tıklayın"),
+        std::nullopt, lang);
 }

@@ -12,9 +12,9 @@
 #include "KestKit/Localization/KestReleaseLogReader.h"
 #include "KestKit/Utilities/KestAppLogger.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 class KestKitServices;
 

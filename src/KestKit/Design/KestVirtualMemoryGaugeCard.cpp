@@ -14,23 +14,36 @@ const QColor violet(169, 139, 255);
 const QColor cyan(56, 232, 255);
 const QColor green(71, 230, 193);
 
-QString bytes(qint64 value) { return KestByteFormatter::format(value); }
-QString percent(double value) { return QString::number(qint64(std::round(std::clamp(value, 0.0, 100.0)))); }
-double sane(double width) { return std::isfinite(width) && width > 0 ? width : 0; }
+QString bytes(qint64 value) {
+    return KestByteFormatter::format(value);
+}
+QString percent(double value) {
+    return QString::number(qint64(std::round(std::clamp(value, 0.0, 100.0))));
+}
+double sane(double width) {
+    return std::isfinite(width) && width > 0 ? width : 0;
+}
 
 }  // namespace
 
-KestVirtualMemoryGaugeCard::Look KestVirtualMemoryGaugeCard::look(const KestVirtualMemorySummary& s, KestLanguage language,
-                                                                const QColor& accentColor) {
-    const auto t = [language](const QString& en, const QString& tr) { return kestText(en, tr, std::nullopt, language); };
+KestVirtualMemoryGaugeCard::Look KestVirtualMemoryGaugeCard::look(const KestVirtualMemorySummary& s,
+                                                                  KestLanguage language, const QColor& accentColor) {
+    const auto t = [language](const QString& en, const QString& tr) {
+        return kestText(en, tr, std::nullopt, language);
+    };
     Look look;
     const bool expansion = s.activeDiskPoolCount >= 1 || s.mountedSparseDiskCount >= 1 || s.mountedRAMDiskCount >= 1;
-    if (s.pressureLevel == QLatin1String("critical")) look.statusColor = KestGlassTokens::danger();
-    else if (expansion) look.statusColor = violet;
-    else if (s.swapUsedBytes >= 1) look.statusColor = cyan;
-    else look.statusColor = KestGlassTokens::success();
+    if (s.pressureLevel == QLatin1String("critical"))
+        look.statusColor = KestGlassTokens::danger();
+    else if (expansion)
+        look.statusColor = violet;
+    else if (s.swapUsedBytes >= 1)
+        look.statusColor = cyan;
+    else
+        look.statusColor = KestGlassTokens::success();
 
-    look.title = t(QStringLiteral("Virtual Memory & KestMemory Pools"), QStringLiteral("Sanal Bellek & KestMemory Havuzları"));
+    look.title =
+        t(QStringLiteral("Virtual Memory & KestMemory Pools"), QStringLiteral("Sanal Bellek & KestMemory Havuzları"));
     look.statusBadge = s.isAnyVirtualMemoryActive() ? t(QStringLiteral("ACTIVE"), QStringLiteral("AÇIK"))
                                                     : t(QStringLiteral("STANDBY"), QStringLiteral("HAZIR"));
     look.showLiveBadge = s.isKestMemoryRunning;
@@ -46,7 +59,8 @@ KestVirtualMemoryGaugeCard::Look KestVirtualMemoryGaugeCard::look(const KestVirt
                           QStringLiteral(" (") + percent(p) + QStringLiteral("%)"),
                       p / 100, accentColor});
     const double v = s.virtualUsedPercent();
-    look.bars.append({t(QStringLiteral("Virtual RAM Area (Swap + KestMemory)"), QStringLiteral("Sanal RAM Alanı (Swap + KestMemory)")),
+    look.bars.append({t(QStringLiteral("Virtual RAM Area (Swap + KestMemory)"),
+                        QStringLiteral("Sanal RAM Alanı (Swap + KestMemory)")),
                       allocated < 1 ? t(QStringLiteral("0 B (Standby)"), QStringLiteral("0 B (Boşta)"))
                                     : bytes(s.totalVirtualUsedBytes()) + QStringLiteral(" / ") + bytes(allocated) +
                                           QStringLiteral(" (") + percent(v) + QStringLiteral("%)"),
@@ -55,26 +69,30 @@ KestVirtualMemoryGaugeCard::Look KestVirtualMemoryGaugeCard::look(const KestVirt
     const QString off = t(QStringLiteral("Off"), QStringLiteral("Kapalı"));
     const QString swapLabel = s.swapFileCount < 1 ? QStringLiteral("Swap")
                                                   : QStringLiteral("Swap (") + QString::number(s.swapFileCount) + u')';
-    const QString swapDetail = s.swapTotalBytes < 1 ? QString()
-                                                    : percent(s.swapUsedPercent()) + QStringLiteral("% • ") +
-                                                          (s.swapEncrypted ? QStringLiteral("Encrypted") : QStringLiteral("Plain"));
+    const QString swapDetail = s.swapTotalBytes < 1
+                                   ? QString()
+                                   : percent(s.swapUsedPercent()) + QStringLiteral("% • ") +
+                                         (s.swapEncrypted ? QStringLiteral("Encrypted") : QStringLiteral("Plain"));
     look.tiles.append({swapLabel, bytes(s.swapUsedBytes) + QStringLiteral(" / ") + bytes(s.swapTotalBytes), swapDetail,
                        s.swapUsedBytes < 1 ? KestGlassTokens::textSecondary() : cyan});
     const bool pools = s.activeDiskPoolCount >= 1;
-    look.tiles.append({t(QStringLiteral("mmap Disk Pools"), QStringLiteral("Disk Bellek Havuzu")),
-                       pools ? bytes(s.diskPoolActualDiskBytes) + QStringLiteral(" / ") + bytes(s.diskPoolVirtualBytes) : off,
-                       s.diskPoolNames.join(QStringLiteral(", ")), pools ? violet : KestGlassTokens::textMuted()});
+    look.tiles.append(
+        {t(QStringLiteral("mmap Disk Pools"), QStringLiteral("Disk Bellek Havuzu")),
+         pools ? bytes(s.diskPoolActualDiskBytes) + QStringLiteral(" / ") + bytes(s.diskPoolVirtualBytes) : off,
+         s.diskPoolNames.join(QStringLiteral(", ")), pools ? violet : KestGlassTokens::textMuted()});
     const bool sparse = s.mountedSparseDiskCount >= 1;
-    look.tiles.append({t(QStringLiteral("Virtual Disk"), QStringLiteral("Sanal Disk")),
-                       sparse ? bytes(s.sparseDiskActualBytes) + QStringLiteral(" / ") + bytes(s.sparseDiskVirtualBytes) : off,
-                       s.sparseDiskNames.join(QStringLiteral(", ")), sparse ? green : KestGlassTokens::textMuted()});
+    look.tiles.append(
+        {t(QStringLiteral("Virtual Disk"), QStringLiteral("Sanal Disk")),
+         sparse ? bytes(s.sparseDiskActualBytes) + QStringLiteral(" / ") + bytes(s.sparseDiskVirtualBytes) : off,
+         s.sparseDiskNames.join(QStringLiteral(", ")), sparse ? green : KestGlassTokens::textMuted()});
     const bool ramDisk = s.mountedRAMDiskCount >= 1;
-    look.tiles.append({t(QStringLiteral("RAM-Disk / Frozen"), QStringLiteral("RAM-Disk / Donuk")),
-                       ramDisk ? bytes(s.ramDiskTotalBytes)
-                               : QString::number(s.frozenAppCount) + u' ' + t(QStringLiteral("frozen"), QStringLiteral("donuk")),
-                       s.reclaimedFromFrozenBytes >= 1 ? QStringLiteral("↓ ") + bytes(s.reclaimedFromFrozenBytes)
-                                                       : s.ramDiskNames.join(QStringLiteral(", ")),
-                       ramDisk || s.frozenAppCount >= 1 ? KestGlassTokens::warning() : KestGlassTokens::textMuted()});
+    look.tiles.append(
+        {t(QStringLiteral("RAM-Disk / Frozen"), QStringLiteral("RAM-Disk / Donuk")),
+         ramDisk ? bytes(s.ramDiskTotalBytes)
+                 : QString::number(s.frozenAppCount) + u' ' + t(QStringLiteral("frozen"), QStringLiteral("donuk")),
+         s.reclaimedFromFrozenBytes >= 1 ? QStringLiteral("↓ ") + bytes(s.reclaimedFromFrozenBytes)
+                                         : s.ramDiskNames.join(QStringLiteral(", ")),
+         ramDisk || s.frozenAppCount >= 1 ? KestGlassTokens::warning() : KestGlassTokens::textMuted()});
     return look;
 }
 
@@ -169,7 +187,8 @@ QString KestVirtualMemoryGaugeCard::smartOffloadLabel() const {
 
 QString KestVirtualMemoryGaugeCard::thawLabel() const {
     const QString n = QString::number(summary_.frozenAppCount);
-    return kestText(QStringLiteral("Thaw (") + n + u')', QStringLiteral("Uyandır (") + n + u')', std::nullopt, language_);
+    return kestText(QStringLiteral("Thaw (") + n + u')', QStringLiteral("Uyandır (") + n + u')', std::nullopt,
+                    language_);
 }
 
 QVariantList KestVirtualMemoryGaugeCard::barList() const {
@@ -190,7 +209,8 @@ QVariantList KestVirtualMemoryGaugeCard::barList() const {
 QVariantList KestVirtualMemoryGaugeCard::tileList() const {
     QVariantList list;
     for (const Tile& tile : look_.tiles)
-        list.append(QVariantMap{{"label", tile.label}, {"value", tile.value}, {"detail", tile.detail}, {"tint", tile.tint}});
+        list.append(
+            QVariantMap{{"label", tile.label}, {"value", tile.value}, {"detail", tile.detail}, {"tint", tile.tint}});
     return list;
 }
 

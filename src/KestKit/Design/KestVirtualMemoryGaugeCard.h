@@ -16,10 +16,10 @@
 #include "KestKit/Localization/KestLanguage.h"
 #include "KestKit/System/KestVirtualMemorySummary.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class KestVirtualMemoryGaugeCard : public QObject {

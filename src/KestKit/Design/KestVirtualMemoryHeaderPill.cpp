@@ -6,7 +6,7 @@
 #include "KestKit/System/KestSuiteApp.h"
 
 KestVirtualMemoryHeaderPill::Look KestVirtualMemoryHeaderPill::look(const KestVirtualMemorySummary& summary,
-                                                                     KestLanguage language) {
+                                                                    KestLanguage language) {
     Look look;
     const bool expansion = summary.isKestMemoryVirtualExpansionActive();
     if (summary.pressureLevel == QStringLiteral("critical"))
@@ -21,16 +21,15 @@ KestVirtualMemoryHeaderPill::Look KestVirtualMemoryHeaderPill::look(const KestVi
     const QString badge = summary.compactBadgeText();
     look.title = kestText(QStringLiteral("VM"), QStringLiteral("Sanal Bellek"), std::nullopt, language) +
                  (badge.isEmpty() ? QStringLiteral(" ON") : QStringLiteral(": ") + badge);
-    look.helpText = kestText(QStringLiteral("Virtual Memory active — click to open KestMemory"),
-                             QStringLiteral("Sanal Bellek aktif — KestMemory ile yönetmek için tıklayın"), std::nullopt,
-                             language);
+    look.helpText =
+        kestText(QStringLiteral("Virtual Memory active — click to open KestMemory"),
+                 QStringLiteral("Sanal Bellek aktif — KestMemory ile yönetmek için tıklayın"), std::nullopt, language);
     return look;
 }
 
 KestVirtualMemoryHeaderPill::KestVirtualMemoryHeaderPill(QObject* parent, Launcher launcher)
     : QObject(parent), launcher_(std::move(launcher)) {
-    if (!launcher_)
-        launcher_ = [] { return KestSuiteApp::of(KestAppIdentity::kestMemory).launchInBackground(); };
+    if (!launcher_) launcher_ = [] { return KestSuiteApp::of(KestAppIdentity::kestMemory).launchInBackground(); };
     look_ = look(summary_, language_);
 }
 
@@ -75,7 +74,9 @@ QColor KestVirtualMemoryHeaderPill::strokeColor() const {
     return c;
 }
 
-QString KestVirtualMemoryHeaderPill::symbolGlyph() const { return kestSymbolGlyph(look_.symbolName); }
+QString KestVirtualMemoryHeaderPill::symbolGlyph() const {
+    return kestSymbolGlyph(look_.symbolName);
+}
 
 void KestVirtualMemoryHeaderPill::click() {
     if (onTap_) {

@@ -10,11 +10,11 @@
 #include "KestKit/Localization/KestLanguage.h"
 #include "KestKit/System/KestVirtualMemorySummary.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class KestVirtualMemoryHeaderPill : public QObject {

@@ -1,9 +1,13 @@
 #include "KestKit/Desktop/DesktopServices.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,13 +15,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStandardPaths>
-#include <QDateTime>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,8 +43,7 @@ bool FreedesktopTrash::liesInsideTrash(const QString& location) {
     const QStringList parts = cleaned.split('/');
     for (int i = 0; i + 2 < parts.size(); ++i) {
         if (parts[i] == ".Trash-" + uid && parts[i + 1] == "files") return true;
-        if (i + 3 < parts.size() && parts[i] == ".Trash" && parts[i + 1] == uid && parts[i + 2] == "files")
-            return true;
+        if (i + 3 < parts.size() && parts[i] == ".Trash" && parts[i + 1] == uid && parts[i + 2] == "files") return true;
     }
     return false;
 }
@@ -52,7 +51,7 @@ bool FreedesktopTrash::liesInsideTrash(const QString& location) {
 namespace {
 
 struct TrashTarget {
-    QString trash;       // the Trash folder: files/ and info/ below it
+    QString trash;        // the Trash folder: files/ and info/ below it
     QByteArray infoPath;  // the "Path" value: absolute for the home Trash, relative to the volume's top otherwise
 };
 
@@ -172,7 +171,8 @@ TrashService::Outcome FreedesktopTrash::moveToTrash(const QString& path) {
 void DesktopFileManagerReveal::reveal(const QStringList& paths) {
     if (paths.isEmpty()) return;
     QStringList uris;
-    for (const QString& p : paths) uris << QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded);
+    for (const QString& p : paths)
+        uris << QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded);
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -191,16 +191,26 @@ void DesktopFileManagerReveal::reveal(const QStringList& paths) {
     });
 }
 
-void SystemClipboard::setImage(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }
-void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
-QImage SystemClipboard::image() const { return QGuiApplication::clipboard()->image(); }
-QString SystemClipboard::text() const { return QGuiApplication::clipboard()->text(); }
+void SystemClipboard::setImage(const QImage& image) {
+    QGuiApplication::clipboard()->setImage(image);
+}
+void SystemClipboard::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+QImage SystemClipboard::image() const {
+    return QGuiApplication::clipboard()->image();
+}
+QString SystemClipboard::text() const {
+    return QGuiApplication::clipboard()->text();
+}
 QByteArray SystemClipboard::data(const QString& mimeType) const {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     return mime && mime->hasFormat(mimeType) ? mime->data(mimeType) : QByteArray();
 }
 
-bool DesktopWorkspaceOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopWorkspaceOpener::open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 void WindowFilePanels::chooseFilesOrFolders(std::function<void(std::optional<QStringList>)> completion) {
     pending_ = std::move(completion);

@@ -20,7 +20,7 @@ class TrashService {
 public:
     struct Outcome {
         bool moved = false;
-        QString locationInTrash;  // where the file now lies, when moved
+        QString locationInTrash;   // where the file now lies, when moved
         QString errorDescription;  // shown as it stands, when not moved
     };
     virtual ~TrashService() = default;
@@ -102,7 +102,8 @@ public:
     virtual void chooseFilesOrFolders(std::function<void(std::optional<QStringList>)> completion) = 0;
     // Files only, several at once, of the given name filters ("*.png" …). Panels that cannot filter
     // show their files-or-folders panel; callers check what comes back.
-    virtual void chooseFiles(const QStringList& nameFilters, std::function<void(std::optional<QStringList>)> completion) {
+    virtual void chooseFiles(const QStringList& nameFilters,
+                             std::function<void(std::optional<QStringList>)> completion) {
         (void)nameFilters;
         chooseFilesOrFolders(std::move(completion));
     }

@@ -13,7 +13,8 @@ QList<qsizetype> boundaries(QStringView text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     finder.toStart();
     result.append(0);
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) result.append(at);
+    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
+        result.append(at);
     return result;
 }
 
@@ -60,7 +61,8 @@ std::optional<CompiledTemplate> CompiledTemplate::compile(const QString& source,
     compiled.sourceLiterals_.append(source.mid(position));
     compiled.placeholderCount_ = n;
     int weight = 0;
-    for (const QString& literal : compiled.sourceLiterals_) weight += characterCount(literal);
+    for (const QString& literal : compiled.sourceLiterals_)
+        weight += characterCount(literal);
     if (weight < 2) return std::nullopt;
     compiled.literalWeight_ = weight;
     compiled.targetTemplate_ = target;
@@ -112,7 +114,8 @@ std::optional<QString> CompiledTemplate::apply(const QString& text) const {
     for (qsizetype i = 0; i < pattern.size();) {
         if (pattern[i] == QLatin1Char('{')) {
             qsizetype j = i + 1;
-            while (j < pattern.size() && pattern[j].isDigit() && pattern[j].unicode() < 128) ++j;
+            while (j < pattern.size() && pattern[j].isDigit() && pattern[j].unicode() < 128)
+                ++j;
             if (j > i + 1 && j < pattern.size() && pattern[j] == QLatin1Char('}')) {
                 const QStringView digits = QStringView(pattern).mid(i + 1, j - i - 1);
                 bool ok = false;

@@ -138,9 +138,15 @@ void KestLanguageEnvironment::store(const QString& value) const {
 
 // MARK: - Per case
 
-QString KestLanguage::rawValue() const { return QString::fromLatin1(factsOf(*this).code); }
-QString KestLanguage::nativeName() const { return QString::fromUtf8(factsOf(*this).nativeName); }
-QString KestLanguage::englishName() const { return QString::fromUtf8(factsOf(*this).englishName); }
+QString KestLanguage::rawValue() const {
+    return QString::fromLatin1(factsOf(*this).code);
+}
+QString KestLanguage::nativeName() const {
+    return QString::fromUtf8(factsOf(*this).nativeName);
+}
+QString KestLanguage::englishName() const {
+    return QString::fromUtf8(factsOf(*this).englishName);
+}
 
 QString KestLanguage::displayName() const {
     const QString native = nativeName();
@@ -149,25 +155,37 @@ QString KestLanguage::displayName() const {
     return native + QStringLiteral(" (") + english + QLatin1Char(')');
 }
 
-bool KestLanguage::isRTL() const { return factsOf(*this).rtl; }
+bool KestLanguage::isRTL() const {
+    return factsOf(*this).rtl;
+}
 
-QLocale KestLanguage::locale() const { return QLocale(rawValue()); }
+QLocale KestLanguage::locale() const {
+    return QLocale(rawValue());
+}
 
 QString KestLanguage::shortCode() const {
     switch (value_) {
-    case ptBR: return QStringLiteral("PT");
-    case ptPT: return QStringLiteral("PT-PT");
-    case zhHans: return QStringLiteral("ZH");
-    case zhHant: return QStringLiteral("ZH-TW");
-    default: return rawValue().toUpper();
+        case ptBR:
+            return QStringLiteral("PT");
+        case ptPT:
+            return QStringLiteral("PT-PT");
+        case zhHans:
+            return QStringLiteral("ZH");
+        case zhHant:
+            return QStringLiteral("ZH-TW");
+        default:
+            return rawValue().toUpper();
     }
 }
 
 std::optional<KestLanguage> KestLanguage::fallbackParent() const {
     switch (value_) {
-    case ptPT: return KestLanguage(ptBR);
-    case zhHant: return KestLanguage(zhHans);
-    default: return std::nullopt;
+        case ptPT:
+            return KestLanguage(ptBR);
+        case zhHant:
+            return KestLanguage(zhHans);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -183,7 +201,8 @@ std::optional<KestLanguage> KestLanguage::fromRawValue(QStringView code) {
 const std::array<KestLanguage, KestLanguage::caseCount>& KestLanguage::allCases() {
     static const std::array<KestLanguage, caseCount> cases = [] {
         std::array<KestLanguage, caseCount> all{};
-        for (int i = 0; i < caseCount; ++i) all[size_t(i)] = KestLanguage(static_cast<Case>(i));
+        for (int i = 0; i < caseCount; ++i)
+            all[size_t(i)] = KestLanguage(static_cast<Case>(i));
         return all;
     }();
     return cases;
@@ -219,8 +238,8 @@ std::optional<KestLanguage> KestLanguage::match(QStringView tag) {
         return t == b || t.startsWith(b + QLatin1Char('-'));
     };
     if (isOrStartsWith("zh")) {
-        if (t.contains(QLatin1String("hant")) || t.contains(QLatin1String("-tw")) ||
-            t.contains(QLatin1String("-hk")) || t.contains(QLatin1String("-mo"))) {
+        if (t.contains(QLatin1String("hant")) || t.contains(QLatin1String("-tw")) || t.contains(QLatin1String("-hk")) ||
+            t.contains(QLatin1String("-mo"))) {
             return KestLanguage(zhHant);
         }
         return KestLanguage(zhHans);
@@ -325,7 +344,8 @@ KestLanguageNotifications& KestLanguageNotifications::shared() {
         qRegisterMetaType<KestLanguage>();
         auto* notifications = new KestLanguageNotifications;  // lives until the process ends
         // First use may come from a worker thread that ends; the emitter belongs with the application.
-        if (QCoreApplication::instance() != nullptr) notifications->moveToThread(QCoreApplication::instance()->thread());
+        if (QCoreApplication::instance() != nullptr)
+            notifications->moveToThread(QCoreApplication::instance()->thread());
         return notifications;
     }();
     return *instance;

@@ -14,13 +14,13 @@
 // `applyFollowSystem` emit `KestLanguageNotifications::kestLanguageDidChange` synchronously on the
 // calling thread. Failure: nothing here reports errors; an unreadable or unwritable settings file
 // reads as "system" and drops the write, as QSettings does.
+#include <QJsonValue>
 #include <QLocale>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QJsonValue>
 #include <array>
 #include <functional>
 #include <optional>
@@ -28,11 +28,11 @@
 // Where the choice is kept and which languages the system prefers. Default-constructed, it is the
 // user's settings file and the system's own list, most preferred first; tests give their own.
 struct KestLanguageEnvironment {
-    QString settingsFile;                          // an INI file; empty: the user's settings
-    std::optional<QStringList> systemLanguages;    // none: the system locale's interface languages
+    QString settingsFile;                        // an INI file; empty: the user's settings
+    std::optional<QStringList> systemLanguages;  // none: the system locale's interface languages
 
     QStringList preferredLanguages() const;
-    QString storedText() const;                    // the raw stored text, "" when absent or not text
+    QString storedText() const;  // the raw stored text, "" when absent or not text
     void store(const QString& value) const;
 };
 
@@ -45,8 +45,43 @@ public:
 #pragma clang diagnostic ignored "-Wshadow"
 #endif
     enum Case : quint8 {
-        ar, az, bg, ca, cs, da, de, el, en, es, fa, fi, fr, he, hi, hr, hu, id, it,
-        ja, ko, ms, nb, nl, pl, ptBR, ptPT, ro, ru, sk, sv, th, tr, uk, vi, zhHans, zhHant,
+        ar,
+        az,
+        bg,
+        ca,
+        cs,
+        da,
+        de,
+        el,
+        en,
+        es,
+        fa,
+        fi,
+        fr,
+        he,
+        hi,
+        hr,
+        hu,
+        id,
+        it,
+        ja,
+        ko,
+        ms,
+        nb,
+        nl,
+        pl,
+        ptBR,
+        ptPT,
+        ro,
+        ru,
+        sk,
+        sv,
+        th,
+        tr,
+        uk,
+        vi,
+        zhHans,
+        zhHant,
     };
 #if defined(__clang__)
 #pragma clang diagnostic pop
@@ -55,16 +90,18 @@ public:
 
     constexpr KestLanguage() noexcept = default;  // English, so that a metatype can hold one
     constexpr KestLanguage(Case value) noexcept : value_(value) {}
-    constexpr operator Case() const noexcept { return value_; }
+    constexpr operator Case() const noexcept {
+        return value_;
+    }
 
     // Per case. The identifier of a language is its raw value.
     QString rawValue() const;
     QString nativeName() const;
     QString englishName() const;
-    QString displayName() const;   // "Deutsch (German)"; the native name alone for English
+    QString displayName() const;  // "Deutsch (German)"; the native name alone for English
     bool isRTL() const;
     QLocale locale() const;
-    QString shortCode() const;     // "DE", "PT", "PT-PT", "ZH", "ZH-TW"
+    QString shortCode() const;                           // "DE", "PT", "PT-PT", "ZH", "ZH-TW"
     std::optional<KestLanguage> fallbackParent() const;  // ptPT → ptBR, zhHant → zhHans
 
     // Exactly one of the 37 codes, letter case included.
@@ -94,12 +131,13 @@ public:
     // Switches to following the system and runs `body` with storing suppressed: any
     // `setCurrent` made meanwhile, on any thread, preloads and notifies but keeps "system" stored.
     // Calls nest.
-    static void applyFollowSystem(const std::function<void()>& body,
-                                  const KestLanguageEnvironment& environment = {});
+    static void applyFollowSystem(const std::function<void()>& body, const KestLanguageEnvironment& environment = {});
 
     // Coded as its code. Decoding never fails: a value that is not a string, is blank, is "system"
     // or names no language gives the system language.
-    QJsonValue toJson() const { return QJsonValue(rawValue()); }
+    QJsonValue toJson() const {
+        return QJsonValue(rawValue());
+    }
     static KestLanguage fromJson(const QJsonValue& value, const KestLanguageEnvironment& environment = {});
 
 private:

@@ -33,5 +33,6 @@ Qt::LayoutDirection kestContentLayoutDirection(KestLanguage language) {
     return language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-QLocale kestLocaleEnvironment(KestLanguage language) { return language.locale(); }
-
+QLocale kestLocaleEnvironment(KestLanguage language) {
+    return language.locale();
+}

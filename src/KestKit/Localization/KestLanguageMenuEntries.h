@@ -25,12 +25,10 @@ QString kestFollowSystemTitle(KestLanguage interfaceLanguage, KestLanguage syste
 // entry of `current`.
 std::vector<KestLanguageMenuEntry> kestLanguageMenuEntries(KestLanguage current, bool followingSystem,
                                                            KestLanguage systemResolved);
-std::vector<KestLanguageMenuEntry> kestLanguageMenuEntries(KestLanguage current, bool followingSystem,
-                                                           KestLanguage systemResolved,
-                                                           const std::vector<KestLanguage>& order,
-                                                           std::optional<KestLanguage> interfaceLanguage = std::nullopt);
+std::vector<KestLanguageMenuEntry> kestLanguageMenuEntries(
+    KestLanguage current, bool followingSystem, KestLanguage systemResolved, const std::vector<KestLanguage>& order,
+    std::optional<KestLanguage> interfaceLanguage = std::nullopt);
 // Right to left for ar, fa and he only.
 Qt::LayoutDirection kestContentLayoutDirection(KestLanguage language);
 // The locale a view showing this language formats with ("pt-BR", "zh-Hans" …).
 QLocale kestLocaleEnvironment(KestLanguage language);
-

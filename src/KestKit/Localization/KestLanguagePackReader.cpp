@@ -22,8 +22,10 @@ KestLanguagePackFolders KestLanguagePackFolders::standard() {
     // applicationDirPath() needs an application object; without one there is no program folder.
     if (QCoreApplication::instance() != nullptr) {
         const QDir programDir(QCoreApplication::applicationDirPath());
-        folders.installedPacks = QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("../share/lensmere/Localizations")));
-        folders.buildTreePacks = QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("../resources/Localizations")));
+        folders.installedPacks =
+            QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("../share/lensmere/Localizations")));
+        folders.buildTreePacks =
+            QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral("../resources/Localizations")));
     }
     return folders;
 }

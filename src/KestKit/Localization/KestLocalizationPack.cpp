@@ -8,11 +8,14 @@ namespace {
 
 QJsonObject tableJson(const QHash<QString, QString>& table) {
     QJsonObject object;
-    for (auto it = table.begin(); it != table.end(); ++it) object.insert(it.key(), it.value());
+    for (auto it = table.begin(); it != table.end(); ++it)
+        object.insert(it.key(), it.value());
     return object;
 }
 
-bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+bool absent(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull();
+}
 
 bool readText(const QJsonObject& object, const char* key, QString& out) {
     const QJsonValue value = object.value(QLatin1String(key));

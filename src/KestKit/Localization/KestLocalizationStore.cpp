@@ -126,7 +126,8 @@ LoadedLanguageCatalog KestLocalizationStore::loadCatalogFromDisk(const QString& 
     QHash<QString, QString> strings;
     QHash<QString, QString> templates;
     KestLanguagePackReader::visitPacks(candidateDirectories(), code, [&](const QJsonObject& document) {
-        if (auto pack = KestLocalizationPack::fromJson(document); pack && (!pack->strings.isEmpty() || !pack->templates.isEmpty())) {
+        if (auto pack = KestLocalizationPack::fromJson(document);
+            pack && (!pack->strings.isEmpty() || !pack->templates.isEmpty())) {
             mergeNonEmpty(strings, pack->strings);
             mergeNonEmpty(templates, pack->templates);
             return true;

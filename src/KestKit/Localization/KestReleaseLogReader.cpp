@@ -140,24 +140,19 @@ QStringList KestReleaseLogRecord::localizedDetails(KestLanguage language) const 
 
 QJsonObject KestReleaseLogRecord::toJson() const {
     QJsonObject summaries;
-    for (auto it = summaryI18n.constBegin(); it != summaryI18n.constEnd(); ++it) summaries.insert(it.key(), *it);
+    for (auto it = summaryI18n.constBegin(); it != summaryI18n.constEnd(); ++it)
+        summaries.insert(it.key(), *it);
     QJsonObject detailLists;
     for (auto it = detailsI18n.constBegin(); it != detailsI18n.constEnd(); ++it) {
         detailLists.insert(it.key(), QJsonArray::fromStringList(*it));
     }
     return QJsonObject{
-        {QStringLiteral("timestamp"), timestamp},
-        {QStringLiteral("app"), app},
-        {QStringLiteral("fromVersion"), fromVersion},
-        {QStringLiteral("toVersion"), toVersion},
-        {QStringLiteral("fromBuild"), fromBuild},
-        {QStringLiteral("toBuild"), toBuild},
-        {QStringLiteral("bumpKind"), bumpKind},
-        {QStringLiteral("section"), section},
-        {QStringLiteral("summary"), summary},
-        {QStringLiteral("details"), QJsonArray::fromStringList(details)},
-        {QStringLiteral("summary_i18n"), summaries},
-        {QStringLiteral("details_i18n"), detailLists},
+        {QStringLiteral("timestamp"), timestamp},     {QStringLiteral("app"), app},
+        {QStringLiteral("fromVersion"), fromVersion}, {QStringLiteral("toVersion"), toVersion},
+        {QStringLiteral("fromBuild"), fromBuild},     {QStringLiteral("toBuild"), toBuild},
+        {QStringLiteral("bumpKind"), bumpKind},       {QStringLiteral("section"), section},
+        {QStringLiteral("summary"), summary},         {QStringLiteral("details"), QJsonArray::fromStringList(details)},
+        {QStringLiteral("summary_i18n"), summaries},  {QStringLiteral("details_i18n"), detailLists},
         {QStringLiteral("gitCommit"), gitCommit},
     };
 }
@@ -166,16 +161,14 @@ std::optional<KestReleaseLogRecord> KestReleaseLogRecord::fromJson(const QJsonVa
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
     KestReleaseLogRecord record;
-    const bool ok = readText(object, "timestamp", record.timestamp) && readText(object, "app", record.app) &&
-                    readText(object, "fromVersion", record.fromVersion) &&
-                    readText(object, "toVersion", record.toVersion) &&
-                    readInteger(object, "fromBuild", record.fromBuild) &&
-                    readInteger(object, "toBuild", record.toBuild) &&
-                    readText(object, "bumpKind", record.bumpKind) && readText(object, "section", record.section) &&
-                    readText(object, "summary", record.summary) && readTextList(object, "details", record.details) &&
-                    readTextMap(object, "summary_i18n", record.summaryI18n) &&
-                    readListMap(object, "details_i18n", record.detailsI18n) &&
-                    readText(object, "gitCommit", record.gitCommit);
+    const bool ok =
+        readText(object, "timestamp", record.timestamp) && readText(object, "app", record.app) &&
+        readText(object, "fromVersion", record.fromVersion) && readText(object, "toVersion", record.toVersion) &&
+        readInteger(object, "fromBuild", record.fromBuild) && readInteger(object, "toBuild", record.toBuild) &&
+        readText(object, "bumpKind", record.bumpKind) && readText(object, "section", record.section) &&
+        readText(object, "summary", record.summary) && readTextList(object, "details", record.details) &&
+        readTextMap(object, "summary_i18n", record.summaryI18n) &&
+        readListMap(object, "details_i18n", record.detailsI18n) && readText(object, "gitCommit", record.gitCommit);
     if (!ok) return std::nullopt;
     return record;
 }

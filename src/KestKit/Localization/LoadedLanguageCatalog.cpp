@@ -22,7 +22,8 @@ LoadedLanguageCatalog::LoadedLanguageCatalog(QHash<QString, QString> strings, co
     // Patterns of equal weight keep the traversal order; walking the patterns sorted makes that
     // order the same on every run.
     QMap<QString, QString> ordered;
-    for (auto it = templates.begin(); it != templates.end(); ++it) ordered.insert(it.key(), it.value());
+    for (auto it = templates.begin(); it != templates.end(); ++it)
+        ordered.insert(it.key(), it.value());
     for (auto it = ordered.begin(); it != ordered.end(); ++it) {
         if (it.value().isEmpty()) continue;
         std::optional<CompiledTemplate> compiled = CompiledTemplate::compile(it.key(), it.value());
@@ -39,8 +40,10 @@ LoadedLanguageCatalog::LoadedLanguageCatalog(QHash<QString, QString> strings, co
     const auto heaviestFirst = [](const CompiledTemplate& a, const CompiledTemplate& b) {
         return a.literalWeight() > b.literalWeight();
     };
-    for (auto& bucket : byPrefix_) std::stable_sort(bucket.begin(), bucket.end(), heaviestFirst);
-    for (auto& bucket : bySuffix_) std::stable_sort(bucket.begin(), bucket.end(), heaviestFirst);
+    for (auto& bucket : byPrefix_)
+        std::stable_sort(bucket.begin(), bucket.end(), heaviestFirst);
+    for (auto& bucket : bySuffix_)
+        std::stable_sort(bucket.begin(), bucket.end(), heaviestFirst);
 }
 
 const LoadedLanguageCatalog& LoadedLanguageCatalog::empty() {

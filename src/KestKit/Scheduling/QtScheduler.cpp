@@ -14,18 +14,26 @@ KestParallel::Pool poolFor(TaskPriority priority) {
 }
 }  // namespace
 
-QtScheduler::QtScheduler() { clock_.start(); }
+QtScheduler::QtScheduler() {
+    clock_.start();
+}
 
-QtScheduler::~QtScheduler() { waitForDetached(); }
+QtScheduler::~QtScheduler() {
+    waitForDetached();
+}
 
-void QtScheduler::waitForDetached() { detached_.wait(); }
+void QtScheduler::waitForDetached() {
+    detached_.wait();
+}
 
 int QtScheduler::concurrency(TaskPriority priority) const {
     // The pool's threads; the pools' callers work too, but detached tasks have no caller.
     return std::max(1, KestParallel::workerCount(poolFor(priority)) - 1);
 }
 
-qint64 QtScheduler::now() const { return clock_.elapsed(); }
+qint64 QtScheduler::now() const {
+    return clock_.elapsed();
+}
 
 void QtScheduler::post(QPointer<QObject> guard, std::function<void()> work) {
     // The application object lives on the main thread, so a queued call on it runs there; the

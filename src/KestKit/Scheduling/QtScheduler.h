@@ -6,8 +6,8 @@
 //
 // Ownership: owns no threads; destroying it waits for the detached work it started (that work holds
 // it by plain pointer). Threading: see Scheduler.
-#include "KestKit/Utilities/KestParallel.h"
 #include "KestKit/Scheduling/Scheduler.h"
+#include "KestKit/Utilities/KestParallel.h"
 
 #include <QElapsedTimer>
 

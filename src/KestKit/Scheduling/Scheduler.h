@@ -48,10 +48,11 @@ public:
     using Landing = std::function<void()>;
     virtual TaskHandle runJob(TaskPriority priority, QPointer<QObject> guard,
                               std::function<Landing(const TaskHandle&)> work) {
-        return runDetached(priority, [this, guard = std::move(guard), work = std::move(work)](const TaskHandle& handle) {
-            Landing landing = work(handle);
-            if (landing) post(guard, std::move(landing));
-        });
+        return runDetached(priority,
+                           [this, guard = std::move(guard), work = std::move(work)](const TaskHandle& handle) {
+                               Landing landing = work(handle);
+                               if (landing) post(guard, std::move(landing));
+                           });
     }
     // How many detached tasks of that priority may run at once.
     virtual int concurrency(TaskPriority priority) const = 0;

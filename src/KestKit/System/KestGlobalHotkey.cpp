@@ -2,6 +2,8 @@
 
 #include "KestKit/System/KestPermissionCenter.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHashFunctions>
@@ -9,8 +11,6 @@
 #include <QMetaObject>
 #include <array>
 #include <cmath>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace {
 
@@ -28,25 +28,27 @@ struct KeyRow {
     quint32 keysym;
 };
 constexpr std::array<KeyRow, 78> kKeys{{
-    {0x00, 'a'}, {0x01, 's'}, {0x02, 'd'}, {0x03, 'f'}, {0x04, 'h'}, {0x05, 'g'}, {0x06, 'z'}, {0x07, 'x'},
-    {0x08, 'c'}, {0x09, 'v'}, {0x0B, 'b'}, {0x0C, 'q'}, {0x0D, 'w'}, {0x0E, 'e'}, {0x0F, 'r'}, {0x10, 'y'},
-    {0x11, 't'}, {0x12, '1'}, {0x13, '2'}, {0x14, '3'}, {0x15, '4'}, {0x16, '6'}, {0x17, '5'}, {0x18, '='},
-    {0x19, '9'}, {0x1A, '7'}, {0x1B, '-'}, {0x1C, '8'}, {0x1D, '0'}, {0x1E, ']'}, {0x1F, 'o'}, {0x20, 'u'},
-    {0x21, '['}, {0x22, 'i'}, {0x23, 'p'}, {0x25, 'l'}, {0x26, 'j'}, {0x27, '\''}, {0x28, 'k'}, {0x29, ';'},
-    {0x2A, '\\'}, {0x2B, ','}, {0x2C, '/'}, {0x2D, 'n'}, {0x2E, 'm'}, {0x2F, '.'}, {0x31, ' '}, {0x32, '`'},
+    {0x00, 'a'},    {0x01, 's'},    {0x02, 'd'},    {0x03, 'f'},    {0x04, 'h'},    {0x05, 'g'},
+    {0x06, 'z'},    {0x07, 'x'},    {0x08, 'c'},    {0x09, 'v'},    {0x0B, 'b'},    {0x0C, 'q'},
+    {0x0D, 'w'},    {0x0E, 'e'},    {0x0F, 'r'},    {0x10, 'y'},    {0x11, 't'},    {0x12, '1'},
+    {0x13, '2'},    {0x14, '3'},    {0x15, '4'},    {0x16, '6'},    {0x17, '5'},    {0x18, '='},
+    {0x19, '9'},    {0x1A, '7'},    {0x1B, '-'},    {0x1C, '8'},    {0x1D, '0'},    {0x1E, ']'},
+    {0x1F, 'o'},    {0x20, 'u'},    {0x21, '['},    {0x22, 'i'},    {0x23, 'p'},    {0x25, 'l'},
+    {0x26, 'j'},    {0x27, '\''},   {0x28, 'k'},    {0x29, ';'},    {0x2A, '\\'},   {0x2B, ','},
+    {0x2C, '/'},    {0x2D, 'n'},    {0x2E, 'm'},    {0x2F, '.'},    {0x31, ' '},    {0x32, '`'},
     {0x24, 0xFF0D},  // Return
     {0x30, 0xFF09},  // Tab
     {0x33, 0xFF08},  // Delete (backspace)
     {0x35, 0xFF1B},  // Escape
     {0x7A, 0xFFBE}, {0x78, 0xFFBF}, {0x63, 0xFFC0}, {0x76, 0xFFC1}, {0x60, 0xFFC2}, {0x61, 0xFFC3},  // F1–F6
     {0x62, 0xFFC4}, {0x64, 0xFFC5}, {0x65, 0xFFC6}, {0x6D, 0xFFC7}, {0x67, 0xFFC8}, {0x6F, 0xFFC9},  // F7–F12
-    {0x69, 0xFFCA}, {0x6B, 0xFFCB}, {0x71, 0xFFCC}, {0x6A, 0xFFCD},                                   // F13–F16
-    {0x72, 0xFF6A},  // Help
-    {0x73, 0xFF50},  // Home
-    {0x74, 0xFF55},  // Page Up
-    {0x75, 0xFFFF},  // forward Delete
-    {0x77, 0xFF57},  // End
-    {0x79, 0xFF56},  // Page Down
+    {0x69, 0xFFCA}, {0x6B, 0xFFCB}, {0x71, 0xFFCC}, {0x6A, 0xFFCD},                                  // F13–F16
+    {0x72, 0xFF6A},                                                                                  // Help
+    {0x73, 0xFF50},                                                                                  // Home
+    {0x74, 0xFF55},                                                                                  // Page Up
+    {0x75, 0xFFFF},                                                                                  // forward Delete
+    {0x77, 0xFF57},                                                                                  // End
+    {0x79, 0xFF56},                                                                                  // Page Down
     {0x7B, 0xFF51}, {0x7C, 0xFF53}, {0x7D, 0xFF54}, {0x7E, 0xFF52},  // arrows: left, right, down, up
 }};
 
@@ -60,7 +62,8 @@ quint16 x11Modifiers(quint32 carbon) {
 }
 
 // Caps Lock and Num Lock (Mod2 on every common layout) must not stop a shortcut.
-constexpr std::array<quint16, 4> kLockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr std::array<quint16, 4> kLockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                               XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 constexpr quint16 kLockBits = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
 
 std::optional<quint32> whole32(const QJsonValue& value) {
@@ -179,7 +182,8 @@ void KestGlobalHotkeyManager::unregister(quint32 id) {
 
 void KestGlobalHotkeyManager::unregisterAll() {
     const QHash<quint32, Grab> grabs = std::exchange(grabs_, {});
-    for (const Grab& grab : grabs) ungrab(grab);
+    for (const Grab& grab : grabs)
+        ungrab(grab);
 }
 
 bool KestGlobalHotkeyManager::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

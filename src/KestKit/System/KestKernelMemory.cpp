@@ -13,13 +13,13 @@
 #include <charconv>
 #include <limits>
 
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace {
 
@@ -49,7 +49,9 @@ std::optional<QByteArray> readKernelFile(const QByteArray& path) {
     return bytes;
 }
 
-std::optional<QByteArray> readKernelFile(const QString& path) { return readKernelFile(QFile::encodeName(path)); }
+std::optional<QByteArray> readKernelFile(const QString& path) {
+    return readKernelFile(QFile::encodeName(path));
+}
 
 // The entries of a sysfs folder whose names begin with the prefix.
 QList<QByteArray> entriesStartingWith(const QString& folder, const char* prefix) {
@@ -74,9 +76,11 @@ QList<QByteArrayView> fields(QByteArrayView line) {
     QList<QByteArrayView> out;
     qsizetype i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         const qsizetype start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         if (i > start) out.append(line.sliced(start, i - start));
     }
     return out;
@@ -144,7 +148,8 @@ qint64 zramMemoryUsed(const QString& sysRoot) {
         if (!stat) continue;
         const QList<QByteArrayView> values = fields(QByteArrayView(*stat).trimmed());
         if (values.size() < 3) continue;
-        if (const std::optional<qint64> used = parseInt(values[2]); used && *used > 0) total = saturatingAdd(total, *used);
+        if (const std::optional<qint64> used = parseInt(values[2]); used && *used > 0)
+            total = saturatingAdd(total, *used);
     }
     return total;
 }
@@ -154,7 +159,8 @@ qint64 zramMemoryUsed(const QString& sysRoot) {
 KestMemorySources KestMemorySources::system() {
     KestMemorySources sources;
     QString user;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name) user = QString::fromLocal8Bit(entry->pw_name);
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name)
+        user = QString::fromLocal8Bit(entry->pw_name);
     sources.mountRoot = QStringLiteral("/media/") + user;
     sources.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (sources.cacheFolder.isEmpty()) sources.cacheFolder = QDir::tempPath();
@@ -166,7 +172,8 @@ KestMemorySources KestMemorySources::system() {
 std::optional<KestVolumeCapacity> KestMemorySources::mountedVolumeCapacity(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     const QByteArray parent = QFile::encodeName(QFileInfo(path).absolutePath());
-    struct stat self {}, above {};
+    struct stat self {
+    }, above{};
     if (::stat(native.constData(), &self) != 0 || ::stat(parent.constData(), &above) != 0) return std::nullopt;
     // A folder that is not a mount point would report the capacity of the disk it sits on.
     if (self.st_dev == above.st_dev && self.st_ino != above.st_ino) return std::nullopt;
@@ -205,9 +212,12 @@ Meminfo parseMeminfo(QByteArrayView text) {
         // Every figure we read is in kibibytes ("kB"); a line without its unit was cut short.
         if (rest.size() < 2 || rest[1] != "kB") continue;
         const qint64 bytes = kibibytesToBytes(*number);
-        if (key == "MemTotal") info.memTotalBytes = bytes;
-        else if (key == "MemAvailable") info.memAvailableBytes = bytes;
-        else if (key == "Zswap") info.zswapBytes = bytes;
+        if (key == "MemTotal")
+            info.memTotalBytes = bytes;
+        else if (key == "MemAvailable")
+            info.memAvailableBytes = bytes;
+        else if (key == "Zswap")
+            info.zswapBytes = bytes;
     }
     return info;
 }
@@ -222,7 +232,8 @@ std::optional<QList<SwapDevice>> parseSwaps(QByteArrayView text) {
         const std::optional<qint64> size = parseInt(f[2]);
         const std::optional<qint64> used = parseInt(f[3]);
         if (!size || !used) continue;
-        devices.append({unescapeOctal(f[0]), QString::fromLatin1(f[1]), kibibytesToBytes(*size), kibibytesToBytes(*used)});
+        devices.append(
+            {unescapeOctal(f[0]), QString::fromLatin1(f[1]), kibibytesToBytes(*size), kibibytesToBytes(*used)});
     }
     return devices;
 }
@@ -236,7 +247,8 @@ std::optional<double> parsePressureSomeAvg10(QByteArrayView text) {
             const QByteArrayView number = field.sliced(6);
             double value = 0;
             const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-            if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+            if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+                return std::nullopt;
             return value;
         }
     }
@@ -264,7 +276,8 @@ qint64 physicalUsed(qint64 totalBytes, std::optional<qint64> availableBytes) {
 
 Figures read(const KestMemorySources& sources) {
     Figures figures;
-    const Meminfo info = parseMeminfo(readKernelFile(sources.procRoot + QStringLiteral("/meminfo")).value_or(QByteArray()));
+    const Meminfo info =
+        parseMeminfo(readKernelFile(sources.procRoot + QStringLiteral("/meminfo")).value_or(QByteArray()));
     if (info.memTotalBytes) {
         figures.physicalTotalBytes = *info.memTotalBytes;
     } else {
@@ -325,7 +338,9 @@ SparseDisks scanSparseDisks(const KestMemorySources& sources) {
             if (!capacity || capacity->totalBytes <= 0) continue;
             disks.count += 1;
             disks.totalBytes = saturatingAdd(disks.totalBytes, capacity->totalBytes);
-            disks.usedBytes = saturatingAdd(disks.usedBytes, std::max<qint64>(capacity->totalBytes - std::max<qint64>(capacity->availableBytes, 0), 0));
+            disks.usedBytes = saturatingAdd(
+                disks.usedBytes,
+                std::max<qint64>(capacity->totalBytes - std::max<qint64>(capacity->availableBytes, 0), 0));
             disks.names.append(name);
         }
     }

@@ -31,9 +31,9 @@ struct KestVolumeCapacity {
 struct KestMemorySources {
     QString procRoot = QStringLiteral("/proc");
     QString sysRoot = QStringLiteral("/sys");
-    QString mountRoot;     // where mounted volumes appear by name: /media/<user> on this desktop
-    QString cacheFolder;   // the user's cache folder (XDG_CACHE_HOME)
-    QString dataFolder;    // the user's data folder (XDG_DATA_HOME)
+    QString mountRoot;    // where mounted volumes appear by name: /media/<user> on this desktop
+    QString cacheFolder;  // the user's cache folder (XDG_CACHE_HOME)
+    QString dataFolder;   // the user's data folder (XDG_DATA_HOME)
     // A mounted volume's capacity; none when the path is not a mount point or cannot be asked.
     std::function<std::optional<KestVolumeCapacity>(const QString& path)> volumeCapacity;
 

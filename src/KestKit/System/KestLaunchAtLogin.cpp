@@ -19,7 +19,8 @@ constexpr qint64 kLargestEntry = 64 * 1024;
 QString quotedArgument(const QString& argument) {
     static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
     bool needsQuotes = argument.isEmpty();
-    for (const QChar c : argument) needsQuotes = needsQuotes || reserved.contains(c);
+    for (const QChar c : argument)
+        needsQuotes = needsQuotes || reserved.contains(c);
     QString quoted;
     for (const QChar c : argument) {
         if (needsQuotes && (c == u'"' || c == u'`' || c == u'$' || c == u'\\')) quoted += u'\\';
@@ -78,8 +79,9 @@ bool setEnabled(bool enabled, const Target& target) {
     QString name = target.displayName.isEmpty() ? target.appId : target.displayName;
     name.replace(u'\n', u' ').replace(u'\r', u' ');
     if (exec.isEmpty()) return false;
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
+                              "X-GNOME-Autostart-enabled=true\n")
                               .arg(name, exec);
     try {
         KestAtomicFile::Options options;

@@ -6,8 +6,8 @@
 #include <QJsonArray>
 #include <QTimeZone>
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -37,7 +37,8 @@ std::optional<QDateTime> dateFromCharacters(qsizetype size, At at) {
     }
     auto number = [&](int from, int length) {
         int value = 0;
-        for (int i = from; i < from + length; ++i) value = value * 10 + int(at(i) - U'0');
+        for (int i = from; i < from + length; ++i)
+            value = value * 10 + int(at(i) - U'0');
         return value;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
@@ -53,7 +54,8 @@ std::optional<QDateTime> dateFromText(const QString& text) {
 }
 
 std::optional<QDateTime> dateFromBytes(std::string_view text) {
-    return dateFromCharacters(qsizetype(text.size()), [&](int i) { return char32_t(static_cast<unsigned char>(text[size_t(i)])); });
+    return dateFromCharacters(qsizetype(text.size()),
+                              [&](int i) { return char32_t(static_cast<unsigned char>(text[size_t(i)])); });
 }
 
 bool isPIDAlive(qint32 pid) {
@@ -71,8 +73,8 @@ bool isFresh(const QDateTime& timestamp, qint32 senderPID, const QDateTime& now,
 
 qint64 saturatingAdd(qint64 a, qint64 b) {
     qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<qint64>::max()
-                                                         : std::numeric_limits<qint64>::min();
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return sum;
 }
 
@@ -82,9 +84,15 @@ namespace {
 
 // --- Reading: one overload per kind of field. Each answers false for a value it cannot take.
 
-bool decode(const QJsonValue& v, bool& out) { return KestJSON::decodeValue(v, out); }
-bool decode(const QJsonValue& v, QString& out) { return KestJSON::decodeValue(v, out); }
-bool decode(const QJsonValue& v, qint64& out) { return KestJSON::decodeValue(v, out); }
+bool decode(const QJsonValue& v, bool& out) {
+    return KestJSON::decodeValue(v, out);
+}
+bool decode(const QJsonValue& v, QString& out) {
+    return KestJSON::decodeValue(v, out);
+}
+bool decode(const QJsonValue& v, qint64& out) {
+    return KestJSON::decodeValue(v, out);
+}
 bool decode(const QJsonValue& v, qint32& out) {
     qint64 wide = 0;
     if (!KestJSON::decodeValue(v, wide) || wide < INT32_MIN || wide > INT32_MAX) return false;
@@ -115,9 +123,13 @@ bool decode(const QJsonValue& v, KestSuiteApp& out) {
     out = *member;
     return true;
 }
-bool decode(const QJsonValue& v, KestLiveTileTone& out) { return KestJSON::decodeValue(v, out); }
+bool decode(const QJsonValue& v, KestLiveTileTone& out) {
+    return KestJSON::decodeValue(v, out);
+}
 template <typename T>
-    requires requires(const QJsonValue& v) { T::fromJson(v); }
+requires requires(const QJsonValue& v) {
+    T::fromJson(v);
+}
 bool decode(const QJsonValue& v, T& out) {
     std::optional<T> decoded = T::fromJson(v);
     if (!decoded) return false;
@@ -188,7 +200,9 @@ bool decode(const JV& v, KestLiveTileTone& out) {
     return true;
 }
 template <typename T>
-    requires requires(const JV& v) { T::fromJson(v); }
+requires requires(const JV& v) {
+    T::fromJson(v);
+}
 bool decode(const JV& v, T& out) {
     std::optional<T> decoded = T::fromJson(v);
     if (!decoded) return false;
@@ -220,7 +234,9 @@ struct Access<QJsonValue> {
     static QJsonValue get(const Object& o, const char* key) { return o.value(QLatin1StringView(key)); }
     static bool missing(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
     template <typename T>
-    static bool read(const QJsonValue& v, T& out) { return decode(v, out); }
+    static bool read(const QJsonValue& v, T& out) {
+        return decode(v, out);
+    }
 };
 template <>
 struct Access<JV> {
@@ -230,7 +246,9 @@ struct Access<JV> {
     static const JV* get(Object o, const char* key) { return o->member(key); }
     static bool missing(const JV* v) { return !v || v->isNull(); }
     template <typename T>
-    static bool read(const JV* v, T& out) { return v && decode(*v, out); }
+    static bool read(const JV* v, T& out) {
+        return v && decode(*v, out);
+    }
 };
 
 template <typename V>
@@ -317,23 +335,25 @@ public:
     }
     void put(const char* key, const QList<QString>& values) {
         QJsonArray array;
-        for (const QString& value : values) array.append(value);
+        for (const QString& value : values)
+            array.append(value);
         object_.insert(QLatin1StringView(key), array);
     }
     void put(const char* key, const QList<qint32>& values) {
         QJsonArray array;
-        for (const qint32 value : values) array.append(qint64(value));
+        for (const qint32 value : values)
+            array.append(qint64(value));
         object_.insert(QLatin1StringView(key), array);
     }
     template <typename T>
-        requires requires(const T& t) { t.toJson(); }
+    requires requires(const T& t) { t.toJson(); }
     void put(const char* key, const T& value) {
         const std::optional<QJsonObject> nested = value.toJson();
         if (!nested) ok_ = false;
         object_.insert(QLatin1StringView(key), nested.value_or(QJsonObject()));
     }
     template <typename T>
-        requires requires(const T& t) { t.toJson(); }
+    requires requires(const T& t) { t.toJson(); }
     void put(const char* key, const QList<T>& values) {
         QJsonArray array;
         for (const T& value : values) {
@@ -361,7 +381,9 @@ double clampUnit(double value, double nanValue) {
     if (std::isnan(value)) return nanValue;
     return std::clamp(value, 0.0, 1.0);
 }
-double atLeastZero(double value) { return std::isnan(value) || value < 0 ? 0 : value; }
+double atLeastZero(double value) {
+    return std::isnan(value) || value < 0 ? 0 : value;
+}
 
 }  // namespace
 
@@ -371,9 +393,20 @@ KestMemoryOffloadLiveProgress KestMemoryOffloadLiveProgress::make(
     QDateTime timestamp, bool isRunning, bool isCompletedSummary, qint64 stepIndex, qint64 totalSteps,
     double fractionCompleted, QString phaseTitleEN, QString phaseTitleTR, QString detailEN, QString detailTR,
     qint64 allocatedBytes, qint64 targetBytes, QList<QString> frozenAppNames, QString livePressure) {
-    return {std::move(timestamp), isRunning, isCompletedSummary, stepIndex, std::max<qint64>(totalSteps, 1),
-            clampUnit(fractionCompleted, 0), std::move(phaseTitleEN), std::move(phaseTitleTR), std::move(detailEN),
-            std::move(detailTR), allocatedBytes, targetBytes, std::move(frozenAppNames), std::move(livePressure)};
+    return {std::move(timestamp),
+            isRunning,
+            isCompletedSummary,
+            stepIndex,
+            std::max<qint64>(totalSteps, 1),
+            clampUnit(fractionCompleted, 0),
+            std::move(phaseTitleEN),
+            std::move(phaseTitleTR),
+            std::move(detailEN),
+            std::move(detailTR),
+            allocatedBytes,
+            targetBytes,
+            std::move(frozenAppNames),
+            std::move(livePressure)};
 }
 
 std::optional<QJsonObject> KestMemoryOffloadLiveProgress::toJson() const {
@@ -415,8 +448,13 @@ std::optional<KestMemoryOffloadLiveProgress> readKestMemoryOffloadLiveProgress(c
     r.req("livePressure", p.livePressure);
     return finish(r, std::move(p));
 }
-std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(const QJsonValue& value) { return readKestMemoryOffloadLiveProgress(value); }
-std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(const KestSuiteJSON::Value& value) { return readKestMemoryOffloadLiveProgress(value); }
+std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(const QJsonValue& value) {
+    return readKestMemoryOffloadLiveProgress(value);
+}
+std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJson(
+    const KestSuiteJSON::Value& value) {
+    return readKestMemoryOffloadLiveProgress(value);
+}
 std::optional<KestMemoryOffloadLiveProgress> KestMemoryOffloadLiveProgress::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestMemoryOffloadLiveProgress(*tree) : std::nullopt;
@@ -502,8 +540,12 @@ std::optional<KestMemoryLiveStatus> readKestMemoryLiveStatus(const V& value) {
     r.opt("offloadProgress", s.offloadProgress);
     return finish(r, std::move(s));
 }
-std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const QJsonValue& value) { return readKestMemoryLiveStatus(value); }
-std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestMemoryLiveStatus(value); }
+std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestMemoryLiveStatus(value);
+}
+std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestMemoryLiveStatus(value);
+}
 std::optional<KestMemoryLiveStatus> KestMemoryLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestMemoryLiveStatus(*tree) : std::nullopt;
@@ -559,8 +601,12 @@ std::optional<KestSensorsLiveStatus> readKestSensorsLiveStatus(const V& value) {
     r.opt("nvmeHealthPercent", s.nvmeHealthPercent);
     return finish(r, std::move(s));
 }
-std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const QJsonValue& value) { return readKestSensorsLiveStatus(value); }
-std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestSensorsLiveStatus(value); }
+std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestSensorsLiveStatus(value);
+}
+std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestSensorsLiveStatus(value);
+}
 std::optional<KestSensorsLiveStatus> KestSensorsLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestSensorsLiveStatus(*tree) : std::nullopt;
@@ -605,8 +651,12 @@ std::optional<KestReaperLiveStatus> readKestReaperLiveStatus(const V& value) {
     r.req("listeningPortCount", s.listeningPortCount);
     return finish(r, std::move(s));
 }
-std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const QJsonValue& value) { return readKestReaperLiveStatus(value); }
-std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestReaperLiveStatus(value); }
+std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestReaperLiveStatus(value);
+}
+std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestReaperLiveStatus(value);
+}
 std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestReaperLiveStatus(*tree) : std::nullopt;
@@ -614,13 +664,12 @@ std::optional<KestReaperLiveStatus> KestReaperLiveStatus::fromJsonBytes(QByteArr
 
 // --- KestFaderAudioAppItem and KestFaderLiveStatus
 
-KestFaderAudioAppItem KestFaderAudioAppItem::make(QString id, QString bundleID, QString appName,
-                                                  bool isPlayingAudio, bool isMuted, double volume,
-                                                  float rmsLevel) {
+KestFaderAudioAppItem KestFaderAudioAppItem::make(QString id, QString bundleID, QString appName, bool isPlayingAudio,
+                                                  bool isMuted, double volume, float rmsLevel) {
     const double boundedVolume = std::isnan(volume) ? 2.0 : std::clamp(volume, 0.0, 2.0);
     const float boundedLevel = std::isnan(rmsLevel) || rmsLevel < 0 ? 0.0f : rmsLevel;
-    return {std::move(id), std::move(bundleID), std::move(appName), isPlayingAudio, isMuted, boundedVolume,
-            boundedLevel};
+    return {std::move(id), std::move(bundleID), std::move(appName), isPlayingAudio,
+            isMuted,       boundedVolume,       boundedLevel};
 }
 
 std::optional<QJsonObject> KestFaderAudioAppItem::toJson() const {
@@ -648,8 +697,12 @@ std::optional<KestFaderAudioAppItem> readKestFaderAudioAppItem(const V& value) {
     r.req("rmsLevel", item.rmsLevel);
     return finish(r, std::move(item));
 }
-std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const QJsonValue& value) { return readKestFaderAudioAppItem(value); }
-std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const KestSuiteJSON::Value& value) { return readKestFaderAudioAppItem(value); }
+std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const QJsonValue& value) {
+    return readKestFaderAudioAppItem(value);
+}
+std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestFaderAudioAppItem(value);
+}
 std::optional<KestFaderAudioAppItem> KestFaderAudioAppItem::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestFaderAudioAppItem(*tree) : std::nullopt;
@@ -693,8 +746,12 @@ std::optional<KestFaderLiveStatus> readKestFaderLiveStatus(const V& value) {
     r.req("channels", s.channels);
     return finish(r, std::move(s));
 }
-std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const QJsonValue& value) { return readKestFaderLiveStatus(value); }
-std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestFaderLiveStatus(value); }
+std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestFaderLiveStatus(value);
+}
+std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestFaderLiveStatus(value);
+}
 std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestFaderLiveStatus(*tree) : std::nullopt;
@@ -705,8 +762,15 @@ std::optional<KestFaderLiveStatus> KestFaderLiveStatus::fromJsonBytes(QByteArray
 KestTunesLiveStatus KestTunesLiveStatus::make(QDateTime timestamp, qint32 senderPID, QString title, QString artist,
                                               QString album, QString qualityBadge, bool isPlaying,
                                               double elapsedSeconds, double durationSeconds, double volume) {
-    return {std::move(timestamp), senderPID, std::move(title), std::move(artist), std::move(album),
-            std::move(qualityBadge), isPlaying, atLeastZero(elapsedSeconds), atLeastZero(durationSeconds),
+    return {std::move(timestamp),
+            senderPID,
+            std::move(title),
+            std::move(artist),
+            std::move(album),
+            std::move(qualityBadge),
+            isPlaying,
+            atLeastZero(elapsedSeconds),
+            atLeastZero(durationSeconds),
             clampUnit(volume, 0)};
 }
 
@@ -749,8 +813,12 @@ std::optional<KestTunesLiveStatus> readKestTunesLiveStatus(const V& value) {
     r.req("volume", s.volume);
     return finish(r, std::move(s));
 }
-std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const QJsonValue& value) { return readKestTunesLiveStatus(value); }
-std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestTunesLiveStatus(value); }
+std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestTunesLiveStatus(value);
+}
+std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestTunesLiveStatus(value);
+}
 std::optional<KestTunesLiveStatus> KestTunesLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestTunesLiveStatus(*tree) : std::nullopt;
@@ -763,14 +831,29 @@ KestPomodoroLiveStatus KestPomodoroLiveStatus::make(
     qint64 remainingSeconds, qint64 totalSeconds, QString currentIntention, std::optional<QString> activeTaskID,
     std::optional<QString> activeTaskTitle, std::optional<QString> activeProjectName, bool isShieldActive,
     qint64 lockedAppsCount, qint64 blockedDomainsCount, bool isStrictMode, bool isAmbientPlaying,
-    qint64 focusScorePercent, qint64 completedSessionsToday, qint64 currentStreakDays,
-    double todayProductiveSeconds, bool isDockedInsideKestTodo) {
-    return KestPomodoroLiveStatus{std::move(timestamp), senderPID, isRunning, isBreak, std::move(sessionModeRaw),
-                                  remainingSeconds, totalSeconds, std::move(currentIntention),
-                                  std::move(activeTaskID), std::move(activeTaskTitle), std::move(activeProjectName),
-                                  isShieldActive, lockedAppsCount, blockedDomainsCount, isStrictMode,
-                                  isAmbientPlaying, focusScorePercent, completedSessionsToday, currentStreakDays,
-                                  todayProductiveSeconds, isDockedInsideKestTodo}
+    qint64 focusScorePercent, qint64 completedSessionsToday, qint64 currentStreakDays, double todayProductiveSeconds,
+    bool isDockedInsideKestTodo) {
+    return KestPomodoroLiveStatus{std::move(timestamp),
+                                  senderPID,
+                                  isRunning,
+                                  isBreak,
+                                  std::move(sessionModeRaw),
+                                  remainingSeconds,
+                                  totalSeconds,
+                                  std::move(currentIntention),
+                                  std::move(activeTaskID),
+                                  std::move(activeTaskTitle),
+                                  std::move(activeProjectName),
+                                  isShieldActive,
+                                  lockedAppsCount,
+                                  blockedDomainsCount,
+                                  isStrictMode,
+                                  isAmbientPlaying,
+                                  focusScorePercent,
+                                  completedSessionsToday,
+                                  currentStreakDays,
+                                  todayProductiveSeconds,
+                                  isDockedInsideKestTodo}
         .bounded();
 }
 
@@ -849,8 +932,12 @@ std::optional<KestPomodoroLiveStatus> readKestPomodoroLiveStatus(const V& value)
     if (!r.ok()) return std::nullopt;
     return s.bounded();
 }
-std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const QJsonValue& value) { return readKestPomodoroLiveStatus(value); }
-std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestPomodoroLiveStatus(value); }
+std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestPomodoroLiveStatus(value);
+}
+std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestPomodoroLiveStatus(value);
+}
 std::optional<KestPomodoroLiveStatus> KestPomodoroLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestPomodoroLiveStatus(*tree) : std::nullopt;
@@ -881,8 +968,12 @@ std::optional<KestScreenRect> readKestScreenRect(const V& value) {
     r.req("height", rect.height);
     return finish(r, std::move(rect));
 }
-std::optional<KestScreenRect> KestScreenRect::fromJson(const QJsonValue& value) { return readKestScreenRect(value); }
-std::optional<KestScreenRect> KestScreenRect::fromJson(const KestSuiteJSON::Value& value) { return readKestScreenRect(value); }
+std::optional<KestScreenRect> KestScreenRect::fromJson(const QJsonValue& value) {
+    return readKestScreenRect(value);
+}
+std::optional<KestScreenRect> KestScreenRect::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestScreenRect(value);
+}
 std::optional<KestScreenRect> KestScreenRect::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestScreenRect(*tree) : std::nullopt;
@@ -898,17 +989,27 @@ KestTodoLiveStatus KestTodoLiveStatus::make(QDateTime timestamp, qint32 senderPI
                                             std::optional<KestScreenRect> miniPanelFrame,
                                             std::optional<KestScreenRect> studioWindowFrame,
                                             bool isPomodoroDockedInside) {
-    return KestTodoLiveStatus{std::move(timestamp), senderPID, openTodayCount, completedTodayCount, overdueCount,
-                              inProgressCount, plannedMinutesToday, dailyCapacityMinutes, std::move(nextBestTaskID),
-                              std::move(nextBestTaskTitle), nextBestTaskMinutes, miniPanelFrame, studioWindowFrame,
+    return KestTodoLiveStatus{std::move(timestamp),
+                              senderPID,
+                              openTodayCount,
+                              completedTodayCount,
+                              overdueCount,
+                              inProgressCount,
+                              plannedMinutesToday,
+                              dailyCapacityMinutes,
+                              std::move(nextBestTaskID),
+                              std::move(nextBestTaskTitle),
+                              nextBestTaskMinutes,
+                              miniPanelFrame,
+                              studioWindowFrame,
                               isPomodoroDockedInside}
         .bounded();
 }
 
 KestTodoLiveStatus KestTodoLiveStatus::bounded() const {
     KestTodoLiveStatus s = *this;
-    for (qint64* count : {&s.openTodayCount, &s.completedTodayCount, &s.overdueCount, &s.inProgressCount,
-                          &s.plannedMinutesToday})
+    for (qint64* count :
+         {&s.openTodayCount, &s.completedTodayCount, &s.overdueCount, &s.inProgressCount, &s.plannedMinutesToday})
         *count = std::max<qint64>(*count, 0);
     s.dailyCapacityMinutes = std::max<qint64>(s.dailyCapacityMinutes, 30);
     s.nextBestTaskMinutes = std::max<qint64>(s.nextBestTaskMinutes, 5);
@@ -959,8 +1060,12 @@ std::optional<KestTodoLiveStatus> readKestTodoLiveStatus(const V& value) {
     if (!r.ok()) return std::nullopt;
     return s.bounded();
 }
-std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const QJsonValue& value) { return readKestTodoLiveStatus(value); }
-std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const KestSuiteJSON::Value& value) { return readKestTodoLiveStatus(value); }
+std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const QJsonValue& value) {
+    return readKestTodoLiveStatus(value);
+}
+std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestTodoLiveStatus(value);
+}
 std::optional<KestTodoLiveStatus> KestTodoLiveStatus::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestTodoLiveStatus(*tree) : std::nullopt;
@@ -974,8 +1079,17 @@ KestLiveActivityTile KestLiveActivityTile::make(KestSuiteApp app, QDateTime time
                                                 std::optional<QString> symbolName, Tone tone, qint64 priority) {
     if (progress) progress = clampUnit(*progress, 0);
     QString symbol = symbolName ? *symbolName : app.symbolName();
-    return {app, std::move(timestamp), senderPID, std::move(titleEN), std::move(titleTR), std::move(primaryMetric),
-            std::move(secondaryMetric), progress, std::move(symbol), tone, priority};
+    return {app,
+            std::move(timestamp),
+            senderPID,
+            std::move(titleEN),
+            std::move(titleTR),
+            std::move(primaryMetric),
+            std::move(secondaryMetric),
+            progress,
+            std::move(symbol),
+            tone,
+            priority};
 }
 
 bool KestLiveActivityTile::isFresh(const QDateTime& now, double maxAgeSeconds) const {
@@ -1015,8 +1129,12 @@ std::optional<KestLiveActivityTile> readKestLiveActivityTile(const V& value) {
     r.req("priority", t.priority);
     return finish(r, std::move(t));
 }
-std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const QJsonValue& value) { return readKestLiveActivityTile(value); }
-std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const KestSuiteJSON::Value& value) { return readKestLiveActivityTile(value); }
+std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const QJsonValue& value) {
+    return readKestLiveActivityTile(value);
+}
+std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJson(const KestSuiteJSON::Value& value) {
+    return readKestLiveActivityTile(value);
+}
 std::optional<KestLiveActivityTile> KestLiveActivityTile::fromJsonBytes(QByteArrayView bytes) {
     const std::optional<KestSuiteJSON::Value> tree = KestSuiteJSON::parse(bytes);
     return tree ? readKestLiveActivityTile(*tree) : std::nullopt;

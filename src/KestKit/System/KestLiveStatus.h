@@ -176,8 +176,8 @@ struct KestFaderAudioAppItem {
     float rmsLevel = 0;
 
     // volume clamped to 0…2 (NaN becomes 2); rmsLevel below 0 or NaN becomes 0.
-    static KestFaderAudioAppItem make(QString id, QString bundleID, QString appName, bool isPlayingAudio,
-                                      bool isMuted, double volume, float rmsLevel);
+    static KestFaderAudioAppItem make(QString id, QString bundleID, QString appName, bool isPlayingAudio, bool isMuted,
+                                      double volume, float rmsLevel);
     std::optional<QJsonObject> toJson() const;
     static std::optional<KestFaderAudioAppItem> fromJson(const QJsonValue& value);
     static std::optional<KestFaderAudioAppItem> fromJson(const KestSuiteJSON::Value& value);
@@ -217,9 +217,9 @@ struct KestTunesLiveStatus {
     double volume = 0;
 
     // elapsed and duration below 0 or NaN become 0; volume clamped to 0…1 (NaN becomes 0).
-    static KestTunesLiveStatus make(QDateTime timestamp, qint32 senderPID, QString title, QString artist,
-                                    QString album, QString qualityBadge, bool isPlaying, double elapsedSeconds,
-                                    double durationSeconds, double volume);
+    static KestTunesLiveStatus make(QDateTime timestamp, qint32 senderPID, QString title, QString artist, QString album,
+                                    QString qualityBadge, bool isPlaying, double elapsedSeconds, double durationSeconds,
+                                    double volume);
     double progress() const;
     bool isFresh(const QDateTime& now, double maxAgeSeconds) const;
     std::optional<QJsonObject> toJson() const;
@@ -258,10 +258,9 @@ struct KestPomodoroLiveStatus {
     static KestPomodoroLiveStatus make(QDateTime timestamp, qint32 senderPID, bool isRunning, bool isBreak,
                                        QString sessionModeRaw, qint64 remainingSeconds, qint64 totalSeconds,
                                        QString currentIntention, std::optional<QString> activeTaskID,
-                                       std::optional<QString> activeTaskTitle,
-                                       std::optional<QString> activeProjectName, bool isShieldActive,
-                                       qint64 lockedAppsCount, qint64 blockedDomainsCount, bool isStrictMode,
-                                       bool isAmbientPlaying, qint64 focusScorePercent,
+                                       std::optional<QString> activeTaskTitle, std::optional<QString> activeProjectName,
+                                       bool isShieldActive, qint64 lockedAppsCount, qint64 blockedDomainsCount,
+                                       bool isStrictMode, bool isAmbientPlaying, qint64 focusScorePercent,
                                        qint64 completedSessionsToday, qint64 currentStreakDays,
                                        double todayProductiveSeconds, bool isDockedInsideKestTodo);
     KestPomodoroLiveStatus bounded() const;

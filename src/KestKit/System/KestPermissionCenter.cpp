@@ -7,18 +7,37 @@
 namespace {
 
 // Folders under the user's Library whose contents the other platform's privacy rules guard.
-constexpr std::array<const char*, 20> kTccTrapLibrarySubpaths{
-    "Accounts", "Application Support/AddressBook", "Application Support/CallHistoryDB",
-    "Application Support/MobileSync", "Application Support/com.apple.TCC", "Biome", "Calendars",
-    "CloudStorage", "Contacts", "Containers", "Cookies", "Group Containers", "HomeKit", "Mail", "Messages",
-    "Mobile Documents", "PersonalizationPortrait", "Reminders", "Safari", "Suggestions"};
+constexpr std::array<const char*, 20> kTccTrapLibrarySubpaths{"Accounts",
+                                                              "Application Support/AddressBook",
+                                                              "Application Support/CallHistoryDB",
+                                                              "Application Support/MobileSync",
+                                                              "Application Support/com.apple.TCC",
+                                                              "Biome",
+                                                              "Calendars",
+                                                              "CloudStorage",
+                                                              "Contacts",
+                                                              "Containers",
+                                                              "Cookies",
+                                                              "Group Containers",
+                                                              "HomeKit",
+                                                              "Mail",
+                                                              "Messages",
+                                                              "Mobile Documents",
+                                                              "PersonalizationPortrait",
+                                                              "Reminders",
+                                                              "Safari",
+                                                              "Suggestions"};
 
-constexpr std::array<const char*, 9> kPaneNames{"Accessibility", "ScreenCapture",  "AudioCapture",
+constexpr std::array<const char*, 9> kPaneNames{"Accessibility", "ScreenCapture",   "AudioCapture",
                                                 "AllFiles",      "FilesAndFolders", "Automation",
                                                 "Camera",        "Microphone",      "LocalNetwork"};
 
-bool isInside(const QString& path, const QString& folder) { return path.startsWith(folder + u'/'); }
-bool isOrInside(const QString& path, const QString& folder) { return path == folder || isInside(path, folder); }
+bool isInside(const QString& path, const QString& folder) {
+    return path.startsWith(folder + u'/');
+}
+bool isOrInside(const QString& path, const QString& folder) {
+    return path == folder || isInside(path, folder);
+}
 
 }  // namespace
 
@@ -31,10 +50,13 @@ std::optional<QUrl> settingsURL(KestSystemPermissionKind kind) {
 
 QString KestCodeSignatureStatus::requirementSummary() const {
     switch (kind) {
-    case Kind::stableCertificate:
-    case Kind::adHocCDHash: return requirement;
-    case Kind::unsignedCode: return QStringLiteral("unsigned");
-    case Kind::unknown: break;
+        case Kind::stableCertificate:
+        case Kind::adHocCDHash:
+            return requirement;
+        case Kind::unsignedCode:
+            return QStringLiteral("unsigned");
+        case Kind::unknown:
+            break;
     }
     return QStringLiteral("unknown");
 }
@@ -57,13 +79,21 @@ bool isX11Session(const QProcessEnvironment& environment) {
     return !environment.value(QStringLiteral("DISPLAY")).isEmpty();
 }
 
-bool isAccessibilityGranted(bool, const QProcessEnvironment& environment) { return isX11Session(environment); }
+bool isAccessibilityGranted(bool, const QProcessEnvironment& environment) {
+    return isX11Session(environment);
+}
 
-bool isScreenRecordingGranted(const QProcessEnvironment& environment) { return isX11Session(environment); }
+bool isScreenRecordingGranted(const QProcessEnvironment& environment) {
+    return isX11Session(environment);
+}
 
-bool isFullDiskAccessGranted(const QString&, bool) { return true; }
+bool isFullDiskAccessGranted(const QString&, bool) {
+    return true;
+}
 
-KestCodeSignatureStatus codeSignatureStatus(const QString&) { return {}; }
+KestCodeSignatureStatus codeSignatureStatus(const QString&) {
+    return {};
+}
 
 KestCodeSignatureStatus classifyCodeRequirement(const QString& requirement) {
     const QString trimmed = requirement.trimmed();
@@ -107,7 +137,8 @@ bool shouldSkipSubdirectoryToAvoidTCCPrompts(const QString& path, const QString&
         return true;
     if (!isOrInside(r, library) && p == library) return true;
     if (r == h || isInside(h, r)) {
-        for (const QString& guarded : {h + QStringLiteral("/Desktop"), h + QStringLiteral("/Documents"), h + QStringLiteral("/Downloads"), h + QStringLiteral("/.Trash")})
+        for (const QString& guarded : {h + QStringLiteral("/Desktop"), h + QStringLiteral("/Documents"),
+                                       h + QStringLiteral("/Downloads"), h + QStringLiteral("/.Trash")})
             if (p == guarded) return true;
     }
     if (!isOrInside(p, library)) return false;

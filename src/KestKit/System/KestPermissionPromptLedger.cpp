@@ -6,17 +6,21 @@ namespace {
 
 bool isNumber(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return true;
-    default: return false;
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
     }
 }
 
-double secondsSince1970(const QDateTime& at) { return double(at.toMSecsSinceEpoch()) / 1000.0; }
+double secondsSince1970(const QDateTime& at) {
+    return double(at.toMSecsSinceEpoch()) / 1000.0;
+}
 
 }  // namespace
 

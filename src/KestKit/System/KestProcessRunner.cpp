@@ -2,6 +2,13 @@
 
 #include "KestKit/Localization/KestLocalization.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,13 +19,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -28,7 +28,9 @@ namespace {
 constexpr int kGraceMilliseconds = 2000;
 constexpr int kPollMilliseconds = 50;
 
-QString decodeLossy(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+QString decodeLossy(const QByteArray& bytes) {
+    return QString::fromUtf8(bytes);
+}
 
 bool isValidUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -62,7 +64,8 @@ public:
 private:
     static void appendTail(QByteArray& buffer, const QByteArray& chunk) {
         buffer.append(chunk);
-        if (buffer.size() > KestProcessRunner::kTailLimit) buffer.remove(0, buffer.size() - KestProcessRunner::kTailLimit);
+        if (buffer.size() > KestProcessRunner::kTailLimit)
+            buffer.remove(0, buffer.size() - KestProcessRunner::kTailLimit);
     }
     std::mutex lock_;
     bool keepFullStdout_;
@@ -101,7 +104,8 @@ std::vector<QByteArray> environmentFor(const KestProcessRunner::Options& options
         for (auto it = options.environment->cbegin(); it != options.environment->cend(); ++it)
             environment.insert(it.key(), it.value());
     std::vector<QByteArray> entries;
-    for (const QString& name : environment.keys()) entries.push_back((name + u'=' + environment.value(name)).toLocal8Bit());
+    for (const QString& name : environment.keys())
+        entries.push_back((name + u'=' + environment.value(name)).toLocal8Bit());
     return entries;
 }
 
@@ -130,8 +134,12 @@ int statusToExitCode(int status) {
 
 }  // namespace
 
-QString KestProcessResult::stdoutString() const { return decodeLossy(stdoutBytes); }
-QString KestProcessResult::stderrString() const { return decodeLossy(stderrBytes); }
+QString KestProcessResult::stdoutString() const {
+    return decodeLossy(stdoutBytes);
+}
+QString KestProcessResult::stderrString() const {
+    return decodeLossy(stderrBytes);
+}
 
 KestProcessError KestProcessError::binaryNotFound(const QString& name) {
     return {Kind::binaryNotFound, kestText(QStringLiteral("Required executable '%1' was not found.").arg(name),
@@ -208,20 +216,24 @@ KestProcessResult run(const QString& executable, const Options& options) {
 
     const QByteArray program = QFile::encodeName(executable);
     std::vector<QByteArray> arguments{program};
-    for (const QString& argument : options.arguments) arguments.push_back(argument.toLocal8Bit());
+    for (const QString& argument : options.arguments)
+        arguments.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
-    for (QByteArray& argument : arguments) argv.push_back(argument.data());
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<QByteArray> environment =
-        options.environment ? environmentFor(options) : std::vector<QByteArray>{};
+    std::vector<QByteArray> environment = options.environment ? environmentFor(options) : std::vector<QByteArray>{};
     std::vector<char*> envp;
-    for (QByteArray& entry : environment) envp.push_back(entry.data());
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, program.constData(), &spawn.actions, &spawn.attributes, argv.data(),
                                       options.environment ? envp.data() : environ);
-    if (spawned != 0) throw KestError(QStringLiteral("Could not start “%1”: %2").arg(executable, QString::fromLocal8Bit(std::strerror(spawned))));
+    if (spawned != 0)
+        throw KestError(
+            QStringLiteral("Could not start “%1”: %2").arg(executable, QString::fromLocal8Bit(std::strerror(spawned))));
     ::close(out.write);
     ::close(err.write);
     out.write = err.write = -1;
@@ -270,10 +282,13 @@ KestProcessResult run(const QString& executable, const Options& options) {
             QByteArray chunk;
             ReadResult got;
             while ((got = readChunk(fds[i].fd, chunk)) == ReadResult::data) {
-                if (i == 0) buffer.appendStdout(chunk);
-                else buffer.appendStderr(chunk);
+                if (i == 0)
+                    buffer.appendStdout(chunk);
+                else
+                    buffer.appendStderr(chunk);
                 // Standard error read after the exit is kept but not reported.
-                if (options.onOutput && (i == 0 || !exited) && isValidUtf8(chunk)) options.onOutput(QString::fromUtf8(chunk));
+                if (options.onOutput && (i == 0 || !exited) && isValidUtf8(chunk))
+                    options.onOutput(QString::fromUtf8(chunk));
             }
             if (got == ReadResult::end) fds[i].fd = -1;
         }

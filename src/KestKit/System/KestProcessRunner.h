@@ -15,6 +15,7 @@
 // any thread.
 #include "KestKit/Utilities/KestError.h"
 
+#include <sys/types.h>
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -24,7 +25,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/types.h>
 
 struct KestProcessResult {
     int exitCode = 0;  // the exit status; 128 + the signal for a child ended by a signal

@@ -1,5 +1,7 @@
 #include "KestKit/System/KestSecurityBookmarkStore.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,7 +27,9 @@ QStringList sortedByCodePoints(QStringList paths) {
     return paths;
 }
 
-bool readable(const QString& path) { return ::access(QFile::encodeName(path).constData(), R_OK) == 0; }
+bool readable(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+}
 
 }  // namespace
 

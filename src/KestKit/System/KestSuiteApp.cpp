@@ -36,9 +36,8 @@ QString objectPathFor(const QString& busName) {
 bool activateOnBus(const QString& busName) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(busName, objectPathFor(busName),
-                                                       QStringLiteral("org.freedesktop.Application"),
-                                                       QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        busName, objectPathFor(busName), QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     call << QVariantMap{};
     const QDBusMessage reply = bus.call(call, QDBus::Block, activateTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -99,18 +98,26 @@ const RosterTexts& rosterTexts() {
 
 }  // namespace
 
-QString KestSuiteApp::rawValue() const { return rosterTexts().raw[index_]; }
+QString KestSuiteApp::rawValue() const {
+    return rosterTexts().raw[index_];
+}
 
-QString KestSuiteApp::lowerRawValue() const { return rosterTexts().lower[index_]; }
+QString KestSuiteApp::lowerRawValue() const {
+    return rosterTexts().lower[index_];
+}
 
-QString KestSuiteApp::bundleIdentifier() const { return QStringLiteral("com.kestrolyn.") + lowerRawValue(); }
+QString KestSuiteApp::bundleIdentifier() const {
+    return QStringLiteral("com.kestrolyn.") + lowerRawValue();
+}
 
 QString KestSuiteApp::symbolName() const {
     const std::string_view symbol = KestSuiteRoster::rows[index_].symbolName;
     return QString::fromLatin1(symbol.data(), qsizetype(symbol.size()));
 }
 
-QString KestSuiteApp::desktopEntryName() const { return bundleIdentifier() + QStringLiteral(".desktop"); }
+QString KestSuiteApp::desktopEntryName() const {
+    return bundleIdentifier() + QStringLiteral(".desktop");
+}
 
 std::optional<KestSuiteApp> KestSuiteApp::fromRawValue(QStringView text) {
     const RosterTexts& texts = rosterTexts();
@@ -129,7 +136,8 @@ std::optional<KestSuiteApp> KestSuiteApp::fromRawValue(QLatin1StringView text) {
 const std::array<KestSuiteApp, KestSuiteApp::caseCount>& KestSuiteApp::allCases() {
     static const auto cases = [] {
         std::array<KestSuiteApp, caseCount> all{};
-        for (int i = 0; i < caseCount; ++i) all[i] = KestSuiteApp(i);
+        for (int i = 0; i < caseCount; ++i)
+            all[i] = KestSuiteApp(i);
         return all;
     }();
     return cases;
@@ -149,7 +157,9 @@ std::optional<QString> KestSuiteApp::installedURL(const KestSuiteDesktop& deskto
     return std::nullopt;
 }
 
-bool KestSuiteApp::isInstalled(const KestSuiteDesktop& desktop) const { return installedURL(desktop).has_value(); }
+bool KestSuiteApp::isInstalled(const KestSuiteDesktop& desktop) const {
+    return installedURL(desktop).has_value();
+}
 
 bool KestSuiteApp::isRunning(const KestSuiteDesktop& desktop) const {
     if (desktop.useSessionBus && busNameHasOwner(bundleIdentifier())) return true;
@@ -157,8 +167,7 @@ bool KestSuiteApp::isRunning(const KestSuiteDesktop& desktop) const {
 }
 
 bool KestSuiteApp::launch(const KestSuiteDesktop& desktop) const {
-    if (desktop.useSessionBus && busNameHasOwner(bundleIdentifier()) && activateOnBus(bundleIdentifier()))
-        return true;
+    if (desktop.useSessionBus && busNameHasOwner(bundleIdentifier()) && activateOnBus(bundleIdentifier())) return true;
     const std::optional<QString> entry = installedURL(desktop);
     if (!entry) return false;
     const std::optional<QString> exec = KestDesktopEntry::execValue(*entry);
@@ -190,12 +199,24 @@ QString unescapeValue(const QString& value) {
         }
         const QChar next = value.at(++i);
         switch (next.unicode()) {
-        case u's': out.append(u' '); break;
-        case u'n': out.append(u'\n'); break;
-        case u't': out.append(u'\t'); break;
-        case u'r': out.append(u'\r'); break;
-        case u'\\': out.append(u'\\'); break;
-        default: out.append(u'\\').append(next); break;
+            case u's':
+                out.append(u' ');
+                break;
+            case u'n':
+                out.append(u'\n');
+                break;
+            case u't':
+                out.append(u'\t');
+                break;
+            case u'r':
+                out.append(u'\r');
+                break;
+            case u'\\':
+                out.append(u'\\');
+                break;
+            default:
+                out.append(u'\\').append(next);
+                break;
         }
     }
     return out;

@@ -33,7 +33,10 @@ struct Row {
     std::string_view caseName;  // the identity's case token, which the raw value is made from
     std::string_view symbolName;
 };
-#define KEST_SUITE_MEMBER(identityCase, symbol) Row{KestAppIdentity::identityCase, #identityCase, symbol}
+#define KEST_SUITE_MEMBER(identityCase, symbol)              \
+    Row {                                                    \
+        KestAppIdentity::identityCase, #identityCase, symbol \
+    }
 inline constexpr std::array<Row, 53> rows{{
     KEST_SUITE_MEMBER(kestReaper, "xmark.octagon.fill"),
     KEST_SUITE_MEMBER(kestMemory, "memorychip.fill"),
@@ -100,9 +103,9 @@ consteval int indexOf(KestAppIdentity::Case identity) {
 
 // Where the roster looks on this machine. `system()` is the real desktop; tests give their own.
 struct KestSuiteDesktop {
-    QStringList dataFolders;       // XDG_DATA_HOME first, then XDG_DATA_DIRS
+    QStringList dataFolders;  // XDG_DATA_HOME first, then XDG_DATA_DIRS
     QString procRoot = QStringLiteral("/proc");
-    bool useSessionBus = true;     // false: bus names are never owned and never activated
+    bool useSessionBus = true;  // false: bus names are never owned and never activated
     static KestSuiteDesktop system();
 };
 
@@ -124,9 +127,9 @@ public:
     constexpr KestAppIdentity identity() const { return KestSuiteRoster::rows[index_].identity; }
     constexpr bool operator==(const KestSuiteApp&) const = default;
 
-    QString rawValue() const;    // "KestReaper"
+    QString rawValue() const;  // "KestReaper"
     QString id() const { return rawValue(); }
-    QString lowerRawValue() const;  // "kestreaper": file and notification names
+    QString lowerRawValue() const;     // "kestreaper": file and notification names
     QString bundleIdentifier() const;  // "com.kestrolyn.kestreaper": desktop entry and bus name
     QString symbolName() const;
     QString desktopEntryName() const;  // "com.kestrolyn.kestreaper.desktop"
@@ -155,7 +158,9 @@ private:
     int index_ = 0;
 };
 
-inline size_t qHash(KestSuiteApp member, size_t seed = 0) noexcept { return qHash(member.index(), seed); }
+inline size_t qHash(KestSuiteApp member, size_t seed = 0) noexcept {
+    return qHash(member.index(), seed);
+}
 
 namespace KestDesktopEntry {
 // The command of an entry's Exec value as an argument list: string escapes undone, quoting by the

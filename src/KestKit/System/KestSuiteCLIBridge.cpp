@@ -3,6 +3,7 @@
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/System/KestProcessRunner.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,7 +15,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace KestSuiteCLIBridge {
 
@@ -79,7 +79,9 @@ std::optional<QString> cliExecutableURL(KestSuiteApp member, const QStringList& 
     return std::nullopt;
 }
 
-bool isCLIAvailable(KestSuiteApp member) { return cliExecutableURL(member).has_value(); }
+bool isCLIAvailable(KestSuiteApp member) {
+    return cliExecutableURL(member).has_value();
+}
 
 QString normalizeToggleAction(const std::optional<QString>& payload) {
     const std::optional<QString> p = present(payload);
@@ -145,115 +147,176 @@ std::optional<KestSuiteCLIInvocation> invocation(const KestSuiteCommandEnvelope&
 #define REQUIRE(value) \
     if (!(value)) return std::nullopt
     switch (envelope.kind) {
-    case Kind::memorySmartOffload: return make(KestSuiteApp::of(A::kestMemory), {"offload", "--mode", "gentle", json});
-    case Kind::memoryBalancedOffload: return make(KestSuiteApp::of(A::kestMemory), {"offload", "--mode", "balanced", json});
-    case Kind::memoryThawAll: return make(KestSuiteApp::of(A::kestMemory), {"thaw", "--all", json});
-    case Kind::memoryFreezePID: {
-        REQUIRE(v.PID);
-        QStringList arguments{"freeze", *v.PID, json};
-        if (N) arguments << "--name" << v.use(*N);
-        return make(KestSuiteApp::of(A::kestMemory), arguments);
-    }
-    case Kind::reaperAllFrozen: return make(KestSuiteApp::of(A::kestReaper), {"kill-frozen", json});
-    case Kind::reaperProcessTree: {
-        const auto target = v.PID ? v.PID : NP;
-        REQUIRE(target);
-        return make(KestSuiteApp::of(A::kestReaper), {"kill-tree", v.PID ? *target : v.use(*target), json});
-    }
-    case Kind::batteryToggleTopUp: return make(KestSuiteApp::of(A::kestBattery), {"topup", toggle(), json});
-    case Kind::onionNewIdentity: return make(KestSuiteApp::of(A::kestOnion), {"newnym", json});
-    case Kind::resolverToggleShield: return make(KestSuiteApp::of(A::kestResolver), {"shield", toggle(), json});
-    case Kind::resolverSwitchProfile: REQUIRE(PN); return make(KestSuiteApp::of(A::kestResolver), {"profile", v.use(*PN), json});
-    case Kind::automateRunWorkflow: {
-        QStringList arguments{"run"};
-        if (NP) arguments << v.use(*NP);
-        return make(KestSuiteApp::of(A::kestAutomate), arguments << json);
-    }
-    case Kind::seekQuickSearch: REQUIRE(PN); return make(KestSuiteApp::of(A::kestSeek), {"search", v.use(*PN), "--limit", "25", json});
-    case Kind::laterSaveURL: {
-        if (!P) return make(KestSuiteApp::of(A::kestLater), {"save", "--clipboard", json});
-        QStringList arguments{"save", v.use(*P), json};
-        if (N) arguments << "--title" << v.use(*N);
-        return make(KestSuiteApp::of(A::kestLater), arguments);
-    }
-    case Kind::sageAskPrompt: REQUIRE(P); return make(KestSuiteApp::of(A::kestSage), {"ask", v.use(*P), json});
-    case Kind::sageIndexFolder: REQUIRE(P); return make(KestSuiteApp::of(A::kestSage), {"index", v.use(*P), json});
-    case Kind::queryRunQuery:
-    case Kind::gridRunSQL: {
-        const auto pair = parsePathAndSQL(envelope.payload, envelope.targetName);
-        REQUIRE(pair);
-        const bool query = envelope.kind == Kind::queryRunQuery;
-        return make(query ? KestSuiteApp::of(A::kestQuery) : KestSuiteApp::of(A::kestGrid),
-                    {query ? "query" : "sql", v.use(pair->path), v.use(pair->statement), json});
-    }
-    case Kind::hostingParkFolder: REQUIRE(P); return make(KestSuiteApp::of(A::kestHosting), {"park", v.use(*P)});
-    case Kind::hostingToggleTLS: return make(KestSuiteApp::of(A::kestHosting), {"secure", P ? v.use(*P) : QStringLiteral("all")});
-    case Kind::cratesRefresh: return make(KestSuiteApp::of(A::kestCrates), {"status", json});
-    case Kind::cratesStartAll: return make(KestSuiteApp::of(A::kestCrates), {"start-all", json});
-    case Kind::cratesStopAll: return make(KestSuiteApp::of(A::kestCrates), {"stop-all", json});
-    case Kind::cratesPruneDangling: return make(KestSuiteApp::of(A::kestCrates), {"prune", json});
-    case Kind::reposRefresh:
-    case Kind::reposGenerateAICommit: {
-        QStringList arguments{envelope.kind == Kind::reposRefresh ? "refresh" : "ai-commit"};
-        if (PN) arguments << v.use(*PN);
-        return make(KestSuiteApp::of(A::kestRepos), arguments << json);
-    }
-    case Kind::volumesRefreshDrives: return make(KestSuiteApp::of(A::kestVolumes), {"list", json});
-    case Kind::volumesEjectAllExternal: return make(KestSuiteApp::of(A::kestVolumes), {"eject-all", json});
-    case Kind::bastionToggleLockdown: return make(KestSuiteApp::of(A::kestBastion), {"lockdown", toggle(), json});
-    case Kind::bastionSetMode: REQUIRE(PN); return make(KestSuiteApp::of(A::kestBastion), {"mode", v.use(*PN), json});
-    case Kind::bastionSwitchProfile: REQUIRE(PN); return make(KestSuiteApp::of(A::kestBastion), {"profile", v.use(*PN), json});
-    case Kind::bastionBlockProcess: REQUIRE(NP); return make(KestSuiteApp::of(A::kestBastion), {"block", v.use(*NP), json});
-    case Kind::hypervisorRefresh: return make(KestSuiteApp::of(A::kestHypervisor), {"list", json});
-    case Kind::hypervisorStartMachine:
-        REQUIRE(NP);
-        return make(KestSuiteApp::of(A::kestHypervisor), {"start", v.use(*NP), "--headless"});
-    case Kind::hypervisorStopMachine: REQUIRE(NP); return make(KestSuiteApp::of(A::kestHypervisor), {"stop", v.use(*NP)});
-    case Kind::hypervisorCreateSnapshot: {
-        REQUIRE(NP);
-        QStringList arguments{"snapshot", v.use(*NP)};
-        if (N && P) arguments << v.use(*P);
-        return make(KestSuiteApp::of(A::kestHypervisor), arguments);
-    }
-    case Kind::galleryQuickUpscale:
-        REQUIRE(PN);
-        return make(KestSuiteApp::of(A::kestGallery), {"upscale", v.use(*PN), "--scale", "2", json});
-    case Kind::galleryRemoveBackground: REQUIRE(PN); return make(KestSuiteApp::of(A::kestGallery), {"remove-bg", v.use(*PN), json});
-    case Kind::handheldScanDevices: return make(KestSuiteApp::of(A::kestHandheld), {"scan", json});
-    case Kind::handheldStartBackup:
-    case Kind::handheldExportMessages: {
-        QStringList arguments{envelope.kind == Kind::handheldStartBackup ? "backup" : "export-messages"};
-        if (PN) arguments << v.use(*PN);
-        return make(KestSuiteApp::of(A::kestHandheld), arguments << json);
-    }
-    case Kind::recoveryScanSnapshots:
-        return make(KestSuiteApp::of(A::kestRecovery), {"snapshots", P ? v.use(*P) : QStringLiteral("/"), json});
-    case Kind::tunnelSwitchTopology: REQUIRE(P); return make(KestSuiteApp::of(A::kestTunnel), {"mode", v.use(*P), json});
-    case Kind::tunnelToggleKillSwitch: return make(KestSuiteApp::of(A::kestTunnel), {"killswitch", toggle(), json});
-    case Kind::tunnelImportURI: REQUIRE(P); return make(KestSuiteApp::of(A::kestTunnel), {"import", v.use(*P), json});
-    case Kind::snapshotRunAll: return make(KestSuiteApp::of(A::kestSnapshot), {"run", "--all"});
-    case Kind::snapshotRunPlan:
-        if (!PN) return make(KestSuiteApp::of(A::kestSnapshot), {"run", "--all"});
-        return make(KestSuiteApp::of(A::kestSnapshot), {"run", v.use(*PN)});
-    case Kind::pomodoroToggleShield: return make(KestSuiteApp::of(A::kestPomodoro), {"shield", toggle(), json});
-    case Kind::pomodoroSyncProjectRules: return make(KestSuiteApp::of(A::kestPomodoro), {"sync-rules", json});
-    case Kind::todoCompleteTask: REQUIRE(P); return make(KestSuiteApp::of(A::kestTodo), {"done", v.use(*P)});
-    case Kind::todoRefreshFromFocus: return make(KestSuiteApp::of(A::kestTodo), {"status", json});
-    case Kind::removerScanApp: REQUIRE(PN); return make(KestSuiteApp::of(A::kestRemover), {"scan", v.use(*PN), json});
-    case Kind::removerScanOrphans: return make(KestSuiteApp::of(A::kestRemover), {"orphans", json});
-    case Kind::traySwitchProfile: REQUIRE(PN); return make(KestSuiteApp::of(A::kestTray), {"profile", "use", v.use(*PN), json});
-    case Kind::trayScanNow: return make(KestSuiteApp::of(A::kestTray), {"status", json});
-    case Kind::trayPrivacyAudit: return make(KestSuiteApp::of(A::kestTray), {"privacy-audit", json});
-    case Kind::inspectorScanMac: return make(KestSuiteApp::of(A::kestInspector), {"scan-mac", json});
-    case Kind::inspectorScanMobile: return make(KestSuiteApp::of(A::kestInspector), {"scan-mobile", json});
-    case Kind::inspectorExportPDF: {
-        QStringList arguments{"export-pdf", json};
-        if (P) arguments << "--out" << v.use(*P);
-        return make(KestSuiteApp::of(A::kestInspector), arguments);
-    }
-    case Kind::inspectorVerifyReport: REQUIRE(PN); return make(KestSuiteApp::of(A::kestInspector), {"verify-report", v.use(*PN), json});
-    case Kind::inspectorDoctor: return make(KestSuiteApp::of(A::kestInspector), {"doctor", json});
-    default: return std::nullopt;
+        case Kind::memorySmartOffload:
+            return make(KestSuiteApp::of(A::kestMemory), {"offload", "--mode", "gentle", json});
+        case Kind::memoryBalancedOffload:
+            return make(KestSuiteApp::of(A::kestMemory), {"offload", "--mode", "balanced", json});
+        case Kind::memoryThawAll:
+            return make(KestSuiteApp::of(A::kestMemory), {"thaw", "--all", json});
+        case Kind::memoryFreezePID: {
+            REQUIRE(v.PID);
+            QStringList arguments{"freeze", *v.PID, json};
+            if (N) arguments << "--name" << v.use(*N);
+            return make(KestSuiteApp::of(A::kestMemory), arguments);
+        }
+        case Kind::reaperAllFrozen:
+            return make(KestSuiteApp::of(A::kestReaper), {"kill-frozen", json});
+        case Kind::reaperProcessTree: {
+            const auto target = v.PID ? v.PID : NP;
+            REQUIRE(target);
+            return make(KestSuiteApp::of(A::kestReaper), {"kill-tree", v.PID ? *target : v.use(*target), json});
+        }
+        case Kind::batteryToggleTopUp:
+            return make(KestSuiteApp::of(A::kestBattery), {"topup", toggle(), json});
+        case Kind::onionNewIdentity:
+            return make(KestSuiteApp::of(A::kestOnion), {"newnym", json});
+        case Kind::resolverToggleShield:
+            return make(KestSuiteApp::of(A::kestResolver), {"shield", toggle(), json});
+        case Kind::resolverSwitchProfile:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestResolver), {"profile", v.use(*PN), json});
+        case Kind::automateRunWorkflow: {
+            QStringList arguments{"run"};
+            if (NP) arguments << v.use(*NP);
+            return make(KestSuiteApp::of(A::kestAutomate), arguments << json);
+        }
+        case Kind::seekQuickSearch:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestSeek), {"search", v.use(*PN), "--limit", "25", json});
+        case Kind::laterSaveURL: {
+            if (!P) return make(KestSuiteApp::of(A::kestLater), {"save", "--clipboard", json});
+            QStringList arguments{"save", v.use(*P), json};
+            if (N) arguments << "--title" << v.use(*N);
+            return make(KestSuiteApp::of(A::kestLater), arguments);
+        }
+        case Kind::sageAskPrompt:
+            REQUIRE(P);
+            return make(KestSuiteApp::of(A::kestSage), {"ask", v.use(*P), json});
+        case Kind::sageIndexFolder:
+            REQUIRE(P);
+            return make(KestSuiteApp::of(A::kestSage), {"index", v.use(*P), json});
+        case Kind::queryRunQuery:
+        case Kind::gridRunSQL: {
+            const auto pair = parsePathAndSQL(envelope.payload, envelope.targetName);
+            REQUIRE(pair);
+            const bool query = envelope.kind == Kind::queryRunQuery;
+            return make(query ? KestSuiteApp::of(A::kestQuery) : KestSuiteApp::of(A::kestGrid),
+                        {query ? "query" : "sql", v.use(pair->path), v.use(pair->statement), json});
+        }
+        case Kind::hostingParkFolder:
+            REQUIRE(P);
+            return make(KestSuiteApp::of(A::kestHosting), {"park", v.use(*P)});
+        case Kind::hostingToggleTLS:
+            return make(KestSuiteApp::of(A::kestHosting), {"secure", P ? v.use(*P) : QStringLiteral("all")});
+        case Kind::cratesRefresh:
+            return make(KestSuiteApp::of(A::kestCrates), {"status", json});
+        case Kind::cratesStartAll:
+            return make(KestSuiteApp::of(A::kestCrates), {"start-all", json});
+        case Kind::cratesStopAll:
+            return make(KestSuiteApp::of(A::kestCrates), {"stop-all", json});
+        case Kind::cratesPruneDangling:
+            return make(KestSuiteApp::of(A::kestCrates), {"prune", json});
+        case Kind::reposRefresh:
+        case Kind::reposGenerateAICommit: {
+            QStringList arguments{envelope.kind == Kind::reposRefresh ? "refresh" : "ai-commit"};
+            if (PN) arguments << v.use(*PN);
+            return make(KestSuiteApp::of(A::kestRepos), arguments << json);
+        }
+        case Kind::volumesRefreshDrives:
+            return make(KestSuiteApp::of(A::kestVolumes), {"list", json});
+        case Kind::volumesEjectAllExternal:
+            return make(KestSuiteApp::of(A::kestVolumes), {"eject-all", json});
+        case Kind::bastionToggleLockdown:
+            return make(KestSuiteApp::of(A::kestBastion), {"lockdown", toggle(), json});
+        case Kind::bastionSetMode:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestBastion), {"mode", v.use(*PN), json});
+        case Kind::bastionSwitchProfile:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestBastion), {"profile", v.use(*PN), json});
+        case Kind::bastionBlockProcess:
+            REQUIRE(NP);
+            return make(KestSuiteApp::of(A::kestBastion), {"block", v.use(*NP), json});
+        case Kind::hypervisorRefresh:
+            return make(KestSuiteApp::of(A::kestHypervisor), {"list", json});
+        case Kind::hypervisorStartMachine:
+            REQUIRE(NP);
+            return make(KestSuiteApp::of(A::kestHypervisor), {"start", v.use(*NP), "--headless"});
+        case Kind::hypervisorStopMachine:
+            REQUIRE(NP);
+            return make(KestSuiteApp::of(A::kestHypervisor), {"stop", v.use(*NP)});
+        case Kind::hypervisorCreateSnapshot: {
+            REQUIRE(NP);
+            QStringList arguments{"snapshot", v.use(*NP)};
+            if (N && P) arguments << v.use(*P);
+            return make(KestSuiteApp::of(A::kestHypervisor), arguments);
+        }
+        case Kind::galleryQuickUpscale:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestGallery), {"upscale", v.use(*PN), "--scale", "2", json});
+        case Kind::galleryRemoveBackground:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestGallery), {"remove-bg", v.use(*PN), json});
+        case Kind::handheldScanDevices:
+            return make(KestSuiteApp::of(A::kestHandheld), {"scan", json});
+        case Kind::handheldStartBackup:
+        case Kind::handheldExportMessages: {
+            QStringList arguments{envelope.kind == Kind::handheldStartBackup ? "backup" : "export-messages"};
+            if (PN) arguments << v.use(*PN);
+            return make(KestSuiteApp::of(A::kestHandheld), arguments << json);
+        }
+        case Kind::recoveryScanSnapshots:
+            return make(KestSuiteApp::of(A::kestRecovery), {"snapshots", P ? v.use(*P) : QStringLiteral("/"), json});
+        case Kind::tunnelSwitchTopology:
+            REQUIRE(P);
+            return make(KestSuiteApp::of(A::kestTunnel), {"mode", v.use(*P), json});
+        case Kind::tunnelToggleKillSwitch:
+            return make(KestSuiteApp::of(A::kestTunnel), {"killswitch", toggle(), json});
+        case Kind::tunnelImportURI:
+            REQUIRE(P);
+            return make(KestSuiteApp::of(A::kestTunnel), {"import", v.use(*P), json});
+        case Kind::snapshotRunAll:
+            return make(KestSuiteApp::of(A::kestSnapshot), {"run", "--all"});
+        case Kind::snapshotRunPlan:
+            if (!PN) return make(KestSuiteApp::of(A::kestSnapshot), {"run", "--all"});
+            return make(KestSuiteApp::of(A::kestSnapshot), {"run", v.use(*PN)});
+        case Kind::pomodoroToggleShield:
+            return make(KestSuiteApp::of(A::kestPomodoro), {"shield", toggle(), json});
+        case Kind::pomodoroSyncProjectRules:
+            return make(KestSuiteApp::of(A::kestPomodoro), {"sync-rules", json});
+        case Kind::todoCompleteTask:
+            REQUIRE(P);
+            return make(KestSuiteApp::of(A::kestTodo), {"done", v.use(*P)});
+        case Kind::todoRefreshFromFocus:
+            return make(KestSuiteApp::of(A::kestTodo), {"status", json});
+        case Kind::removerScanApp:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestRemover), {"scan", v.use(*PN), json});
+        case Kind::removerScanOrphans:
+            return make(KestSuiteApp::of(A::kestRemover), {"orphans", json});
+        case Kind::traySwitchProfile:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestTray), {"profile", "use", v.use(*PN), json});
+        case Kind::trayScanNow:
+            return make(KestSuiteApp::of(A::kestTray), {"status", json});
+        case Kind::trayPrivacyAudit:
+            return make(KestSuiteApp::of(A::kestTray), {"privacy-audit", json});
+        case Kind::inspectorScanMac:
+            return make(KestSuiteApp::of(A::kestInspector), {"scan-mac", json});
+        case Kind::inspectorScanMobile:
+            return make(KestSuiteApp::of(A::kestInspector), {"scan-mobile", json});
+        case Kind::inspectorExportPDF: {
+            QStringList arguments{"export-pdf", json};
+            if (P) arguments << "--out" << v.use(*P);
+            return make(KestSuiteApp::of(A::kestInspector), arguments);
+        }
+        case Kind::inspectorVerifyReport:
+            REQUIRE(PN);
+            return make(KestSuiteApp::of(A::kestInspector), {"verify-report", v.use(*PN), json});
+        case Kind::inspectorDoctor:
+            return make(KestSuiteApp::of(A::kestInspector), {"doctor", json});
+        default:
+            return std::nullopt;
     }
 #undef REQUIRE
 }
@@ -272,8 +335,8 @@ KestSuiteCommandResult runExecutable(const QString& executable, const QStringLis
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(qint64(clampedTimeLimit(timeoutSeconds) * 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(clampedTimeLimit(timeoutSeconds) * 1000));
     std::thread timer([&] {
         std::unique_lock guard(lock);
         if (!finished.wait_until(guard, deadline, [&] { return done; })) cancellation->cancel();
@@ -329,7 +392,8 @@ KestSuiteCommandResult runRawCLI(KestSuiteApp member, const QStringList& argumen
     result.exitCode = 127;
     result.stderrText = raw + QStringLiteral(" CLI binary not found.");
     result.transport = KestSuiteCommandTransport::unavailable();
-    result.summary = kestText(raw + QStringLiteral(" CLI is not installed."), raw + QStringLiteral(" CLI aracı kurulu değil."));
+    result.summary =
+        kestText(raw + QStringLiteral(" CLI is not installed."), raw + QStringLiteral(" CLI aracı kurulu değil."));
     return result;
 }
 
@@ -342,14 +406,17 @@ QString extractSummary(const QString& stdoutText, const QString& stderrText, con
             if (v.isString() && !v.toString().isEmpty()) return v.toString();
         }
     } else if (document.isArray()) {
-        return binaryName + QStringLiteral(": ") + QString::number(document.array().size()) + QStringLiteral(" item(s)");
+        return binaryName + QStringLiteral(": ") + QString::number(document.array().size()) +
+               QStringLiteral(" item(s)");
     }
     const QString& text = (exitCode != 0 && !stderrText.isEmpty()) ? stderrText : stdoutText;
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
     for (const QString& line : text.split(lineBreaks, Qt::SkipEmptyParts)) {
         QStringView rest(line);
-        while (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t')) rest = rest.mid(1);
-        while (!rest.isEmpty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.chop(1);
+        while (!rest.isEmpty() && (rest.front() == u' ' || rest.front() == u'\t'))
+            rest = rest.mid(1);
+        while (!rest.isEmpty() && (rest.back() == u' ' || rest.back() == u'\t'))
+            rest.chop(1);
         if (!rest.isEmpty()) return line.trimmed();
     }
     if (exitCode != 0) return binaryName + QStringLiteral(" exited with code ") + QString::number(exitCode) + u'.';

@@ -24,16 +24,21 @@ std::optional<KestSuiteCommandKind> fromRawValue(QStringView text) {
     return std::nullopt;
 }
 
-KestSuiteCommandExecutionStyle executionStyle(KestSuiteCommandKind kind) { return row(kind).style; }
+KestSuiteCommandExecutionStyle executionStyle(KestSuiteCommandKind kind) {
+    return row(kind).style;
+}
 bool isHeadlessFeature(KestSuiteCommandKind kind) {
     return executionStyle(kind) == KestSuiteCommandExecutionStyle::headlessFeature;
 }
-KestSuiteApp owner(KestSuiteCommandKind kind) { return row(kind).owner; }
+KestSuiteApp owner(KestSuiteCommandKind kind) {
+    return row(kind).owner;
+}
 
 const std::array<KestSuiteCommandKind, KestSuiteCommandCatalogue::caseCount>& allCases() {
     static const auto all = [] {
         std::array<KestSuiteCommandKind, KestSuiteCommandCatalogue::caseCount> cases{};
-        for (int i = 0; i < KestSuiteCommandCatalogue::caseCount; ++i) cases[std::size_t(i)] = KestSuiteCommandKind(i);
+        for (int i = 0; i < KestSuiteCommandCatalogue::caseCount; ++i)
+            cases[std::size_t(i)] = KestSuiteCommandKind(i);
         return cases;
     }();
     return all;
@@ -41,9 +46,12 @@ const std::array<KestSuiteCommandKind, KestSuiteCommandCatalogue::caseCount>& al
 
 QString styleRawValue(KestSuiteCommandExecutionStyle style) {
     switch (style) {
-    case KestSuiteCommandExecutionStyle::headlessFeature: return QStringLiteral("headlessFeature");
-    case KestSuiteCommandExecutionStyle::overlayOrMiniUI: return QStringLiteral("overlayOrMiniUI");
-    case KestSuiteCommandExecutionStyle::openUI: return QStringLiteral("openUI");
+        case KestSuiteCommandExecutionStyle::headlessFeature:
+            return QStringLiteral("headlessFeature");
+        case KestSuiteCommandExecutionStyle::overlayOrMiniUI:
+            return QStringLiteral("overlayOrMiniUI");
+        case KestSuiteCommandExecutionStyle::openUI:
+            return QStringLiteral("openUI");
     }
     return {};
 }

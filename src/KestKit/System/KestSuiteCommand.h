@@ -19,6 +19,7 @@
 enum class KestSuiteCommandExecutionStyle { headlessFeature, overlayOrMiniUI, openUI };
 
 // X(case, owner, style): H headless, O overlay or mini window, U opens a window.
+// clang-format off
 #define KEST_SUITE_COMMANDS(X)                                                                                        \
     X(memorySmartOffload, kestMemory, H) X(memoryBalancedOffload, kestMemory, H) X(memoryThawAll, kestMemory, H)      \
     X(memoryFreezePID, kestMemory, H) X(memoryOpenDiskLab, kestMemory, U) X(memoryOpenAppFreezer, kestMemory, U)      \
@@ -96,6 +97,7 @@ enum class KestSuiteCommandExecutionStyle { headlessFeature, overlayOrMiniUI, op
     X(inspectorScanMac, kestInspector, H) X(inspectorScanMobile, kestInspector, H)                                    \
     X(inspectorExportPDF, kestInspector, H) X(inspectorVerifyReport, kestInspector, H)                                \
     X(inspectorDoctor, kestInspector, H) X(inspectorOpenLab, kestInspector, U) X(inspectorOpenStudio, kestInspector, U)
+// clang-format on
 
 #define KEST_SUITE_COMMAND_CASE(name, owner, style) name,
 enum class KestSuiteCommandKind { KEST_SUITE_COMMANDS(KEST_SUITE_COMMAND_CASE) };

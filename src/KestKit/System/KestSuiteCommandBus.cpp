@@ -38,11 +38,15 @@ KestSuiteCommandResult dispatched(KestSuiteCommandKind kind, KestSuiteApp member
                             QStringLiteral("%1 uygulamasına iletildi.").arg(m)));
 }
 
-bool validTargetPID(const std::optional<qint32>& pid) { return !pid || *pid >= 2; }
+bool validTargetPID(const std::optional<qint32>& pid) {
+    return !pid || *pid >= 2;
+}
 
 }  // namespace
 
-KestSuiteCommandListener::~KestSuiteCommandListener() { firstCheck_.cancel(); }
+KestSuiteCommandListener::~KestSuiteCommandListener() {
+    firstCheck_.cancel();
+}
 
 KestSuiteCommandBus::KestSuiteCommandBus(std::optional<QString> baseDirectory, const KestSuiteNotifier& notifier,
                                          Scheduler& scheduler, KestSuiteDesktop desktop)
@@ -128,20 +132,19 @@ std::unique_ptr<KestSuiteCommandListener> KestSuiteCommandBus::startListening(
 }
 
 std::unique_ptr<KestSuiteObservation> KestSuiteCommandBus::observeDataChanged(KestSuiteApp member,
-                                                                             std::function<void()> handler) {
+                                                                              std::function<void()> handler) {
     QPointer<KestSuiteCommandBus> bus(this);
     Scheduler* scheduler = scheduler_;
-    return notifier_->observe(KestSuiteCLIBridge::dataChangedNotificationName(member),
-                              [bus, scheduler, handler](const auto&) { scheduler->post(QPointer<QObject>(bus.data()), handler); });
+    return notifier_->observe(
+        KestSuiteCLIBridge::dataChangedNotificationName(member),
+        [bus, scheduler, handler](const auto&) { scheduler->post(QPointer<QObject>(bus.data()), handler); });
 }
 
 KestSuiteCommandEnvelope KestSuiteCommandBus::makeEnvelope(const KestSuiteCommandRequest& request) const {
     QDateTime now = QDateTime::currentDateTimeUtc();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return {QUuid::createUuid(), now,
-            request.from,        request.to,
-            request.kind,        request.targetPID,
-            request.targetName,  request.payload};
+    return {QUuid::createUuid(), now, request.from, request.to, request.kind, request.targetPID, request.targetName,
+            request.payload};
 }
 
 KestSuiteCommandResult KestSuiteCommandBus::deliverToWindow(const KestSuiteCommandRequest& request,
@@ -151,7 +154,8 @@ KestSuiteCommandResult KestSuiteCommandBus::deliverToWindow(const KestSuiteComma
                        request.bringToFront;
     if (to.isRunning(desktop_)) {
         if (!enqueue(envelope))
-            return sendFailed(to, QStringLiteral("Failed to enqueue command."), KestSuiteCommandTransport::unavailable());
+            return sendFailed(to, QStringLiteral("Failed to enqueue command."),
+                              KestSuiteCommandTransport::unavailable());
         notifier_->post(notificationName(to));
         // The command is delivered; raising the window is the window manager's choice.
         if (front) to.launch(desktop_);
@@ -164,18 +168,18 @@ KestSuiteCommandResult KestSuiteCommandBus::deliverToWindow(const KestSuiteComma
         // The member never started, so nobody would take the command: take it back.
         QFile::remove(commandFilePath(to));
         const QString m = to.rawValue();
-        return outcome(false, 1, QStringLiteral("%1 could not be started.").arg(m),
-                       KestSuiteCommandTransport::unavailable(),
-                       kestText(QStringLiteral("%1 could not be started.").arg(m), QStringLiteral("%1 başlatılamadı.").arg(m)));
+        return outcome(
+            false, 1, QStringLiteral("%1 could not be started.").arg(m), KestSuiteCommandTransport::unavailable(),
+            kestText(QStringLiteral("%1 could not be started.").arg(m), QStringLiteral("%1 başlatılamadı.").arg(m)));
     }
     return dispatched(request.kind, to, KestSuiteCommandTransport::guiLaunch());
 }
 
 KestSuiteCommandResult KestSuiteCommandBus::carryOut(const KestSuiteCommandRequest& request) const {
     if (!validTargetPID(request.targetPID))
-        return outcome(false, 2, QStringLiteral("Invalid target PID."), KestSuiteCommandTransport::unavailable(),
-                       kestText(QStringLiteral("Invalid target process ID."),
-                                QStringLiteral("Geçersiz hedef süreç kimliği.")));
+        return outcome(
+            false, 2, QStringLiteral("Invalid target PID."), KestSuiteCommandTransport::unavailable(),
+            kestText(QStringLiteral("Invalid target process ID."), QStringLiteral("Geçersiz hedef süreç kimliği.")));
     const KestSuiteCommandEnvelope envelope = makeEnvelope(request);
     if (!KestSuiteCommand::isHeadlessFeature(request.kind)) return deliverToWindow(request, envelope);
 
@@ -193,9 +197,10 @@ KestSuiteCommandResult KestSuiteCommandBus::carryOut(const KestSuiteCommandReque
         return sendFailed(to, QStringLiteral("Failed to enqueue silent IPC command."),
                           KestSuiteCommandTransport::liveDaemonSilentIPC());
     notifier_->post(notificationName(to));
-    return outcome(true, 0, QString(), KestSuiteCommandTransport::liveDaemonSilentIPC(),
-                   kestText(QStringLiteral("Sent %1 silently to running %2.").arg(KestSuiteCommand::rawValue(request.kind), m),
-                            QStringLiteral("%1 arka plan işlemine sessizce iletildi.").arg(m)));
+    return outcome(
+        true, 0, QString(), KestSuiteCommandTransport::liveDaemonSilentIPC(),
+        kestText(QStringLiteral("Sent %1 silently to running %2.").arg(KestSuiteCommand::rawValue(request.kind), m),
+                 QStringLiteral("%1 arka plan işlemine sessizce iletildi.").arg(m)));
 }
 
 void KestSuiteCommandBus::execute(const KestSuiteCommandRequest& request, QObject* guard,
@@ -204,10 +209,11 @@ void KestSuiteCommandBus::execute(const KestSuiteCommandRequest& request, QObjec
     Scheduler* scheduler = scheduler_;
     // The bus outlives its work (as the scheduler does); the completion waits for its owner.
     const KestSuiteCommandBus* self = this;
-    scheduler_->runDetached(TaskPriority::userInitiated, [self, scheduler, owner, request, completion](const TaskHandle&) {
-        KestSuiteCommandResult result = self->carryOut(request);
-        scheduler->post(owner, [completion, result] { completion(result); });
-    });
+    scheduler_->runDetached(TaskPriority::userInitiated,
+                            [self, scheduler, owner, request, completion](const TaskHandle&) {
+                                KestSuiteCommandResult result = self->carryOut(request);
+                                scheduler->post(owner, [completion, result] { completion(result); });
+                            });
 }
 
 bool KestSuiteCommandBus::send(const KestSuiteCommandRequest& request) {

@@ -16,8 +16,7 @@ inline constexpr qint64 maximumFileBytes = 1 << 20;
 // cannot be read.
 std::optional<QByteArray> readBounded(const QString& path);
 // The same for a name inside an open folder (a folder being listed), sparing the path walk.
-std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name,
-                                        qint64 maximumBytes = maximumFileBytes);
+std::optional<QByteArray> readBoundedAt(int folderDescriptor, const char* name, qint64 maximumBytes = maximumFileBytes);
 // With a bound of the caller's (a downloaded document the suite caches).
 std::optional<QByteArray> readBounded(const QString& path, qint64 maximumBytes);
 // Makes the folder (0700 for each folder made) and replaces the file with the bytes (0600).

@@ -13,7 +13,8 @@ constexpr int maximumDepth = 64;
 // Bytes a string may hold as they are: printable ASCII except the quote and the backslash.
 constexpr auto plainByte = [] {
     std::array<bool, 256> table{};
-    for (int c = 0x20; c < 0x80; ++c) table[size_t(c)] = c != '"' && c != '\\';
+    for (int c = 0x20; c < 0x80; ++c)
+        table[size_t(c)] = c != '"' && c != '\\';
     return table;
 }();
 
@@ -34,7 +35,8 @@ public:
 
 private:
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            ++p_;
     }
 
     bool literal(const char* word) {
@@ -47,13 +49,26 @@ private:
         skipSpace();
         if (p_ == end_) return false;
         switch (*p_) {
-        case '{': return object(out, depth + 1);
-        case '[': return array(out, depth + 1);
-        case '"': out.type = Value::Type::string; return string(out.text, out.escaped);
-        case 't': out.type = Value::Type::boolean; out.boolean = true; return literal("true");
-        case 'f': out.type = Value::Type::boolean; out.boolean = false; return literal("false");
-        case 'n': out.type = Value::Type::null; return literal("null");
-        default: return number(out);
+            case '{':
+                return object(out, depth + 1);
+            case '[':
+                return array(out, depth + 1);
+            case '"':
+                out.type = Value::Type::string;
+                return string(out.text, out.escaped);
+            case 't':
+                out.type = Value::Type::boolean;
+                out.boolean = true;
+                return literal("true");
+            case 'f':
+                out.type = Value::Type::boolean;
+                out.boolean = false;
+                return literal("false");
+            case 'n':
+                out.type = Value::Type::null;
+                return literal("null");
+            default:
+                return number(out);
         }
     }
 
@@ -61,7 +76,7 @@ private:
         if (depth > maximumDepth) return false;
         out.type = Value::Type::object;
         out.members.reserve(16);  // the suite's records hold up to 27 keys; one growth at most
-        ++p_;  // '{'
+        ++p_;                     // '{'
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
@@ -142,7 +157,8 @@ private:
         escaped = false;
         while (p_ != end_) {
             // Plain printable ASCII, the bulk of every suite file, in a tight loop.
-            while (p_ != end_ && plainByte[static_cast<unsigned char>(*p_)]) ++p_;
+            while (p_ != end_ && plainByte[static_cast<unsigned char>(*p_)])
+                ++p_;
             if (p_ == end_) break;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
@@ -166,7 +182,8 @@ private:
                         p_ += 2;
                         if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
                     }
-                } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') {
+                } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' &&
+                           e != 't') {
                     return false;
                 }
                 continue;
@@ -184,10 +201,17 @@ private:
         const unsigned char c = static_cast<unsigned char>(*p_);
         int length = 0;
         unsigned code = 0;
-        if (c >= 0xC2 && c <= 0xDF) { length = 2; code = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { length = 3; code = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { length = 4; code = c & 0x07; }
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            code = c & 0x07;
+        } else
+            return false;
         if (end_ - p_ < length) return false;
         for (int i = 1; i < length; ++i) {
             const unsigned char next = static_cast<unsigned char>(p_[i]);
@@ -209,7 +233,8 @@ private:
         if (*p_ == '0') {
             ++p_;
         } else if (*p_ >= '1' && *p_ <= '9') {
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
         } else {
             return false;
         }
@@ -217,14 +242,16 @@ private:
             integral = false;
             ++p_;
             if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
         }
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             integral = false;
             ++p_;
             if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
             if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
         }
         out.type = Value::Type::number;
         if (integral) {
@@ -294,23 +321,35 @@ QString Value::string() const {
         const char e = text[i + 1];
         i += 2;
         switch (e) {
-        case 'b': out.append(u'\b'); break;
-        case 'f': out.append(u'\f'); break;
-        case 'n': out.append(u'\n'); break;
-        case 'r': out.append(u'\r'); break;
-        case 't': out.append(u'\t'); break;
-        case 'u': {
-            unsigned code = hex(i);
-            i += 4;
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                const unsigned low = hex(i + 2);
-                i += 6;
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            case 'b':
+                out.append(u'\b');
+                break;
+            case 'f':
+                out.append(u'\f');
+                break;
+            case 'n':
+                out.append(u'\n');
+                break;
+            case 'r':
+                out.append(u'\r');
+                break;
+            case 't':
+                out.append(u'\t');
+                break;
+            case 'u': {
+                unsigned code = hex(i);
+                i += 4;
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    const unsigned low = hex(i + 2);
+                    i += 6;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                appendUtf16(out, code);
+                break;
             }
-            appendUtf16(out, code);
-            break;
-        }
-        default: out.append(QChar(char16_t(e))); break;  // " \ /
+            default:
+                out.append(QChar(char16_t(e)));
+                break;  // " \ /
         }
         plainStart = i;
     }
@@ -318,7 +357,9 @@ QString Value::string() const {
     return out;
 }
 
-std::optional<Value> parse(QByteArrayView bytes) { return Parser(bytes).document(); }
+std::optional<Value> parse(QByteArrayView bytes) {
+    return Parser(bytes).document();
+}
 
 bool decode(const Value& v, bool& out) {
     if (v.type != Value::Type::boolean) return false;

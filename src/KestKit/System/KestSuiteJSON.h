@@ -27,9 +27,9 @@ struct Value {
     bool isInteger = false;  // the number was written as an integer that fits 64 bits
     qint64 integer = 0;
     double number = 0;
-    std::string_view text;   // a string's bytes as written (escapes still in when `escaped`)
+    std::string_view text;  // a string's bytes as written (escapes still in when `escaped`)
     bool escaped = false;
-    std::vector<Value> items;                              // array elements
+    std::vector<Value> items;     // array elements
     std::vector<Member> members;  // object members, in the order written
 
     bool isNull() const { return type == Type::null; }

@@ -43,9 +43,8 @@ std::unique_ptr<KestSuiteObservation> KestSuiteNotifier::observe(const QString& 
     if (QCoreApplication* app = QCoreApplication::instance(); app && observation->thread() != app->thread())
         observation->moveToThread(app->thread());
     if (connection_.isConnected())
-        observation->connected_ =
-            observation->connection_.connect(QString(), objectPath, interfaceName, signalName, QStringList{name},
-                                             QStringLiteral("sbs"), observation.get(),
-                                             SLOT(deliver(QString, bool, QString)));
+        observation->connected_ = observation->connection_.connect(
+            QString(), objectPath, interfaceName, signalName, QStringList{name}, QStringLiteral("sbs"),
+            observation.get(), SLOT(deliver(QString, bool, QString)));
     return observation;
 }

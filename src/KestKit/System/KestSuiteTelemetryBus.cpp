@@ -45,25 +45,29 @@ QString KestSuiteTelemetryBus::defaultBaseDirectory() {
     return QDir(data).filePath(QStringLiteral("Kestrolyn/SuiteTelemetry"));
 }
 
-QString KestSuiteTelemetryBus::tilesDirectory() const { return QDir(baseDirectory_).filePath(QStringLiteral("LiveTiles")); }
+QString KestSuiteTelemetryBus::tilesDirectory() const {
+    return QDir(baseDirectory_).filePath(QStringLiteral("LiveTiles"));
+}
 
 std::optional<QString> KestSuiteTelemetryBus::statusFileName(KestSuiteApp member) {
     using I = KestAppIdentity;
     switch (member.identity()) {
-    case I::kestMemory:
-    case I::kestSensors:
-    case I::kestReaper:
-    case I::kestFader:
-    case I::kestTunes:
-    case I::kestPomodoro:
-    case I::kestTodo:
-        return member.lowerRawValue() + QStringLiteral("-live.json");
-    default:
-        return std::nullopt;
+        case I::kestMemory:
+        case I::kestSensors:
+        case I::kestReaper:
+        case I::kestFader:
+        case I::kestTunes:
+        case I::kestPomodoro:
+        case I::kestTodo:
+            return member.lowerRawValue() + QStringLiteral("-live.json");
+        default:
+            return std::nullopt;
     }
 }
 
-void KestSuiteTelemetryBus::notifyUpdated() const { notifier_->post(telemetryUpdatedNotification); }
+void KestSuiteTelemetryBus::notifyUpdated() const {
+    notifier_->post(telemetryUpdatedNotification);
+}
 
 template <typename Record>
 void KestSuiteTelemetryBus::publishStatus(const QString& fileName, const Record& record) const {
@@ -112,7 +116,8 @@ void KestSuiteTelemetryBus::publishTodoStatus(const KestTodoLiveStatus& status, 
 std::optional<KestMemoryLiveStatus> KestSuiteTelemetryBus::readMemoryStatus(const QDateTime& now, double maxAge) const {
     return readStatus<KestMemoryLiveStatus>(KEST_STATUS_FILE(kestMemory), now, maxAge);
 }
-std::optional<KestSensorsLiveStatus> KestSuiteTelemetryBus::readSensorsStatus(const QDateTime& now, double maxAge) const {
+std::optional<KestSensorsLiveStatus> KestSuiteTelemetryBus::readSensorsStatus(const QDateTime& now,
+                                                                              double maxAge) const {
     return readStatus<KestSensorsLiveStatus>(KEST_STATUS_FILE(kestSensors), now, maxAge);
 }
 std::optional<KestReaperLiveStatus> KestSuiteTelemetryBus::readReaperStatus(const QDateTime& now, double maxAge) const {
@@ -125,7 +130,7 @@ std::optional<KestTunesLiveStatus> KestSuiteTelemetryBus::readTunesStatus(const 
     return readStatus<KestTunesLiveStatus>(KEST_STATUS_FILE(kestTunes), now, maxAge);
 }
 std::optional<KestPomodoroLiveStatus> KestSuiteTelemetryBus::readPomodoroStatus(const QDateTime& now,
-                                                                               double maxAge) const {
+                                                                                double maxAge) const {
     return readStatus<KestPomodoroLiveStatus>(KEST_STATUS_FILE(kestPomodoro), now, maxAge);
 }
 std::optional<KestTodoLiveStatus> KestSuiteTelemetryBus::readTodoStatus(const QDateTime& now, double maxAge) const {
@@ -173,7 +178,8 @@ QList<KestLiveActivityTile> KestSuiteTelemetryBus::readLiveTiles(const QDateTime
     return tiles;
 }
 
-std::unique_ptr<KestSuiteObservation> KestSuiteTelemetryBus::observeTelemetryUpdates(std::function<void()> handler) const {
+std::unique_ptr<KestSuiteObservation> KestSuiteTelemetryBus::observeTelemetryUpdates(
+    std::function<void()> handler) const {
     return notifier_->observe(telemetryUpdatedNotification,
                               [handler = std::move(handler)](const std::optional<QString>&) {
                                   if (handler) handler();
@@ -206,7 +212,8 @@ std::optional<QString> KestSuiteTelemetryBus::detectDockDropTarget(const KestDoc
         const double midY = dragged.y + dragged.height / 2;
         if (midX >= target.x && midX < target.x + target.width && midY >= target.y && midY < target.y + target.height)
             return true;
-        const double overlapWidth = std::min(dragged.x + dragged.width, target.x + target.width) - std::max(dragged.x, target.x);
+        const double overlapWidth =
+            std::min(dragged.x + dragged.width, target.x + target.width) - std::max(dragged.x, target.x);
         const double overlapHeight =
             std::min(dragged.y + dragged.height, target.y + target.height) - std::max(dragged.y, target.y);
         if (!(overlapWidth > 0 && overlapHeight > 0)) return false;
@@ -263,7 +270,8 @@ KestVirtualMemorySummary KestSuiteTelemetryBus::readVirtualMemorySummary(const Q
     return summary;
 }
 
-QFuture<KestVirtualMemorySummary> KestSuiteTelemetryBus::readVirtualMemorySummaryInBackground(const QDateTime& now) const {
+QFuture<KestVirtualMemorySummary> KestSuiteTelemetryBus::readVirtualMemorySummaryInBackground(
+    const QDateTime& now) const {
     // A copy: the bus holds only settings, so the worker needs nothing of the caller's.
     const KestSuiteTelemetryBus bus = *this;
     return QtConcurrent::run([bus, now] { return bus.readVirtualMemorySummary(now); });

@@ -12,7 +12,8 @@ using KestLiveStatus::saturatingAdd;
 
 qint64 sum(std::initializer_list<qint64> amounts) {
     qint64 total = 0;
-    for (const qint64 amount : amounts) total = saturatingAdd(total, amount);
+    for (const qint64 amount : amounts)
+        total = saturatingAdd(total, amount);
     return total;
 }
 
@@ -34,14 +35,16 @@ bool KestVirtualMemorySummary::isKestMemoryVirtualExpansionActive() const {
 bool KestVirtualMemorySummary::isAnyVirtualMemoryActive() const {
     return isKestMemoryVirtualExpansionActive() || swapUsedBytes > 0;
 }
-bool KestVirtualMemorySummary::isSwapActive() const { return swapUsedBytes >= 1 || swapTotalBytes > 0; }
+bool KestVirtualMemorySummary::isSwapActive() const {
+    return swapUsedBytes >= 1 || swapTotalBytes > 0;
+}
 
 qint64 KestVirtualMemorySummary::totalKestMemoryVirtualCapacityBytes() const {
     return sum({diskPoolVirtualBytes, sparseDiskVirtualBytes, ramDiskTotalBytes});
 }
 qint64 KestVirtualMemorySummary::totalVirtualAllocatedBytes() const {
-    return sum({std::max(swapTotalBytes, swapUsedBytes), diskPoolVirtualBytes, sparseDiskVirtualBytes,
-                ramDiskTotalBytes});
+    return sum(
+        {std::max(swapTotalBytes, swapUsedBytes), diskPoolVirtualBytes, sparseDiskVirtualBytes, ramDiskTotalBytes});
 }
 qint64 KestVirtualMemorySummary::totalVirtualUsedBytes() const {
     return sum({swapUsedBytes, diskPoolActualDiskBytes, sparseDiskActualBytes, ramDiskTotalBytes});
@@ -53,8 +56,12 @@ qint64 KestVirtualMemorySummary::totalEffectiveUsedBytes() const {
     return saturatingAdd(physicalUsedBytes, totalVirtualUsedBytes());
 }
 
-double KestVirtualMemorySummary::physicalUsedPercent() const { return percent(physicalUsedBytes, physicalTotalBytes); }
-double KestVirtualMemorySummary::swapUsedPercent() const { return percent(swapUsedBytes, swapTotalBytes); }
+double KestVirtualMemorySummary::physicalUsedPercent() const {
+    return percent(physicalUsedBytes, physicalTotalBytes);
+}
+double KestVirtualMemorySummary::swapUsedPercent() const {
+    return percent(swapUsedBytes, swapTotalBytes);
+}
 double KestVirtualMemorySummary::virtualUsedPercent() const {
     return percent(totalVirtualUsedBytes(), totalVirtualAllocatedBytes());
 }

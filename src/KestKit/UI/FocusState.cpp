@@ -18,7 +18,9 @@ QObject* focusedTextItem() {
     return isTextItem(focus) ? focus : nullptr;
 }
 
-bool isReadOnlyText(const QObject* object) { return isTextItem(object) && object->property("readOnly").toBool(); }
+bool isReadOnlyText(const QObject* object) {
+    return isTextItem(object) && object->property("readOnly").toBool();
+}
 
 TextFocus textFocusOf(const QObject* item) {
     if (!item) return {};

@@ -1,9 +1,9 @@
 #include "KestKit/UI/KestAISettingsCard.h"
 
 #include "KestKit/AI/KestAIModelCatalogStore.h"
-#include "KestKit/Design/KestTheme.h"
 #include "KestKit/Credits/KestCreditsAccountManager.h"
 #include "KestKit/Credits/KestCreditsAccountStore.h"
+#include "KestKit/Design/KestTheme.h"
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/UI/KestAISettingsRules.h"
 #include "KestKit/UI/KestCreditsUIFormatter.h"
@@ -15,7 +15,9 @@ namespace R = KestAISettingsRules;
 
 namespace {
 // Outside text as the card shows it.
-QString shown(const QString& text) { return KestCreditsUIFormatter::plainOutsideText(text); }
+QString shown(const QString& text) {
+    return KestCreditsUIFormatter::plainOutsideText(text);
+}
 }  // namespace
 
 // --- UI state ---------------------------------------------------------------------------------
@@ -49,11 +51,11 @@ void KestAIUnifiedSettingsUIState::setApiKeyFeedback(std::optional<QString> valu
     Q_EMIT apiKeyFeedbackChanged();
 }
 
-#define KEST_UI_FLAG(Setter, member, signal) \
+#define KEST_UI_FLAG(Setter, member, signal)                \
     void KestAIUnifiedSettingsUIState::Setter(bool value) { \
-        if (member == value) return;                         \
-        member = value;                                      \
-        Q_EMIT signal();                                     \
+        if (member == value) return;                        \
+        member = value;                                     \
+        Q_EMIT signal();                                    \
     }
 KEST_UI_FLAG(setShowBudgetEditor, showBudgetEditor_, showBudgetEditorChanged)
 KEST_UI_FLAG(setShowAllModels, showAllModels_, showAllModelsChanged)
@@ -65,31 +67,47 @@ KEST_UI_FLAG(setShowAdvancedSettings, showAdvancedSettings_, showAdvancedSetting
 
 KestAIModelBrowserRows::KestAIModelBrowserRows(KestAIUnifiedSettingsCard& card) : card_(card) {}
 
-int KestAIModelBrowserRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int KestAIModelBrowserRows::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
 QHash<int, QByteArray> KestAIModelBrowserRows::roleNames() const {
-    return {{RowId, "rowId"},          {DisplayName, "displayName"}, {Vendor, "vendor"},   {Summary, "summary"},
-            {Recommended, "recommended"}, {ReadyHere, "readyHere"},    {Selected, "selected"}, {Badges, "badges"}};
+    return {{RowId, "rowId"},
+            {DisplayName, "displayName"},
+            {Vendor, "vendor"},
+            {Summary, "summary"},
+            {Recommended, "recommended"},
+            {ReadyHere, "readyHere"},
+            {Selected, "selected"},
+            {Badges, "badges"}};
 }
 
 QVariant KestAIModelBrowserRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || size_t(index.row()) >= visible_.size()) return {};
     const KestUnifiedModelRowItem& row = card_.rows_[visible_[size_t(index.row())]];
     switch (role) {
-    case RowId: return row.id;
-    case DisplayName: return shown(row.displayName);
-    case Vendor: return shown(row.vendor);
-    case Summary: return shown(row.summaryText);
-    case Recommended: return row.isManagedAutoRouter;
-    case ReadyHere: return row.isInstalledLocally;
-    case Selected: return card_.isRowSelected(row);
-    case Badges: {
-        QVariantList list;
-        for (const R::Badge& badge : R::badges(row, card_.language()))
-            list.append(QVariantMap{{QStringLiteral("text"), badge.text}, {QStringLiteral("tint"), badge.tint}});
-        return list;
-    }
-    default: return {};
+        case RowId:
+            return row.id;
+        case DisplayName:
+            return shown(row.displayName);
+        case Vendor:
+            return shown(row.vendor);
+        case Summary:
+            return shown(row.summaryText);
+        case Recommended:
+            return row.isManagedAutoRouter;
+        case ReadyHere:
+            return row.isInstalledLocally;
+        case Selected:
+            return card_.isRowSelected(row);
+        case Badges: {
+            QVariantList list;
+            for (const R::Badge& badge : R::badges(row, card_.language()))
+                list.append(QVariantMap{{QStringLiteral("text"), badge.text}, {QStringLiteral("tint"), badge.tint}});
+            return list;
+        }
+        default:
+            return {};
     }
 }
 
@@ -102,7 +120,8 @@ void KestAIModelBrowserRows::refilter(bool rowsAreNew) {
         if (!card_.rows_[i].passes(category)) continue;
         // The same test as `matches`, over fields lower-cased once when the rows were built.
         const QStringList& fields = card_.searchText_[size_t(i)];
-        if (needle.isEmpty() || std::any_of(fields.begin(), fields.end(), [&](const QString& f) { return f.contains(needle); }))
+        if (needle.isEmpty() ||
+            std::any_of(fields.begin(), fields.end(), [&](const QString& f) { return f.contains(needle); }))
             next.push_back(i);
     }
     if (!rowsAreNew && next == visible_) return;
@@ -139,7 +158,8 @@ void KestAIModelBrowserRows::update(const std::vector<qsizetype>& next) {
             continue;
         }
         size_t begin = end - 1;
-        while (begin > 0 && !keep[begin - 1]) --begin;
+        while (begin > 0 && !keep[begin - 1])
+            --begin;
         beginRemoveRows({}, int(begin), int(end) - 1);
         visible_.erase(visible_.begin() + qsizetype(begin), visible_.begin() + qsizetype(end));
         endRemoveRows();
@@ -153,9 +173,11 @@ void KestAIModelBrowserRows::update(const std::vector<qsizetype>& next) {
             continue;
         }
         size_t runEnd = k;
-        while (runEnd < next.size() && !(at < visible_.size() && visible_[at] == next[runEnd])) ++runEnd;
+        while (runEnd < next.size() && !(at < visible_.size() && visible_[at] == next[runEnd]))
+            ++runEnd;
         beginInsertRows({}, int(at), int(at + (runEnd - k)) - 1);
-        visible_.insert(visible_.begin() + qsizetype(at), next.begin() + qsizetype(k), next.begin() + qsizetype(runEnd));
+        visible_.insert(visible_.begin() + qsizetype(at), next.begin() + qsizetype(k),
+                        next.begin() + qsizetype(runEnd));
         endInsertRows();
         at += runEnd - k;
         k = runEnd;
@@ -178,15 +200,19 @@ KestAIUnifiedSettingsCard::KestAIUnifiedSettingsCard(QObject* parent)
         browserRows_.refilter();
         Q_EMIT categoriesChanged();
     });
-    connect(&uiState_, &KestAIUnifiedSettingsUIState::apiKeyInputChanged, this, &KestAIUnifiedSettingsCard::keyStateChanged);
+    connect(&uiState_, &KestAIUnifiedSettingsUIState::apiKeyInputChanged, this,
+            &KestAIUnifiedSettingsCard::keyStateChanged);
     rebuildRows();
 }
 
 KestAIUnifiedSettingsCard::~KestAIUnifiedSettingsCard() {
-    for (const auto& connection : std::as_const(storeConnections_)) disconnect(connection);
+    for (const auto& connection : std::as_const(storeConnections_))
+        disconnect(connection);
 }
 
-KestLanguage KestAIUnifiedSettingsCard::language() const { return uiState_.language(languageOverride_); }
+KestLanguage KestAIUnifiedSettingsCard::language() const {
+    return uiState_.language(languageOverride_);
+}
 
 QString KestAIUnifiedSettingsCard::t(const QString& en, const QString& tr) const {
     return kestText(en, tr, std::nullopt, language());
@@ -241,7 +267,9 @@ void KestAIUnifiedSettingsCard::setConfig(const KestAIConfig& config) {
     }
 }
 
-void KestAIUnifiedSettingsCard::writeConfig(const KestAIConfig& config) { setConfig(config); }
+void KestAIUnifiedSettingsCard::writeConfig(const KestAIConfig& config) {
+    setConfig(config);
+}
 
 void KestAIUnifiedSettingsCard::setHasSavedAPIKey(bool value) {
     if (hasSavedAPIKey_ == value) return;
@@ -276,8 +304,10 @@ void KestAIUnifiedSettingsCard::setLanguageOverride(std::optional<KestLanguage> 
     if (languageOverride_ == value) return;
     const KestLanguage before = language();
     languageOverride_ = value;
-    if (language() != before) languageDidChange();
-    else Q_EMIT languageChanged();
+    if (language() != before)
+        languageDidChange();
+    else
+        Q_EMIT languageChanged();
 }
 
 void KestAIUnifiedSettingsCard::setLanguageOverrideCode(const QString& code) {
@@ -297,7 +327,8 @@ void KestAIUnifiedSettingsCard::setCreditsStore(KestCreditsAccountStore* store) 
 
 void KestAIUnifiedSettingsCard::setCatalogStore(KestAIModelCatalogStore* store) {
     const bool changes = catalogStore_ != store;
-    for (const auto& connection : std::as_const(storeConnections_)) disconnect(connection);
+    for (const auto& connection : std::as_const(storeConnections_))
+        disconnect(connection);
     storeConnections_.clear();
     catalogStore_ = store;
     if (catalogStore_) {
@@ -334,7 +365,8 @@ void KestAIUnifiedSettingsCard::rebuildRows() {
     for (const KestUnifiedModelRowItem& row : std::as_const(rows_)) {
         QStringList fields{row.displayName.toLower(), row.apiModelId.toLower(), row.vendor.toLower(),
                            row.providerId.toLower(), row.summaryText.toLower()};
-        for (const QString& tag : row.tags) fields << tag.toLower();
+        for (const QString& tag : row.tags)
+            fields << tag.toLower();
         searchText_.push_back(std::move(fields));
     }
     browserRows_.refilter(true);
@@ -342,7 +374,9 @@ void KestAIUnifiedSettingsCard::rebuildRows() {
     Q_EMIT selectionChanged();
 }
 
-QString KestAIUnifiedSettingsCard::browserTitle() const { return R::browserTitle(rows_.size(), language()); }
+QString KestAIUnifiedSettingsCard::browserTitle() const {
+    return R::browserTitle(rows_.size(), language());
+}
 
 QVariantList KestAIUnifiedSettingsCard::categories() const {
     QVariantList list;
@@ -357,25 +391,31 @@ QVariantList KestAIUnifiedSettingsCard::quickPicks() const {
     QVariantList list;
     for (const R::QuickPick& pick : R::quickPicks(rows_, language())) {
         const bool selected = isRowSelected(pick.row);
-        list.append(QVariantMap{{QStringLiteral("key"), pick.key},
-                                {QStringLiteral("title"), pick.title},
-                                {QStringLiteral("badge"), selected ? QStringLiteral("✓ ") + t(QStringLiteral("Selected"), QStringLiteral("Seçili")) : pick.badge},
-                                {QStringLiteral("badgeTint"), selected ? QStringLiteral("success") : pick.badgeTint},
-                                {QStringLiteral("description"), pick.description},
-                                {QStringLiteral("rowName"), shown(pick.row.displayName)},
-                                {QStringLiteral("selected"), selected}});
+        list.append(QVariantMap{
+            {QStringLiteral("key"), pick.key},
+            {QStringLiteral("title"), pick.title},
+            {QStringLiteral("badge"),
+             selected ? QStringLiteral("✓ ") + t(QStringLiteral("Selected"), QStringLiteral("Seçili")) : pick.badge},
+            {QStringLiteral("badgeTint"), selected ? QStringLiteral("success") : pick.badgeTint},
+            {QStringLiteral("description"), pick.description},
+            {QStringLiteral("rowName"), shown(pick.row.displayName)},
+            {QStringLiteral("selected"), selected}});
     }
     return list;
 }
 
 QString KestAIUnifiedSettingsCard::activeChipText() const {
     // A row's name is catalogue text; the configured model is the host's own and stays as stored.
-    const bool fromRow = std::any_of(rows_.begin(), rows_.end(), [&](const KestUnifiedModelRowItem& row) { return isRowSelected(row); });
+    const bool fromRow =
+        std::any_of(rows_.begin(), rows_.end(), [&](const KestUnifiedModelRowItem& row) { return isRowSelected(row); });
     const QString label = R::activeLabel(rows_, config_);
-    return t(QStringLiteral("Active"), QStringLiteral("Aktif")) + QStringLiteral(": ") + (fromRow ? shown(label) : label);
+    return t(QStringLiteral("Active"), QStringLiteral("Aktif")) + QStringLiteral(": ") +
+           (fromRow ? shown(label) : label);
 }
 
-bool KestAIUnifiedSettingsCard::isRowSelected(const KestUnifiedModelRowItem& row) const { return R::isRowSelected(row, config_); }
+bool KestAIUnifiedSettingsCard::isRowSelected(const KestUnifiedModelRowItem& row) const {
+    return R::isRowSelected(row, config_);
+}
 
 void KestAIUnifiedSettingsCard::applyModelSelection(const KestUnifiedModelRowItem& row) {
     static const KestAIModelCatalogDocument none;
@@ -385,10 +425,13 @@ void KestAIUnifiedSettingsCard::applyModelSelection(const KestUnifiedModelRowIte
         setSelectionNotice({});
         writeConfig(*selection.config);
     } else if (selection.needsCredits) {
-        setSelectionNotice(t(QStringLiteral("%1 runs through Kestrolyn Credits: your own key is used only for OpenAI models. "
-                                            "Choose Kestrolyn Credits to use it.").arg(shown(row.displayName)),
-                             QStringLiteral("%1 Kestrolyn Kredisi ile çalışır: kendi anahtarınız yalnızca OpenAI modellerinde "
-                                            "kullanılır. Kullanmak için Kestrolyn Kredisi'ni seçin.").arg(shown(row.displayName))));
+        setSelectionNotice(
+            t(QStringLiteral("%1 runs through Kestrolyn Credits: your own key is used only for OpenAI models. "
+                             "Choose Kestrolyn Credits to use it.")
+                  .arg(shown(row.displayName)),
+              QStringLiteral("%1 Kestrolyn Kredisi ile çalışır: kendi anahtarınız yalnızca OpenAI modellerinde "
+                             "kullanılır. Kullanmak için Kestrolyn Kredisi'ni seçin.")
+                  .arg(shown(row.displayName))));
     }
 }
 
@@ -399,7 +442,8 @@ void KestAIUnifiedSettingsCard::setSelectionNotice(const QString& text) {
 }
 
 void KestAIUnifiedSettingsCard::selectRow(const QString& rowId) {
-    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const KestUnifiedModelRowItem& r) { return r.id == rowId; });
+    const auto found =
+        std::find_if(rows_.begin(), rows_.end(), [&](const KestUnifiedModelRowItem& r) { return r.id == rowId; });
     if (found != rows_.end()) applyModelSelection(*found);
 }
 
@@ -408,9 +452,13 @@ void KestAIUnifiedSettingsCard::selectQuickPick(const QString& key) {
         if (pick.key == key) return applyModelSelection(pick.row);
 }
 
-void KestAIUnifiedSettingsCard::selectCategory(const QString& category) { uiState_.setSelectedCategoryValue(category); }
+void KestAIUnifiedSettingsCard::selectCategory(const QString& category) {
+    uiState_.setSelectedCategoryValue(category);
+}
 
-void KestAIUnifiedSettingsCard::clearSearch() { uiState_.setSearchQuery({}); }
+void KestAIUnifiedSettingsCard::clearSearch() {
+    uiState_.setSearchQuery({});
+}
 
 // Provider tiles and the key.
 
@@ -426,8 +474,10 @@ QVariantList KestAIUnifiedSettingsCard::providerTiles() const {
                            {QStringLiteral("icon"), QString::fromLatin1(icon)},
                            {QStringLiteral("selected"), config_.provider == provider}};
     };
-    return {tile(KestAIProvider::kestrolynCredits, t(QStringLiteral("Kestrolyn Credits"), QStringLiteral("Kestrolyn Kredisi")),
-                 store ? t(QStringLiteral("Shared Cloud Wallet"), QStringLiteral("Ortak Bulut Cüzdanı")) : portalHost, "sparkles"),
+    return {tile(KestAIProvider::kestrolynCredits,
+                 t(QStringLiteral("Kestrolyn Credits"), QStringLiteral("Kestrolyn Kredisi")),
+                 store ? t(QStringLiteral("Shared Cloud Wallet"), QStringLiteral("Ortak Bulut Cüzdanı")) : portalHost,
+                 "sparkles"),
             tile(KestAIProvider::openAI, t(QStringLiteral("Own API Key"), QStringLiteral("Kendi Anahtarım")),
                  t(QStringLiteral("OpenAI / Compatible"), QStringLiteral("OpenAI / Uyumlu")), "key.fill"),
             tile(KestAIProvider::ollamaLocal, t(QStringLiteral("Local Ollama"), QStringLiteral("Yerel Ollama")),
@@ -484,13 +534,16 @@ void KestAIUnifiedSettingsCard::finishKeyCall(quint64 call, std::optional<QStrin
         // The draft stays, so the user can try again; the host's reason is shown as it is.
         const QString reason = error->trimmed();
         uiState_.setApiKeyFeedback(
-            saved ? t(QStringLiteral("The API key was not saved: "), QStringLiteral("API anahtarı kaydedilemedi: ")) + reason
-                  : t(QStringLiteral("The API key was not removed: "), QStringLiteral("API anahtarı silinemedi: ")) + reason,
+            saved ? t(QStringLiteral("The API key was not saved: "), QStringLiteral("API anahtarı kaydedilemedi: ")) +
+                        reason
+                  : t(QStringLiteral("The API key was not removed: "), QStringLiteral("API anahtarı silinemedi: ")) +
+                        reason,
             true);
     } else {
         uiState_.setApiKeyInput({});
-        uiState_.setApiKeyFeedback(saved ? t(QStringLiteral("API key saved."), QStringLiteral("API anahtarı kaydedildi."))
-                                         : t(QStringLiteral("API key removed."), QStringLiteral("API anahtarı silindi.")));
+        uiState_.setApiKeyFeedback(
+            saved ? t(QStringLiteral("API key saved."), QStringLiteral("API anahtarı kaydedildi."))
+                  : t(QStringLiteral("API key removed."), QStringLiteral("API anahtarı silindi.")));
     }
     Q_EMIT keyStateChanged();
 }
@@ -507,7 +560,9 @@ QString KestAIUnifiedSettingsCard::catalogLine() const {
     return R::catalogLine(version, rows_.size(), local, language());
 }
 
-bool KestAIUnifiedSettingsCard::isSyncing() const { return catalogStore_ && catalogStore_->isSyncing(); }
+bool KestAIUnifiedSettingsCard::isSyncing() const {
+    return catalogStore_ && catalogStore_->isSyncing();
+}
 
 void KestAIUnifiedSettingsCard::syncCatalog() {
     if (catalogStore_ && !catalogStore_->isSyncing()) catalogStore_->refresh(true, true);
@@ -525,9 +580,13 @@ void KestAIUnifiedSettingsCard::setModelText(const QString& text) {
     writeConfig(next);
 }
 
-QString KestAIUnifiedSettingsCard::endpointPlaceholder() const { return defaultEndpoint(config_.provider); }
+QString KestAIUnifiedSettingsCard::endpointPlaceholder() const {
+    return defaultEndpoint(config_.provider);
+}
 
-QString KestAIUnifiedSettingsCard::modelPlaceholder() const { return defaultModel(config_.provider); }
+QString KestAIUnifiedSettingsCard::modelPlaceholder() const {
+    return defaultModel(config_.provider);
+}
 
 // The account step.
 
@@ -546,18 +605,23 @@ QVariantMap KestAIUnifiedSettingsCard::account() const {
     if (hasProfile) {
         const KestCreditAccountProfile& profile = *store->profile();
         map[QStringLiteral("creditsText")] =
-            KestCreditsUIFormatter::formatCredits(R::creditsAmount(profile.availableMicros, profile.creditUnitMicros), language()) +
+            KestCreditsUIFormatter::formatCredits(R::creditsAmount(profile.availableMicros, profile.creditUnitMicros),
+                                                  language()) +
             QLatin1Char(' ') + kestText(QStringLiteral("cr"), QStringLiteral("kr"), std::nullopt, language());
         map[QStringLiteral("dollarsText")] = R::dollarsText(profile.availableMicros);
         map[QStringLiteral("email")] = shown(profile.email.value_or(QString()).trimmed());
         // A link the distribution channel does not allow is left out rather than shown dead.
         map[QStringLiteral("showTopUp")] = KestDistribution::allowsExternalWebTopUpLinks(store->distributionChannel());
-        map[QStringLiteral("showSpending")] = KestDistribution::allowsExternalPortalManagementLinks(store->distributionChannel());
-        map[QStringLiteral("showSummary")] = !store->budgetWarnings().isEmpty() || store->currentAppBudget().has_value();
+        map[QStringLiteral("showSpending")] =
+            KestDistribution::allowsExternalPortalManagementLinks(store->distributionChannel());
+        map[QStringLiteral("showSummary")] =
+            !store->budgetWarnings().isEmpty() || store->currentAppBudget().has_value();
     }
     // The message wraps in its strip, as far as the wrapped boxes of the credits views go.
     map[QStringLiteral("lastError")] =
-        store ? KestCreditsUIFormatter::plainOutsideText(store->lastError().value_or(QString()).trimmed(), KestCreditsUIFormatter::wrappedLimit) : QString();
+        store ? KestCreditsUIFormatter::plainOutsideText(store->lastError().value_or(QString()).trimmed(),
+                                                         KestCreditsUIFormatter::wrappedLimit)
+              : QString();
     return map;
 }
 
@@ -592,8 +656,10 @@ void KestAIUnifiedSettingsCard::appear() {
         self->appearWaiting_ = false;
         if (self->catalogStore_) self->catalogStore_->refresh(false, true);
     };
-    if (creditsStore_) creditsStore_->refreshIfStale(300, thenCatalogue);
-    else thenCatalogue();
+    if (creditsStore_)
+        creditsStore_->refreshIfStale(300, thenCatalogue);
+    else
+        thenCatalogue();
 }
 
 void KestAIUnifiedSettingsCard::disappear() {

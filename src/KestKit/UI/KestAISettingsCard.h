@@ -23,19 +23,19 @@
 // appearances cheap.
 //
 // Threading: GUI thread only. The stores must outlive the card or be unset first.
-#include "KestKit/AI/KestAIProvider.h"
 #include "KestKit/AI/KestAIModelCatalogStore.h"
+#include "KestKit/AI/KestAIProvider.h"
 #include "KestKit/AI/KestUnifiedModelRows.h"
 #include "KestKit/Credits/KestCreditsAccountStore.h"
 #include "KestKit/UI/KestCreditsViewStore.h"
 #include "KestKit/UI/KestLanguageAwareUIState.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QColor>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,14 +51,16 @@ class KestAIUnifiedSettingsUIState : public KestLanguageAwareUIState {
     QML_NAMED_ELEMENT(KestAISettingsUIState)
     QML_UNCREATABLE("made by the card")
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(QString selectedCategory READ selectedCategoryValue WRITE setSelectedCategoryValue NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(QString selectedCategory READ selectedCategoryValue WRITE setSelectedCategoryValue NOTIFY
+                   selectedCategoryChanged)
     Q_PROPERTY(QString apiKeyInput READ apiKeyInput WRITE setApiKeyInput NOTIFY apiKeyInputChanged)
     Q_PROPERTY(QString apiKeyFeedback READ apiKeyFeedbackText NOTIFY apiKeyFeedbackChanged)
     Q_PROPERTY(bool apiKeyFeedbackIsError READ apiKeyFeedbackIsError NOTIFY apiKeyFeedbackChanged)
     Q_PROPERTY(bool showBudgetEditor READ showBudgetEditor WRITE setShowBudgetEditor NOTIFY showBudgetEditorChanged)
     Q_PROPERTY(bool showAllModels READ showAllModels WRITE setShowAllModels NOTIFY showAllModelsChanged)
     Q_PROPERTY(bool showOwnKeySection READ showOwnKeySection WRITE setShowOwnKeySection NOTIFY showOwnKeySectionChanged)
-    Q_PROPERTY(bool showAdvancedSettings READ showAdvancedSettings WRITE setShowAdvancedSettings NOTIFY showAdvancedSettingsChanged)
+    Q_PROPERTY(bool showAdvancedSettings READ showAdvancedSettings WRITE setShowAdvancedSettings NOTIFY
+                   showAdvancedSettingsChanged)
 
 public:
     explicit KestAIUnifiedSettingsUIState(QObject* parent = nullptr) : KestLanguageAwareUIState(parent) {}
@@ -203,7 +205,7 @@ public:
     bool hasSavedAPIKey() const { return hasSavedAPIKey_; }
     void setHasSavedAPIKey(bool value);
     void setOnSaveAPIKey(SaveAPIKey callback);
-    void setOnClearAPIKey(ClearAPIKey callback);  // empty: no clear button
+    void setOnClearAPIKey(ClearAPIKey callback);                // empty: no clear button
     void setOnConnectKestSage(std::function<void()> callback);  // empty: no connect button
     QColor accentColor() const { return accentColor_; }
     void setAccentColor(const QColor& value);

@@ -15,22 +15,29 @@ QString t(const char* en, const char* tr, KestLanguage language) {
 
 QString withoutOuterSlashes(QString text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin] == QLatin1Char('/')) ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char('/')) --end;
+    while (begin < end && text[begin] == QLatin1Char('/'))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char('/'))
+        --end;
     return text.mid(begin, end - begin);
 }
 
-bool sameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool sameText(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 // The catalogue's provider of a row, when a key may be sent to its base address.
-std::optional<KestAIProviderSpec> usableProvider(const KestAIModelCatalogDocument& document, const QString& providerId) {
+std::optional<KestAIProviderSpec> usableProvider(const KestAIModelCatalogDocument& document,
+                                                 const QString& providerId) {
     auto listed = document.provider(providerId);
     if (!listed || !KestCreditsAccountManager::checkedGatewayURL(withoutOuterSlashes(listed->defaultBaseUrl.trimmed())))
         return std::nullopt;
     return listed;
 }
 
-QString gatewayChat(const QString& gatewayBase) { return gatewayBase + QStringLiteral("/v1/ai/chat/completions"); }
+QString gatewayChat(const QString& gatewayBase) {
+    return gatewayBase + QStringLiteral("/v1/ai/chat/completions");
+}
 
 }  // namespace
 
@@ -60,13 +67,15 @@ Selection selectionFor(const KestUnifiedModelRowItem& row, const KestAIConfig& c
     const auto config = [](KestAIProvider provider, QString endpoint, QString model) {
         return Selection{KestAIConfig(provider, std::move(endpoint), std::move(model)), false};
     };
-    if (row.isKestrolynManaged) return config(KestAIProvider::kestrolynCredits, gatewayChat(gatewayBase), row.apiModelId);
+    if (row.isKestrolynManaged)
+        return config(KestAIProvider::kestrolynCredits, gatewayChat(gatewayBase), row.apiModelId);
     if (row.isLocal && sameText(row.providerId, "ollama"))
         return config(KestAIProvider::ollamaLocal, QStringLiteral("http://127.0.0.1:11434/api/chat"),
                       row.ollamaTag.value_or(row.apiModelId));
     const auto listed = usableProvider(document, row.providerId);
     if (row.isLocal) {
-        const QString base = listed ? withoutOuterSlashes(listed->defaultBaseUrl.trimmed()) : QStringLiteral("http://127.0.0.1:1234/v1");
+        const QString base =
+            listed ? withoutOuterSlashes(listed->defaultBaseUrl.trimmed()) : QStringLiteral("http://127.0.0.1:1234/v1");
         const QString path = listed ? listed->chatPath : QStringLiteral("/chat/completions");
         return config(KestAIProvider::openAI, base + path, row.apiModelId);
     }
@@ -88,28 +97,37 @@ QList<QuickPick> quickPicks(const QList<KestUnifiedModelRowItem>& rows, KestLang
             picks.append({QString::fromLatin1(key), std::move(title), std::move(badge), QString::fromLatin1(tint),
                           std::move(description), *row});
     };
-    add("auto", find(rows, {QStringLiteral("kestrolyn/kestrolyn-auto"), QStringLiteral("kestrolyn-auto"), QStringLiteral("openai/gpt-5-mini")}),
+    add("auto",
+        find(rows, {QStringLiteral("kestrolyn/kestrolyn-auto"), QStringLiteral("kestrolyn-auto"),
+                    QStringLiteral("openai/gpt-5-mini")}),
         t("Auto", "Otomatik", language), t("Recommended", "Önerilen", language), "success",
         t("Picks fast models for simple tasks and strong models for complex ones.",
           "Basit işlerde hızlı, zor işlerde güçlü modeli sizin yerinize kendi seçer.", language));
     add("fast", find(rows, {QStringLiteral("openai/gpt-5-mini"), QStringLiteral("google/gemini-2.5-flash")}),
         t("Fast & Economical", "Hızlı & Ekonomik", language), t("Everyday", "Günlük", language), "accentCyan",
-        t("Great for summaries, quick answers, and everyday tasks.", "Özetleme, hızlı yanıtlar ve günlük kullanım için ideal.", language));
+        t("Great for summaries, quick answers, and everyday tasks.",
+          "Özetleme, hızlı yanıtlar ve günlük kullanım için ideal.", language));
     add("capable",
-        find(rows, {QStringLiteral("anthropic/claude-sonnet-4-5"), QStringLiteral("openai/gpt-5"), QStringLiteral("google/gemini-2.5-pro")}),
+        find(rows, {QStringLiteral("anthropic/claude-sonnet-4-5"), QStringLiteral("openai/gpt-5"),
+                    QStringLiteral("google/gemini-2.5-pro")}),
         t("Most Capable", "En Güçlü", language), t("Detailed", "Detaylı", language), "accent",
-        t("Best for deep analysis, coding, and complex multi-step work.", "Detaylı analiz, kodlama ve karmaşık görevler için.", language));
+        t("Best for deep analysis, coding, and complex multi-step work.",
+          "Detaylı analiz, kodlama ve karmaşık görevler için.", language));
     std::optional<KestUnifiedModelRowItem> local;
     for (const KestUnifiedModelRowItem& row : rows)
         if (row.isLocal && row.isInstalledLocally) {
             local = row;
             break;
         }
-    if (!local) local = find(rows, {QStringLiteral("ollama/qwen3:8b"), QStringLiteral("ollama/llama3.2"), QStringLiteral("ollama/gemma3:12b")});
+    if (!local)
+        local = find(rows, {QStringLiteral("ollama/qwen3:8b"), QStringLiteral("ollama/llama3.2"),
+                            QStringLiteral("ollama/gemma3:12b")});
     const bool ready = local && local->isInstalledLocally;
     add("local", local, t("Free (Local)", "Ücretsiz (Yerel)", language),
-        ready ? t("Ready on this computer", "Bu bilgisayarda hazır", language) : t("Offline", "Çevrimdışı", language), "success",
-        ready ? t("Runs right on your computer with zero credits.", "Kredi harcamadan doğrudan bilgisayarınızda çalışır.", language)
+        ready ? t("Ready on this computer", "Bu bilgisayarda hazır", language) : t("Offline", "Çevrimdışı", language),
+        "success",
+        ready ? t("Runs right on your computer with zero credits.",
+                  "Kredi harcamadan doğrudan bilgisayarınızda çalışır.", language)
               : t("Runs free on your computer when Ollama is open.",
                   "Ollama kuruluysa kredi harcamadan bilgisayarınızda ücretsiz çalışır.", language));
     return picks;
@@ -129,7 +147,8 @@ QString priceLabel(const KestUnifiedModelRowItem& row, KestLanguage language) {
 }
 
 QList<Badge> badges(const KestUnifiedModelRowItem& row, KestLanguage language) {
-    QList<Badge> list{{priceLabel(row, language), row.isLocal ? QStringLiteral("success") : QStringLiteral("textSecondary")}};
+    QList<Badge> list{
+        {priceLabel(row, language), row.isLocal ? QStringLiteral("success") : QStringLiteral("textSecondary")}};
     if (row.minRamGb && std::isfinite(*row.minRamGb) && *row.minRamGb > 0) {
         static const char* const tints[] = {"success", "warning", "danger", "textSecondary"};
         // Rounded as a real: a catalogue may state any size, and no integer conversion can overflow.
@@ -153,16 +172,20 @@ KestAIConfig configFor(KestAIProvider provider) {
 
 KestAIModelFilterCategory categoryFor(KestAIProvider provider, bool anyLocalModelFound) {
     switch (provider) {
-    case KestAIProvider::openAI: return KestAIModelFilterCategory::cloud;
-    case KestAIProvider::kestrolynCredits: return KestAIModelFilterCategory::kestrolyn;
-    case KestAIProvider::ollamaLocal: break;
+        case KestAIProvider::openAI:
+            return KestAIModelFilterCategory::cloud;
+        case KestAIProvider::kestrolynCredits:
+            return KestAIModelFilterCategory::kestrolyn;
+        case KestAIProvider::ollamaLocal:
+            break;
     }
     return anyLocalModelFound ? KestAIModelFilterCategory::installed : KestAIModelFilterCategory::local;
 }
 
 QString catalogLine(const QString& catalogVersion, qsizetype rowCount, qsizetype localCount, KestLanguage language) {
-    return catalogVersion + QStringLiteral(" · ") + QString::number(rowCount) + QLatin1Char(' ') + t("models", "model", language) +
-           QStringLiteral(" · ") + QString::number(localCount) + QLatin1Char(' ') + t("local installed", "yerel yüklü", language);
+    return catalogVersion + QStringLiteral(" · ") + QString::number(rowCount) + QLatin1Char(' ') +
+           t("models", "model", language) + QStringLiteral(" · ") + QString::number(localCount) + QLatin1Char(' ') +
+           t("local installed", "yerel yüklü", language);
 }
 
 QString browserTitle(qsizetype rowCount, KestLanguage language) {

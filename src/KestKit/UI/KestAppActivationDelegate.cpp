@@ -52,16 +52,18 @@ QString KestAppActivationDelegate::launchMessage(const QString& appName, const Q
 void KestAppActivationDelegate::applicationDidFinishLaunching() {
     const QString name = applicationName(identity_);
     const KestAppVersion version = KestAppVersion::current(QStringLiteral("1.0.0"), QStringLiteral("100"));
-    KestAppLogger::shared(name).log(KestLogLevel::info, QStringLiteral("lifecycle"),
-                                    launchMessage(name, version.shortVersion, version.buildNumber,
-                                                  QSysInfo::prettyProductName()));
+    KestAppLogger::shared(name).log(
+        KestLogLevel::info, QStringLiteral("lifecycle"),
+        launchMessage(name, version.shortVersion, version.buildNumber, QSysInfo::prettyProductName()));
     // There is no activation policy to set on this desktop: a program with windows is a regular one.
     schedule_(100, [] { bringStudioWindowToFront(); });
 }
 
 bool KestAppActivationDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
-    if (hasVisibleWindows) bringStudioWindowToFront();
-    else Q_EMIT reopenStudioWindow();
+    if (hasVisibleWindows)
+        bringStudioWindowToFront();
+    else
+        Q_EMIT reopenStudioWindow();
     return true;
 }
 

@@ -10,8 +10,8 @@ void KestBudgetEditorUIState::hydrate(const std::optional<KestAppBudgetStatus>& 
     validationError = false;
 }
 
-KestAppBudgetEditorLook KestAppBudgetEditorBlock::look(const KestCreditsViewStore& store, const KestBudgetEditorUIState& ui,
-                                                       KestLanguage language) {
+KestAppBudgetEditorLook KestAppBudgetEditorBlock::look(const KestCreditsViewStore& store,
+                                                       const KestBudgetEditorUIState& ui, KestLanguage language) {
     const auto t = [language](const char16_t* en, const char16_t* tr) {
         return kestViewText(QString::fromUtf16(en), QString::fromUtf16(tr), language);
     };

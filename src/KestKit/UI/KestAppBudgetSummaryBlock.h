@@ -11,12 +11,12 @@
 #include "KestKit/Localization/KestLanguage.h"
 #include "KestKit/UI/KestCreditsViewStore.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 struct KestSpendRowLook {

@@ -10,12 +10,15 @@ namespace {
 
 std::optional<QUrl> httpsPage(const QString& text) {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty())
         return std::nullopt;
     return url;
 }
 
-QString chevron(bool expanded) { return expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"); }
+QString chevron(bool expanded) {
+    return expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+}
 
 }  // namespace
 
@@ -58,8 +61,8 @@ KestCreditsAuthLook KestCreditsAuthBlock::look(const KestCreditsViewStore& store
     look.openVerificationVisible = device && verificationPage(*device);
     look.openVerificationText = t(u"Open ↗", u"Aç ↗");
 
-    look.otherOptionsText =
-        t(u"Other sign-in options (Device Code, Connection Code)", u"Diğer giriş yöntemleri (Cihaz Kodu, Bağlantı Kodu)");
+    look.otherOptionsText = t(u"Other sign-in options (Device Code, Connection Code)",
+                              u"Diğer giriş yöntemleri (Cihaz Kodu, Bağlantı Kodu)");
     look.otherOptionsSymbol = chevron(ui.showOtherOptions);
     look.otherOptionsExpanded = ui.showOtherOptions;
     look.deviceCodeText = t(u"Device Code", u"Cihaz Koduyla Bağlan");
@@ -149,7 +152,9 @@ void KestCreditsAuthBlock::openBrowserPage() {
     if (const auto https = httpsPage(page->toString()); https && opener_) opener_->open(*https);
 }
 
-void KestCreditsAuthBlock::cancelSignIn() { store_->cancelPendingSignIn(); }
+void KestCreditsAuthBlock::cancelSignIn() {
+    store_->cancelPendingSignIn();
+}
 
 void KestCreditsAuthBlock::copyUserCode() {
     const std::optional<KestDeviceSignInStart> device = store_->pendingDeviceSignIn();

@@ -14,12 +14,12 @@
 #include "KestKit/Localization/KestLanguage.h"
 #include "KestKit/UI/KestCreditsViewStore.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class ClipboardService;

@@ -23,20 +23,27 @@ QString KestCreditsAmounts::balanceText(const KestCreditAccountProfile& profile,
 
 QColor KestCreditsAmounts::dotColor(KestCreditsHealthStatus health) {
     switch (health) {
-    case KestCreditsHealthStatus::disconnected: return KestGlassTokens::textMuted();
-    case KestCreditsHealthStatus::healthy: return KestGlassTokens::success();
-    case KestCreditsHealthStatus::warning: return KestGlassTokens::warning();
-    case KestCreditsHealthStatus::critical: return KestGlassTokens::danger();
+        case KestCreditsHealthStatus::disconnected:
+            return KestGlassTokens::textMuted();
+        case KestCreditsHealthStatus::healthy:
+            return KestGlassTokens::success();
+        case KestCreditsHealthStatus::warning:
+            return KestGlassTokens::warning();
+        case KestCreditsHealthStatus::critical:
+            return KestGlassTokens::danger();
     }
     return KestGlassTokens::textMuted();
 }
 
 QColor KestCreditsAmounts::borderColor(KestCreditsHealthStatus health) {
     switch (health) {
-    case KestCreditsHealthStatus::warning: return withOpacity(KestGlassTokens::warning(), 0.55f);
-    case KestCreditsHealthStatus::critical: return withOpacity(KestGlassTokens::danger(), 0.65f);
-    case KestCreditsHealthStatus::disconnected:
-    case KestCreditsHealthStatus::healthy: break;
+        case KestCreditsHealthStatus::warning:
+            return withOpacity(KestGlassTokens::warning(), 0.55f);
+        case KestCreditsHealthStatus::critical:
+            return withOpacity(KestGlassTokens::danger(), 0.65f);
+        case KestCreditsHealthStatus::disconnected:
+        case KestCreditsHealthStatus::healthy:
+            break;
     }
     return KestGlassTokens::borderSubtle();
 }
@@ -53,10 +60,11 @@ KestCreditsPillLook KestCreditsHeaderPill::look(const KestCreditsViewStore& stor
     look.label = connected ? balance : kestViewText(QStringLiteral("Credits"), QStringLiteral("Kredi"), language);
     look.dotColor = KestCreditsAmounts::dotColor(health);
     look.borderColor = KestCreditsAmounts::borderColor(health);
-    look.warningVisible = store.isSignedIn() && ((profile && profile->lowBalance) || !warnings.isEmpty() ||
-                                                 health == KestCreditsHealthStatus::warning ||
-                                                 health == KestCreditsHealthStatus::critical);
-    look.warningColor = health == KestCreditsHealthStatus::critical ? KestGlassTokens::danger() : KestGlassTokens::warning();
+    look.warningVisible = store.isSignedIn() &&
+                          ((profile && profile->lowBalance) || !warnings.isEmpty() ||
+                           health == KestCreditsHealthStatus::warning || health == KestCreditsHealthStatus::critical);
+    look.warningColor =
+        health == KestCreditsHealthStatus::critical ? KestGlassTokens::danger() : KestGlassTokens::warning();
     look.warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
     if (connected) {
         look.tooltip = balance + QStringLiteral(" · ") +
@@ -75,7 +83,8 @@ KestCreditsHeaderPill::KestCreditsHeaderPill(QObject* parent) : KestLanguageAwar
     connect(this, &KestLanguageAwareUIState::languageRevisionChanged, this, &KestCreditsHeaderPill::recompute);
 }
 
-KestCreditsHeaderPill::KestCreditsHeaderPill(KestCreditsViewStore& store, std::optional<KestLanguage> language, QObject* parent)
+KestCreditsHeaderPill::KestCreditsHeaderPill(KestCreditsViewStore& store, std::optional<KestLanguage> language,
+                                             QObject* parent)
     : KestCreditsHeaderPill(parent) {
     languageOverride_ = language;
     setStore(&store);
@@ -110,7 +119,9 @@ void KestCreditsHeaderPill::setPopoverPresented(bool presented) {
     Q_EMIT changed();
 }
 
-void KestCreditsHeaderPill::appeared() { store_->refreshIfStale(staleAfterSeconds); }
+void KestCreditsHeaderPill::appeared() {
+    store_->refreshIfStale(staleAfterSeconds);
+}
 
 void KestCreditsHeaderPill::recompute() {
     const KestLanguage language = viewLanguage(languageOverride_);

@@ -11,11 +11,11 @@
 #include "KestKit/UI/KestCreditsViewStore.h"
 #include "KestKit/UI/KestLanguageAwareUIState.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 // What both the pill and the popover derive from the account.

@@ -18,8 +18,8 @@ namespace {
 // A plain fixed-point text, as C's "%.Nf" writes it in the C locale.
 QString fixed(double value, int digits) {
     std::array<char, 400> buffer;
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed, digits);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
     if (error != std::errc()) return QString::number(value, 'f', digits);
     return QString::fromLatin1(buffer.data(), int(end - buffer.data()));
 }
@@ -71,7 +71,8 @@ QString icuText(UNumberFormat* formatter, double value) {
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         std::vector<UChar> large(size_t(length) + 1);
         status = U_ZERO_ERROR;
-        const int32_t again = unum_formatDouble(formatter, value, large.data(), int32_t(large.size()), nullptr, &status);
+        const int32_t again =
+            unum_formatDouble(formatter, value, large.data(), int32_t(large.size()), nullptr, &status);
         if (U_FAILURE(status) || again <= 0) return {};
         return QString(reinterpret_cast<const QChar*>(large.data()), again);
     }
@@ -166,7 +167,8 @@ double KestCreditsUIFormatter::progressFillWidth(double ratio, double width) {
 }
 
 QString KestCreditsFormatQml::formatCredits(double amount, const QString& languageCode) const {
-    return KestCreditsUIFormatter::formatCredits(amount, KestLanguage::fromRawValue(languageCode).value_or(KestLanguage::en));
+    return KestCreditsUIFormatter::formatCredits(amount,
+                                                 KestLanguage::fromRawValue(languageCode).value_or(KestLanguage::en));
 }
 
 QString KestCreditsFormatQml::editableNumberText(double credits) const {

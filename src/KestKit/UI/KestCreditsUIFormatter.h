@@ -13,8 +13,8 @@
 // values that cannot be shown give the fallback text the function names.
 #include "KestKit/Localization/KestLanguage.h"
 
-#include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <QString>
 #include <optional>
 
 struct KestCreditsUIFormatter {

@@ -11,11 +11,11 @@
 #include "KestKit/Credits/KestDistributionChannel.h"
 #include "KestKit/Localization/KestLanguage.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 

@@ -16,7 +16,8 @@ QString dollars(qint64 micros) {
     double value = double(micros) / 1'000'000.0;
     if (!std::isfinite(value) || value < 0) value = 0;
     std::array<char, 64> buffer;
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
     return QStringLiteral("$") + (error == std::errc() ? QString::fromLatin1(buffer.data(), int(end - buffer.data()))
                                                        : QStringLiteral("0.00"));
 }
@@ -55,8 +56,11 @@ KestCreditsPopoverLook KestCreditsWalletPopover::look(const KestCreditsViewStore
                                 KestCreditsAmounts::credits(profile->heldMicros, profile->creditUnitMicros), language);
         look.signOutText = t(u"Sign Out", u"Çıkış");
     } else {
-        look.introText = t(u"Connect your Kestrolyn account once to share AI credits and per-app spending limits across all your devices.",
-                           u"Tek seferde Kestrolyn hesabınızı bağlayarak tüm cihazlarınızda ortak AI kredisi ve uygulama bazlı harcama limiti kullanın.");
+        look.introText =
+            t(u"Connect your Kestrolyn account once to share AI credits and per-app spending limits across all your "
+              u"devices.",
+              u"Tek seferde Kestrolyn hesabınızı bağlayarak tüm cihazlarınızda ortak AI kredisi ve uygulama bazlı "
+              u"harcama limiti kullanın.");
         look.linksVisible = topUpAllowed || manageAllowed;
     }
     if (const std::optional<QString> error = store.lastError())
@@ -77,7 +81,9 @@ KestCreditsWalletPopover::KestCreditsWalletPopover(KestCreditsViewStore& store, 
     setStore(&store);
 }
 
-KestLanguage KestCreditsWalletPopover::currentLanguage() const { return viewLanguage(languageOverride_); }
+KestLanguage KestCreditsWalletPopover::currentLanguage() const {
+    return viewLanguage(languageOverride_);
+}
 
 void KestCreditsWalletPopover::setStore(KestCreditsViewStore* store) {
     if (!store_.reset(store, this, &KestCreditsWalletPopover::recompute)) return;
@@ -115,7 +121,9 @@ void KestCreditsWalletPopover::recompute() {
     if (balance) Q_EMIT balanceChanged();
 }
 
-void KestCreditsWalletPopover::appeared() { store_->refreshIfStale(KestCreditsHeaderPill::staleAfterSeconds); }
+void KestCreditsWalletPopover::appeared() {
+    store_->refreshIfStale(KestCreditsHeaderPill::staleAfterSeconds);
+}
 
 void KestCreditsWalletPopover::refresh() {
     if (store_->isRefreshing()) return;
@@ -132,4 +140,6 @@ void KestCreditsWalletPopover::openManage() {
     store_->openBudgetsPage(currentLanguage());
 }
 
-void KestCreditsWalletPopover::signOut() { store_->signOut(); }
+void KestCreditsWalletPopover::signOut() {
+    store_->signOut();
+}

@@ -11,11 +11,11 @@
 #include "KestKit/UI/KestCreditsViewStore.h"
 #include "KestKit/UI/KestLanguageAwareUIState.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 struct KestCreditsPopoverLook {
@@ -42,7 +42,9 @@ struct KestCreditsPopoverLook {
     bool operator==(const KestCreditsPopoverLook&) const = default;
 };
 
-class KestCreditsWalletPopover : public KestLanguageAwareUIState, public QQmlParserStatus, private KestCreditsPopoverLook {
+class KestCreditsWalletPopover : public KestLanguageAwareUIState,
+                                 public QQmlParserStatus,
+                                 private KestCreditsPopoverLook {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_NAMED_ELEMENT(KestCreditsWalletPopoverModel)
@@ -74,7 +76,8 @@ public:
     static KestCreditsPopoverLook look(const KestCreditsViewStore& store, KestLanguage language);
 
     explicit KestCreditsWalletPopover(QObject* parent = nullptr);
-    KestCreditsWalletPopover(KestCreditsViewStore& store, std::optional<KestLanguage> language, QObject* parent = nullptr);
+    KestCreditsWalletPopover(KestCreditsViewStore& store, std::optional<KestLanguage> language,
+                             QObject* parent = nullptr);
 
     KestCreditsViewStore* store() const { return store_.get(); }
     void setStore(KestCreditsViewStore* store);

@@ -47,6 +47,8 @@ std::optional<QString> titlebarDoubleClickAction() {
     return string("org.gnome.desktop.wm.preferences", "action-double-click-titlebar");
 }
 
-std::optional<bool> animationsEnabled() { return boolean("org.gnome.desktop.interface", "enable-animations"); }
+std::optional<bool> animationsEnabled() {
+    return boolean("org.gnome.desktop.interface", "enable-animations");
+}
 
 }  // namespace KestDesktopSettings

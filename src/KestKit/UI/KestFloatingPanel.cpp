@@ -9,8 +9,12 @@
 
 namespace {
 // A size that is not a finite, non-negative number counts as 0: no rule here may hand NaN to a window.
-double finiteLength(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
-QSizeF finiteSize(QSizeF size) { return {finiteLength(size.width()), finiteLength(size.height())}; }
+double finiteLength(double value) {
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+QSizeF finiteSize(QSizeF size) {
+    return {finiteLength(size.width()), finiteLength(size.height())};
+}
 }  // namespace
 
 QPointF kestCentredPanelOrigin(const QRectF& available, QSizeF size) {
@@ -133,48 +137,50 @@ bool KestDraggableFloatingPanel::event(QEvent* event) {
                                                          : mouse->button() == Qt::LeftButton;
     if (!left) return KestFloatingPanelWindow::event(event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        popCursor();
-        QQuickItem* hit = nullptr;
-        for (QQuickItem* at = contentItem(); at;) {
-            QQuickItem* child = at->childAt(at->mapFromScene(mouse->scenePosition()).x(), at->mapFromScene(mouse->scenePosition()).y());
-            if (!child) break;
-            hit = at = child;
-        }
-        tracker_.press(isInteractiveControlThatTracksDrag(hit), screenMouseLocationProvider(), QPointF(position()));
-        return KestFloatingPanelWindow::event(event);
-    }
-    case QEvent::MouseMove: {
-        const KestPanelDragTracker::Move move = tracker_.move(screenMouseLocationProvider());
-        if (move.passOn) return KestFloatingPanelWindow::event(event);
-        setPosition(move.origin->toPoint());
-        const QRectF frame{QPointF(position()), QSizeF(size())};
-        if (move.began) {
-            if (!pushedCursor_) {
-                QGuiApplication::setOverrideCursor(Qt::ClosedHandCursor);
-                pushedCursor_ = true;
+        case QEvent::MouseButtonPress: {
+            popCursor();
+            QQuickItem* hit = nullptr;
+            for (QQuickItem* at = contentItem(); at;) {
+                QQuickItem* child = at->childAt(at->mapFromScene(mouse->scenePosition()).x(),
+                                                at->mapFromScene(mouse->scenePosition()).y());
+                if (!child) break;
+                hit = at = child;
             }
-            // The control that took the press loses its grab (a cancel, not a release): it ends its
-            // tracking without acting, and the content sees no more of this drag.
-            for (const QEventPoint& point : mouse->points()) {
-                mouse->setExclusiveGrabber(point, nullptr);
-                mouse->clearPassiveGrabbers(point);
-            }
-            if (onDragBegan) onDragBegan(frame);
+            tracker_.press(isInteractiveControlThatTracksDrag(hit), screenMouseLocationProvider(), QPointF(position()));
+            return KestFloatingPanelWindow::event(event);
         }
-        if (onDragMoved) onDragMoved(frame);
-        event->accept();
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        const KestPanelDragTracker::Release release = tracker_.release();
-        if (release.passOn) return KestFloatingPanelWindow::event(event);
-        popCursor();
-        if (onDragEnded) onDragEnded(QPointF(position()));
-        event->accept();
-        return true;
-    }
-    default: return KestFloatingPanelWindow::event(event);
+        case QEvent::MouseMove: {
+            const KestPanelDragTracker::Move move = tracker_.move(screenMouseLocationProvider());
+            if (move.passOn) return KestFloatingPanelWindow::event(event);
+            setPosition(move.origin->toPoint());
+            const QRectF frame{QPointF(position()), QSizeF(size())};
+            if (move.began) {
+                if (!pushedCursor_) {
+                    QGuiApplication::setOverrideCursor(Qt::ClosedHandCursor);
+                    pushedCursor_ = true;
+                }
+                // The control that took the press loses its grab (a cancel, not a release): it ends its
+                // tracking without acting, and the content sees no more of this drag.
+                for (const QEventPoint& point : mouse->points()) {
+                    mouse->setExclusiveGrabber(point, nullptr);
+                    mouse->clearPassiveGrabbers(point);
+                }
+                if (onDragBegan) onDragBegan(frame);
+            }
+            if (onDragMoved) onDragMoved(frame);
+            event->accept();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const KestPanelDragTracker::Release release = tracker_.release();
+            if (release.passOn) return KestFloatingPanelWindow::event(event);
+            popCursor();
+            if (onDragEnded) onDragEnded(QPointF(position()));
+            event->accept();
+            return true;
+        }
+        default:
+            return KestFloatingPanelWindow::event(event);
     }
 }
 
@@ -182,13 +188,18 @@ bool KestDraggableFloatingPanel::event(QEvent* event) {
 
 KestFloatingPanelController::KestFloatingPanelController(QSizeF size, bool dismissOnResignKey,
                                                          std::function<void()> onDismiss, QObject* parent)
-    : QObject(parent), size_(finiteSize(size)), dismissOnResignKey_(dismissOnResignKey), onDismiss_(std::move(onDismiss)) {
+    : QObject(parent),
+      size_(finiteSize(size)),
+      dismissOnResignKey_(dismissOnResignKey),
+      onDismiss_(std::move(onDismiss)) {
     pointerLocation = [] { return QPointF(QCursor::pos()); };
 }
 
 KestFloatingPanelController::~KestFloatingPanelController() = default;
 
-bool KestFloatingPanelController::isVisible() const { return panel_ && panel_->isVisible(); }
+bool KestFloatingPanelController::isVisible() const {
+    return panel_ && panel_->isVisible();
+}
 
 KestFloatingPanelWindow* KestFloatingPanelController::ensurePanel() {
     if (panel_) return panel_.get();
@@ -240,8 +251,10 @@ void KestFloatingPanelController::show(bool centeredOnActiveScreen, std::optiona
 
 void KestFloatingPanelController::toggle(bool centeredOnActiveScreen, std::optional<QRectF> anchorFrame,
                                          const ContentFactory& content) {
-    if (isVisible()) hide();
-    else show(centeredOnActiveScreen, anchorFrame, content);
+    if (isVisible())
+        hide();
+    else
+        show(centeredOnActiveScreen, anchorFrame, content);
 }
 
 void KestFloatingPanelController::hide() {

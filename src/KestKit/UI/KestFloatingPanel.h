@@ -13,13 +13,13 @@
 // Window positions are set with QWindow::setPosition, which X11 (xcb) honours; Wayland compositors place
 // windows themselves, so there the panels appear where the compositor puts them. No haptics here.
 // Coordinates are logical pixels, y downwards. Main thread only.
+#include <QtQml/qqmlregistration.h>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QSizeF>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,8 +37,8 @@ public:
     static constexpr double kThreshold = 4;
 
     struct Move {
-        bool passOn = true;          // the content still receives the event
-        bool began = false;          // the drag started with this move
+        bool passOn = true;             // the content still receives the event
+        bool began = false;             // the drag started with this move
         std::optional<QPointF> origin;  // the panel's new top-left corner
     };
     struct Release {

@@ -85,7 +85,8 @@ void KestFlowLayout::updatePolish() {
     const QList<QQuickItem*> children = laidOutChildren();
     QList<QSizeF> sizes;
     sizes.reserve(children.size());
-    for (QQuickItem* child : children) sizes.append({child->implicitWidth(), child->implicitHeight()});
+    for (QQuickItem* child : children)
+        sizes.append({child->implicitWidth(), child->implicitHeight()});
     const QList<QPointF> origins =
         KestFlowLayoutMath::place(sizes, QRectF(0, 0, width(), height()), spacing_, lineSpacing_);
     for (int i = 0; i < children.size(); ++i) {

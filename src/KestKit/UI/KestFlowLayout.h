@@ -6,12 +6,12 @@
 //
 // `KestFlowLayoutMath` is pure (safe from any thread); `KestFlowLayout` is the Qt Quick positioner over it, laying
 // out its child items at their implicit sizes on the GUI thread.
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QPointF>
 #include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
-#include <QtQml/qqmlregistration.h>
 #include <limits>
 
 namespace KestFlowLayoutMath {

@@ -18,8 +18,8 @@
 namespace KestGroundMotion {
 
 bool shouldRunMotion(const StopSources& s) {
-    return !s.staticMotion && !s.reduceMotion && !s.covered && !s.screenAsleep && !s.applicationHidden && !s.powerSaving.value_or(false) &&
-           s.hasWindow && s.windowVisible && !s.windowMinimised && s.windowExposed;
+    return !s.staticMotion && !s.reduceMotion && !s.covered && !s.screenAsleep && !s.applicationHidden &&
+           !s.powerSaving.value_or(false) && s.hasWindow && s.windowVisible && !s.windowMinimised && s.windowExposed;
 }
 
 double clampedIntensity(double intensity) {
@@ -27,7 +27,9 @@ double clampedIntensity(double intensity) {
     return std::min(intensity, 1.35);
 }
 
-bool isGlow(const KestRegionalGlowLobe& lobe) { return lobe.role != KestGlowColorRole::abyssShadow; }
+bool isGlow(const KestRegionalGlowLobe& lobe) {
+    return lobe.role != KestGlowColorRole::abyssShadow;
+}
 
 double lobePeak(const KestRegionalGlowLobe& lobe, double intensity) {
     if (!lobe.scalesWithIntensity) return lobe.peakOpacity;
@@ -47,7 +49,9 @@ bool needsRelayout(QSizeF laidOut, QSizeF now) {
            std::abs(now.height() - laidOut.height()) > kSizeTolerance;
 }
 
-double period(int index) { return 9 + 2.5 * index; }
+double period(int index) {
+    return 9 + 2.5 * index;
+}
 
 QList<QPointF> driftPath(QPointF origin, double w, double h, const KestRegionalGlowLobe& lobe, int index) {
     const double phi = 1.65 * index;
@@ -62,7 +66,8 @@ QList<QPointF> driftPath(QPointF origin, double w, double h, const KestRegionalG
     for (int k = 0; k < kPathPoints; ++k) {
         const double theta = 2 * std::numbers::pi * k / (kPathPoints - 1);
         const double x = origin.x() + w * ax * (0.76 * std::sin(phi + theta) + 0.24 * std::cos(2 * theta - 0.7 * phi));
-        const double y = origin.y() + h * ay * (0.78 * std::cos(1.1 * phi + theta) + 0.22 * std::sin(0.6 * phi + 2 * theta));
+        const double y =
+            origin.y() + h * ay * (0.78 * std::cos(1.1 * phi + theta) + 0.22 * std::sin(0.6 * phi + 2 * theta));
         path << QPointF(x, y);
     }
     return path;
@@ -72,7 +77,8 @@ QPointF pacedPosition(const QList<QPointF>& path, double seconds, double duratio
     if (path.isEmpty()) return {};
     if (path.size() == 1 || !(duration > 0) || !std::isfinite(seconds)) return path.first();
     double total = 0;
-    for (qsizetype i = 1; i < path.size(); ++i) total += std::hypot(path[i].x() - path[i - 1].x(), path[i].y() - path[i - 1].y());
+    for (qsizetype i = 1; i < path.size(); ++i)
+        total += std::hypot(path[i].x() - path[i - 1].x(), path[i].y() - path[i - 1].y());
     if (!(total > 0)) return path.first();
     const double phase = std::fmod(seconds, duration) / duration;
     double target = (phase < 0 ? phase + 1 : phase) * total;
@@ -135,7 +141,8 @@ QImage baseTexture(KestBackgroundAtmosphere atmosphere, const KestAtmospherePale
     QImage image(side, side, QImage::Format_RGBA8888_Premultiplied);
     QPainter painter(&image);
     QLinearGradient gradient(canvasRule.startPoint * side, canvasRule.endPoint * side);
-    for (int i = 0; i < 3; ++i) gradient.setColorAt(locations[size_t(i)], colours[size_t(i)]);
+    for (int i = 0; i < 3; ++i)
+        gradient.setColorAt(locations[size_t(i)], colours[size_t(i)]);
     painter.fillRect(image.rect(), gradient);
     return image;
 }
@@ -149,7 +156,8 @@ QImage lobeTexture(quint32 hex, double peak) {
     QRadialGradient gradient(QPointF(side / 2.0, side / 2.0), side / 2.0);
     const auto& locations = KestRetinaGradientFactory::radialLocations();
     const auto colours = KestRetinaGradientFactory::radialColors(hex, peak);
-    for (size_t i = 0; i < locations.size(); ++i) gradient.setColorAt(locations[i], colours[i]);
+    for (size_t i = 0; i < locations.size(); ++i)
+        gradient.setColorAt(locations[i], colours[i]);
     painter.fillRect(image.rect(), gradient);
     return image;
 }
@@ -173,7 +181,9 @@ KestGroundBackground::~KestGroundBackground() {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
 }
 
-QString KestGroundBackground::palette() const { return rawValue(palette_); }
+QString KestGroundBackground::palette() const {
+    return rawValue(palette_);
+}
 void KestGroundBackground::setPalette(const QString& palette) {
     const auto parsed = KestProductPaletteFromRawValue(palette);
     if (!parsed || *parsed == palette_) return;
@@ -182,7 +192,9 @@ void KestGroundBackground::setPalette(const QString& palette) {
     Q_EMIT configChanged();
 }
 
-QString KestGroundBackground::atmosphere() const { return rawValue(atmosphere_); }
+QString KestGroundBackground::atmosphere() const {
+    return rawValue(atmosphere_);
+}
 void KestGroundBackground::setAtmosphere(const QString& atmosphere) {
     const auto parsed = KestBackgroundAtmosphereFromRawValue(atmosphere);
     if (!parsed || *parsed == atmosphere_) return;
@@ -191,7 +203,9 @@ void KestGroundBackground::setAtmosphere(const QString& atmosphere) {
     Q_EMIT configChanged();
 }
 
-QString KestGroundBackground::motion() const { return rawValue(motion_); }
+QString KestGroundBackground::motion() const {
+    return rawValue(motion_);
+}
 void KestGroundBackground::setMotion(const QString& motion) {
     const auto parsed = KestBackgroundMotionFromRawValue(motion);
     if (!parsed || *parsed == motion_) return;
@@ -255,7 +269,9 @@ void KestGroundBackground::setScreenAsleep(bool asleep) {
     updateAnimationPlayback();
 }
 
-KestBackgroundAtmosphere KestGroundBackground::resolvedAtmosphere() const { return resolved(atmosphere_, palette_); }
+KestBackgroundAtmosphere KestGroundBackground::resolvedAtmosphere() const {
+    return resolved(atmosphere_, palette_);
+}
 
 StopSources KestGroundBackground::stopSources() const {
     StopSources s;
@@ -343,7 +359,8 @@ QList<LobeGeometry> KestGroundBackground::lobeGeometry() const {
 
 QList<double> KestGroundBackground::lobePeaks() const {
     QList<double> out;
-    for (const auto& lobe : lobes_) out << lobePeak(lobe, intensity_);
+    for (const auto& lobe : lobes_)
+        out << lobePeak(lobe, intensity_);
     return out;
 }
 
@@ -377,8 +394,8 @@ void KestGroundBackground::watchWindow(QQuickWindow* window) {
 }
 
 bool KestGroundBackground::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && (event->type() == QEvent::Expose || event->type() == QEvent::Hide ||
-                                       event->type() == QEvent::Show))
+    if (watched == watchedWindow_ &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::Hide || event->type() == QEvent::Show))
         QMetaObject::invokeMethod(this, &KestGroundBackground::updateAnimationPlayback, Qt::QueuedConnection);
     return QQuickItem::eventFilter(watched, event);
 }
@@ -396,22 +413,25 @@ void KestGroundBackground::connectDesktop() {
         system.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                        QStringLiteral("PropertiesChanged"), this,
                        SLOT(onPowerProfileChanged(QString, QVariantMap, QStringList)));
-        QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("net.hadess.PowerProfiles") << QStringLiteral("ActiveProfile");
         system.callWithCallback(get, this, SLOT(onPowerProfileReply(QDBusVariant)));
     }
     QDBusConnection session = QDBusConnection::sessionBus();
     if (session.isConnected()) {
-        for (const auto& [service, path] : {std::pair{QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")},
-                                           std::pair{QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver")}})
-            session.connect(service, path, service, QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActive(bool)));
+        for (const auto& [service, path] :
+             {std::pair{QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")},
+              std::pair{QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver")}})
+            session.connect(service, path, service, QStringLiteral("ActiveChanged"), this,
+                            SLOT(onScreenSaverActive(bool)));
     }
 }
 
 QImage KestGroundBackground::composeSmall() const {
     // The ground is soft everywhere, so an eighth of the resolution loses nothing once stretched back.
-    const QSize canvas(std::max(2, int(std::ceil(width() / kSoftwareScale))), std::max(2, int(std::ceil(height() / kSoftwareScale))));
+    const QSize canvas(std::max(2, int(std::ceil(width() / kSoftwareScale))),
+                       std::max(2, int(std::ceil(height() / kSoftwareScale))));
     QImage image(canvas, QImage::Format_RGBA8888_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -16,17 +16,17 @@
 // on the render thread as Qt Quick arranges.
 #include "KestKit/Design/KestAtmosphericBackground.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QDBusVariant>
 #include <QElapsedTimer>
-#include <QPointer>
-#include <QVariantMap>
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSizeF>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
+#include <QVariantMap>
 #include <array>
 #include <optional>
 
@@ -146,7 +146,8 @@ protected:
 private Q_SLOTS:
     void onPrepareForSleep(bool sleeping) { setScreenAsleep(sleeping); }
     void onScreenSaverActive(bool active) { setScreenAsleep(active); }
-    void onPowerProfileChanged(const QString& interfaceName, const QVariantMap& changed, const QStringList& invalidated);
+    void onPowerProfileChanged(const QString& interfaceName, const QVariantMap& changed,
+                               const QStringList& invalidated);
     void onPowerProfileReply(const QDBusVariant& value);
 
 private:

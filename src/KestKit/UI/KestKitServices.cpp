@@ -41,8 +41,14 @@ KestKitServices* installed = nullptr;
 
 }  // namespace
 
-KestKitServices& KestKitServices::shared() { return installed ? *installed : program().set; }
+KestKitServices& KestKitServices::shared() {
+    return installed ? *installed : program().set;
+}
 
-void KestKitServices::setShared(KestKitServices* services) { installed = services; }
+void KestKitServices::setShared(KestKitServices* services) {
+    installed = services;
+}
 
-WindowFilePanels* KestKitServices::programPanels() { return &program().panels; }
+WindowFilePanels* KestKitServices::programPanels() {
+    return &program().panels;
+}

@@ -2,7 +2,8 @@
 
 #include "KestKit/Localization/KestLocalization.h"
 
-KestLanguageAwareUIState::KestLanguageAwareUIState(QObject* parent) : QObject(parent), kitLanguage_(KestLanguage::current()) {
+KestLanguageAwareUIState::KestLanguageAwareUIState(QObject* parent)
+    : QObject(parent), kitLanguage_(KestLanguage::current()) {
     observer_ = connect(
         &KestLanguageNotifications::shared(), &KestLanguageNotifications::kestLanguageDidChange, this,
         [this] {
@@ -31,7 +32,8 @@ KestLanguage KestLanguageAwareUIState::viewLanguage(std::optional<KestLanguage> 
     return languageOverride ? *languageOverride : kitLanguage_;
 }
 
-QString KestLanguageAwareUIState::t(const QString& en, const QString& tr, std::optional<KestLanguage> languageOverride) const {
+QString KestLanguageAwareUIState::t(const QString& en, const QString& tr,
+                                    std::optional<KestLanguage> languageOverride) const {
     return kestText(en, tr, std::nullopt, viewLanguage(languageOverride));
 }
 

@@ -4,12 +4,14 @@
 #include <cmath>
 
 namespace {
-bool positive(double value) { return value > 0; }  // false for NaN too
+bool positive(double value) {
+    return value > 0;
+}  // false for NaN too
 }  // namespace
 
 KestUnifiedTitlebarMetrics KestUnifiedTitlebarMetrics::calculate(double maxX, double centreY, double bottomY,
-                                                                 bool fullScreen, double fullscreenLeading,
-                                                                 double gap, double verticalGap) {
+                                                                 bool fullScreen, double fullscreenLeading, double gap,
+                                                                 double verticalGap) {
     if (fullScreen) return {fullscreenLeading, 26, 0, fullscreenLeading, true};
     KestUnifiedTitlebarMetrics metrics;
     metrics.leadingClearance = positive(maxX) ? std::ceil(maxX + gap) : fallbackLeadingClearance;
@@ -49,7 +51,8 @@ QSizeF KestDesktopWindowSizing::resolveMinimumSize(double preferredMinWidth, dou
         const double room = std::isfinite(visible) ? std::floor(visible - margin) : preferred;
         return std::min(std::max(room, floor), preferred);
     };
-    return {axis(preferredMinWidth, screenVisibleWidth, 24, 880), axis(preferredMinHeight, screenVisibleHeight, 40, 520)};
+    return {axis(preferredMinWidth, screenVisibleWidth, 24, 880),
+            axis(preferredMinHeight, screenVisibleHeight, 40, 520)};
 }
 
 KestTitlebarDoubleClick kestTitlebarDoubleClick(const QString& preference) {

@@ -33,8 +33,8 @@ struct KestUnifiedTitlebarMetrics {
     // the gap (rounded up), their centre and bottom, with 93, 26 and 23 where nothing was measured (a value that
     // is not a number counts as nothing).
     static KestUnifiedTitlebarMetrics calculate(double trafficLightMaxX, double trafficLightCenterY,
-                                                double trafficLightBottomY, bool isFullScreen,
-                                                double fullscreenLeading, double gap, double sidebarVerticalGap);
+                                                double trafficLightBottomY, bool isFullScreen, double fullscreenLeading,
+                                                double gap, double sidebarVerticalGap);
 
     // From the rectangles of the window's buttons (close, minimise, maximise, in that order; empty rectangles and
     // hidden buttons are left out by passing none): the last button sets the centre.

@@ -27,8 +27,10 @@ void KestInitialFocusSink::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QQuickItem* next = nextItemInFocusChain(true);
-    if (next && next != this) next->forceActiveFocus(Qt::TabFocusReason);
-    else window()->contentItem()->forceActiveFocus(Qt::TabFocusReason);
+    if (next && next != this)
+        next->forceActiveFocus(Qt::TabFocusReason);
+    else
+        window()->contentItem()->forceActiveFocus(Qt::TabFocusReason);
     event->accept();
 }
 
@@ -92,7 +94,9 @@ QSizeF kestApplyDesktopMinimumSize(QWindow* window, double preferredMinWidth, do
 
 namespace {
 std::function<std::optional<QString>()>& doubleClickSource() {
-    static std::function<std::optional<QString>()> source = [] { return KestDesktopSettings::titlebarDoubleClickAction(); };
+    static std::function<std::optional<QString>()> source = [] {
+        return KestDesktopSettings::titlebarDoubleClickAction();
+    };
     return source;
 }
 }  // namespace
@@ -127,12 +131,17 @@ void KestWindowDragArea::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     switch (doubleClickAction()) {
-    case KestTitlebarDoubleClick::toggleMaximize:
-        if (w->windowStates() & Qt::WindowMaximized) w->showNormal();
-        else w->showMaximized();
-        break;
-    case KestTitlebarDoubleClick::minimize: w->showMinimized(); break;
-    case KestTitlebarDoubleClick::none: break;
+        case KestTitlebarDoubleClick::toggleMaximize:
+            if (w->windowStates() & Qt::WindowMaximized)
+                w->showNormal();
+            else
+                w->showMaximized();
+            break;
+        case KestTitlebarDoubleClick::minimize:
+            w->showMinimized();
+            break;
+        case KestTitlebarDoubleClick::none:
+            break;
     }
     event->accept();
 }
@@ -141,7 +150,9 @@ void KestWindowDragArea::mouseDoubleClickEvent(QMouseEvent* event) {
 
 KestTitlebarObserver::KestTitlebarObserver(QObject* parent) : QObject(parent) {}
 
-KestTitlebarObserver::~KestTitlebarObserver() { clearObservers(); }
+KestTitlebarObserver::~KestTitlebarObserver() {
+    clearObservers();
+}
 
 void KestTitlebarObserver::attach(QQuickWindow* window) {
     if (window && window == window_) {
@@ -170,13 +181,17 @@ void KestTitlebarObserver::attach(QQuickWindow* window) {
     // Hiding the window is its closing here: the next showing starts a new focus episode.
     connections_ << connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
-            QMetaObject::invokeMethod(this, [this] { hasClearedInitialFocus_ = false; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { hasClearedInitialFocus_ = false; }, Qt::QueuedConnection);
     });
     reportCurrentMetrics();
-    QMetaObject::invokeMethod(this, [this] {
-        reportCurrentMetrics();
-        clearSpuriousInitialFocusIfNeeded();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reportCurrentMetrics();
+            clearSpuriousInitialFocusIfNeeded();
+        },
+        Qt::QueuedConnection);
 }
 
 void KestTitlebarObserver::scheduleReport() {
@@ -185,8 +200,8 @@ void KestTitlebarObserver::scheduleReport() {
 
 void KestTitlebarObserver::reportCurrentMetrics() {
     if (!window_) return;
-    const KestUnifiedTitlebarMetrics metrics =
-        kestMeasureTitlebarMetrics(window_, buttons ? buttons() : QList<QQuickItem*>{}, fullscreenLeading, trafficLightGap);
+    const KestUnifiedTitlebarMetrics metrics = kestMeasureTitlebarMetrics(
+        window_, buttons ? buttons() : QList<QQuickItem*>{}, fullscreenLeading, trafficLightGap);
     if (lastReported_ && *lastReported_ == metrics) return;
     lastReported_ = metrics;
     if (onMetricsChange) onMetricsChange(metrics);
@@ -205,7 +220,8 @@ void KestTitlebarObserver::clearSpuriousInitialFocusIfNeeded() {
 }
 
 void KestTitlebarObserver::clearObservers() {
-    for (const auto& c : connections_) disconnect(c);
+    for (const auto& c : connections_)
+        disconnect(c);
     connections_.clear();
 }
 
@@ -215,7 +231,8 @@ KestUnifiedTitlebarWindow::KestUnifiedTitlebarWindow(QQuickItem* parent) : QQuic
     setAcceptedMouseButtons(Qt::NoButton);
     observer_.buttons = [this] {
         QList<QQuickItem*> out;
-        for (const QPointer<QQuickItem>& b : buttons_) out << b.data();
+        for (const QPointer<QQuickItem>& b : buttons_)
+            out << b.data();
         return out;
     };
     observer_.onMetricsChange = [this](const KestUnifiedTitlebarMetrics& metrics) { store(metrics); };
@@ -253,12 +270,14 @@ void KestUnifiedTitlebarWindow::copyConfig() {
 
 QList<QQuickItem*> KestUnifiedTitlebarWindow::windowButtons() const {
     QList<QQuickItem*> out;
-    for (const QPointer<QQuickItem>& b : buttons_) out << b.data();
+    for (const QPointer<QQuickItem>& b : buttons_)
+        out << b.data();
     return out;
 }
 
 void KestUnifiedTitlebarWindow::setWindowButtons(const QList<QQuickItem*>& buttons) {
-    for (const auto& c : buttonConnections_) disconnect(c);
+    for (const auto& c : buttonConnections_)
+        disconnect(c);
     buttonConnections_.clear();
     buttons_.clear();
     for (QQuickItem* button : buttons) {
@@ -280,8 +299,8 @@ void KestUnifiedTitlebarWindow::itemChange(ItemChange change, const ItemChangeDa
 
 QVariantMap KestUnifiedTitlebarWindow::headerBarLayout(double contentHeight, double minHeight, double trailingPadding,
                                                        double verticalPadding) const {
-    const KestHeaderBarLayout layout = kestHeaderBarLayout(metrics_, contentHeight, minHeight, trailingPadding,
-                                                           verticalPadding);
+    const KestHeaderBarLayout layout =
+        kestHeaderBarLayout(metrics_, contentHeight, minHeight, trailingPadding, verticalPadding);
     return {{QStringLiteral("leadingPadding"), layout.leadingPadding},
             {QStringLiteral("trailingPadding"), layout.trailingPadding},
             {QStringLiteral("verticalPadding"), layout.verticalPadding},

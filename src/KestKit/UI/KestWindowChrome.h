@@ -17,12 +17,12 @@
 // Window coordinates are logical pixels, y downwards from the window's top edge. Main thread only.
 #include "KestKit/UI/KestUnifiedTitlebar.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSizeF>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 

@@ -4,6 +4,8 @@
 
 #include "KestKit/Utilities/KestJSONWriter.h"
 
+#include <sys/stat.h>
+#include <syslog.h>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -19,13 +21,13 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <syslog.h>
 #include <system_error>
 
 namespace {
 
-QString errnoText(int code) { return QString::fromStdString(std::generic_category().message(code)); }
+QString errnoText(int code) {
+    return QString::fromStdString(std::generic_category().message(code));
+}
 
 // Creates the folder and every missing folder above it, each private to the user. Returns the
 // reason on failure, an empty text on success (an existing folder is no error).
@@ -116,9 +118,10 @@ const std::array<SimpleRule, 4>& keyRules() {
 // XML elements named like a secret: <password>x</password>, <ns:access_token a="1">x</ns:access_token>.
 const SimpleRule& elementRule() {
     static const SimpleRule rule{
-        compiled(QStringLiteral(R"((<((?:[\w.-]+:)?[\w.-]*(?:api[_-]?key|token|secret|password|passwd|pwd))(?:\s[^<>]*)?>))"
-                                R"([^<]*(</\2\s*>))"),
-                 QRegularExpression::CaseInsensitiveOption),
+        compiled(
+            QStringLiteral(R"((<((?:[\w.-]+:)?[\w.-]*(?:api[_-]?key|token|secret|password|passwd|pwd))(?:\s[^<>]*)?>))"
+                           R"([^<]*(</\2\s*>))"),
+            QRegularExpression::CaseInsensitiveOption),
         QStringLiteral("\\1[REDACTED]\\3")};
     return rule;
 }
@@ -131,12 +134,12 @@ const SimpleRule& elementRule() {
 // bare value ends where a query string's next parameter starts ("&", "%26"), so the next key and
 // its own value are judged on their own.
 const QRegularExpression& assignmentRule() {
-    static const QRegularExpression rule = compiled(
-        QStringLiteral(R"(((?:%1)(?:\\*["'])?\s*(?:=>|[=:]|%3D|%3A)\s*))"
-                       R"(((\\+)(["'])(?:(?!(?<!\\)\3\4).)*(?<!\\)\3\4|)"
-                       R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|\\*["'][^\s,;"'\\]*|(?:(?!%26)[^\s,;"'&])+))")
-            .arg(secretNames()),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rule =
+        compiled(QStringLiteral(R"(((?:%1)(?:\\*["'])?\s*(?:=>|[=:]|%3D|%3A)\s*))"
+                                R"(((\\+)(["'])(?:(?!(?<!\\)\3\4).)*(?<!\\)\3\4|)"
+                                R"("(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'|\\*["'][^\s,;"'\\]*|(?:(?!%26)[^\s,;"'&])+))")
+                     .arg(secretNames()),
+                 QRegularExpression::CaseInsensitiveOption);
     return rule;
 }
 
@@ -153,7 +156,8 @@ QString redactAssignments(const QString& text) {
         out += match.captured(1);
         // The opening quote with its escapes, kept with the closing one where the value has it.
         qsizetype slashes = 0;
-        while (slashes < value.size() && value[slashes] == u'\\') ++slashes;
+        while (slashes < value.size() && value[slashes] == u'\\')
+            ++slashes;
         if (slashes < value.size() && (value[slashes] == u'"' || value[slashes] == u'\'')) {
             const QStringView opener = QStringView(value).left(slashes + 1);
             out += opener;
@@ -182,7 +186,9 @@ const char* internedIdent(const QString& ident) {
     return idents.insert(ident.toStdString()).first->c_str();
 }
 
-QString slugFor(const QString& appName) { return appName.toLower().replace(u' ', u'-'); }
+QString slugFor(const QString& appName) {
+    return appName.toLower().replace(u' ', u'-');
+}
 
 QString defaultDirectory(const QString& appName) {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -201,8 +207,9 @@ void reportWriteFailure(const QString& appName, const QString& reason) {
 
 // MARK: KestLogLevel
 
-QString label(KestLogLevel level) { return rawValue(level).toUpper(); }
-
+QString label(KestLogLevel level) {
+    return rawValue(level).toUpper();
+}
 
 // MARK: KestLogEntry
 
@@ -352,10 +359,16 @@ void KestAppLogger::writeLocked(const QByteArray& line) {
 void KestAppLogger::mirrorToSyslog(KestLogLevel level, const QString& category, const QString& message) const {
     int priority = LOG_ERR;
     switch (level) {
-    case KestLogLevel::debug: priority = LOG_DEBUG; break;
-    case KestLogLevel::info: priority = LOG_INFO; break;
-    case KestLogLevel::warn:
-    case KestLogLevel::error: priority = LOG_ERR; break;
+        case KestLogLevel::debug:
+            priority = LOG_DEBUG;
+            break;
+        case KestLogLevel::info:
+            priority = LOG_INFO;
+            break;
+        case KestLogLevel::warn:
+        case KestLogLevel::error:
+            priority = LOG_ERR;
+            break;
     }
     std::lock_guard guard(syslogMutex());
     if ((setlogmask(0) & LOG_MASK(priority)) == 0) return;
@@ -426,7 +439,8 @@ void KestAppLogger::clear() noexcept {
     try {
         std::lock_guard guard(lock_);
         QFile::remove(currentLogFile_);
-        for (qint64 i = 1; i <= maxRotatedFiles_; ++i) QFile::remove(rotatedFile(i));
+        for (qint64 i = 1; i <= maxRotatedFiles_; ++i)
+            QFile::remove(rotatedFile(i));
     } catch (...) {
     }
 }

@@ -45,8 +45,8 @@ struct KestLogEntry {
     QString id;         // upper-case UUID, 36 characters
     QString timestamp;  // UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ"
     KestLogLevel level = KestLogLevel::info;
-    QString category;   // as passed by the caller
-    QString message;    // after redaction
+    QString category;  // as passed by the caller
+    QString message;   // after redaction
     QString version;
     QString build;
 

@@ -68,13 +68,17 @@ KestAppVersion KestAppVersion::fromValues(const QVariant& shortVersionValue, con
     return {valueOrFallback(shortVersionValue, fallbackVersion), valueOrFallback(buildValue, fallbackBuild)};
 }
 
-QString KestAppVersion::tag() const { return QStringLiteral("v") + shortVersion; }
+QString KestAppVersion::tag() const {
+    return QStringLiteral("v") + shortVersion;
+}
 
 QString KestAppVersion::detailedDisplay() const {
     return QStringLiteral("v") + shortVersion + QStringLiteral(" (") + buildNumber + QStringLiteral(")");
 }
 
-std::optional<KestSemVer> KestAppVersion::semVer() const { return KestSemVer::parsing(shortVersion); }
+std::optional<KestSemVer> KestAppVersion::semVer() const {
+    return KestSemVer::parsing(shortVersion);
+}
 
 // MARK: KestSemVer
 
@@ -107,16 +111,17 @@ QString KestSemVer::description() const {
 KestSemVer KestSemVer::bumped(KestVersionBumpKind kind) const {
     constexpr qint64 top = std::numeric_limits<qint64>::max();
     switch (kind) {
-    case KestVersionBumpKind::build: return KestSemVer(major, minor, patch);
-    case KestVersionBumpKind::patch:
-        if (patch == top) return *this;
-        return KestSemVer(major, minor, patch + 1);
-    case KestVersionBumpKind::minor:
-        if (minor == top) return *this;
-        return KestSemVer(major, minor + 1, 0);
-    case KestVersionBumpKind::major:
-        if (major == top) return *this;
-        return KestSemVer(major + 1, 0, 0);
+        case KestVersionBumpKind::build:
+            return KestSemVer(major, minor, patch);
+        case KestVersionBumpKind::patch:
+            if (patch == top) return *this;
+            return KestSemVer(major, minor, patch + 1);
+        case KestVersionBumpKind::minor:
+            if (minor == top) return *this;
+            return KestSemVer(major, minor + 1, 0);
+        case KestVersionBumpKind::major:
+            if (major == top) return *this;
+            return KestSemVer(major + 1, 0, 0);
     }
     return *this;
 }
@@ -124,15 +129,17 @@ KestSemVer KestSemVer::bumped(KestVersionBumpKind kind) const {
 void KestSemVer::validateTransition(const KestSemVer& from, const KestSemVer& to, KestVersionBumpKind kind) {
     if (to < from) throw KestSemVerError::downgradeNotAllowed(from.description(), to.description());
     if (to == from.bumped(kind)) return;
-    const bool multiStep = exceedsByTwoOrMore(to.major, from.major) ||
-                           (to.major == from.major && exceedsByTwoOrMore(to.minor, from.minor)) ||
-                           (to.major == from.major && to.minor == from.minor && exceedsByTwoOrMore(to.patch, from.patch));
+    const bool multiStep =
+        exceedsByTwoOrMore(to.major, from.major) ||
+        (to.major == from.major && exceedsByTwoOrMore(to.minor, from.minor)) ||
+        (to.major == from.major && to.minor == from.minor && exceedsByTwoOrMore(to.patch, from.patch));
     if (multiStep) throw KestSemVerError::multiStepJumpBlocked(from.description(), to.description());
     throw KestSemVerError::unexpectedBumpKind(kind, from.description(), to.description());
 }
 
 QJsonObject KestSemVer::toJson() const {
-    return QJsonObject{{QStringLiteral("major"), major}, {QStringLiteral("minor"), minor}, {QStringLiteral("patch"), patch}};
+    return QJsonObject{
+        {QStringLiteral("major"), major}, {QStringLiteral("minor"), minor}, {QStringLiteral("patch"), patch}};
 }
 
 std::optional<KestSemVer> KestSemVer::fromJson(const QJsonValue& value) {
@@ -165,10 +172,10 @@ KestSemVerError::KestSemVerError(Case errorCase, QString description, QString te
       expected_(expected) {}
 
 KestSemVerError KestSemVerError::invalidFormat(const QString& text) {
-    return KestSemVerError(Case::invalidFormat,
-                           QStringLiteral("Invalid SemVer 2.0.0 string: '") + text +
-                               QStringLiteral("' (expected MAJOR.MINOR.PATCH)."),
-                           text, {}, {}, std::nullopt);
+    return KestSemVerError(
+        Case::invalidFormat,
+        QStringLiteral("Invalid SemVer 2.0.0 string: '") + text + QStringLiteral("' (expected MAJOR.MINOR.PATCH)."),
+        text, {}, {}, std::nullopt);
 }
 
 KestSemVerError KestSemVerError::downgradeNotAllowed(const QString& from, const QString& to) {

@@ -2,6 +2,11 @@
 
 #include "KestKit/Utilities/KestPaths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +15,8 @@
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -25,9 +25,13 @@ constexpr int kMaxLinkHops = 40;
 // writer then finds it unlinked and makes another, at most this many times.
 constexpr int kMaxHiddenAttempts = 8;
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 // The file a path leads to, every symbolic link of the last component followed (a dangling link
 // leads to the name it holds, which is then created). Empty with `error` set for a loop.
@@ -67,8 +71,7 @@ void sweepAbandoned(const QString& folder, const QString& prefix) {
         const int fd = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(::dirfd(directory), entry->d_name, 0);
         ::close(fd);
     }
@@ -88,7 +91,9 @@ KestAtomicFile::KestAtomicFile(QString path) : KestAtomicFile(std::move(path), O
 
 KestAtomicFile::KestAtomicFile(QString path, Options options) : path_(std::move(path)), options_(std::move(options)) {}
 
-KestAtomicFile::~KestAtomicFile() { cancel(); }
+KestAtomicFile::~KestAtomicFile() {
+    cancel();
+}
 
 void KestAtomicFile::fail(KestAtomicFileError::Stage stage, const QString& reason) {
     cancel();
@@ -249,4 +254,6 @@ void KestAtomicFile::write(const QString& path, QByteArrayView bytes, const Opti
     file.commit();
 }
 
-void KestAtomicFile::write(const QString& path, QByteArrayView bytes) { write(path, bytes, Options()); }
+void KestAtomicFile::write(const QString& path, QByteArrayView bytes) {
+    write(path, bytes, Options());
+}

@@ -85,7 +85,7 @@ private:
     [[noreturn]] void failNameTaken(KestAtomicFileError::Stage stage);
     void applyCreationMode();
 
-    QString path_;   // as given, for the error text
+    QString path_;    // as given, for the error text
     QString target_;  // symbolic links resolved
     Options options_;
     int fd_ = -1;

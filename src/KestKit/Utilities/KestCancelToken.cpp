@@ -8,7 +8,9 @@ void KestCancelToken::cancel() const {
     if (flag_) flag_->store(true, std::memory_order_relaxed);
 }
 
-KestCancelSource::~KestCancelSource() { cancelCurrent(); }
+KestCancelSource::~KestCancelSource() {
+    cancelCurrent();
+}
 
 KestCancelToken KestCancelSource::next() {
     KestCancelToken fresh = KestCancelToken::make();

@@ -1,5 +1,6 @@
 #include "KestKit/Utilities/KestFormattersAndHashes.h"
 
+#include <sys/stat.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QtEndian>
@@ -7,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -22,13 +22,17 @@ QString fixed(double value, int precision) {
     return QString::fromLatin1(buf, static_cast<qsizetype>(result.ptr - buf));
 }
 
-QString twoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(qint64 value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 // The largest chunk held at once: a caller's chunk size beyond it only changes how often we read.
 constexpr qint64 kMaxBuffer = 16 * 1024 * 1024;
 constexpr qint64 kDefaultChunk = 1024 * 1024;
 
-[[noreturn]] void fail(const QString& path, const QFile& file) { throw KestChecksumError(path, file.errorString()); }
+[[noreturn]] void fail(const QString& path, const QFile& file) {
+    throw KestChecksumError(path, file.errorString());
+}
 
 // Adds up to `count` bytes from the file's current position; stops early only at the end of the file.
 void addBytes(QCryptographicHash& hash, QFile& file, const QString& path, qint64 count) {

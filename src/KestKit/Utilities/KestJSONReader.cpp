@@ -94,6 +94,8 @@ std::optional<QString> requiredString(const QJsonObject& object, const QString& 
     return required<QString>(object, key);
 }
 
-std::optional<int> requiredInt(const QJsonObject& object, const QString& key) { return intValue(object.value(key)); }
+std::optional<int> requiredInt(const QJsonObject& object, const QString& key) {
+    return intValue(object.value(key));
+}
 
 }  // namespace KestJSON

@@ -40,9 +40,9 @@ bool decodeValue(const QJsonValue& value, E& out) {
 
 // Nested records decode through their own `fromJson`, with their own strictness.
 template <typename T>
-    requires requires(const QJsonValue& v) {
-        { T::fromJson(v) } -> std::same_as<std::optional<T>>;
-    }
+requires requires(const QJsonValue& v) {
+    { T::fromJson(v) } -> std::same_as<std::optional<T>>;
+}
 bool decodeValue(const QJsonValue& value, T& out) {
     std::optional<T> decoded = T::fromJson(value);
     if (!decoded) return false;

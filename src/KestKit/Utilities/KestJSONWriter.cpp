@@ -14,22 +14,38 @@ void appendString(QByteArray& out, const QString& text) {
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '/': out.append("\\/"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out.append(buf);
-            } else {
-                out.append(ch);
-            }
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '/':
+                out.append("\\/");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out.append(buf);
+                } else {
+                    out.append(ch);
+                }
         }
     }
     out.append('"');
@@ -40,10 +56,9 @@ void appendString(QByteArray& out, const QString& text) {
 std::vector<QString> sortedKeys(const QJsonObject& object) {
     std::vector<QString> keys;
     keys.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-        return a.toUcs4() < b.toUcs4();
-    });
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
+    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
     return keys;
 }
 
@@ -62,49 +77,57 @@ void write(QByteArray& out, const QJsonValue& value, bool pretty, int depth) {
         out.append(QByteArray(level * 2, ' '));
     };
     switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: out.append("null"); break;
-    case QJsonValue::Bool: out.append(value.toBool() ? "true" : "false"); break;
-    case QJsonValue::Double: appendNumber(out, value); break;
-    case QJsonValue::String: appendString(out, value.toString()); break;
-    case QJsonValue::Array: {
-        const QJsonArray array = value.toArray();
-        out.append('[');
-        if (array.isEmpty()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            out.append("null");
+            break;
+        case QJsonValue::Bool:
+            out.append(value.toBool() ? "true" : "false");
+            break;
+        case QJsonValue::Double:
+            appendNumber(out, value);
+            break;
+        case QJsonValue::String:
+            appendString(out, value.toString());
+            break;
+        case QJsonValue::Array: {
+            const QJsonArray array = value.toArray();
+            out.append('[');
+            if (array.isEmpty()) {
+                out.append(']');
+                break;
+            }
+            bool first = true;
+            for (const QJsonValue& element : array) {
+                if (!first) out.append(',');
+                first = false;
+                if (pretty) indent(depth + 1);
+                write(out, element, pretty, depth + 1);
+            }
+            if (pretty) indent(depth);
             out.append(']');
             break;
         }
-        bool first = true;
-        for (const QJsonValue& element : array) {
-            if (!first) out.append(',');
-            first = false;
-            if (pretty) indent(depth + 1);
-            write(out, element, pretty, depth + 1);
-        }
-        if (pretty) indent(depth);
-        out.append(']');
-        break;
-    }
-    case QJsonValue::Object: {
-        const QJsonObject object = value.toObject();
-        out.append('{');
-        if (object.isEmpty()) {
+        case QJsonValue::Object: {
+            const QJsonObject object = value.toObject();
+            out.append('{');
+            if (object.isEmpty()) {
+                out.append('}');
+                break;
+            }
+            bool first = true;
+            for (const QString& key : sortedKeys(object)) {
+                if (!first) out.append(',');
+                first = false;
+                if (pretty) indent(depth + 1);
+                appendString(out, key);
+                out.append(pretty ? " : " : ":");
+                write(out, object.value(key), pretty, depth + 1);
+            }
+            if (pretty) indent(depth);
             out.append('}');
             break;
         }
-        bool first = true;
-        for (const QString& key : sortedKeys(object)) {
-            if (!first) out.append(',');
-            first = false;
-            if (pretty) indent(depth + 1);
-            appendString(out, key);
-            out.append(pretty ? " : " : ":");
-            write(out, object.value(key), pretty, depth + 1);
-        }
-        if (pretty) indent(depth);
-        out.append('}');
-        break;
-    }
     }
 }
 
@@ -127,13 +150,17 @@ QByteArray compact(const QJsonValue& value) {
     write(out, value, false, 0);
     return out;
 }
-QByteArray compact(const QJsonObject& object) { return compact(QJsonValue(object)); }
+QByteArray compact(const QJsonObject& object) {
+    return compact(QJsonValue(object));
+}
 
 QByteArray pretty(const QJsonValue& value) {
     QByteArray out;
     write(out, value, true, 0);
     return out;
 }
-QByteArray pretty(const QJsonObject& object) { return pretty(QJsonValue(object)); }
+QByteArray pretty(const QJsonObject& object) {
+    return pretty(QJsonValue(object));
+}
 
 }  // namespace KestJSONWriter

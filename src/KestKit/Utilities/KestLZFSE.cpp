@@ -42,24 +42,30 @@ constexpr std::array<uint8_t, kLSymbols> kLExtraBits{0, 0, 0, 0, 0, 0, 0, 0, 0, 
 constexpr std::array<int32_t, kLSymbols> kLBase{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 28, 60};
 constexpr std::array<uint8_t, kMSymbols> kMExtraBits{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 5, 8, 11};
 constexpr std::array<int32_t, kMSymbols> kMBase{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 24, 56, 312};
-constexpr std::array<uint8_t, kDSymbols> kDExtraBits{
-    0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7,
-    8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11, 12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15};
+constexpr std::array<uint8_t, kDSymbols> kDExtraBits{0,  0,  0,  0,  1,  1,  1,  1,  2,  2,  2,  2,  3,  3,  3,  3,
+                                                     4,  4,  4,  4,  5,  5,  5,  5,  6,  6,  6,  6,  7,  7,  7,  7,
+                                                     8,  8,  8,  8,  9,  9,  9,  9,  10, 10, 10, 10, 11, 11, 11, 11,
+                                                     12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15};
 constexpr std::array<int32_t, kDSymbols> kDBase{
-    0,     1,     2,     3,     4,     6,     8,     10,     12,     16,     20,     24,     28,
-    36,    44,    52,    60,    76,    92,    108,   124,    156,    188,    220,    252,    316,
-    380,   444,   508,   636,   764,   892,   1020,  1276,   1532,   1788,   2044,   2556,   3068,
-    3580,  4092,  5116,  6140,  7164,  8188,  10236, 12284,  14332,  16380,  20476,  24572,  28668,
+    0,     1,     2,     3,     4,     6,     8,     10,     12,     16,     20,     24,    28,
+    36,    44,    52,    60,    76,    92,    108,   124,    156,    188,    220,    252,   316,
+    380,   444,   508,   636,   764,   892,   1020,  1276,   1532,   1788,   2044,   2556,  3068,
+    3580,  4092,  5116,  6140,  7164,  8188,  10236, 12284,  14332,  16380,  20476,  24572, 28668,
     32764, 40956, 49148, 57340, 65532, 81916, 98300, 114684, 131068, 163836, 196604, 229372};
 
 uint64_t loadLittleEndian(const uint8_t* p, size_t count) {
     uint64_t value = 0;
-    for (size_t i = 0; i < count; ++i) value |= uint64_t(p[i]) << (8 * i);
+    for (size_t i = 0; i < count; ++i)
+        value |= uint64_t(p[i]) << (8 * i);
     return value;
 }
 
-uint32_t load32(const uint8_t* p) { return uint32_t(loadLittleEndian(p, 4)); }
-uint16_t load16(const uint8_t* p) { return uint16_t(loadLittleEndian(p, 2)); }
+uint32_t load32(const uint8_t* p) {
+    return uint32_t(loadLittleEndian(p, 4));
+}
+uint16_t load16(const uint8_t* p) {
+    return uint16_t(loadLittleEndian(p, 2));
+}
 
 uint32_t field(uint64_t word, int offset, int width) {
     return uint32_t((word >> offset) & ((uint64_t(1) << width) - 1));
@@ -90,7 +96,8 @@ public:
         if (distance >= length) {
             std::memcpy(d + size_, d + from, length);
         } else {
-            for (size_t i = 0; i < length; ++i) d[size_ + qsizetype(i)] = d[from + qsizetype(i)];
+            for (size_t i = 0; i < length; ++i)
+                d[size_ + qsizetype(i)] = d[from + qsizetype(i)];
         }
         size_ += qsizetype(length);
         return true;
@@ -213,8 +220,8 @@ bool buildValueTable(const uint16_t* frequencies, const std::array<uint8_t, Symb
                      const std::array<int32_t, Symbols>& bases, std::array<ValueEntry, States>& table) {
     table.fill(ValueEntry{});
     return buildTable(int(States), int(Symbols), frequencies, [&](int state, int symbol, int bits, int delta) {
-        table[size_t(state)] = ValueEntry{int8_t(bits), int8_t(extraBits[size_t(symbol)]), int16_t(delta),
-                                          bases[size_t(symbol)]};
+        table[size_t(state)] =
+            ValueEntry{int8_t(bits), int8_t(extraBits[size_t(symbol)]), int16_t(delta), bases[size_t(symbol)]};
     });
 }
 
@@ -230,8 +237,7 @@ bool decodeSymbol(BackwardBitReader& in, const std::array<SymbolEntry, kLiteralS
 }
 
 template <size_t States>
-bool decodeValue(BackwardBitReader& in, const std::array<ValueEntry, States>& table, uint32_t& state,
-                 uint32_t& value) {
+bool decodeValue(BackwardBitReader& in, const std::array<ValueEntry, States>& table, uint32_t& state, uint32_t& value) {
     if (state >= States) return false;
     const ValueEntry e = table[state];
     uint32_t bits = 0;
@@ -268,12 +274,14 @@ bool parseFSEv1Header(const uint8_t* p, size_t available, FSEHeader& h) {
     h.literalPayloadBytes = load32(p + 20);
     h.lmdPayloadBytes = load32(p + 24);
     h.literalBits = int32_t(load32(p + 28));
-    for (size_t i = 0; i < 4; ++i) h.literalStates[i] = load16(p + 32 + 2 * i);
+    for (size_t i = 0; i < 4; ++i)
+        h.literalStates[i] = load16(p + 32 + 2 * i);
     h.lmdBits = int32_t(load32(p + 40));
     h.lState = load16(p + 44);
     h.mState = load16(p + 46);
     h.dState = load16(p + 48);
-    for (size_t i = 0; i < h.frequencies.size(); ++i) h.frequencies[i] = load16(p + 50 + 2 * i);
+    for (size_t i = 0; i < h.frequencies.size(); ++i)
+        h.frequencies[i] = load16(p + 50 + 2 * i);
     h.headerBytes = kFSEv1HeaderSize;
     return true;
 }
@@ -329,7 +337,8 @@ bool parseFSEv2Header(const uint8_t* p, size_t available, FSEHeader& h) {
     h.literalPayloadBytes = field(w0, 20, 20);
     h.matches = field(w0, 40, 20);
     h.literalBits = int32_t(field(w0, 60, 3)) - 7;
-    for (size_t i = 0; i < 4; ++i) h.literalStates[i] = field(w1, int(10 * i), 10);
+    for (size_t i = 0; i < 4; ++i)
+        h.literalStates[i] = field(w1, int(10 * i), 10);
     h.lmdPayloadBytes = field(w1, 40, 20);
     h.lmdBits = int32_t(field(w1, 60, 3)) - 7;
     const uint32_t headerBytes = field(w2, 0, 32);
@@ -426,33 +435,40 @@ constexpr LZVNOp classify(unsigned op) {
     if (op >= 0xA0 && op < 0xC0) return LZVNOp::mediumDistance;
     if (op >= 0x70 && op < 0x80) return LZVNOp::undefined;
     switch (op & 7) {
-    case 7: return LZVNOp::largeDistance;
-    case 6:
-        if (op >= 0x40) return LZVNOp::previousDistance;
-        // Without literals a repeated distance would only extend the previous match.
-        if (op == 0x06) return LZVNOp::endOfStream;
-        if (op == 0x0E || op == 0x16) return LZVNOp::nop;
-        return LZVNOp::undefined;
-    default: return LZVNOp::smallDistance;
+        case 7:
+            return LZVNOp::largeDistance;
+        case 6:
+            if (op >= 0x40) return LZVNOp::previousDistance;
+            // Without literals a repeated distance would only extend the previous match.
+            if (op == 0x06) return LZVNOp::endOfStream;
+            if (op == 0x0E || op == 0x16) return LZVNOp::nop;
+            return LZVNOp::undefined;
+        default:
+            return LZVNOp::smallDistance;
     }
 }
 
 constexpr std::array<LZVNOp, 256> makeLZVNTable() {
     std::array<LZVNOp, 256> table{};
-    for (unsigned op = 0; op < 256; ++op) table[op] = classify(op);
+    for (unsigned op = 0; op < 256; ++op)
+        table[op] = classify(op);
     return table;
 }
 constexpr std::array<LZVNOp, 256> kLZVNOps = makeLZVNTable();
 
 constexpr size_t lzvnOpSize(LZVNOp op) {
     switch (op) {
-    case LZVNOp::smallDistance:
-    case LZVNOp::largeLiteral:
-    case LZVNOp::largeMatch: return 2;
-    case LZVNOp::mediumDistance:
-    case LZVNOp::largeDistance: return 3;
-    case LZVNOp::endOfStream: return 8;  // the opcode and seven bytes of padding
-    default: return 1;
+        case LZVNOp::smallDistance:
+        case LZVNOp::largeLiteral:
+        case LZVNOp::largeMatch:
+            return 2;
+        case LZVNOp::mediumDistance:
+        case LZVNOp::largeDistance:
+            return 3;
+        case LZVNOp::endOfStream:
+            return 8;  // the opcode and seven bytes of padding
+        default:
+            return 1;
     }
 }
 
@@ -470,32 +486,44 @@ bool decodeLZVNBlock(const uint8_t* p, size_t size, uint32_t rawBytes, Output& o
         if (opSize > size - i) return false;
         size_t literals = 0, length = 0, distance = previous;
         switch (kind) {
-        case LZVNOp::smallDistance:
-            literals = op >> 6;
-            length = ((op >> 3) & 7) + 3;
-            distance = (size_t(op & 7) << 8) | p[i + 1];
-            break;
-        case LZVNOp::mediumDistance:
-            literals = (op >> 3) & 3;
-            length = ((size_t(op & 7) << 2) | (p[i + 1] & 3)) + 3;
-            distance = (size_t(p[i + 1]) >> 2) | (size_t(p[i + 2]) << 6);
-            break;
-        case LZVNOp::largeDistance:
-            literals = op >> 6;
-            length = ((op >> 3) & 7) + 3;
-            distance = size_t(p[i + 1]) | (size_t(p[i + 2]) << 8);
-            break;
-        case LZVNOp::previousDistance:
-            literals = op >> 6;
-            length = ((op >> 3) & 7) + 3;
-            break;
-        case LZVNOp::smallLiteral: literals = op & 15; break;
-        case LZVNOp::largeLiteral: literals = size_t(p[i + 1]) + 16; break;
-        case LZVNOp::smallMatch: length = op & 15; break;
-        case LZVNOp::largeMatch: length = size_t(p[i + 1]) + 16; break;
-        case LZVNOp::nop: ++i; continue;
-        case LZVNOp::endOfStream: return i + opSize == size && out.size() == blockEnd;
-        case LZVNOp::undefined: return false;
+            case LZVNOp::smallDistance:
+                literals = op >> 6;
+                length = ((op >> 3) & 7) + 3;
+                distance = (size_t(op & 7) << 8) | p[i + 1];
+                break;
+            case LZVNOp::mediumDistance:
+                literals = (op >> 3) & 3;
+                length = ((size_t(op & 7) << 2) | (p[i + 1] & 3)) + 3;
+                distance = (size_t(p[i + 1]) >> 2) | (size_t(p[i + 2]) << 6);
+                break;
+            case LZVNOp::largeDistance:
+                literals = op >> 6;
+                length = ((op >> 3) & 7) + 3;
+                distance = size_t(p[i + 1]) | (size_t(p[i + 2]) << 8);
+                break;
+            case LZVNOp::previousDistance:
+                literals = op >> 6;
+                length = ((op >> 3) & 7) + 3;
+                break;
+            case LZVNOp::smallLiteral:
+                literals = op & 15;
+                break;
+            case LZVNOp::largeLiteral:
+                literals = size_t(p[i + 1]) + 16;
+                break;
+            case LZVNOp::smallMatch:
+                length = op & 15;
+                break;
+            case LZVNOp::largeMatch:
+                length = size_t(p[i + 1]) + 16;
+                break;
+            case LZVNOp::nop:
+                ++i;
+                continue;
+            case LZVNOp::endOfStream:
+                return i + opSize == size && out.size() == blockEnd;
+            case LZVNOp::undefined:
+                return false;
         }
         i += opSize;
         if (literals > size - i) return false;
@@ -526,38 +554,40 @@ std::optional<QByteArray> decode(const QByteArray& input, qsizetype maxOutputByt
         if (available < 4) return std::nullopt;
         const uint8_t* block = data + position;
         switch (load32(block)) {
-        case kEndOfStreamMagic: return out.take();
-        case kUncompressedMagic: {
-            if (available < 8) return std::nullopt;
-            const uint32_t rawBytes = load32(block + 4);
-            if (rawBytes > available - 8 || !out.append(block + 8, rawBytes)) return std::nullopt;
-            position += 8 + size_t(rawBytes);
-            break;
-        }
-        case kLZVNMagic: {
-            if (available < 12) return std::nullopt;
-            const uint32_t rawBytes = load32(block + 4);
-            const uint32_t payloadBytes = load32(block + 8);
-            if (payloadBytes > available - 12) return std::nullopt;
-            if (!decodeLZVNBlock(block + 12, payloadBytes, rawBytes, out)) return std::nullopt;
-            position += 12 + size_t(payloadBytes);
-            break;
-        }
-        case kFSEv1Magic:
-        case kFSEv2Magic: {
-            FSEHeader header;
-            const bool parsed = load32(block) == kFSEv1Magic ? parseFSEv1Header(block, available, header)
-                                                             : parseFSEv2Header(block, available, header);
-            if (!parsed) return std::nullopt;
-            const size_t blockBytes =
-                header.headerBytes + size_t(header.literalPayloadBytes) + size_t(header.lmdPayloadBytes);
-            if (blockBytes > available) return std::nullopt;
-            if (!workspace) workspace = std::make_unique<FSEWorkspace>();
-            if (!decodeFSEBlock(data, position + header.headerBytes, header, *workspace, out)) return std::nullopt;
-            position += blockBytes;
-            break;
-        }
-        default: return std::nullopt;
+            case kEndOfStreamMagic:
+                return out.take();
+            case kUncompressedMagic: {
+                if (available < 8) return std::nullopt;
+                const uint32_t rawBytes = load32(block + 4);
+                if (rawBytes > available - 8 || !out.append(block + 8, rawBytes)) return std::nullopt;
+                position += 8 + size_t(rawBytes);
+                break;
+            }
+            case kLZVNMagic: {
+                if (available < 12) return std::nullopt;
+                const uint32_t rawBytes = load32(block + 4);
+                const uint32_t payloadBytes = load32(block + 8);
+                if (payloadBytes > available - 12) return std::nullopt;
+                if (!decodeLZVNBlock(block + 12, payloadBytes, rawBytes, out)) return std::nullopt;
+                position += 12 + size_t(payloadBytes);
+                break;
+            }
+            case kFSEv1Magic:
+            case kFSEv2Magic: {
+                FSEHeader header;
+                const bool parsed = load32(block) == kFSEv1Magic ? parseFSEv1Header(block, available, header)
+                                                                 : parseFSEv2Header(block, available, header);
+                if (!parsed) return std::nullopt;
+                const size_t blockBytes =
+                    header.headerBytes + size_t(header.literalPayloadBytes) + size_t(header.lmdPayloadBytes);
+                if (blockBytes > available) return std::nullopt;
+                if (!workspace) workspace = std::make_unique<FSEWorkspace>();
+                if (!decodeFSEBlock(data, position + header.headerBytes, header, *workspace, out)) return std::nullopt;
+                position += blockBytes;
+                break;
+            }
+            default:
+                return std::nullopt;
         }
     }
 }

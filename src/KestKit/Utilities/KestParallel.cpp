@@ -62,7 +62,9 @@ struct TaskGroup::State {
 
 TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
 
-TaskGroup::~TaskGroup() { wait(); }
+TaskGroup::~TaskGroup() {
+    wait();
+}
 
 void TaskGroup::start(Pool pool, std::function<void()> task) {
     {
@@ -95,7 +97,9 @@ QThreadPool& threadPool(Pool pool) {
     return pool == Pool::foreground ? *foreground : *background;
 }
 
-int workerCount(Pool pool) { return threadPool(pool).maxThreadCount() + 1; }
+int workerCount(Pool pool) {
+    return threadPool(pool).maxThreadCount() + 1;
+}
 
 namespace detail {
 
@@ -167,7 +171,8 @@ Status run(Pool requested, int count, const KestCancelToken& token, const std::f
 
 Status forEach(Pool pool, int count, const std::function<void(int)>& body, const KestCancelToken& token) {
     return detail::run(pool, count, token, [&body](const detail::Claim& claim) {
-        for (int index = claim(); index >= 0; index = claim()) body(index);
+        for (int index = claim(); index >= 0; index = claim())
+            body(index);
     });
 }
 

@@ -72,7 +72,8 @@ template <typename State, typename Body>
 Status forEachWithState(Pool pool, int count, const Body& body, const KestCancelToken& token = {}) {
     return detail::run(pool, count, token, [&body](const detail::Claim& claim) {
         State state;
-        for (int index = claim(); index >= 0; index = claim()) body(index, state);
+        for (int index = claim(); index >= 0; index = claim())
+            body(index, state);
     });
 }
 
@@ -110,7 +111,9 @@ private:
 };
 
 // Twice the workers: enough results in hand that the consumer rarely waits.
-inline int defaultWindow() { return std::max(1, QThread::idealThreadCount()) * 2; }
+inline int defaultWindow() {
+    return std::max(1, QThread::idealThreadCount()) * 2;
+}
 
 // Per-item work in parallel with the results taken in list order: `work(i)` runs on the pool (and
 // on the calling thread while it would otherwise wait) for i = 0 … count − 1, at most `window`
@@ -147,8 +150,8 @@ Status orderedMap(Pool requested, int count, int window, const Work& work, const
         int consumed = 0;
         int submitted = 0;
         int started = 0;
-        int active = 0;      // pool tasks inside `work`
-        bool closed = false; // the caller has left: late tasks must not touch `work`
+        int active = 0;       // pool tasks inside `work`
+        bool closed = false;  // the caller has left: late tasks must not touch `work`
         bool stopped = false;
     };
     auto shared = std::make_shared<Shared>();
@@ -196,9 +199,8 @@ Status orderedMap(Pool requested, int count, int window, const Work& work, const
                     if (token.isCancelled()) break;
                     if (shared->results.front()) break;
                     if (!runOne(lock)) {
-                        shared->changed.wait(lock, [&] {
-                            return bool(shared->results.front()) || shared->started < shared->submitted;
-                        });
+                        shared->changed.wait(
+                            lock, [&] { return bool(shared->results.front()) || shared->started < shared->submitted; });
                     }
                 }
                 if (token.isCancelled() && !shared->results.front()) {

@@ -1,11 +1,11 @@
 #include "KestKit/Utilities/KestPaths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 

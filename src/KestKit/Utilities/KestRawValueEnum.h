@@ -30,7 +30,9 @@ template <typename E>
 struct KestRawValues;  // specialised once per enumeration: `static constexpr std::array<std::pair<E, Raw>, N> table`
 
 template <typename E>
-concept KestRawValueEnum = std::is_enum_v<E> && requires { KestRawValues<E>::table; };
+concept KestRawValueEnum = std::is_enum_v<E> && requires {
+    KestRawValues<E>::table;
+};
 
 namespace KestRawValueEnumDetail {
 
@@ -75,7 +77,7 @@ constexpr std::size_t indexOf(E value) {
 
 }  // namespace KestRawValueEnumDetail
 
-#define KEST_CHECK_RAW_VALUES(E)                                                      \
+#define KEST_CHECK_RAW_VALUES(E)                                                       \
     static_assert(KestRawValueEnumDetail::inDeclarationOrder(KestRawValues<E>::table), \
                   #E ": raw-value table must list every case once, in declaration order")
 
@@ -88,7 +90,8 @@ constexpr std::size_t caseCount() {
 template <KestRawValueEnum E>
 constexpr std::array<E, KestRawValues<E>::table.size()> allCases() {
     std::array<E, KestRawValues<E>::table.size()> cases{};
-    for (std::size_t i = 0; i < cases.size(); ++i) cases[i] = KestRawValues<E>::table[i].first;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        cases[i] = KestRawValues<E>::table[i].first;
     return cases;
 }
 
@@ -116,8 +119,7 @@ auto id(E value) {
 }
 
 template <KestRawValueEnum E>
-    requires KestRawValueEnumDetail::TextRaw<E>
-std::optional<E> fromRawValue(QAnyStringView text) {
+requires KestRawValueEnumDetail::TextRaw<E> std::optional<E> fromRawValue(QAnyStringView text) {
     for (const auto& [value, raw] : KestRawValues<E>::table) {
         if (QAnyStringView::compare(text, QLatin1String(raw.data(), qsizetype(raw.size()))) == 0) return value;
     }
@@ -125,8 +127,8 @@ std::optional<E> fromRawValue(QAnyStringView text) {
 }
 
 template <KestRawValueEnum E>
-    requires(!KestRawValueEnumDetail::TextRaw<E>)
-constexpr std::optional<E> fromRawValue(KestRawValueEnumDetail::Raw<E> number) {
+requires(!KestRawValueEnumDetail::TextRaw<E>) constexpr std::optional<E> fromRawValue(
+    KestRawValueEnumDetail::Raw<E> number) {
     for (const auto& [value, raw] : KestRawValues<E>::table) {
         if (raw == number) return value;
     }
@@ -142,7 +144,9 @@ constexpr size_t qHash(E value, size_t seed = 0) noexcept {
 // The name users see: the enumeration's `displayName(E)` when it declares one, else the raw value.
 template <KestRawValueEnum E>
 QString kestDisplayName(E value) {
-    if constexpr (requires { { displayName(value) } -> std::convertible_to<QString>; }) {
+    if constexpr (requires {
+                      { displayName(value) } -> std::convertible_to<QString>;
+                  }) {
         return displayName(value);
     } else if constexpr (KestRawValueEnumDetail::TextRaw<E>) {
         return rawValue(value);

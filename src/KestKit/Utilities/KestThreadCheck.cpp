@@ -30,7 +30,11 @@ void assertNotGuiThread(const char* what) {
     if (QThread::currentThread() == app->thread()) qFatal("%s ran on the GUI thread", what);
 }
 
-JobScope::JobScope() { ++tJobDepth; }
-JobScope::~JobScope() { --tJobDepth; }
+JobScope::JobScope() {
+    ++tJobDepth;
+}
+JobScope::~JobScope() {
+    --tJobDepth;
+}
 
 }  // namespace KestThreadCheck

@@ -5,13 +5,13 @@
 
 #include <QColorSpace>
 
+#include <dlfcn.h>
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 #include <future>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -21,8 +21,8 @@ struct TessBaseAPI;
 struct TessResultIterator;
 struct TessPageIterator;
 struct Pix;
-constexpr int kPageSegAuto = 3;   // PSM_AUTO: the layout analysis the tesseract command uses
-constexpr int kLevelTextLine = 2;  // RIL_TEXTLINE
+constexpr int kPageSegAuto = 3;      // PSM_AUTO: the layout analysis the tesseract command uses
+constexpr int kLevelTextLine = 2;    // RIL_TEXTLINE
 constexpr int kLeptonicaSilent = 6;  // L_SEVERITY_NONE
 constexpr int kLeastCredibleDpi = 70;
 constexpr int kMostCredibleDpi = 2400;
@@ -123,7 +123,8 @@ bool setImage(const TesseractLibrary& tess, TessBaseAPI* engine, const QImage& c
             quint32* out = data + qsizetype(y) * wpl;
             for (int x = 0; x < w; ++x, p += 4) {
                 const quint32 paper = 255u - p[3];
-                out[x] = (quint32(p[0]) + paper) << 24 | (quint32(p[1]) + paper) << 16 | (quint32(p[2]) + paper) << 8 | 0xFFu;
+                out[x] = (quint32(p[0]) + paper) << 24 | (quint32(p[1]) + paper) << 16 | (quint32(p[2]) + paper) << 8 |
+                         0xFFu;
             }
         });
         tess.setPix(engine, pix);  // tesseract keeps its own copy
@@ -217,7 +218,8 @@ public:
                 if (TessBaseAPI* engine = pending.get()) destroy(engine);
         warming.clear();
         for (auto& [languages, engines] : idle)
-            for (TessBaseAPI* engine : engines) destroy(engine);
+            for (TessBaseAPI* engine : engines)
+                destroy(engine);
     }
 
     static void destroy(TessBaseAPI* engine) {
@@ -272,7 +274,8 @@ void KestTesseractEngine::prepare(const QString& languages) {
     if (library().loaded) EnginePool::instance().warmUp(languages);
 }
 
-std::vector<KestRecognizedLine> KestTesseractEngine::recognize(const QImage& image, const QString& languages, Level level) {
+std::vector<KestRecognizedLine> KestTesseractEngine::recognize(const QImage& image, const QString& languages,
+                                                               Level level) {
     std::vector<KestRecognizedLine> lines;
     if (image.isNull()) return lines;
     const QImage canvas = canvasOf(image);
@@ -280,8 +283,9 @@ std::vector<KestRecognizedLine> KestTesseractEngine::recognize(const QImage& ima
 
     const TesseractLibrary& tess = library();
     if (!tess.loaded)
-        throw KestError(QStringLiteral("Text recognition is unavailable: the tesseract library (libtesseract5) "
-                                       "could not be loaded."));
+        throw KestError(
+            QStringLiteral("Text recognition is unavailable: the tesseract library (libtesseract5) "
+                           "could not be loaded."));
     EnginePool& pool = EnginePool::instance();
     TessBaseAPI* const engine = pool.take(languages);
     if (!setImage(tess, engine, canvas)) {

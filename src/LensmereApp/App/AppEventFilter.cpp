@@ -1,9 +1,9 @@
 #include "LensmereApp/App/AppEventFilter.h"
 
 #include "KestKit/UI/FocusState.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/Presenters/Shell/KeyRouting.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -20,25 +20,54 @@ namespace {
 
 void run(EditorViewModel* vm, KeyAction action) {
     switch (action) {
-    case KeyAction::none: return;
-    case KeyAction::toggleFavorite: vm->toggleCurrentFavorite(); return;
-    case KeyAction::toggleGrid: vm->toggleGridView(); return;
-    case KeyAction::toggleClippingWarning:
-        vm->setShowClippingWarning(!vm->showClippingWarning());
-        vm->refreshAnnotationsOnly();
-        return;
-    case KeyAction::toggleActualSize: vm->toggleActualSize(); return;
-    case KeyAction::toggleCompare: vm->toggleSideBySideCompare(); return;
-    case KeyAction::zoomFit: vm->zoomFit(); return;
-    case KeyAction::flipBlink: vm->setIsBlinkShowingSecondary(!vm->isBlinkShowingSecondary()); return;
-    case KeyAction::startAnimation: vm->startAnimationPlayback(); return;
-    case KeyAction::stopAnimation: vm->stopAnimationPlayback(); return;
-    case KeyAction::deleteSelectedAnnotation: vm->deleteSelectedAnnotation(); return;
-    case KeyAction::leaveCropMode: vm->toggleCropMode(); return;
-    case KeyAction::disarmEyedropper: vm->setIsEyedropperActive(false); return;
-    case KeyAction::stopSlideshow: vm->stopSlideshow(); return;
-    case KeyAction::navigatePrevious: vm->navigatePrevious(); return;
-    case KeyAction::navigateNext: vm->navigateNext(); return;
+        case KeyAction::none:
+            return;
+        case KeyAction::toggleFavorite:
+            vm->toggleCurrentFavorite();
+            return;
+        case KeyAction::toggleGrid:
+            vm->toggleGridView();
+            return;
+        case KeyAction::toggleClippingWarning:
+            vm->setShowClippingWarning(!vm->showClippingWarning());
+            vm->refreshAnnotationsOnly();
+            return;
+        case KeyAction::toggleActualSize:
+            vm->toggleActualSize();
+            return;
+        case KeyAction::toggleCompare:
+            vm->toggleSideBySideCompare();
+            return;
+        case KeyAction::zoomFit:
+            vm->zoomFit();
+            return;
+        case KeyAction::flipBlink:
+            vm->setIsBlinkShowingSecondary(!vm->isBlinkShowingSecondary());
+            return;
+        case KeyAction::startAnimation:
+            vm->startAnimationPlayback();
+            return;
+        case KeyAction::stopAnimation:
+            vm->stopAnimationPlayback();
+            return;
+        case KeyAction::deleteSelectedAnnotation:
+            vm->deleteSelectedAnnotation();
+            return;
+        case KeyAction::leaveCropMode:
+            vm->toggleCropMode();
+            return;
+        case KeyAction::disarmEyedropper:
+            vm->setIsEyedropperActive(false);
+            return;
+        case KeyAction::stopSlideshow:
+            vm->stopSlideshow();
+            return;
+        case KeyAction::navigatePrevious:
+            vm->navigatePrevious();
+            return;
+        case KeyAction::navigateNext:
+            vm->navigateNext();
+            return;
     }
 }
 
@@ -47,7 +76,9 @@ void run(EditorViewModel* vm, KeyAction action) {
 AppEventFilter::AppEventFilter(EditorViewModel* viewModel, ShellController* shell, QObject* parent)
     : QObject(parent), vm_(viewModel), shell_(shell) {}
 
-bool AppEventFilter::mainWindowFocused() const { return window_ && QGuiApplication::focusWindow() == window_; }
+bool AppEventFilter::mainWindowFocused() const {
+    return window_ && QGuiApplication::focusWindow() == window_;
+}
 
 bool AppEventFilter::handleKey(QObject* watched, QKeyEvent* event) {
     // A key press reaches the filter once per receiver (the window, then the items); the window's turn decides.
@@ -91,47 +122,50 @@ bool AppEventFilter::handleKey(QObject* watched, QKeyEvent* event) {
 
 bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // A read-only text keeps no key from the menus: its selection's Copy comes back through the menu command.
-        if (FocusState::isReadOnlyText(watched)) {
-            event->ignore();
+        case QEvent::ShortcutOverride:
+            // A read-only text keeps no key from the menus: its selection's Copy comes back through the menu command.
+            if (FocusState::isReadOnlyText(watched)) {
+                event->ignore();
+                return true;
+            }
+            return handleKey(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyPress:
+            return handleKey(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::Wheel: {
+            if (watched != window_) return false;
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            KeyRouting::ScrollContext context;
+            context.mainWindowFocused = mainWindowFocused();
+            context.modalOpen = FocusState::popupOrModalOpen(window_);
+            context.hasImage = vm_->hasImage();
+            context.gridMode = vm_->viewMode() == VM::WorkspaceViewMode::grid;
+            const double delta = KeyRouting::verticalScrollDelta(wheel->pixelDelta().y(), wheel->angleDelta().y());
+            switch (KeyRouting::scrollAction(delta, wheel->modifiers(), context)) {
+                case KeyRouting::ScrollAction::none:
+                    return false;
+                case KeyRouting::ScrollAction::zoomIn:
+                    vm_->zoomIn(KeyRouting::kScrollZoomFactor);
+                    return true;
+                case KeyRouting::ScrollAction::zoomOut:
+                    vm_->zoomOut(KeyRouting::kScrollZoomFactor);
+                    return true;
+            }
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            if (watched != window_) return false;
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
             return true;
         }
-        return handleKey(watched, static_cast<QKeyEvent*>(event));
-    case QEvent::KeyPress: return handleKey(watched, static_cast<QKeyEvent*>(event));
-    case QEvent::Wheel: {
-        if (watched != window_) return false;
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        KeyRouting::ScrollContext context;
-        context.mainWindowFocused = mainWindowFocused();
-        context.modalOpen = FocusState::popupOrModalOpen(window_);
-        context.hasImage = vm_->hasImage();
-        context.gridMode = vm_->viewMode() == VM::WorkspaceViewMode::grid;
-        const double delta = KeyRouting::verticalScrollDelta(wheel->pixelDelta().y(), wheel->angleDelta().y());
-        switch (KeyRouting::scrollAction(delta, wheel->modifiers(), context)) {
-        case KeyRouting::ScrollAction::none: return false;
-        case KeyRouting::ScrollAction::zoomIn:
-            vm_->zoomIn(KeyRouting::kScrollZoomFactor);
-            return true;
-        case KeyRouting::ScrollAction::zoomOut:
-            vm_->zoomOut(KeyRouting::kScrollZoomFactor);
+        case QEvent::Drop: {
+            if (watched != window_) return false;
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (drop->mimeData()) shell_->openDrop(*drop->mimeData());
+            drop->acceptProposedAction();
             return true;
         }
-        return false;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        if (watched != window_) return false;
-        static_cast<QDropEvent*>(event)->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        if (watched != window_) return false;
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->mimeData()) shell_->openDrop(*drop->mimeData());
-        drop->acceptProposedAction();
-        return true;
-    }
-    default: return false;
+        default:
+            return false;
     }
 }

@@ -6,14 +6,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QPointer>
+#include <QStandardPaths>
 
-#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "lensmere.app.instance", QtWarningMsg)
 
@@ -31,7 +31,7 @@ bool peerIsThisUser(QLocalSocket* socket) {
 
 // Whether the path is a socket of this user's (or nothing at all).
 bool pathIsOursOrFree(const QString& path) {
-    struct stat info{};
+    struct stat info {};
     if (lstat(QFile::encodeName(path).constData(), &info) != 0) return errno == ENOENT;
     return S_ISSOCK(info.st_mode) && info.st_uid == getuid();
 }

@@ -1,24 +1,25 @@
 // The window program: the application, the one view model before the first window, the hand-over to a running
 // instance, the QML engine and the one window. Everything here only wires the pieces together.
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
-#include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 #include "KestKit/Design/Emblems/KestEmblemRenderer.h"
 #include "KestKit/Design/KestBrandMarkItem.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
+#include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/App/AppEventFilter.h"
-#include "LensmereApp/Views/Shell/ShellQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/App/SingleInstance.h"
-#include "LensmereApp/Views/Stage/StageController.h"
-#include "LensmereApp/Views/Shell/WindowPalette.h"
-#include "LensmereApp/Views/Shell/WindowPanels.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
-#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
+#include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
+#include "LensmereApp/Views/Shell/WindowPalette.h"
+#include "LensmereApp/Views/Shell/WindowPanels.h"
+#include "LensmereApp/Views/Stage/StageController.h"
+#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,6 @@
 #include <QQuickWindow>
 #include <QStyleFactory>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
 
     // Qt has taken its own options (and their values) out of argv by now; what is left is ours, as bytes.
     QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i) arguments << QByteArray(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
     const LaunchArguments::Selection launch = LaunchArguments::pathsToOpen(
         arguments, QDir::currentPath(), [](const QString& path) { return QFileInfo::exists(path); });
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     EditorViewModel viewModel(seams);
     // The export sheets list the formats this machine can write, proven by encoding small images
     // (HEIC and AVIF take a while): on a worker now, long before a sheet asks.
-    scheduler->runDetached(TaskPriority::utility, [](const TaskHandle&) { (void)ImageFileEncoder::availableFormats(); });
+    scheduler->runDetached(TaskPriority::utility,
+                           [](const TaskHandle&) { (void)ImageFileEncoder::availableFormats(); });
     // The paths of the launch open now, so the picture in view decodes on a worker while the window's QML is
     // built (most of a launch), rather than after it.
     if (!launch.paths.isEmpty()) viewModel.openURLs(launch.paths);

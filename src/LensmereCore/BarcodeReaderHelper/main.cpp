@@ -4,12 +4,12 @@
 // process, and starting it never copies the large program's memory map nor forks its threads.
 #include "LensmereCore/Services/Vision/ZXingBarcodePasses.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 

@@ -23,7 +23,8 @@ qsizetype graphemeCount(const QString& text) {
     if (text.isEmpty()) return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) ++count;
+    while (finder.toNextBoundary() != -1)
+        ++count;
     return count;
 }
 
@@ -46,8 +47,7 @@ QRectF AnnotationItem::normalizedBoundingBox() const {
     }
     if (tool == AnnotationTool::stepNumber) {
         const double half = kStepBadgeSide / 2;
-        return QRectF(std::max(start.x - half, 0.0), std::max(start.y - half, 0.0), kStepBadgeSide,
-                      kStepBadgeSide);
+        return QRectF(std::max(start.x - half, 0.0), std::max(start.y - half, 0.0), kStepBadgeSide, kStepBadgeSide);
     }
     if (points.isEmpty()) {
         return QRectF(std::min(start.x, end.x), std::min(start.y, end.y),
@@ -79,24 +79,21 @@ AnnotationItem AnnotationItem::translated(double dx, double dy) const {
     AnnotationItem copy = *this;
     copy.start = moved(start, dx, dy);
     copy.end = moved(end, dx, dy);
-    for (NormalizedPoint& point : copy.points) point = moved(point, dx, dy);
+    for (NormalizedPoint& point : copy.points)
+        point = moved(point, dx, dy);
     return copy;
 }
 
 QJsonObject AnnotationItem::toJson() const {
     QJsonArray pointArray;
-    for (const NormalizedPoint& point : points) pointArray.append(point.toJson());
+    for (const NormalizedPoint& point : points)
+        pointArray.append(point.toJson());
     return QJsonObject{
-        {"id", KestJSON::uuidText(id)},
-        {"tool", KestJSON::encodeEnum(tool)},
-        {"start", start.toJson()},
-        {"end", end.toJson()},
-        {"points", pointArray},
-        {"color", color.toJson()},
-        {"lineWidth", lineWidth},
-        {"text", text},
-        {"stepIndex", stepIndex},
-        {"redactStrength", redactStrength},
+        {"id", KestJSON::uuidText(id)}, {"tool", KestJSON::encodeEnum(tool)},
+        {"start", start.toJson()},      {"end", end.toJson()},
+        {"points", pointArray},         {"color", color.toJson()},
+        {"lineWidth", lineWidth},       {"text", text},
+        {"stepIndex", stepIndex},       {"redactStrength", redactStrength},
     };
 }
 

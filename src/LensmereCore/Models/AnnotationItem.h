@@ -33,12 +33,12 @@ inline constexpr double kAnnotationHitMargin = 0.02;
 struct AnnotationItem {
     QUuid id{};
     AnnotationTool tool = AnnotationTool::select;
-    NormalizedPoint start{};  // text: top-left corner; stepNumber: badge centre; magnifier: loupe centre
-    NormalizedPoint end{};    // magnifier: its distance from `start` is the loupe radius
+    NormalizedPoint start{};          // text: top-left corner; stepNumber: badge centre; magnifier: loupe centre
+    NormalizedPoint end{};            // magnifier: its distance from `start` is the loupe radius
     QList<NormalizedPoint> points{};  // the freehand path in drawing order; empty for other tools
     RGBAColor color{};
     double lineWidth = 0;  // pixels for a 1000-pixel reference image; also the text size of `text`
-    QString text{};          // the label of a `text` item
+    QString text{};        // the label of a `text` item
     qint64 stepIndex = 0;  // the number on a `stepNumber` badge
     double redactStrength = 0;
 

@@ -4,8 +4,8 @@
 // editor keeps it beside its EditAdjustments and in its undo snapshots, and hands it to the vision
 // services. Nothing writes it to a file; its JSON form exists so that it codes like its siblings.
 // Value type; safe from any thread. Decoding requires every key (no record otherwise).
-#include "LensmereCore/Models/RGBAColor.h"
 #include "KestKit/Utilities/KestRawValueEnum.h"
+#include "LensmereCore/Models/RGBAColor.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -21,15 +21,15 @@ struct KestRawValues<RenameCaseTransform> {
 KEST_CHECK_RAW_VALUES(RenameCaseTransform);
 
 struct BatchRenameRule {
-    QString pattern;     // new name without extension, with tokens
-    qint64 startIndex;   // number of the first file; at least 0
-    QString findText;    // empty: no replacement
+    QString pattern;    // new name without extension, with tokens
+    qint64 startIndex;  // number of the first file; at least 0
+    QString findText;   // empty: no replacement
     QString replaceText;
     RenameCaseTransform caseTransform;
 
     // A negative start index is raised to 0.
-    BatchRenameRule(QString patternValue, qint64 startIndexValue, QString findTextValue,
-                    QString replaceTextValue, RenameCaseTransform caseTransformValue)
+    BatchRenameRule(QString patternValue, qint64 startIndexValue, QString findTextValue, QString replaceTextValue,
+                    RenameCaseTransform caseTransformValue)
         : pattern(std::move(patternValue)),
           startIndex(std::max<qint64>(startIndexValue, 0)),
           findText(std::move(findTextValue)),

@@ -4,22 +4,32 @@
 
 QString label(BeautifyAspectRatio ratio) {
     switch (ratio) {
-    case BeautifyAspectRatio::auto_: return QStringLiteral("Auto");
-    case BeautifyAspectRatio::ratio16x9: return QStringLiteral("16:9");
-    case BeautifyAspectRatio::ratio1x1: return QStringLiteral("1:1");
-    case BeautifyAspectRatio::ratio4x5: return QStringLiteral("4:5");
-    case BeautifyAspectRatio::ratio9x16: return QStringLiteral("9:16");
+        case BeautifyAspectRatio::auto_:
+            return QStringLiteral("Auto");
+        case BeautifyAspectRatio::ratio16x9:
+            return QStringLiteral("16:9");
+        case BeautifyAspectRatio::ratio1x1:
+            return QStringLiteral("1:1");
+        case BeautifyAspectRatio::ratio4x5:
+            return QStringLiteral("4:5");
+        case BeautifyAspectRatio::ratio9x16:
+            return QStringLiteral("9:16");
     }
     return {};
 }
 
 std::optional<double> numericRatio(BeautifyAspectRatio ratio) {
     switch (ratio) {
-    case BeautifyAspectRatio::auto_: return std::nullopt;
-    case BeautifyAspectRatio::ratio16x9: return 16.0 / 9.0;
-    case BeautifyAspectRatio::ratio1x1: return 1.0;
-    case BeautifyAspectRatio::ratio4x5: return 0.8;
-    case BeautifyAspectRatio::ratio9x16: return 0.5625;
+        case BeautifyAspectRatio::auto_:
+            return std::nullopt;
+        case BeautifyAspectRatio::ratio16x9:
+            return 16.0 / 9.0;
+        case BeautifyAspectRatio::ratio1x1:
+            return 1.0;
+        case BeautifyAspectRatio::ratio4x5:
+            return 0.8;
+        case BeautifyAspectRatio::ratio9x16:
+            return 0.5625;
     }
     return std::nullopt;
 }

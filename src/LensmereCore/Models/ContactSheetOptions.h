@@ -29,9 +29,9 @@ struct ContactSheetOptions {
     bool darkBackground;
     QString headerTitle;  // blank (white space only) means no header
 
-    ContactSheetOptions(int columnsValue, int rowsValue, int pageWidthValue, int pageHeightValue,
-                        int marginValue, int spacingValue, bool showFilenamesValue,
-                        bool showDimensionsValue, bool darkBackgroundValue, QString headerTitleValue)
+    ContactSheetOptions(int columnsValue, int rowsValue, int pageWidthValue, int pageHeightValue, int marginValue,
+                        int spacingValue, bool showFilenamesValue, bool showDimensionsValue, bool darkBackgroundValue,
+                        QString headerTitleValue)
         : columns(std::clamp(columnsValue, kContactSheetMinColumns, kContactSheetMaxColumns)),
           rowsPerPage(std::clamp(rowsValue, kContactSheetMinRows, kContactSheetMaxRows)),
           pageWidth(std::clamp(pageWidthValue, kContactSheetMinPageWidth, kContactSheetMaxPageWidth)),

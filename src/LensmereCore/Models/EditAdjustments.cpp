@@ -1,7 +1,7 @@
 #include "LensmereCore/Models/EditAdjustments.h"
 
-#include "LensmereCore/Models/EditAdjustmentsSchema.h"
 #include "KestKit/Utilities/KestJSONReader.h"
+#include "LensmereCore/Models/EditAdjustmentsSchema.h"
 
 #include <cmath>
 
@@ -34,9 +34,13 @@ QString keyOf(const EditAdjustmentParameter& parameter) {
 
 }  // namespace
 
-bool EditAdjustments::isColorAndTransformIdentity() const { return allNeutral(*this, false); }
+bool EditAdjustments::isColorAndTransformIdentity() const {
+    return allNeutral(*this, false);
+}
 
-bool EditAdjustments::isIdentity() const { return allNeutral(*this, true); }
+bool EditAdjustments::isIdentity() const {
+    return allNeutral(*this, true);
+}
 
 void EditAdjustments::rotateClockwise() {
     quarterTurns = addQuarterTurns(quarterTurns, 1);
@@ -50,22 +54,21 @@ QJsonObject EditAdjustments::toJson() const {
     QJsonObject object;
     for (const EditAdjustmentParameter& parameter : EditAdjustmentsSchema::kParameters) {
         const QString key = keyOf(parameter);
-        std::visit(Overloaded{
-                       [&](std::optional<QString> EditAdjustments::*m) {
-                           // The only key that is left out: no path, no key.
-                           if (this->*m) object.insert(key, *(this->*m));
-                       },
-                       [&](PhotoFilterPreset EditAdjustments::*m) {
-                           object.insert(key, KestJSON::encodeEnum(this->*m));
-                       },
-                       [&](auto m) {
-                           if constexpr (requires { (this->*m).toJson(); })
-                               object.insert(key, (this->*m).toJson());
-                           else
-                               object.insert(key, this->*m);
-                       },
-                   },
-                   parameter.member);
+        std::visit(
+            Overloaded{
+                [&](std::optional<QString> EditAdjustments::*m) {
+                    // The only key that is left out: no path, no key.
+                    if (this->*m) object.insert(key, *(this->*m));
+                },
+                [&](PhotoFilterPreset EditAdjustments::*m) { object.insert(key, KestJSON::encodeEnum(this->*m)); },
+                [&](auto m) {
+                    if constexpr (requires { (this->*m).toJson(); })
+                        object.insert(key, (this->*m).toJson());
+                    else
+                        object.insert(key, this->*m);
+                },
+            },
+            parameter.member);
     }
     return object;
 }

@@ -31,13 +31,13 @@ inline constexpr double kEditNeutralTolerance = 0.001;
 inline constexpr double kEditStraightenNeutralTolerance = 0.01;
 
 struct EditAdjustments {
-    double exposure = 0;     // EV stops
+    double exposure = 0;  // EV stops
     double brightness = 0;
     double contrast = 1;
     double saturation = 1;
     double vibrance = 0;
-    double warmth = 0;       // source neutral temperature 6500 + 2400 × warmth kelvin
-    double tint = 0;         // source neutral tint 80 × tint
+    double warmth = 0;  // source neutral temperature 6500 + 2400 × warmth kelvin
+    double tint = 0;    // source neutral tint 80 × tint
     double highlights = 1;
     double shadows = 0;
     double clarity = 0;
@@ -50,7 +50,7 @@ struct EditAdjustments {
     bool upscale2x = false;
     std::optional<QString> customLUTPath{};  // none or "" means no lookup table
     double customLUTIntensity = 1;
-    qint64 quarterTurns = 0;  // clockwise; only the two lowest bits count (4 ≡ 0, −1 ≡ 3)
+    qint64 quarterTurns = 0;       // clockwise; only the two lowest bits count (4 ≡ 0, −1 ≡ 3)
     double straightenDegrees = 0;  // positive turns the picture clockwise
     bool flipHorizontal = false;
     bool flipVertical = false;

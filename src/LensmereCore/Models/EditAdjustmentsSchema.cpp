@@ -20,7 +20,9 @@ using EditAdjustmentsSchemaDetail::AnyField;
 // Counts the fields of an aggregate: the largest N for which T{x1, …, xN} compiles.
 template <typename T, std::size_t... I>
 constexpr bool initialisableWith(std::index_sequence<I...>) {
-    return requires { T{(void(I), AnyField{})...}; };
+    return requires {
+        T{(void(I), AnyField{})...};
+    };
 }
 template <typename T, std::size_t N = 0>
 constexpr std::size_t fieldCount() {
@@ -64,7 +66,8 @@ public:
     void add(qint64 value) { add(std::uint64_t(value)); }
     void add(const QString& text) {
         add(std::uint64_t(text.size()));
-        for (const QChar c : text) add(std::uint64_t(c.unicode()));
+        for (const QChar c : text)
+            add(std::uint64_t(c.unicode()));
     }
     template <KestRawValueEnum T>
     void add(T value) {
@@ -125,7 +128,8 @@ std::uint64_t EditAdjustmentsSchema::hash(const EditAdjustments& edit) {
                        },
                        [&](NormalizedCropRect EditAdjustments::*m) {
                            const NormalizedCropRect& c = edit.*m;
-                           for (const double v : {c.x, c.y, c.width, c.height}) h.add(v);
+                           for (const double v : {c.x, c.y, c.width, c.height})
+                               h.add(v);
                        },
                        [&](PhotoFilterPreset EditAdjustments::*m) { h.add(edit.*m); },
                        [&](BeautifySettings EditAdjustments::*m) {
@@ -133,7 +137,8 @@ std::uint64_t EditAdjustmentsSchema::hash(const EditAdjustments& edit) {
                            h.add(b.enabled);
                            h.add(b.wallpaper);
                            h.add(b.aspectRatio);
-                           for (const double v : {b.padding, b.cornerRadius, b.shadowIntensity}) h.add(v);
+                           for (const double v : {b.padding, b.cornerRadius, b.shadowIntensity})
+                               h.add(v);
                            h.add(b.showWindowBar);
                        },
                        [&](WatermarkSettings EditAdjustments::*m) {

@@ -21,16 +21,15 @@
 
 // Where a field stands in the identity tests.
 enum class EditIdentityRole {
-    renderStep,   // counts for `isColorAndTransformIdentity` (and so for `isIdentity`)
-    decoration,   // drawn after the render: counts for `isIdentity` only (its `enabled`)
-    none,         // never counts (the lookup table's strength)
+    renderStep,  // counts for `isColorAndTransformIdentity` (and so for `isIdentity`)
+    decoration,  // drawn after the render: counts for `isIdentity` only (its `enabled`)
+    none,        // never counts (the lookup table's strength)
 };
 
-using EditAdjustmentMember =
-    std::variant<double EditAdjustments::*, bool EditAdjustments::*, qint64 EditAdjustments::*,
-                 std::optional<QString> EditAdjustments::*, NormalizedCropRect EditAdjustments::*,
-                 PhotoFilterPreset EditAdjustments::*, BeautifySettings EditAdjustments::*,
-                 WatermarkSettings EditAdjustments::*>;
+using EditAdjustmentMember = std::variant<double EditAdjustments::*, bool EditAdjustments::*, qint64 EditAdjustments::*,
+                                          std::optional<QString> EditAdjustments::*,
+                                          NormalizedCropRect EditAdjustments::*, PhotoFilterPreset EditAdjustments::*,
+                                          BeautifySettings EditAdjustments::*, WatermarkSettings EditAdjustments::*>;
 
 struct EditAdjustmentParameter {
     std::string_view key;  // the field's name and JSON key

@@ -10,8 +10,7 @@ FocusVerdict focusVerdictForScore(int score) {
     return FocusVerdict::soft;
 }
 
-FocusAnalysisResult::FocusAnalysisResult(int overall, std::optional<int> face,
-                                         QList<NormalizedCropRect> boxes)
+FocusAnalysisResult::FocusAnalysisResult(int overall, std::optional<int> face, QList<NormalizedCropRect> boxes)
     : overallScore(std::clamp(overall, 0, 100)),
       faceScore(face ? std::optional<int>(std::clamp(*face, 0, 100)) : std::nullopt),
       faceBoxes(std::move(boxes)),

@@ -2,8 +2,8 @@
 // How sharp one decoded image is: the whole-frame score, the score of its sharpest face, every face
 // found, and the verdict of the primary score. Produced by the focus analysis and shown as an
 // overlay or printed by the command line; never stored. Value type; safe from any thread.
-#include "LensmereCore/Models/NormalizedCropRect.h"
 #include "KestKit/Utilities/KestRawValueEnum.h"
+#include "LensmereCore/Models/NormalizedCropRect.h"
 
 #include <QList>
 #include <optional>

@@ -33,7 +33,8 @@ std::uint64_t roundedQuotient(std::uint64_t magnitude, std::uint64_t step) {
 
 QString unitText(std::uint64_t figure, int decimals, const char* unit) {
     std::uint64_t scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
     const std::uint64_t whole = figure / scale;
     std::uint64_t fraction = figure % scale;
     QString text = QString::number(whole);

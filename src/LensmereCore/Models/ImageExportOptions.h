@@ -23,8 +23,8 @@ struct ImageExportOptions {
     ImageExportFormat format;
     double quality;  // nominally 0…1
     bool resizeEnabled;
-    qint64 targetWidth;   // read only when resizeEnabled
-    qint64 targetHeight;  // read only when resizeEnabled
+    qint64 targetWidth;    // read only when resizeEnabled
+    qint64 targetHeight;   // read only when resizeEnabled
     bool lockAspectRatio;  // an editing-surface setting; the export service does not read it
     bool stripMetadata;
     ExportColorProfile colorProfile;

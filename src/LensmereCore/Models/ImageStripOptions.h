@@ -23,8 +23,8 @@ inline constexpr int kStripMinimumUniformSize = 64;
 
 struct ImageStripOptions {
     StripDirection direction;
-    int spacing;  // between neighbours, pixels
-    int padding;  // around the strip, pixels
+    int spacing;                              // between neighbours, pixels
+    int padding;                              // around the strip, pixels
     std::optional<int> uniformCrossAxisSize;  // height of a horizontal strip, width of a vertical one
     bool darkBackground;
 

@@ -46,6 +46,6 @@ inline constexpr RGBAColor RGBAColor::blue{0.16, 0.52, 0.99, 1};
 inline constexpr RGBAColor RGBAColor::purple{0.65, 0.34, 0.96, 1};
 inline constexpr RGBAColor RGBAColor::white{1, 1, 1, 1};
 inline constexpr RGBAColor RGBAColor::black{0.08, 0.09, 0.11, 1};
-inline constexpr std::array<RGBAColor, 8> RGBAColor::palette{
-    RGBAColor::red,  RGBAColor::orange, RGBAColor::yellow, RGBAColor::green,
-    RGBAColor::blue, RGBAColor::purple, RGBAColor::white,  RGBAColor::black};
+inline constexpr std::array<RGBAColor, 8> RGBAColor::palette{RGBAColor::red,   RGBAColor::orange, RGBAColor::yellow,
+                                                             RGBAColor::green, RGBAColor::blue,   RGBAColor::purple,
+                                                             RGBAColor::white, RGBAColor::black};

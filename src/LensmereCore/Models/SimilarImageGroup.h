@@ -8,7 +8,7 @@
 
 struct SimilarImageGroup {
     QUuid id;
-    QStringList urls;           // standardized paths; at least two
+    QStringList urls;               // standardized paths; at least two
     bool isExactDuplicate = false;  // every member's hash equals the seed's
     int maxHammingDistance = 0;     // largest distance from the seed to another member
 

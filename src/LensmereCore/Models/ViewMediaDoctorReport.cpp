@@ -6,7 +6,8 @@
 
 QJsonObject ViewMediaDoctorReport::toJson() const {
     QJsonArray list;
-    for (const ViewDoctorCheck& check : checks) list.append(check.toJson());
+    for (const ViewDoctorCheck& check : checks)
+        list.append(check.toJson());
     return QJsonObject{
         {"ok", ok}, {"app", app}, {"score", score}, {"status", status}, {"summary", summary}, {"checks", list},
     };

@@ -4,12 +4,9 @@
 
 QJsonObject WatermarkSettings::toJson() const {
     return QJsonObject{
-        {"enabled", enabled},
-        {"text", text},
-        {"opacity", opacity},
-        {"fontSize", fontSize},
-        {"color", color.toJson()},
-        {"position", KestJSON::encodeEnum(position)},
+        {"enabled", enabled},      {"text", text},
+        {"opacity", opacity},      {"fontSize", fontSize},
+        {"color", color.toJson()}, {"position", KestJSON::encodeEnum(position)},
     };
 }
 

@@ -3,8 +3,8 @@
 // effects on the preview, the full-size output and, when chosen, every image of a batch export.
 // Value type; safe from any thread. Decoding requires every key and a raw value for `position`; a
 // failure fails the edit record around it.
-#include "LensmereCore/Models/RGBAColor.h"
 #include "KestKit/Utilities/KestRawValueEnum.h"
+#include "LensmereCore/Models/RGBAColor.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -38,7 +38,7 @@ struct WatermarkSettings {
     bool enabled = false;
     QString text = QStringLiteral(u"\u00A9 Kestrolyn");  // blank after trimming draws nothing
     double opacity = 0.45;
-    double fontSize = 28;  // points for an image whose longer side is 1000 pixels
+    double fontSize = 28;                // points for an image whose longer side is 1000 pixels
     RGBAColor color = RGBAColor::white;  // its alpha is not used; `opacity` is
     WatermarkPosition position = WatermarkPosition::bottomRight;
 

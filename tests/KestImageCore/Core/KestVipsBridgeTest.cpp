@@ -11,8 +11,7 @@ namespace {
 VImage constant(int width, int height, std::vector<double> values, VipsBandFormat format,
                 VipsInterpretation interpretation) {
     KestVipsBridge::ensureStarted();
-    return (VImage::black(width, height, VImage::option()->set("bands", int(values.size()))) +
-            values)
+    return (VImage::black(width, height, VImage::option()->set("bands", int(values.size()))) + values)
         .cast(format)
         .copy(VImage::option()->set("interpretation", interpretation));
 }
@@ -34,23 +33,33 @@ TEST(KestVipsBridgeTest, ConvertsAnyBandLayoutAndDepthToPremultipliedSRGB) {
     };
     const std::vector<Case> cases{
         {"grey", constant(4, 3, {100}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W), {100, 100, 100, 255}, 0},
-        {"grey + alpha", constant(4, 3, {200, 128}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W),
-         {100, 100, 100, 128}, 1},
+        {"grey + alpha",
+         constant(4, 3, {200, 128}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W),
+         {100, 100, 100, 128},
+         1},
         {"rgb", constant(4, 3, {10, 20, 30}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB), {10, 20, 30, 255}, 0},
-        {"rgba transparent", constant(4, 3, {250, 20, 30, 0}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB),
-         {0, 0, 0, 0}, 0},
-        {"rgba half", constant(4, 3, {255, 0, 100, 128}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB),
-         {128, 0, 50, 128}, 1},
-        {"16-bit rgb", constant(4, 3, {65535, 0, 32896}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_RGB16),
-         {255, 0, 128, 255}, 1},
-        {"16-bit grey", constant(4, 3, {65535}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_GREY16),
-         {255, 255, 255, 255}, 0},
-        {"float scRGB", constant(4, 3, {1.0, 0.0, 0.0}, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_scRGB),
-         {255, 0, 0, 255}, 1},
-        {"Lab white", constant(4, 3, {100, 0, 0}, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_LAB),
-         {255, 255, 255, 255}, 2},
-        {"multiband 3", constant(4, 3, {1, 2, 3}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_MULTIBAND),
-         {1, 2, 3, 255}, 0},
+        {"rgba transparent",
+         constant(4, 3, {250, 20, 30, 0}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB),
+         {0, 0, 0, 0},
+         0},
+        {"rgba half",
+         constant(4, 3, {255, 0, 100, 128}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB),
+         {128, 0, 50, 128},
+         1},
+        {"16-bit rgb",
+         constant(4, 3, {65535, 0, 32896}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_RGB16),
+         {255, 0, 128, 255},
+         1},
+        {"16-bit grey",
+         constant(4, 3, {65535}, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_GREY16),
+         {255, 255, 255, 255},
+         0},
+        {"float scRGB",
+         constant(4, 3, {1.0, 0.0, 0.0}, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_scRGB),
+         {255, 0, 0, 255},
+         1},
+        {"Lab white", constant(4, 3, {100, 0, 0}, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_LAB), {255, 255, 255, 255}, 2},
+        {"multiband 3", constant(4, 3, {1, 2, 3}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_MULTIBAND), {1, 2, 3, 255}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +67,8 @@ TEST(KestVipsBridgeTest, ConvertsAnyBandLayoutAndDepthToPremultipliedSRGB) {
         ASSERT_EQ(image.size(), QSize(4, 3));
         EXPECT_EQ(image.format(), QImage::Format_RGBA8888_Premultiplied);
         const auto bytes = bytesAt(image, 2, 1);
-        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(bytes[i], c.expected[i], c.tolerance) << "byte " << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(bytes[i], c.expected[i], c.tolerance) << "byte " << i;
     }
 }
 
@@ -70,8 +80,8 @@ TEST(KestVipsBridgeTest, CmykWithoutProfileUsesTheBuiltInProfile) {
     EXPECT_GT(paper[0], 230);
     EXPECT_GT(paper[1], 230);
     EXPECT_GT(paper[2], 230);
-    const QImage ink = KestVipsBridge::toQImage(
-        constant(4, 3, {255, 255, 255, 255}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK));
+    const QImage ink =
+        KestVipsBridge::toQImage(constant(4, 3, {255, 255, 255, 255}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK));
     EXPECT_LT(bytesAt(ink, 0, 0)[0], 60);
 }
 
@@ -114,7 +124,7 @@ TEST(KestVipsBridgeTest, PremultipliedViewsShareAndClampBack) {
     const QImage clamped = KestVipsBridge::fromPremultiplied(overshoot);
     ASSERT_EQ(clamped.format(), QImage::Format_RGBA8888_Premultiplied);
     EXPECT_EQ(bytesAt(clamped, 0, 0), (std::array<int, 4>{100, 10, 0, 100}));
-    EXPECT_TRUE(KestVipsBridge::fromPremultiplied(
-                    constant(2, 2, {1, 2, 3}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB))
-                    .isNull());
+    EXPECT_TRUE(
+        KestVipsBridge::fromPremultiplied(constant(2, 2, {1, 2, 3}, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB))
+            .isNull());
 }

@@ -1,12 +1,12 @@
 #include "KestImageCore/Decode/KestImageLoader.h"
 #include "support/TestImages.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace TestImages;
 
@@ -28,10 +28,10 @@ TEST_F(KestImageLoaderTest, SaysWhyAFileGaveNoPixels) {
     // A FIFO named like an image: opening it for reading would wait for a writer for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0644), 0);
     // 33 bytes claiming a 20000 × 20000 canvas.
-    ASSERT_TRUE(writeBytes(path("bomb.gif"),
-                           QByteArray("GIF89a\x10\x00\x0c\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
-                                      "\x2c\x1f\x4e\x1f\x4e\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                                      33)));
+    ASSERT_TRUE(
+        writeBytes(path("bomb.gif"), QByteArray("GIF89a\x10\x00\x0c\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+                                                "\x2c\x1f\x4e\x1f\x4e\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                                                33)));
     ASSERT_TRUE(writeJpeg(path("still.jpg"), makeGradient(40, 30)));
 
     struct Case {

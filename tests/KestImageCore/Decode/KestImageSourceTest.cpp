@@ -1,11 +1,11 @@
 #include "KestImageCore/Decode/KestImageSource.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <gtest/gtest.h>
 #include <thread>
 
 using namespace TestImages;
@@ -25,8 +25,8 @@ QImage quadrants(int width, int height) {
 std::array<QColor, 4> quadrantColours(const QImage& image) {
     const int w = image.width();
     const int h = image.height();
-    return {pixelAt(image, w / 4, h / 4), pixelAt(image, 3 * w / 4, h / 4),
-            pixelAt(image, w / 4, 3 * h / 4), pixelAt(image, 3 * w / 4, 3 * h / 4)};
+    return {pixelAt(image, w / 4, h / 4), pixelAt(image, 3 * w / 4, h / 4), pixelAt(image, w / 4, 3 * h / 4),
+            pixelAt(image, 3 * w / 4, 3 * h / 4)};
 }
 
 class KestImageSourceTest : public ::testing::Test {
@@ -193,9 +193,10 @@ TEST_F(KestImageSourceTest, TruncatedJpegKeepsItsPartialImage) {
 TEST_F(KestImageSourceTest, RefusesToDecodeACanvasOfGigapixelsClaimedByATinyFile) {
     // 33 bytes: a one-pixel frame placed at (19999, 19999) makes a 20000 × 20000 canvas, which
     // the GIF decoder would allocate whole (1.6 GB), thumbnail or not.
-    const QByteArray gif("GIF89a\x10\x00\x0c\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
-                         "\x2c\x1f\x4e\x1f\x4e\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                         33);
+    const QByteArray gif(
+        "GIF89a\x10\x00\x0c\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
+        "\x2c\x1f\x4e\x1f\x4e\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+        33);
     ASSERT_TRUE(writeBytes(path("bomb.gif"), gif));
     const auto source = KestImageSource::open(path("bomb.gif"));
     ASSERT_TRUE(source);
@@ -359,8 +360,7 @@ TEST_F(KestImageSourceTest, EmbeddedProfilesAreConvertedToSRGB) {
 }
 
 TEST_F(KestImageSourceTest, DecodesEachFrameOfAnimationsAndPages) {
-    const QList<QImage> frames{makeSolid(30, 20, kRed), makeSolid(30, 20, kGreen),
-                               makeSolid(30, 20, kBlue)};
+    const QList<QImage> frames{makeSolid(30, 20, kRed), makeSolid(30, 20, kGreen), makeSolid(30, 20, kBlue)};
     for (const char* name : {"anim.gif", "anim.webp", "pages.tif"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(writeFrames(path(name), frames));
@@ -435,6 +435,7 @@ TEST_F(KestImageSourceTest, SourcesWorkFromManyThreadsAtOnce) {
                 ++good;
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(good.load(), 8);
 }

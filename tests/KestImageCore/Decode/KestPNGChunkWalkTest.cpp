@@ -4,16 +4,16 @@
 #include "KestImageCore/Decode/KestPNGChunkWalk.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <gtest/gtest.h>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,7 +23,8 @@ quint32 crc32Of(const QByteArray& bytes) {
     quint32 crc = 0xffffffffu;
     for (const char byte : bytes) {
         crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
@@ -46,7 +47,8 @@ QByteArray png(const QByteArray& extra = {}, std::optional<quint32> idatLength =
     header[8] = 8;
     header[9] = 2;
     QByteArray rows;
-    for (int y = 0; y < 64; ++y) rows += '\0' + QByteArray(64 * 3, char(0x80));
+    for (int y = 0; y < 64; ++y)
+        rows += '\0' + QByteArray(64 * 3, char(0x80));
     const QByteArray packed = qCompress(rows).mid(4);  // the zlib stream without Qt's length prefix
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + extra + chunk("IDAT", packed, idatLength) +
            chunk("IEND", {});
@@ -120,7 +122,8 @@ TEST(KestPNGChunkWalk, JudgesTheChunkList) {
     // Many small chunks past the file reader's window are walked like the bytes in memory; the
     // cut one lies 200 KB in, 13 of its 15 bytes there.
     QByteArray many;
-    for (int i = 0; i < 20000; ++i) many += chunk("tEXt", QByteArray("k\0v", 3));
+    for (int i = 0; i < 20000; ++i)
+        many += chunk("tEXt", QByteArray("k\0v", 3));
     ASSERT_TRUE(TestImages::writeBytes(dir.filePath("many.png"), png(many)));
     EXPECT_EQ(KestPNGChunkWalk::checkFile(dir.filePath("many.png")), Verdict::sound);
     ASSERT_TRUE(TestImages::writeBytes(dir.filePath("many-cut.png"), png(many).left(33 + 15 * 13331 + 13)));

@@ -3,8 +3,8 @@
 #include "KestImageCore/Decode/KestImageLoader.h"
 #include "support/TestImages.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using KestImageEncoder::Format;
 
@@ -13,9 +13,9 @@ namespace {
 // An Exif block (its TIFF structure) holding one tag: the camera model "Kestcam".
 QByteArray exifWithModel() {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);                                              // one entry
-    tiff += QByteArray("\x10\x01\x02\0\x08\0\0\0\x1a\0\0\0", 12);                 // Model, ASCII, 8, at 26
-    tiff += QByteArray(4, '\0');                                                  // no next IFD
+    tiff += QByteArray("\x01\0", 2);                               // one entry
+    tiff += QByteArray("\x10\x01\x02\0\x08\0\0\0\x1a\0\0\0", 12);  // Model, ASCII, 8, at 26
+    tiff += QByteArray(4, '\0');                                   // no next IFD
     tiff += QByteArray("Kestcam\0", 8);
     return tiff;
 }
@@ -38,7 +38,7 @@ Decoded encodeAndDecode(const QTemporaryDir& dir, const QImage& image, const Kes
     return {KestImageLoader::load(path), *bytes};
 }
 
-const Format kRasterFormats[] = {Format::jpeg, Format::png,  Format::heic, Format::avif,
+const Format kRasterFormats[] = {Format::jpeg, Format::png, Format::heic, Format::avif,
                                  Format::webp, Format::jxl, Format::tiff, Format::gif};
 
 }  // namespace

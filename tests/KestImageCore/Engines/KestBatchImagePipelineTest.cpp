@@ -1,13 +1,13 @@
-#include "KestImageCore/Engines/KestBatchImagePipeline.h"
 #include "KestImageCore/Decode/KestImageSource.h"
+#include "KestImageCore/Engines/KestBatchImagePipeline.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <mutex>
 
 using namespace TestImages;
@@ -20,8 +20,8 @@ KestBatchImageRecipe recipe(KestImageOutputFormat format = KestImageOutputFormat
             {KestUpscaleScale::x2, KestUpscalePreset::photoNatural, 0, 0.3, 0.2, false, std::nullopt},
             false,
             false,
-            {KestBackdropKind::solidColor, KestRGBAColor(0.9, 0.9, 0.9, 1), KestRGBAColor::black(), "original", 0, false,
-             0.4, 10, 0, QString()},
+            {KestBackdropKind::solidColor, KestRGBAColor(0.9, 0.9, 0.9, 1), KestRGBAColor::black(), "original", 0,
+             false, 0.4, 10, 0, QString()},
             KestToneAdjustments::neutral,
             KestImageEncodeOptions(format, 0.9, true, std::nullopt),
             std::move(suffix)};
@@ -96,10 +96,12 @@ TEST(KestBatchImagePipelineStaticTest, WindowAndOutputNames) {
     EXPECT_EQ(KestBatchImagePipeline::plannedOutputPaths({"/in/IMG_1.HEIC", "/in/b.tar.gz", "/in/.hidden"}, "/out/",
                                                          recipe(KestImageOutputFormat::jpeg, "_web")),
               QStringList({"/out/IMG_1_web.jpg", "/out/b.tar_web.jpg", "/out/.hidden_web.jpg"}));
-    EXPECT_EQ(KestBatchImagePipeline::plannedOutputPaths({"/in/IMG_1.HEIC"}, "/out", recipe(KestImageOutputFormat::jpeg, "")),
-              QStringList({"/out/IMG_1.jpg"}));
+    EXPECT_EQ(
+        KestBatchImagePipeline::plannedOutputPaths({"/in/IMG_1.HEIC"}, "/out", recipe(KestImageOutputFormat::jpeg, "")),
+        QStringList({"/out/IMG_1.jpg"}));
     // A suffix cannot lead the output out of its folder.
-    EXPECT_EQ(KestBatchImagePipeline::plannedOutputPaths({"/in/a.png"}, "/out", recipe(KestImageOutputFormat::tiff, "/../../x")),
+    EXPECT_EQ(KestBatchImagePipeline::plannedOutputPaths({"/in/a.png"}, "/out",
+                                                         recipe(KestImageOutputFormat::tiff, "/../../x")),
               QStringList({"/out/a_.._.._x.tiff"}));
     // Outputs never take an input's name, nor each other's.
     EXPECT_EQ(KestBatchImagePipeline::plannedOutputPaths({"/in/photo.png", "/in/photo.tif", "/in/photo-2.png"}, "/in",
@@ -255,9 +257,11 @@ TEST_F(KestBatchImagePipelineTest, SingleImageStepsRunInOrder) {
 
 TEST_F(KestBatchImagePipelineTest, ManyFilesWithAWideWindow) {
     QStringList urls;
-    for (int i = 0; i < 12; ++i) urls << input(QStringLiteral("f%1.png").arg(i), makeGradient(20 + i, 20));
+    for (int i = 0; i < 12; ++i)
+        urls << input(QStringLiteral("f%1.png").arg(i), makeGradient(20 + i, 20));
     Progress progress;
-    const std::vector<KestBatchItemResult> results = run(urls, recipe(KestImageOutputFormat::jpeg), 100, progress.callback());
+    const std::vector<KestBatchItemResult> results =
+        run(urls, recipe(KestImageOutputFormat::jpeg), 100, progress.callback());
     ASSERT_EQ(results.size(), 12u);
     EXPECT_EQ(progress.completed, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     QStringList sources;
@@ -274,7 +278,8 @@ TEST_F(KestBatchImagePipelineTest, ManyFilesWithAWideWindow) {
 
 TEST_F(KestBatchImagePipelineTest, ACancelledBatchStartsNoFurtherFileAndMarksTheRestCancelled) {
     QStringList urls;
-    for (int i = 0; i < 6; ++i) urls << input(QStringLiteral("p%1.png").arg(i), makeGradient(40, 30));
+    for (int i = 0; i < 6; ++i)
+        urls << input(QStringLiteral("p%1.png").arg(i), makeGradient(40, 30));
     const KestCancelToken token = KestCancelToken::make();
     // One file at a time, cancelled from the callback of the first: exactly one file is made.
     QFuture<std::vector<KestBatchItemResult>> future = pipeline_.processBatch(

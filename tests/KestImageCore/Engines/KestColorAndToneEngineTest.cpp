@@ -2,8 +2,8 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/TestImages.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 using namespace TestImages;
 
@@ -14,7 +14,9 @@ KestToneAdjustments tone(double exposure = 0, double contrast = 1, double satura
     return {exposure, contrast, saturation, vibrance, warmth, vignette, look};
 }
 
-QImage grey(int level, int size = 16) { return makeSolid(size, size, QColor(level, level, level)); }
+QImage grey(int level, int size = 16) {
+    return makeSolid(size, size, QColor(level, level, level));
+}
 
 }  // namespace
 
@@ -26,8 +28,8 @@ TEST(KestColorLookPresetTest, TableInDeclarationOrder) {
         EXPECT_EQ(id(preset), rawValue(preset));
         EXPECT_EQ(fromRawValue<KestColorLookPreset>(rawValue(preset)), preset);
     }
-    EXPECT_EQ(raws, QStringList({"none", "vividStudio", "warmEditorial", "coolCinema", "monochromeNoir",
-                                 "crispProduct"}));
+    EXPECT_EQ(raws,
+              QStringList({"none", "vividStudio", "warmEditorial", "coolCinema", "monochromeNoir", "crispProduct"}));
     EXPECT_EQ(names, QStringList({"Original", "Vivid Studio", "Warm Editorial", "Cool Cinema", "Monochrome Noir",
                                   "Crisp Product"}));
     EXPECT_FALSE(fromRawValue<KestColorLookPreset>("None"));
@@ -106,15 +108,18 @@ TEST(KestColorAndToneEngineTest, WarmthShiftsTheWhitePoint) {
 TEST(KestColorAndToneEngineTest, LooksHaveTheirCharacter) {
     const KestColorAndToneEngine engine;
     const QImage colour = makeSolid(8, 8, QColor(180, 90, 60));
-    const QColor noir = pixelAt(engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::monochromeNoir), colour), 1, 1);
+    const QColor noir =
+        pixelAt(engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::monochromeNoir), colour), 1, 1);
     EXPECT_EQ(noir.red(), noir.green());
     EXPECT_EQ(noir.green(), noir.blue());
-    const QColor vivid = pixelAt(engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::vividStudio),
-                                              makeSolid(8, 8, QColor(140, 120, 110))), 1, 1);
+    const QColor vivid = pixelAt(
+        engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::vividStudio), makeSolid(8, 8, QColor(140, 120, 110))),
+        1, 1);
     EXPECT_GT(vivid.red() - vivid.blue(), 30);  // the weak colour was 30 apart
     const QColor cool = pixelAt(engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::coolCinema), grey(128)), 1, 1);
     EXPECT_GT(cool.blue(), cool.red());
-    const QColor crisp = pixelAt(engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::crispProduct), grey(128)), 1, 1);
+    const QColor crisp =
+        pixelAt(engine.apply(tone(0, 1, 1, 0, 0, 0, KestColorLookPreset::crispProduct), grey(128)), 1, 1);
     EXPECT_NEAR(crisp.red(), (0.5 + 0.02 - 0.5) * 1.08 * 255 + 127.5, 1);
 }
 
@@ -138,8 +143,8 @@ TEST(KestColorAndToneEngineTest, AbsurdValuesNeverCrash) {
     const QImage image = makeGradient(12, 12);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const KestToneAdjustments& t : {tone(1e6), tone(-1e6), tone(nan, nan, nan, nan, nan, nan), tone(inf, -inf),
-                                         tone(0, 1, 1, 0, 1e9, 1e9)}) {
+    for (const KestToneAdjustments& t :
+         {tone(1e6), tone(-1e6), tone(nan, nan, nan, nan, nan, nan), tone(inf, -inf), tone(0, 1, 1, 0, 1e9, 1e9)}) {
         const QImage result = KestColorAndToneEngine().apply(t, image);
         EXPECT_EQ(result.size(), image.size());
     }

@@ -1,15 +1,15 @@
-#include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "KestImageCore/Decode/KestImageSource.h"
+#include "KestImageCore/Engines/KestImageCodecEngine.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace TestImages;
 
@@ -33,7 +33,9 @@ KestImageEncodeOptions options(KestImageOutputFormat format, double quality = 0.
     return KestImageEncodeOptions(format, quality, false, maxDimension);
 }
 
-QJsonValue parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonValue parse(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 }  // namespace
 
@@ -75,13 +77,13 @@ TEST(KestImageEncodeOptionsTest, JsonCoding) {
     EXPECT_EQ(KestImageEncodeOptions::fromJson(withMax.toJson()), withMax);
 
     // Decoding keeps "quality" as stored, without the clamp.
-    const auto stored = KestImageEncodeOptions::fromJson(
-        parse(R"({"format":"heic","quality":5,"stripGPSAndSensitiveEXIF":false})"));
+    const auto stored =
+        KestImageEncodeOptions::fromJson(parse(R"({"format":"heic","quality":5,"stripGPSAndSensitiveEXIF":false})"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->quality, 5);
     EXPECT_FALSE(stored->maxDimension);
-    EXPECT_EQ(KestImageEncodeOptions::fromJson(parse(
-                  R"({"format":"heic","quality":5,"stripGPSAndSensitiveEXIF":false,"maxDimension":null})")),
+    EXPECT_EQ(KestImageEncodeOptions::fromJson(
+                  parse(R"({"format":"heic","quality":5,"stripGPSAndSensitiveEXIF":false,"maxDimension":null})")),
               stored);
 
     for (const char* bad : {
@@ -110,8 +112,7 @@ TEST(KestImageCoreErrorTest, Descriptions) {
     EXPECT_EQ(KestImageCoreError::noForegroundSubject().description(),
               QString::fromUtf8("No salient foreground subject detected — try Magic Color-Key mode for "
                                 "solid backgrounds."));
-    EXPECT_EQ(KestImageCoreError::maskGenerationFailed().description(),
-              "Failed to generate alpha subject mask.");
+    EXPECT_EQ(KestImageCoreError::maskGenerationFailed().description(), "Failed to generate alpha subject mask.");
     EXPECT_EQ(KestImageCoreError::encodingFailed("why").errorCase(), KestImageCoreError::Case::encodingFailed);
     EXPECT_EQ(KestImageCoreError::encodingFailed("why").payload(), "why");
 }
@@ -166,11 +167,11 @@ TEST_F(KestImageCodecEngineTest, InspectMetadata) {
 
 TEST_F(KestImageCodecEngineTest, HistogramOfOneColourHasOnePeakPerChannel) {
     // 1×1 is sampled at 16×16; every sample is the one colour.
-    const KestImageRGBHistogram histogram =
-        engine_.computeHistogram(makeSolid(1, 1, QColor(200, 100, 20)), 16);
+    const KestImageRGBHistogram histogram = engine_.computeHistogram(makeSolid(1, 1, QColor(200, 100, 20)), 16);
     ASSERT_EQ(histogram.red.size(), 16u);
     const auto expectOnePeak = [](const std::vector<double>& channel, size_t bin) {
-        for (size_t i = 0; i < channel.size(); ++i) EXPECT_EQ(channel[i], i == bin ? 1.0 : 0.0) << i;
+        for (size_t i = 0; i < channel.size(); ++i)
+            EXPECT_EQ(channel[i], i == bin ? 1.0 : 0.0) << i;
     };
     expectOnePeak(histogram.red, 200 * 16 / 256);
     expectOnePeak(histogram.green, 100 * 16 / 256);
@@ -194,14 +195,16 @@ TEST_F(KestImageCodecEngineTest, HistogramOfTransparencyIsPremultipliedBlack) {
     const KestImageRGBHistogram histogram = engine_.computeHistogram(makeSolid(50, 50, Qt::transparent), 8);
     for (const auto* channel : {&histogram.red, &histogram.green, &histogram.blue, &histogram.luma}) {
         EXPECT_EQ((*channel)[0], 1.0);
-        for (size_t i = 1; i < channel->size(); ++i) EXPECT_EQ((*channel)[i], 0.0);
+        for (size_t i = 1; i < channel->size(); ++i)
+            EXPECT_EQ((*channel)[i], 0.0);
     }
 }
 
 TEST_F(KestImageCodecEngineTest, HistogramSamplesEachSideOnItsOwn) {
     // 4000×100 is sampled at 220×100: one red row of a hundred is one sample row in a hundred.
     QImage wide = makeSolid(4000, 100, Qt::black);
-    for (int x = 0; x < 4000; ++x) wide.setPixelColor(x, 0, Qt::red);
+    for (int x = 0; x < 4000; ++x)
+        wide.setPixelColor(x, 0, Qt::red);
     const KestImageRGBHistogram histogram = engine_.computeHistogram(wide, 8);
     EXPECT_DOUBLE_EQ(histogram.red[0], 1.0);
     EXPECT_DOUBLE_EQ(histogram.red[7], 1.0 / 99.0);
@@ -249,7 +252,8 @@ TEST_F(KestImageCodecEngineTest, ResizeGivesTheAskedSizeAndKeepsOpaqueImagesOpaq
         ASSERT_EQ(resized.size(), size);
         int leastAlpha = 255;
         for (int y = 0; y < resized.height(); ++y)
-            for (int x = 0; x < resized.width(); ++x) leastAlpha = std::min(leastAlpha, pixelAt(resized, x, y).alpha());
+            for (int x = 0; x < resized.width(); ++x)
+                leastAlpha = std::min(leastAlpha, pixelAt(resized, x, y).alpha());
         EXPECT_EQ(leastAlpha, 255);
     }
     EXPECT_EQ(engine_.resize(photo, 0, 0).size(), QSize(1, 1));
@@ -291,9 +295,8 @@ TEST_F(KestImageCodecEngineTest, AspectFittedResize) {
 
 TEST_F(KestImageCodecEngineTest, EncodesEachFormatDecodably) {
     const QImage image = makeGradient(120, 80);
-    for (const KestImageOutputFormat format :
-         {KestImageOutputFormat::png, KestImageOutputFormat::jpeg, KestImageOutputFormat::heic,
-          KestImageOutputFormat::tiff}) {
+    for (const KestImageOutputFormat format : {KestImageOutputFormat::png, KestImageOutputFormat::jpeg,
+                                               KestImageOutputFormat::heic, KestImageOutputFormat::tiff}) {
         SCOPED_TRACE(rawValue(format).toStdString());
         const QByteArray bytes = engine_.encode(image, options(format));
         const QImage decoded = decodeBytes(bytes, "out." + fileExtension(format));
@@ -311,8 +314,7 @@ TEST_F(KestImageCodecEngineTest, EncodesEachFormatDecodably) {
 TEST_F(KestImageCodecEngineTest, EncodedFilesCarryNoMetadataOrGps) {
     const QImage image = makeGradient(64, 64);
     for (const KestImageOutputFormat format : {KestImageOutputFormat::jpeg, KestImageOutputFormat::heic}) {
-        const QByteArray bytes =
-            engine_.encode(image, KestImageEncodeOptions(format, 0.8, true, std::nullopt));
+        const QByteArray bytes = engine_.encode(image, KestImageEncodeOptions(format, 0.8, true, std::nullopt));
         EXPECT_FALSE(bytes.contains(QByteArray("Exif\0\0", 6)));
         writeBytes(path("meta." + fileExtension(format)), bytes);
         const auto source = KestImageSource::open(path("meta." + fileExtension(format)));
@@ -359,8 +361,7 @@ TEST_F(KestImageCodecEngineTest, OnePagePdfIsOnePointPerPixel) {
     QStringList found;
     for (auto it = boxes; it.hasNext();) {
         const auto match = it.next();
-        found << QString::number(match.captured(1).toDouble()) + "x" +
-                     QString::number(match.captured(2).toDouble());
+        found << QString::number(match.captured(1).toDouble()) + "x" + QString::number(match.captured(2).toDouble());
     }
     EXPECT_EQ(found, QStringList({"300x100"}));
     EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(R"(/Type\s*/Page\b)")), 1);
@@ -401,8 +402,7 @@ TEST_F(KestImageCodecEngineTest, WriteFailuresLeaveNothingBehind) {
 
     // An encoding failure writes nothing, and an existing file is kept as it was.
     ASSERT_TRUE(writeBytes(path("keep.png"), "old"));
-    EXPECT_THROW(engine_.write(QImage(), path("keep.png"), options(KestImageOutputFormat::png)),
-                 KestImageCoreError);
+    EXPECT_THROW(engine_.write(QImage(), path("keep.png"), options(KestImageOutputFormat::png)), KestImageCoreError);
     EXPECT_EQ(readBytes(path("keep.png")), "old");
     EXPECT_THROW(engine_.write(QImage(), path("new/never.png"), options(KestImageOutputFormat::png)),
                  KestImageCoreError);

@@ -1,8 +1,8 @@
 #include "KestImageCore/Engines/KestInpaintingRetouchEngine.h"
 #include "support/TestImages.h"
 
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <QRandomGenerator>
 
 using namespace TestImages;
 
@@ -54,9 +54,12 @@ TEST(KestInpaintingRetouchEngineTest, NothingToEraseReturnsTheSameImage) {
     const KestInpaintingRetouchEngine engine;
     const QImage image = noise(40, 30);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& strokes : std::vector<std::vector<KestBrushStrokePoint>>{
-             {}, {decoded(5, 5, 0.1)}, {decoded(-3, 0.5, 0.1)}, {decoded(nan, 0.5, 0.1)}, {decoded(0.5, 0.5, nan)},
-             {decoded(1e300, -1e300, 1e300)}})
+    for (const auto& strokes : std::vector<std::vector<KestBrushStrokePoint>>{{},
+                                                                              {decoded(5, 5, 0.1)},
+                                                                              {decoded(-3, 0.5, 0.1)},
+                                                                              {decoded(nan, 0.5, 0.1)},
+                                                                              {decoded(0.5, 0.5, nan)},
+                                                                              {decoded(1e300, -1e300, 1e300)}})
         EXPECT_EQ(engine.eraseMaskedRegions(image, strokes, 36).cacheKey(), image.cacheKey());
     // A huge decoded radius brushes every inner pixel.
     const QImage everything = engine.eraseMaskedRegions(image, {decoded(0.5, 0.5, 1e9)}, 12);
@@ -103,26 +106,31 @@ TEST(KestInpaintingRetouchEngineTest, FillFollowsTheSurroundings) {
     // A horizontal ramp with a painted blemish: the membrane fill restores the ramp closely.
     QImage ramp(200, 100, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) ramp.setPixelColor(x, y, QColor(x, 100, 255 - x));
+        for (int x = 0; x < 200; ++x)
+            ramp.setPixelColor(x, y, QColor(x, 100, 255 - x));
     QImage blemished = ramp;
     for (int y = 45; y < 55; ++y)
-        for (int x = 95; x < 105; ++x) blemished.setPixelColor(x, y, Qt::black);
+        for (int x = 95; x < 105; ++x)
+            blemished.setPixelColor(x, y, Qt::black);
     const QImage result =
         KestInpaintingRetouchEngine().eraseMaskedRegions(blemished, {KestBrushStrokePoint(0.5, 0.5, 0.05)}, 96);
     for (const QPoint& p : {QPoint(100, 50), QPoint(96, 46), QPoint(104, 53)})
-        EXPECT_TRUE(colorsClose(pixelAt(result, p.x(), p.y()), pixelAt(ramp, p.x(), p.y()), 4)) << p.x() << "," << p.y();
+        EXPECT_TRUE(colorsClose(pixelAt(result, p.x(), p.y()), pixelAt(ramp, p.x(), p.y()), 4))
+            << p.x() << "," << p.y();
 }
 
 TEST(KestInpaintingRetouchEngineTest, AlphaStaysAndOnlyBrushedPixelsChange) {
     QImage image = noise(200, 100);
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) image.setPixelColor(x, y, Qt::transparent);
+        for (int x = 0; x < 100; ++x)
+            image.setPixelColor(x, y, Qt::transparent);
     // Two strokes far apart share one box; the pixels between them do not change.
     const std::vector<KestBrushStrokePoint> strokes{KestBrushStrokePoint(0.2, 0.5, 0.05),
                                                     KestBrushStrokePoint(0.8, 0.5, 0.05)};
     const QImage result = KestInpaintingRetouchEngine().eraseMaskedRegions(image, strokes, 36);
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) ASSERT_EQ(qAlpha(result.pixel(x, y)), qAlpha(image.pixel(x, y)));
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(qAlpha(result.pixel(x, y)), qAlpha(image.pixel(x, y)));
     for (const QPoint& p : changedPixels(image, result)) {
         const bool nearFirst = std::hypot(p.x() - 40, p.y() - 50) <= 10;
         const bool nearSecond = std::hypot(p.x() - 160, p.y() - 50) <= 10;

@@ -2,18 +2,21 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/TestImages.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 
 using namespace TestImages;
 
 namespace {
 
-KestStudioBackdropOptions plain(const QString& preset, double padding, KestBackdropKind kind = KestBackdropKind::transparent) {
+KestStudioBackdropOptions plain(const QString& preset, double padding,
+                                KestBackdropKind kind = KestBackdropKind::transparent) {
     return {kind, KestRGBAColor::white(), KestRGBAColor::black(), preset, padding, false, 0.5, 8, 0, QString()};
 }
 
-int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
+int alphaAt(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y));
+}
 
 // The subject's horizontal extent along row y: first and last column whose colour is pure red.
 std::pair<int, int> redSpan(const QImage& image, int y) {
@@ -38,9 +41,10 @@ TEST(KestStudioBackdropOptionsTest, KindsPresetsAndCoding) {
     EXPECT_EQ(kinds, QStringList({"transparent", "solidColor", "studioGradient", "deepSeaGlass"}));
 
     QStringList ids;
-    for (const KestCanvasPreset& preset : KestCanvasPreset::allPresets()) ids << preset.id;
-    EXPECT_EQ(ids, QStringList({"original", "amazon", "trendyol", "etsy", "ig-square", "ig-portrait", "appstore",
-                                "social-x"}));
+    for (const KestCanvasPreset& preset : KestCanvasPreset::allPresets())
+        ids << preset.id;
+    EXPECT_EQ(ids, QStringList(
+                       {"original", "amazon", "trendyol", "etsy", "ig-square", "ig-portrait", "appstore", "social-x"}));
     const KestCanvasPreset& etsy = KestCanvasPreset::allPresets()[3];
     EXPECT_EQ(etsy, (KestCanvasPreset{"etsy", QString::fromUtf8("Etsy Listing (2000×1600)"), 2000, 1600, 0.12}));
     EXPECT_EQ(KestCanvasPreset::fromJson(etsy.toJson()), etsy);
@@ -51,7 +55,8 @@ TEST(KestStudioBackdropOptionsTest, KindsPresetsAndCoding) {
     KestStudioBackdropOptions options = plain("etsy", 0.1, KestBackdropKind::studioGradient);
     options.watermarkText = "© Kestrolyn";
     EXPECT_EQ(KestStudioBackdropOptions::fromJson(options.toJson()), options);
-    EXPECT_EQ(KestJSONWriter::compact(options.toJson()).left(60), R"({"cornerRadius":0,"enableStudioShadow":false,"kind":"studioG)");
+    EXPECT_EQ(KestJSONWriter::compact(options.toJson()).left(60),
+              R"({"cornerRadius":0,"enableStudioShadow":false,"kind":"studioG)");
     for (const char* key : {"kind", "primaryColor", "secondaryColor", "presetID", "paddingFraction",
                             "enableStudioShadow", "shadowOpacity", "shadowBlur", "cornerRadius", "watermarkText"}) {
         QJsonObject missing = options.toJson();
@@ -103,7 +108,8 @@ TEST(KestStudioBackdropEngineTest, TrimmingCropsToTheOpaquePixels) {
     EXPECT_EQ(alphaAt(whole, 1000, 1000), 0);
     // Nothing opaque enough: the whole subject is used.
     const QImage faint = makeSolid(40, 40, QColor(0, 0, 0, 10));
-    EXPECT_EQ(engine.composite(faint, plain("amazon", 0.1), true), engine.composite(faint, plain("amazon", 0.1), false));
+    EXPECT_EQ(engine.composite(faint, plain("amazon", 0.1), true),
+              engine.composite(faint, plain("amazon", 0.1), false));
 }
 
 TEST(KestStudioBackdropEngineTest, Backgrounds) {

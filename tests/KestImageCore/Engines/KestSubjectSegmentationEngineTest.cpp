@@ -4,9 +4,9 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
 
 using namespace TestImages;
 
@@ -46,7 +46,9 @@ QImage salientDisc(int size = 240) {
     return image;
 }
 
-int grey(const QImage& mask, int x, int y) { return qRed(mask.pixel(x, y)); }
+int grey(const QImage& mask, int x, int y) {
+    return qRed(mask.pixel(x, y));
+}
 
 int intermediatePixels(const QImage& mask) {
     int count = 0;
@@ -81,7 +83,8 @@ TEST(KestRGBAColorTest, InitializersAndCoding) {
     EXPECT_EQ(KestRGBAColor::clear(), KestRGBAColor(0, 0, 0, 0));
 
     EXPECT_EQ(KestJSONWriter::compact(KestRGBAColor(0.25, 0.5, 1, 1).toJson()), R"({"a":1,"b":1,"g":0.5,"r":0.25})");
-    const std::optional<KestRGBAColor> loose = KestRGBAColor::fromJson(QJsonObject{{"r", 2}, {"g", 0}, {"b", 0}, {"a", 1}});
+    const std::optional<KestRGBAColor> loose =
+        KestRGBAColor::fromJson(QJsonObject{{"r", 2}, {"g", 0}, {"b", 0}, {"a", 1}});
     ASSERT_TRUE(loose);
     EXPECT_EQ(loose->r, 2);  // decoding does not clamp
     EXPECT_FALSE(KestRGBAColor::fromJson(QJsonObject{{"r", 1}, {"g", 0}, {"b", 0}}));
@@ -99,8 +102,8 @@ TEST(KestSegmentationSettingsTest, ModesAndCoding) {
     EXPECT_EQ(english, QStringList({"Auto Subject AI", "Portrait Person AI", "Magic Color-Key"}));
     EXPECT_EQ(turkish, QStringList({"Otomatik Obje AI", "Portre İnsan AI", "Sihirli Renk Anahtarı"}));
 
-    const KestSegmentationSettings settings = keySettings(KestRGBAColor(0.1, 0.2, 0.3, 1), 0.22, false,
-                                                          KestSegmentationMode::portraitAI, 1.5);
+    const KestSegmentationSettings settings =
+        keySettings(KestRGBAColor(0.1, 0.2, 0.3, 1), 0.22, false, KestSegmentationMode::portraitAI, 1.5);
     EXPECT_EQ(KestJSONWriter::compact(settings.toJson()),
               R"({"colorKeyContiguous":false,"colorKeyTarget":{"a":1,"b":0.3,"g":0.2,"r":0.1},)"
               R"("colorKeyTolerance":0.22,"edgeFeather":1.5,"mode":"portraitAI"})");
@@ -120,7 +123,7 @@ TEST(KestSubjectSegmentationEngineTest, ColorKeyRemovesTheBorderConnectedBackgro
     const QImage product = productOnWhite();
     const QImage contiguous = engine.generateSubjectMask(product, keySettings(KestRGBAColor::white(), 0.22, true));
     ASSERT_EQ(contiguous.size(), product.size());
-    EXPECT_EQ(grey(contiguous, 2, 2), 0);     // background
+    EXPECT_EQ(grey(contiguous, 2, 2), 0);      // background
     EXPECT_EQ(grey(contiguous, 35, 25), 255);  // product
     EXPECT_EQ(grey(contiguous, 60, 50), 255);  // the label inside stays
     EXPECT_EQ(qAlpha(contiguous.pixel(2, 2)), 255);
@@ -168,7 +171,8 @@ TEST(KestSubjectSegmentationEngineTest, CutoutKeepsTheSubjectOnTransparency) {
 TEST(KestSubjectSegmentationEngineTest, AutoFindsWhatStandsOutAndFeathersIt) {
     const KestSubjectSegmentationEngine engine;
     const QImage image = salientDisc();
-    KestSegmentationSettings settings = keySettings(KestRGBAColor::white(), 0.22, true, KestSegmentationMode::autoAI, 0);
+    KestSegmentationSettings settings =
+        keySettings(KestRGBAColor::white(), 0.22, true, KestSegmentationMode::autoAI, 0);
     const QImage hard = engine.generateSubjectMask(image, settings);
     ASSERT_EQ(hard.size(), image.size());
     EXPECT_EQ(grey(hard, 120, 120), 255);

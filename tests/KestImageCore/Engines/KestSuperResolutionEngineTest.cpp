@@ -3,10 +3,10 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace TestImages;
 using Step = KestSuperResolutionEngine::FilterStep;
@@ -65,15 +65,16 @@ TEST(KestUpscaleOptionsTest, ScalesAndPresets) {
         presets << rawValue(preset);
         english << labelEN(preset);
     }
-    EXPECT_EQ(presets, QStringList({"photoNatural", "productCrisp", "portraitSkin", "illustrationAnime",
-                                    "lowLightDenoise"}));
+    EXPECT_EQ(presets,
+              QStringList({"photoNatural", "productCrisp", "portraitSkin", "illustrationAnime", "lowLightDenoise"}));
     EXPECT_EQ(english, QStringList({"Natural Photo", "E-Commerce Crisp", "Portrait & Face", "Vector / Illustration",
                                     "Low-Light Denoise"}));
     EXPECT_EQ(labelTR(KestUpscalePreset::lowLightDenoise), QString::fromUtf8("Düşük Işık Gürültü Giderme"));
 }
 
 TEST(KestUpscaleOptionsTest, CodingWithAnOptionalModelPath) {
-    const KestUpscaleOptions plain = options(KestUpscaleScale::x4, KestUpscalePreset::portraitSkin, 0.3, 0.5, 0.25, true);
+    const KestUpscaleOptions plain =
+        options(KestUpscaleScale::x4, KestUpscalePreset::portraitSkin, 0.3, 0.5, 0.25, true);
     EXPECT_EQ(KestJSONWriter::compact(plain.toJson()),
               R"({"autoEnhanceTone":true,"denoiseStrength":0.3,"detailRecovery":0.25,"preset":"portraitSkin",)"
               R"("scale":4,"sharpenStrength":0.5})");
@@ -90,7 +91,8 @@ TEST(KestUpscaleOptionsTest, CodingWithAnOptionalModelPath) {
     QJsonObject numberPath = plain.toJson();
     numberPath.insert("coreMLModelPath", 3);
     EXPECT_FALSE(KestUpscaleOptions::fromJson(numberPath));
-    for (const char* key : {"scale", "preset", "denoiseStrength", "sharpenStrength", "detailRecovery", "autoEnhanceTone"}) {
+    for (const char* key :
+         {"scale", "preset", "denoiseStrength", "sharpenStrength", "detailRecovery", "autoEnhanceTone"}) {
         QJsonObject missing = plain.toJson();
         missing.remove(key);
         EXPECT_FALSE(KestUpscaleOptions::fromJson(missing)) << key;
@@ -119,7 +121,8 @@ TEST(KestSuperResolutionEngineTest, EnlargementStepsAndTheCap) {
         {{12200, 100}, KestUpscaleScale::x2, {}},  // 1.0072 remains, at most 1.01
         {{0, 0}, KestUpscaleScale::x2, {2}},
     };
-    for (const Case& c : cases) EXPECT_EQ(scales(c.size, options(c.scale)), c.steps) << c.size.width();
+    for (const Case& c : cases)
+        EXPECT_EQ(scales(c.size, options(c.scale)), c.steps) << c.size.width();
 
     // Each step is followed by an unsharp mask of the preset's radius.
     const auto route = KestSuperResolutionEngine::filterRoute(
@@ -132,8 +135,9 @@ TEST(KestSuperResolutionEngineTest, EnlargementStepsAndTheCap) {
 TEST(KestSuperResolutionEngineTest, NoiseReductionAndDetailLevels) {
     const QSize size(100, 100);
     const auto noise = [&](KestUpscalePreset preset, double denoise) {
-        return stepsOf(KestSuperResolutionEngine::filterRoute(size, options(KestUpscaleScale::x1EnhanceOnly, preset, denoise, 1)),
-                       Kind::noiseReduction);
+        return stepsOf(
+            KestSuperResolutionEngine::filterRoute(size, options(KestUpscaleScale::x1EnhanceOnly, preset, denoise, 1)),
+            Kind::noiseReduction);
     };
     EXPECT_TRUE(noise(KestUpscalePreset::photoNatural, 0).empty());
     EXPECT_TRUE(noise(KestUpscalePreset::photoNatural, std::numeric_limits<double>::quiet_NaN()).empty());
@@ -144,9 +148,9 @@ TEST(KestSuperResolutionEngineTest, NoiseReductionAndDetailLevels) {
     EXPECT_TRUE(noise(KestUpscalePreset::portraitSkin, -0.14).empty());  // level 0.01
 
     const auto detail = [&](KestUpscalePreset preset, double recovery) {
-        return stepsOf(
-            KestSuperResolutionEngine::filterRoute(size, options(KestUpscaleScale::x1EnhanceOnly, preset, 0, 0, recovery)),
-            Kind::sharpenLuminance);
+        return stepsOf(KestSuperResolutionEngine::filterRoute(
+                           size, options(KestUpscaleScale::x1EnhanceOnly, preset, 0, 0, recovery)),
+                       Kind::sharpenLuminance);
     };
     EXPECT_EQ(detail(KestUpscalePreset::productCrisp, 0),
               (std::vector<Step>{{Kind::sharpenLuminance, double(float(0.17)), 1.6}}));
@@ -162,8 +166,9 @@ TEST(KestSuperResolutionEngineTest, NoiseReductionAndDetailLevels) {
 TEST(KestSuperResolutionEngineTest, ProcessSizes) {
     const KestSuperResolutionEngine engine;
     const QImage image = makeGradient(300, 201);
-    EXPECT_EQ(engine.process(image, options(KestUpscaleScale::x2, KestUpscalePreset::productCrisp, 0.4, 0.5, 0.3)).size(),
-              QSize(600, 402));
+    EXPECT_EQ(
+        engine.process(image, options(KestUpscaleScale::x2, KestUpscalePreset::productCrisp, 0.4, 0.5, 0.3)).size(),
+        QSize(600, 402));
     const QImage same = engine.process(image, options(KestUpscaleScale::x1EnhanceOnly));
     EXPECT_EQ(same.size(), image.size());
     EXPECT_EQ(same, image);  // nothing to do still renders, unchanged
@@ -174,7 +179,8 @@ TEST(KestSuperResolutionEngineTest, ProcessSizes) {
 TEST(KestSuperResolutionEngineTest, EnlargementKeepsColourAndTransparency) {
     QImage image = makeSolid(40, 40, Qt::transparent);
     for (int y = 10; y < 30; ++y)
-        for (int x = 10; x < 30; ++x) image.setPixelColor(x, y, QColor(200, 60, 30));
+        for (int x = 10; x < 30; ++x)
+            image.setPixelColor(x, y, QColor(200, 60, 30));
     const QImage result = KestSuperResolutionEngine().process(
         image, options(KestUpscaleScale::x4, KestUpscalePreset::photoNatural, 0.5, 0.5, 0.5));
     ASSERT_EQ(result.size(), QSize(160, 160));
@@ -185,7 +191,8 @@ TEST(KestSuperResolutionEngineTest, EnlargementKeepsColourAndTransparency) {
 TEST(KestSuperResolutionEngineTest, AutomaticToneStretchesADullImage) {
     QImage dull(64, 64, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) dull.setPixelColor(x, y, QColor(100 + x, 100 + x, 100 + x));
+        for (int x = 0; x < 64; ++x)
+            dull.setPixelColor(x, y, QColor(100 + x, 100 + x, 100 + x));
     const QImage result = KestSuperResolutionEngine().process(
         dull, options(KestUpscaleScale::x1EnhanceOnly, KestUpscalePreset::photoNatural, 0, 0, 0, true));
     // The editor's automatic tone: the white point moves to 0.75 at most, the black point to 0.15,
@@ -230,8 +237,9 @@ TEST(KestSuperResolutionEngineTest, ModelsFolderIsCreatedPrivateAndListed) {
     ASSERT_TRUE(QFileInfo(folder).isDir());
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), ownerOnly);
-    EXPECT_EQ(QFile::permissions(home.path() + "/KestImageCore") & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-              ownerOnly);
+    EXPECT_EQ(
+        QFile::permissions(home.path() + "/KestImageCore") & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+        ownerOnly);
 
     QDir dir(folder);
     dir.mkpath("b.mlmodelc");

@@ -4,9 +4,9 @@
 
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <array>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -15,7 +15,7 @@ using Pixel = std::array<float, 4>;
 
 // A spread of colours: greys, weak and strong colours, the ends of the range.
 const std::vector<Pixel> kSamples{
-    {0, 0, 0, 1},         {1, 1, 1, 1},       {0.5f, 0.5f, 0.5f, 1}, {0.2f, 0.25f, 0.3f, 1},
+    {0, 0, 0, 1},          {1, 1, 1, 1},          {0.5f, 0.5f, 0.5f, 1},  {0.2f, 0.25f, 0.3f, 1},
     {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.8f, 0.3f, 1}, {0.6f, 0.55f, 0.5f, 1}, {0.05f, 0.02f, 0.9f, 1},
 };
 
@@ -24,19 +24,23 @@ std::vector<Pixel> applied(const ColourStep& step, std::vector<Pixel> pixels, Pi
     return pixels;
 }
 
-Pixel one(const ColourStep& step, Pixel pixel) { return applied(step, {pixel}).front(); }
+Pixel one(const ColourStep& step, Pixel pixel) {
+    return applied(step, {pixel}).front();
+}
 
 float saturationOf(const Pixel& p) {
     return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
 }
 
 void expectNear(const Pixel& actual, const Pixel& expected, float tolerance = 1e-5f) {
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[size_t(c)], expected[size_t(c)], tolerance) << "channel " << c;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(actual[size_t(c)], expected[size_t(c)], tolerance) << "channel " << c;
 }
 
 void expectUnchanged(const ColourStep& step) {
     const std::vector<Pixel> out = applied(step, kSamples);
-    for (size_t i = 0; i < kSamples.size(); ++i) expectNear(out[i], kSamples[i], 1e-6f);
+    for (size_t i = 0; i < kSamples.size(); ++i)
+        expectNear(out[i], kSamples[i], 1e-6f);
 }
 
 }  // namespace
@@ -47,7 +51,8 @@ TEST(ColourKernelsTest, NeutralValuesChangeNothing) {
                                    ColourControls::kNeutralSaturation));
     expectUnchanged(Vibrance(Vibrance::kNeutralAmount));
     expectUnchanged(TemperatureAndTint(6500, 0, 6500, 0));
-    expectUnchanged(HighlightShadowAdjust(HighlightShadowAdjust::kNeutralHighlights, HighlightShadowAdjust::kNeutralShadows));
+    expectUnchanged(
+        HighlightShadowAdjust(HighlightShadowAdjust::kNeutralHighlights, HighlightShadowAdjust::kNeutralShadows));
     expectUnchanged(GammaAdjust(GammaAdjust::kNeutralPower));
     expectUnchanged(ColourMatrix(ColourMatrix::kIdentityRed, ColourMatrix::kIdentityGreen, ColourMatrix::kIdentityBlue,
                                  ColourMatrix::kIdentityAlpha, ColourMatrix::kNeutralBias));
@@ -69,7 +74,8 @@ TEST(ColourKernelsTest, AffineStepsFuseIntoOneMatrixWithTheSameResult) {
     const AffineColour once(fused);
     for (const Pixel& sample : kSamples) {
         Pixel stepwise = sample;
-        for (const ColourStep* step : steps) stepwise = one(*step, stepwise);
+        for (const ColourStep* step : steps)
+            stepwise = one(*step, stepwise);
         expectNear(one(once, sample), stepwise, 1e-5f);
     }
     EXPECT_FALSE(Vibrance(0.5f).affine());
@@ -101,7 +107,7 @@ TEST(ColourKernelsTest, VibranceFavoursWeakColours) {
     EXPECT_GT(weakGain, strongGain);
     EXPECT_GT(strongGain, 1.0f);
     expectNear(one(vibrance, {0.3f, 0.3f, 0.3f, 1}), {0.3f, 0.3f, 0.3f, 1});  // greys stay grey
-    expectNear(one(vibrance, {1, 0, 0, 1}), {1, 0, 0, 1});                      // full colour stays
+    expectNear(one(vibrance, {1, 0, 0, 1}), {1, 0, 0, 1});                    // full colour stays
     EXPECT_LT(saturationOf(one(Vibrance(-0.8f), weak)), saturationOf(weak));
 }
 
@@ -136,11 +142,13 @@ TEST(ColourKernelsTest, HighlightsAndShadowsMoveTheirRangeAndKeepTheEnds) {
     EXPECT_NEAR(lift.mapLuminance(0.95f), 0.95f, 0.01f);
     EXPECT_LT(recover.mapLuminance(0.8f), 0.8f);
     EXPECT_NEAR(recover.mapLuminance(0.1f), 0.1f, 0.003f);
-    for (const HighlightShadowAdjust& curve : {lift, recover, HighlightShadowAdjust(-5, -5), HighlightShadowAdjust(5, 5)}) {
+    for (const HighlightShadowAdjust& curve :
+         {lift, recover, HighlightShadowAdjust(-5, -5), HighlightShadowAdjust(5, 5)}) {
         EXPECT_FLOAT_EQ(curve.mapLuminance(0), 0);
         EXPECT_FLOAT_EQ(curve.mapLuminance(1), 1);
         // Monotonic even for amounts far outside the sliders.
-        for (int i = 1; i <= 100; ++i) EXPECT_GE(curve.mapLuminance(i / 100.0f), curve.mapLuminance((i - 1) / 100.0f));
+        for (int i = 1; i <= 100; ++i)
+            EXPECT_GE(curve.mapLuminance(i / 100.0f), curve.mapLuminance((i - 1) / 100.0f));
     }
 }
 
@@ -164,7 +172,8 @@ TEST(ColourKernelsTest, InvertIsOneMinusEachChannel) {
     const ColourInvert invert;
     expectNear(one(invert, {0.2f, 0.7f, 1, 0.5f}), {0.8f, 0.3f, 0, 0.5f});
     const std::vector<Pixel> twice = applied(invert, applied(invert, kSamples));
-    for (size_t i = 0; i < kSamples.size(); ++i) expectNear(twice[i], kSamples[i]);
+    for (size_t i = 0; i < kSamples.size(); ++i)
+        expectNear(twice[i], kSamples[i]);
 }
 
 TEST(ColourKernelsTest, ColourMatrixIsExactDotProductsPlusBias) {
@@ -182,7 +191,8 @@ TEST(ColourKernelsTest, LookupTableInterpolatesTrilinearlyAndMixes) {
     const float levels[3] = {0, 0.25f, 1};
     for (int b = 0; b < 3; ++b)
         for (int g = 0; g < 3; ++g)
-            for (int r = 0; r < 3; ++r) data.insert(data.end(), {levels[r], levels[g], levels[b], 1});
+            for (int r = 0; r < 3; ++r)
+                data.insert(data.end(), {levels[r], levels[g], levels[b], 1});
     const QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * sizeof(float)));
     // At entries the table's value; between them the straight line (0.75 lies between 0.25 and 1).
     expectNear(one(CubeLUTLookup(3, bytes, 1), {0.5f, 0.75f, 1.5f, 1}), {0.25f, 0.625f, 1, 1});
@@ -195,9 +205,10 @@ TEST(ColourKernelsTest, VignetteDarkensTowardsTheCornersOnly) {
     std::vector<Pixel> row(101, Pixel{0.6f, 0.6f, 0.6f, 1});
     const std::vector<Pixel> middle = applied(vignette, row, {0, 50, 101, 101});
     const std::vector<Pixel> top = applied(vignette, row, {0, 0, 101, 101});
-    EXPECT_FLOAT_EQ(middle[50][0], 0.6f);  // the centre is untouched
+    EXPECT_FLOAT_EQ(middle[50][0], 0.6f);        // the centre is untouched
     EXPECT_NEAR(top[0][0], 0.6f * 0.2f, 0.01f);  // a corner loses the intensity
-    for (size_t x = 51; x < row.size(); ++x) EXPECT_LE(middle[x][0], middle[x - 1][0]);
+    for (size_t x = 51; x < row.size(); ++x)
+        EXPECT_LE(middle[x][0], middle[x - 1][0]);
     EXPECT_LT(applied(Vignette(1.0f, 2), row, {0, 0, 101, 101})[0][0], top[0][0]);
 }
 
@@ -259,8 +270,9 @@ TEST(ColourKernelsTest, AutomaticEnhancementStretchesDullImagesAndLeavesGoodOnes
             const int v = 51 + x;
             dull.setPixelColor(x, y, QColor(v + 6, v, v - 6));
             // Half a full grey ramp, half strong colours.
-            good.setPixelColor(x, y, x < 32 ? QColor(x * 255 / 31, x * 255 / 31, x * 255 / 31)
-                                            : QColor::fromHsv((x * 11 + y) % 360, 220, 220));
+            good.setPixelColor(x, y,
+                               x < 32 ? QColor(x * 255 / 31, x * 255 / 31, x * 255 / 31)
+                                      : QColor::fromHsv((x * 11 + y) % 360, 220, 220));
         }
     }
     const AutoEnhancement::Parameters fix = AutoEnhancement::analyse(dull);

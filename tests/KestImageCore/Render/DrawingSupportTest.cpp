@@ -1,8 +1,8 @@
 #include "KestImageCore/Render/DrawingSupport.h"
 #include "support/TestImages.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 
 TEST(DrawingSupport, BlursKeepConstantsAndRepeatTheEdges) {
@@ -42,7 +42,8 @@ TEST(DrawingSupport, BlurSpreadsAnEdgeSymmetricallyAndShiftsItsSample) {
     EXPECT_EQ(TestImages::pixelAt(shifted, 400, 20).red(), 255);
     // The layout of an ARGB32 source is kept.
     const QImage argb = edge.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(DrawingSupport::blurredRegion(argb, QRect(0, 0, 50, 40), 3).format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(DrawingSupport::blurredRegion(argb, QRect(0, 0, 50, 40), 3).format(),
+              QImage::Format_ARGB32_Premultiplied);
     EXPECT_TRUE(DrawingSupport::blurredRegion(edge, QRect(), 3).isNull());
 }
 

@@ -1,10 +1,10 @@
 #include "KestImageCore/Render/GeometryKernels.h"
 #include "KestImageCore/Render/RenderPipeline.h"
 
+#include <gtest/gtest.h>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -32,7 +32,8 @@ std::vector<std::pair<int, double>> referenceTaps(int in, int out, int o) {
         taps.push_back({std::clamp(i, 0, in - 1), w});
         sum += w;
     }
-    for (auto& tap : taps) tap.second /= sum;
+    for (auto& tap : taps)
+        tap.second /= sum;
     return taps;
 }
 
@@ -42,7 +43,8 @@ QImage noise(int width, int height) {
     QRandomGenerator random(31);
     for (int y = 0; y < height; ++y) {
         uchar* p = image.scanLine(y);
-        for (int i = 0; i < width * 4; ++i) p[i] = i % 4 == 3 ? 255 : uchar(random.bounded(256));
+        for (int i = 0; i < width * 4; ++i)
+            p[i] = i % 4 == 3 ? 255 : uchar(random.bounded(256));
     }
     return image;
 }

@@ -7,11 +7,11 @@
 
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QRandomGenerator>
 #include <atomic>
-#include <cstring>
 #include <cmath>
-#include <gtest/gtest.h>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -56,7 +56,7 @@ double variance(const QImage& image, int c) {
 }
 
 QImage run(const QImage& source, const std::function<void(RenderPipeline&)>& build, int tile = 0,
-          bool checkpointing = true) {
+           bool checkpointing = true) {
     RenderPipeline pipeline(source);
     build(pipeline);
     pipeline.setTileSize(tile);
@@ -68,7 +68,8 @@ QImage run(const QImage& source, const std::function<void(RenderPipeline&)>& bui
 QImage step(int width, int height, const QColor& left, const QColor& right) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixelColor(x, y, x < width / 2 ? left : right);
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, x < width / 2 ? left : right);
     return image;
 }
 
@@ -83,8 +84,9 @@ TEST(RenderPipelineTest, AnEmptyChainGivesTheSourceBackExactlyInANewImage) {
     }
     // Other layouts are read directly and give the same pixels.
     const QImage source = texture(16, 9);
-    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32, QImage::Format_RGB32,
-                                        QImage::Format_RGBA8888, QImage::Format_RGB888, QImage::Format_Grayscale8}) {
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGBA8888,
+          QImage::Format_RGB888, QImage::Format_Grayscale8}) {
         const QImage converted = source.convertToFormat(format);
         EXPECT_EQ(RenderPipeline(converted).run(), converted.convertToFormat(QImage::Format_RGBA8888_Premultiplied))
             << int(format);
@@ -155,7 +157,9 @@ TEST(DetailKernelsTest, FlatImagesStayFlat) {
     const QImage flat = TestImages::makeSolid(40, 30, QColor(120, 90, 200));
     for (const auto& add : std::vector<std::function<void(RenderPipeline&)>>{
              [](RenderPipeline& p) { p.addStage(std::make_unique<NoiseReduction>(0.06f, 0.45f)); },
-             [](RenderPipeline& p) { p.addStage(std::make_unique<NoiseReduction>(NoiseReduction::kNeutralNoiseLevel, 0.45f)); },
+             [](RenderPipeline& p) {
+                 p.addStage(std::make_unique<NoiseReduction>(NoiseReduction::kNeutralNoiseLevel, 0.45f));
+             },
              [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(12.0f, 2.0f)); },
              [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(1.6f, 2.0f)); },
              [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(2.0f)); },
@@ -168,8 +172,16 @@ TEST(DetailKernelsTest, FlatImagesStayFlat) {
     }
     // Neutral strengths change nothing at all, edges included.
     const QImage edge = step(30, 10, QColor(40, 40, 40), QColor(200, 200, 200));
-    EXPECT_EQ(run(edge, [](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(12.0f, UnsharpMask::kNeutralIntensity)); }), edge);
-    EXPECT_EQ(run(edge, [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(SharpenLuminance::kNeutralSharpness)); }), edge);
+    EXPECT_EQ(run(edge,
+                  [](RenderPipeline& p) {
+                      p.addStage(std::make_unique<UnsharpMask>(12.0f, UnsharpMask::kNeutralIntensity));
+                  }),
+              edge);
+    EXPECT_EQ(run(edge,
+                  [](RenderPipeline& p) {
+                      p.addStage(std::make_unique<SharpenLuminance>(SharpenLuminance::kNeutralSharpness));
+                  }),
+              edge);
 }
 
 TEST(DetailKernelsTest, NoiseReductionSmoothsSmallDetailAndKeepsEdges) {
@@ -181,7 +193,8 @@ TEST(DetailKernelsTest, NoiseReductionSmoothsSmallDetailAndKeepsEdges) {
             const int v = base + int(random.bounded(9)) - 4;
             noisy.setPixelColor(x, y, QColor(v, v, v));
         }
-    const QImage cleaned = run(noisy, [](RenderPipeline& p) { p.addStage(std::make_unique<NoiseReduction>(0.06f, 0.45f)); });
+    const QImage cleaned =
+        run(noisy, [](RenderPipeline& p) { p.addStage(std::make_unique<NoiseReduction>(0.06f, 0.45f)); });
     const QImage left = noisy.copy(0, 0, 38, 40);
     EXPECT_LT(variance(cleaned.copy(0, 0, 38, 40), 1), 0.5 * variance(left, 1));
     // The step (130 levels, far above the noise level) stays at least as steep.
@@ -193,7 +206,8 @@ TEST(DetailKernelsTest, UnsharpMaskOvershootGrowsWithIntensity) {
     const QImage edge = step(80, 8, QColor(60, 60, 60), QColor(180, 180, 180));
     int previous = 180;
     for (const float intensity : {0.25f, 0.5f, 1.0f}) {
-        const QImage out = run(edge, [&](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(12.0f, intensity)); });
+        const QImage out =
+            run(edge, [&](RenderPipeline& p) { p.addStage(std::make_unique<UnsharpMask>(12.0f, intensity)); });
         const int peak = rowOf(out, 4, 0)[42];
         EXPECT_GT(peak, previous) << intensity;
         previous = peak;
@@ -208,9 +222,11 @@ TEST(DetailKernelsTest, LuminanceSharpeningLeavesColourEdgesOfEqualLumaAlone) {
     const QImage colours = step(30, 6, red, QColor(80, green, 80));
     const QImage out = run(colours, [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(1.5f)); });
     for (int x = 0; x < 30; ++x)
-        EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(out, x, 3), TestImages::pixelAt(colours, x, 3), 1)) << x;
+        EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(out, x, 3), TestImages::pixelAt(colours, x, 3), 1))
+            << x;
     const QImage greys = step(30, 6, QColor(80, 80, 80), QColor(160, 160, 160));
-    const QImage sharpened = run(greys, [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(1.5f)); });
+    const QImage sharpened =
+        run(greys, [](RenderPipeline& p) { p.addStage(std::make_unique<SharpenLuminance>(1.5f)); });
     EXPECT_GT(rowOf(sharpened, 3, 0)[15], 160);
     EXPECT_LT(rowOf(sharpened, 3, 0)[14], 80);
 }
@@ -276,7 +292,8 @@ TEST(GeometryKernelsTest, FourQuarterTurnsAndTwoFlipsGiveTheInputBack) {
 TEST(GeometryKernelsTest, LanczosDoublingKeepsSmoothRampsAndPixelCentres) {
     QImage ramp(16, 4, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 16; ++x) ramp.setPixelColor(x, y, QColor(40 + 10 * x, 100, 100));
+        for (int x = 0; x < 16; ++x)
+            ramp.setPixelColor(x, y, QColor(40 + 10 * x, 100, 100));
     const QImage doubled = run(ramp, [](RenderPipeline& p) { p.addStage(std::make_unique<LanczosUpscale2x>()); });
     ASSERT_EQ(doubled.size(), QSize(32, 8));
     // Output 2k and 2k + 1 straddle input k at ∓0.25: 40 + 10k ∓ 2.5.
@@ -376,7 +393,8 @@ TEST(ViewScaleTest, ReducesByAveragingAndEnlargesLinearlyWithCentresAligned) {
     // doubling interpolates between neighbours; flat rows stay flat; the ends repeat the edge.
     QImage ramp(64, 8, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 64; ++x) ramp.setPixelColor(x, y, QColor(x * 2, 100, 255 - x * 2));
+        for (int x = 0; x < 64; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 2, 100, 255 - x * 2));
     for (const auto& [scale, expectedAt10] : {std::pair{0.5, 41}, {2.0, 9}}) {
         RenderPipeline pipeline(ramp);
         const std::optional<QSize> size = ViewScale::scaledSize(ramp.size(), scale);

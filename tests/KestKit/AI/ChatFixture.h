@@ -44,13 +44,16 @@ struct ChatFixture {
     KestAIConfig config(KestAIProvider provider, const QString& endpoint) const {
         return KestAIConfig(provider, endpoint, QString("model-1"));
     }
-    KestAIConfig credits() const { return config(KestAIProvider::kestrolynCredits, gateway.origin() + "/v1/ai/chat/completions"); }
+    KestAIConfig credits() const {
+        return config(KestAIProvider::kestrolynCredits, gateway.origin() + "/v1/ai/chat/completions");
+    }
 
     // Every piece of a stream, and the error it ended with (empty when it ended normally).
     std::pair<QStringList, QString> drain(KestAIChatStream& stream) {
         QStringList pieces;
         try {
-            while (auto piece = stream.next()) pieces << *piece;
+            while (auto piece = stream.next())
+                pieces << *piece;
         } catch (const KestAIClientError& error) {
             return {pieces, error.localizedDescription(KestLanguage::en)};
         } catch (const KestCreditsTransportError& error) {
@@ -60,4 +63,6 @@ struct ChatFixture {
     }
 };
 
-inline QJsonObject bodyOf(const LoopbackHttpStub::Request& request) { return QJsonDocument::fromJson(request.body).object(); }
+inline QJsonObject bodyOf(const LoopbackHttpStub::Request& request) {
+    return QJsonDocument::fromJson(request.body).object();
+}

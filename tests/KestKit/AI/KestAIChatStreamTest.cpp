@@ -2,8 +2,8 @@
 // every line ending, the balance carried along, failures, bounds, stalls and cancellation.
 #include "KestKit/AI/ChatFixture.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 using Reply = LoopbackHttpStub::Reply;
 using Script = LoopbackHttpStub::Script;
@@ -12,7 +12,8 @@ namespace {
 
 QList<QByteArray> everyByte(const QByteArray& text) {
     QList<QByteArray> pieces;
-    for (char c : text) pieces << QByteArray(1, c);
+    for (char c : text)
+        pieces << QByteArray(1, c);
     return pieces;
 }
 
@@ -41,7 +42,9 @@ TEST(KestAIChatStreamTest, ServerSentEventsArriveInPiecesWithTheBalanceReportedO
     f.gateway.serveScript(events(body, {{"X-Kestrol-Available-Usd", "3"}, {"X-Kestrol-Credits-Available", "100"}}));
     auto stream = f.client->completeStreaming("sys", "user", f.credits());
     const auto [pieces, error] = f.drain(*stream);
-    EXPECT_EQ(pieces, (QStringList{"Hel", "lo", " wo" "rld"}));
+    EXPECT_EQ(pieces, (QStringList{"Hel", "lo",
+                                   " wo"
+                                   "rld"}));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_EQ(f.billing.size(), 1u);
     EXPECT_EQ(f.billing[0], (KestAIBillingBalance{2.5, 90}));
@@ -52,7 +55,7 @@ TEST(KestAIChatStreamTest, ServerSentEventsArriveInPiecesWithTheBalanceReportedO
     EXPECT_EQ(request.header("Authorization"), "Bearer saved-token-1");
 
     // The end of the body ends the reading too, and reports what was gathered from the headers.
-    f.gateway.serveScript(events("data: {\"choices\":[{\"text\":\"t\"}]}"  /* no line break at the end */,
+    f.gateway.serveScript(events("data: {\"choices\":[{\"text\":\"t\"}]}" /* no line break at the end */,
                                  {{"X-Kestrol-Credits-Available", "5"}}));
     stream = f.client->completeStreaming("s", "u", f.credits());
     EXPECT_EQ(f.drain(*stream).first, QStringList{"t"});
@@ -68,8 +71,11 @@ TEST(KestAIChatStreamTest, OllamaLinesEndAtTheirDoneLine) {
                                    "{\"response\":\"b\"}\r\n"
                                    "{\"message\":{\"content\":\"x\"},\"done\":true}\n"
                                    "{\"message\":{\"content\":\"after\"}}\n"),
-                         0, true, false});
-    auto stream = f.client->completeStreaming("s", "u", f.config(KestAIProvider::ollamaLocal, f.other.origin() + "/api/chat"), QString("k"));
+                         0,
+                         true,
+                         false});
+    auto stream = f.client->completeStreaming(
+        "s", "u", f.config(KestAIProvider::ollamaLocal, f.other.origin() + "/api/chat"), QString("k"));
     const auto [pieces, error] = f.drain(*stream);
     EXPECT_EQ(pieces, (QStringList{"a", "b", "x"}));
     EXPECT_TRUE(error.isEmpty());
@@ -91,16 +97,30 @@ TEST(KestAIChatStreamTest, FailuresEndTheStreamAfterThePiecesBeforeThem) {
         QString error;  // the English message, or "transport <code>"
     };
     const Case cases[] = {
-        {"a spent budget", {{402, "Payment Required", "application/json", {}, {}},
-                            {R"({"error":{"code":"app_budget_exceeded","app":"Lensmere"}})"}, 0, true, false},
-         {}, "Lensmere reached its Kestrolyn credit spending limit. Increase or remove the limit from the Credits menu or "
-             "kestrolyn.com/en/usage, or switch to your own API key / local Ollama."},
-        {"a long error body is read only so far", {{500, "Oops", "text/plain", {}, {}}, {QByteArray(100000, 'e')}, 0, true, false},
-         {}, "HTTP 500: " + QString(300, u'e')},
-        {"an event of 10 MB", {{200, "OK", "text/event-stream", {}, {}},
-                               {first, "data: {\"choices\":[{\"delta\":{\"content\":\"" + QByteArray(10 << 20, 'x')}, 0, true, false},
-         {"first"}, "Provider returned an empty response."},
-        {"a stall", {{200, "OK", "text/event-stream", {}, {}}, {first}, 0, true, true}, {"first"},
+        {"a spent budget",
+         {{402, "Payment Required", "application/json", {}, {}},
+          {R"({"error":{"code":"app_budget_exceeded","app":"Lensmere"}})"},
+          0,
+          true,
+          false},
+         {},
+         "Lensmere reached its Kestrolyn credit spending limit. Increase or remove the limit from the Credits menu or "
+         "kestrolyn.com/en/usage, or switch to your own API key / local Ollama."},
+        {"a long error body is read only so far",
+         {{500, "Oops", "text/plain", {}, {}}, {QByteArray(100000, 'e')}, 0, true, false},
+         {},
+         "HTTP 500: " + QString(300, u'e')},
+        {"an event of 10 MB",
+         {{200, "OK", "text/event-stream", {}, {}},
+          {first, "data: {\"choices\":[{\"delta\":{\"content\":\"" + QByteArray(10 << 20, 'x')},
+          0,
+          true,
+          false},
+         {"first"},
+         "Provider returned an empty response."},
+        {"a stall",
+         {{200, "OK", "text/event-stream", {}, {}}, {first}, 0, true, true},
+         {"first"},
          QStringLiteral("transport %1").arg(int(QNetworkReply::TimeoutError))},
         {"HTML", {{200, "OK", "text/html", {}, {}}, {"<html>\n<body>hi</body>\n</html>\n"}, 0, true, false}, {}, ""},
     };
@@ -123,7 +143,8 @@ TEST(KestAIChatStreamTest, FailuresEndTheStreamAfterThePiecesBeforeThem) {
 TEST(KestAIChatStreamTest, AStreamThatKeepsSendingOutlivesItsTimeOut) {
     ChatFixture f({1000, 1000});
     QList<QByteArray> pieces;
-    for (int i = 0; i < 25; ++i) pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n";
+    for (int i = 0; i < 25; ++i)
+        pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n";
     // 25 pieces 100 ms apart: two and a half seconds in all, never more than a tenth of one silent.
     f.other.serveScript({{200, "OK", "text/event-stream", {}, {}}, pieces, 100, true, false});
     auto stream = f.client->completeStreaming("s", "u", f.config(KestAIProvider::openAI, f.other.origin() + "/v1/c"));
@@ -135,7 +156,8 @@ TEST(KestAIChatStreamTest, AStreamThatKeepsSendingOutlivesItsTimeOut) {
 TEST(KestAIChatStreamTest, DroppingTheStreamCancelsTheRequestWithoutABalance) {
     ChatFixture f;
     QList<QByteArray> pieces;
-    for (int i = 0; i < 200; ++i) pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"p\"}}],\"kestrolyn_billing\":{\"available_usd\":1}}\n";
+    for (int i = 0; i < 200; ++i)
+        pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"p\"}}],\"kestrolyn_billing\":{\"available_usd\":1}}\n";
     f.gateway.serveScript({{200, "OK", "text/event-stream", {}, {}}, pieces, 20, true, false});
     auto stream = f.client->completeStreaming("s", "u", f.credits());
     EXPECT_EQ(stream->next(), "p");
@@ -155,17 +177,20 @@ TEST(KestAIChatStreamTest, DroppingTheStreamCancelsTheRequestWithoutABalance) {
 
 TEST(KestAIChatStreamTest, PiecesCanBeHandedToTheGUIThread) {
     ChatFixture f;
-    f.other.serveScript(events("data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\ndata: {\"choices\":[{\"delta\":{\"content\":\"b\"}}]}\n"));
+    f.other.serveScript(
+        events("data: {\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\ndata: "
+               "{\"choices\":[{\"delta\":{\"content\":\"b\"}}]}\n"));
     QObject context;
     QStringList got;
     bool finished = false;
     std::exception_ptr failure;
-    auto stream = f.client->completeStreaming(
-        "s", "u", f.config(KestAIProvider::openAI, f.other.origin() + "/v1/c"), std::nullopt, &context,
-        {[&](const QString& piece) { got << piece; }, [&](std::exception_ptr error) {
-             finished = true;
-             failure = error;
-         }});
+    auto stream = f.client->completeStreaming("s", "u", f.config(KestAIProvider::openAI, f.other.origin() + "/v1/c"),
+                                              std::nullopt, &context,
+                                              {[&](const QString& piece) { got << piece; },
+                                               [&](std::exception_ptr error) {
+                                                   finished = true;
+                                                   failure = error;
+                                               }});
     QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
     EXPECT_EQ(got, (QStringList{"a", "b"}));
     EXPECT_FALSE(failure);
@@ -174,14 +199,16 @@ TEST(KestAIChatStreamTest, PiecesCanBeHandedToTheGUIThread) {
 TEST(KestAIChatStreamTest, AReaderThatFallsBehindGetsEveryPieceInOrder) {
     ChatFixture f;
     QList<QByteArray> pieces;
-    for (int i = 0; i < 10000; ++i) pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"p" + QByteArray::number(i) + "\"}}]}\n";
+    for (int i = 0; i < 10000; ++i)
+        pieces << "data: {\"choices\":[{\"delta\":{\"content\":\"p" + QByteArray::number(i) + "\"}}]}\n";
     f.other.serveScript({{200, "OK", "text/event-stream", {}, {}}, pieces, 0, true, false});
     auto stream = f.client->completeStreaming("s", "u", f.config(KestAIProvider::openAI, f.other.origin() + "/v1/c"));
     // Not reading for a while lets the reply pile up past the point where reading pauses.
     QTest::qWait(300);
     int expected = 0;
     bool inOrder = true;
-    while (auto piece = stream->next()) inOrder = inOrder && *piece == QStringLiteral("p%1").arg(expected++);
+    while (auto piece = stream->next())
+        inOrder = inOrder && *piece == QStringLiteral("p%1").arg(expected++);
     EXPECT_EQ(expected, 10000);
     EXPECT_TRUE(inOrder);
 }

@@ -2,9 +2,9 @@
 #include "KestKit/AI/ChatFixture.h"
 #include "KestKit/Credits/KestDistributionChannel.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -42,8 +42,9 @@ TEST(KestAIClientTest, ProvidersAndConfigurationsKeepTheirDefaultsAndJSON) {
 
     const KestAIConfig config(KestAIProvider::openAI, QString("https://x.example/v1/chat/completions"), QString("m"));
     EXPECT_EQ(KestAIConfig::fromJson(config.toJson()), config);
-    for (const char* bad : {R"({"provider":"openAI","endpointURL":"x"})", R"({"provider":"OpenAI","endpointURL":"x","model":"m"})",
-                            R"({"provider":"openAI","endpointURL":null,"model":"m"})"})
+    for (const char* bad :
+         {R"({"provider":"openAI","endpointURL":"x"})", R"({"provider":"OpenAI","endpointURL":"x","model":"m"})",
+          R"({"provider":"openAI","endpointURL":null,"model":"m"})"})
         EXPECT_FALSE(KestAIConfig::fromJson(QJsonDocument::fromJson(bad).object())) << bad;
 
     KestDistribution::setRuntimeOverride(KestDistributionChannel::appStore);
@@ -68,14 +69,14 @@ TEST(KestAIClientTest, EachRequestCarriesOnlyTheKeyAndHeadersItsAddressMayHave) 
         QJsonValue stream;  // undefined when the member must be absent
     };
     const Case cases[] = {
-        {"ollama never sends a key", f.config(KestAIProvider::ollamaLocal, f.other.origin() + "/api/chat"), QString("k"),
-         &f.other, "", false, false},
-        {"openai sends its key to this user's loopback server", f.config(KestAIProvider::openAI, elsewhere), QString(" sk-1 "),
-         &f.other, "Bearer sk-1", false, QJsonValue::Undefined},
-        {"openai on loopback needs no key", f.config(KestAIProvider::openAI, elsewhere), std::nullopt, &f.other, "", false,
-         QJsonValue::Undefined},
-        {"credits with a key sends it and the app header", f.credits(), QString("given-1"), &f.gateway, "Bearer given-1",
-         true, QJsonValue::Undefined},
+        {"ollama never sends a key", f.config(KestAIProvider::ollamaLocal, f.other.origin() + "/api/chat"),
+         QString("k"), &f.other, "", false, false},
+        {"openai sends its key to this user's loopback server", f.config(KestAIProvider::openAI, elsewhere),
+         QString(" sk-1 "), &f.other, "Bearer sk-1", false, QJsonValue::Undefined},
+        {"openai on loopback needs no key", f.config(KestAIProvider::openAI, elsewhere), std::nullopt, &f.other, "",
+         false, QJsonValue::Undefined},
+        {"credits with a key sends it and the app header", f.credits(), QString("given-1"), &f.gateway,
+         "Bearer given-1", true, QJsonValue::Undefined},
         {"credits with blanks falls back to the saved token", f.credits(), QString("  \n"), &f.gateway,
          "Bearer saved-token-1", true, QJsonValue::Undefined},
         {"credits elsewhere sends only the given key", f.config(KestAIProvider::kestrolynCredits, elsewhere),
@@ -111,8 +112,8 @@ TEST(KestAIClientTest, EachRequestCarriesOnlyTheKeyAndHeadersItsAddressMayHave) 
         {"blank address", f.config(KestAIProvider::openAI, "  "), std::nullopt, Kind::invalidEndpoint},
         {"not an address", f.config(KestAIProvider::openAI, "::not a url"), std::nullopt, Kind::invalidEndpoint},
         {"a file", f.config(KestAIProvider::ollamaLocal, "file:///etc/passwd"), std::nullopt, Kind::invalidEndpoint},
-        {"plain http elsewhere with a key", f.config(KestAIProvider::openAI, "http://example.com/v1/chat"), QString("sk-1"),
-         Kind::invalidEndpoint},
+        {"plain http elsewhere with a key", f.config(KestAIProvider::openAI, "http://example.com/v1/chat"),
+         QString("sk-1"), Kind::invalidEndpoint},
         {"credits over plain http elsewhere", f.config(KestAIProvider::kestrolynCredits, "http://example.com/v1"),
          QString("k"), Kind::invalidEndpoint},
         {"openai with blanks", f.config(KestAIProvider::openAI, "https://api.example.invalid/v1"), QString("   "),
@@ -136,14 +137,20 @@ TEST(KestAIClientTest, AKeyGoesToALoopbackServerOnlyWhenThisUserListensThere) {
     const auto table = [&](const char* name, const QByteArray& rows) {
         QFile file(proc.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n" + rows);
+        file.write(
+            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n" +
+            rows);
     };
     const QByteArray me = QByteArray::number(::getuid());
-    table("tcp", "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     " + me + "        0 1 1\n"
-                 "   1: 0100007F:1F91 00000000:0000 0A 00000000:00000000 00:00000000 00000000   4242        0 2 1\n"
-                 "   2: 0100007F:1F92 0100007F:9000 01 00000000:00000000 00:00000000 00000000     " + me + "        0 3 1\n");
-    table("tcp6", "   0: 00000000000000000000000000000000:1F91 00000000000000000000000000000000:0000 0A 00000000:00000000 "
-                  "00:00000000 00000000     " + me + "        0 4 1\n");
+    table("tcp", "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000 00:00000000 00000000     " + me +
+                     "        0 1 1\n"
+                     "   1: 0100007F:1F91 00000000:0000 0A 00000000:00000000 00:00000000 00000000   4242        0 2 1\n"
+                     "   2: 0100007F:1F92 0100007F:9000 01 00000000:00000000 00:00000000 00000000     " +
+                     me + "        0 3 1\n");
+    table("tcp6",
+          "   0: 00000000000000000000000000000000:1F91 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+          "00:00000000 00000000     " +
+              me + "        0 4 1\n");
     EXPECT_TRUE(KestAIClient::loopbackListenerIsOurs(0x1F90, proc.path()));
     EXPECT_FALSE(KestAIClient::loopbackListenerIsOurs(0x1F91, proc.path()));  // another user listens too
     EXPECT_FALSE(KestAIClient::loopbackListenerIsOurs(0x1F92, proc.path()));  // connected, not listening
@@ -164,10 +171,14 @@ TEST(KestAIClientTest, WholeRepliesGiveTheirContentOrTheRightError) {
     const Case cases[] = {
         {"choice text, trimmed", json(200, R"({"choices":[{"message":{"content":"  hi there \n"}}]})"), "hi there", {}},
         {"two blanks are content", json(200, R"({"choices":[{"message":{"content":"  "}}]})"), "", {}},
-        {"parts joined by a line feed", json(200, R"({"choices":[{"message":{"content":[{"text":"a"},{"x":1},{"text":"b"}]}}]})"),
-         "a\nb", {}},
-        {"parts without text fall through", json(200, R"({"choices":[{"message":{"content":[{"x":1}]}}],"response":"r"})"),
-         "r", {}},
+        {"parts joined by a line feed",
+         json(200, R"({"choices":[{"message":{"content":[{"text":"a"},{"x":1},{"text":"b"}]}}]})"),
+         "a\nb",
+         {}},
+        {"parts without text fall through",
+         json(200, R"({"choices":[{"message":{"content":[{"x":1}]}}],"response":"r"})"),
+         "r",
+         {}},
         {"ollama message", json(200, R"({"message":{"role":"assistant","content":"m"},"done":true})"), "m", {}},
         {"ollama generate", json(200, R"({"response":" g "})"), "g", {}},
         {"nothing recognisable", json(200, R"({"id":"x"})"), {}, Kind::emptyResponse},
@@ -207,7 +218,8 @@ TEST(KestAIClientTest, FailedRepliesAreReadAsTheGatewayMeantThem) {
     const Case cases[] = {
         {402, R"({"error":{"code":"APP_BUDGET_EXCEEDED","app":"Lensmere","message":"Daily cap reached"}})",
          KestAIClientError::appBudgetExceeded(QString("Lensmere"), QString("Daily cap reached"))},
-        {402, "Error: app_budget_exceeded for this app", KestAIClientError::appBudgetExceeded(std::nullopt, std::nullopt)},
+        {402, "Error: app_budget_exceeded for this app",
+         KestAIClientError::appBudgetExceeded(std::nullopt, std::nullopt)},
         {402, R"({"message":"Balance too low"})", KestAIClientError::insufficientCredits(QString("Balance too low"))},
         {402, R"({"error":"insufficient_credits","code":7})", KestAIClientError::insufficientCredits(std::nullopt)},
         {500, R"({"error":{"message":"","type":"server_error"}})", KestAIClientError::httpError(500, "server_error")},
@@ -225,21 +237,26 @@ TEST(KestAIClientTest, FailedRepliesAreReadAsTheGatewayMeantThem) {
 TEST(KestAIClientTest, MessagesFollowTheLanguageAndTheChannel) {
     KestDistribution::setRuntimeOverride(KestDistributionChannel::directWeb);
     const auto budget = KestAIClientError::appBudgetExceeded(QString(" Lensmere "), QString(" cap 10 "));
-    EXPECT_EQ(budget.localizedDescription(KestLanguage::en),
-              "Lensmere reached its Kestrolyn credit spending limit. Increase or remove the limit from the Credits menu or "
-              "kestrolyn.com/en/usage, or switch to your own API key / local Ollama. (cap 10)");
+    EXPECT_EQ(
+        budget.localizedDescription(KestLanguage::en),
+        "Lensmere reached its Kestrolyn credit spending limit. Increase or remove the limit from the Credits menu or "
+        "kestrolyn.com/en/usage, or switch to your own API key / local Ollama. (cap 10)");
     EXPECT_TRUE(budget.localizedDescription(KestLanguage::tr).startsWith("Lensmere için belirlediğiniz"));
     EXPECT_TRUE(budget.localizedDescription(KestLanguage::tr).contains("kestrolyn.com/kullanim"));
     EXPECT_EQ(KestAIClientError::insufficientCredits(QString("  ")).localizedDescription(KestLanguage::en),
-              "Insufficient Kestrolyn Credits. Top up at kestrolyn.com/en/credits or switch to your own API key / local Ollama.");
+              "Insufficient Kestrolyn Credits. Top up at kestrolyn.com/en/credits or switch to your own API key / "
+              "local Ollama.");
     EXPECT_EQ(KestAIClientError::httpError(418, "teapot").localizedDescription(KestLanguage::tr), "HTTP 418: teapot");
     EXPECT_EQ(KestAIClientError::missingAPIKey().localizedDescription(KestLanguage::tr),
               "Bu sağlayıcı için API anahtarı veya Kestrolyn kredi jetonu gereklidir.");
     KestDistribution::setRuntimeOverride(KestDistributionChannel::appStore);
-    EXPECT_EQ(KestAIClientError::appBudgetExceeded(std::nullopt, std::nullopt).localizedDescription(KestLanguage::en),
-              "This app reached its Kestrolyn credit spending limit. Increase or remove the limit from the Credits menu, "
-              "or switch to your own API key / local Ollama.");
-    EXPECT_FALSE(KestAIClientError::appBudgetExceeded(std::nullopt, std::nullopt).localizedDescription(KestLanguage::tr).contains("kestrolyn.com"));
+    EXPECT_EQ(
+        KestAIClientError::appBudgetExceeded(std::nullopt, std::nullopt).localizedDescription(KestLanguage::en),
+        "This app reached its Kestrolyn credit spending limit. Increase or remove the limit from the Credits menu, "
+        "or switch to your own API key / local Ollama.");
+    EXPECT_FALSE(KestAIClientError::appBudgetExceeded(std::nullopt, std::nullopt)
+                     .localizedDescription(KestLanguage::tr)
+                     .contains("kestrolyn.com"));
     KestDistribution::setRuntimeOverride(std::nullopt);
 }
 
@@ -248,8 +265,10 @@ TEST(KestAIClientTest, TheLiveBalanceComesFromTheBodyThenTheHeaders) {
         const QJsonObject object = QJsonDocument::fromJson(body).object();
         return KestAIClient::extractBillingBalance(&headers, &object);
     };
-    EXPECT_EQ(read(R"({"kestrolyn_billing":{"available_micros":2500000}})", {}), (KestAIBillingBalance{2.5, std::nullopt}));
-    EXPECT_EQ(read(R"({"kestrolyn_billing":{"available_usd":" 4.20 ","credits_available":"12"}})", {}), (KestAIBillingBalance{4.2, 12}));
+    EXPECT_EQ(read(R"({"kestrolyn_billing":{"available_micros":2500000}})", {}),
+              (KestAIBillingBalance{2.5, std::nullopt}));
+    EXPECT_EQ(read(R"({"kestrolyn_billing":{"available_usd":" 4.20 ","credits_available":"12"}})", {}),
+              (KestAIBillingBalance{4.2, 12}));
     EXPECT_EQ(read(R"({"kestrolyn_billing":{"available_usd":"NaN","credits_available":1e400}})",
                    {{"x-kestrol-available-usd", " 7.5"}, {"X-Kestrol-Credits-Available", "inf"}}),
               (KestAIBillingBalance{7.5, std::nullopt}));
@@ -259,7 +278,8 @@ TEST(KestAIClientTest, TheLiveBalanceComesFromTheBodyThenTheHeaders) {
 
     // A whole credits reply reports it once; a failed one never does.
     ChatFixture f;
-    f.gateway.serve(json(200, R"({"choices":[{"message":{"content":"ok"}}],"kestrolyn_billing":{"credits_available":40}})",
+    f.gateway.serve(json(200,
+                         R"({"choices":[{"message":{"content":"ok"}}],"kestrolyn_billing":{"credits_available":40}})",
                          {{"X-Kestrol-Available-Usd", "1.25"}}));
     EXPECT_EQ(f.client->complete("s", "u", f.credits()), "ok");
     ASSERT_EQ(f.billing.size(), 1u);

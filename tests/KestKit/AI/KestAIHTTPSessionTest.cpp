@@ -3,9 +3,9 @@
 #include "KestKit/AI/KestAIHTTPSession.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <gtest/gtest.h>
 
 using Reply = LoopbackHttpStub::Reply;
 
@@ -27,7 +27,8 @@ TEST(KestAIHTTPSessionTest, LoopbackSkipsTheProxyAndRedirectsAreFollowedOnlyWhen
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     EXPECT_EQ(direct.status, 200);
     EXPECT_EQ(direct.body, "hello");
-    for (const char* name : {"localhost", "::1", "[::1]", "127.0.0.1"}) EXPECT_TRUE(KestAIHTTPSession::isLoopbackHost(name)) << name;
+    for (const char* name : {"localhost", "::1", "[::1]", "127.0.0.1"})
+        EXPECT_TRUE(KestAIHTTPSession::isLoopbackHost(name)) << name;
     for (const char* name : {"127.0.0.1.example.com", "10.0.0.1", "localhost.localdomain", ""})
         EXPECT_FALSE(KestAIHTTPSession::isLoopbackHost(name)) << name;
 

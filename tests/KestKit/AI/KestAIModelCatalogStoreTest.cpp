@@ -6,10 +6,10 @@
 #include "KestKit/AI/KestAIModelRegistry.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace CatalogFixtures;
 
@@ -18,7 +18,11 @@ TEST(KestAIModelCatalogStoreTest, ARefreshPublishesTheRegistrysViewAndOneRunsAtA
     LoopbackHttpStub catalogHost;
     LoopbackHttpStub ollama;
     LoopbackHttpStub lmStudio;
-    catalogHost.serve({200, "OK", "application/json", bytes(document({model("gpt-x")}, QJsonArray{}, "remote-1")), {{"ETag", "\"r1\""}}});
+    catalogHost.serve({200,
+                       "OK",
+                       "application/json",
+                       bytes(document({model("gpt-x")}, QJsonArray{}, "remote-1")),
+                       {{"ETag", "\"r1\""}}});
     ollama.serve({200, "OK", "application/json", R"({"models":[{"name":"gpt-x","size":12}]})", {}});
     lmStudio.refuse();
     auto session = KestAIHTTPSession::withOwnThread();  // the registry's worker waits on it

@@ -2,8 +2,8 @@
 
 #include "KestKit/AI/CatalogFixtures.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+#include <QSet>
 #include <functional>
 
 using namespace CatalogFixtures;
@@ -18,8 +18,10 @@ std::optional<KestAIModelCatalogDocument> decode(const QJsonObject& object) {
 }
 
 QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value) {
-    if (value.isUndefined()) object.remove(key);
-    else object.insert(key, value);
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
     return object;
 }
 
@@ -49,26 +51,42 @@ TEST(KestAIModelCatalogTest, OneFaultyRecordRejectsTheWholeDocument) {
         {"2^63 in an integer", [](QJsonObject m) { return with(m, "sortOrder", 9223372036854775808.0); }},
         {"number in a flag", [](QJsonObject m) { return with(m, "supportsTemperature", 1); }},
         {"missing tags", [](QJsonObject m) { return with(m, "tags", QJsonValue::Undefined); }},
-        {"missing reasoningEffortLevels", [](QJsonObject m) { return with(m, "reasoningEffortLevels", QJsonValue::Undefined); }},
-        {"number inside aliases", [](QJsonObject m) { return with(m, "aliases", QJsonArray{"a", 2}); }},
-        {"capability missing", [](QJsonObject m) {
+        {"missing reasoningEffortLevels",
+         [](QJsonObject m) { return with(m, "reasoningEffortLevels", QJsonValue::Undefined); }},
+        {"number inside aliases",
+         [](QJsonObject m) {
+             return with(m, "aliases", QJsonArray{"a", 2});
+         }},
+        {"capability missing",
+         [](QJsonObject m) {
              QJsonObject c = m["capabilities"].toObject();
              c.remove("audioOutput");
              return with(m, "capabilities", c);
          }},
-        {"pricing without currency", [](QJsonObject m) { return with(m, "pricing", QJsonObject{{"freeTierAvailable", true}}); }},
-        {"localSpecs with a text for memory", [](QJsonObject m) { return with(m, "localSpecs", QJsonObject{{"minRamGb", "8"}}); }},
-        {"performance score as fraction", [](QJsonObject m) {
+        {"pricing without currency",
+         [](QJsonObject m) {
+             return with(m, "pricing", QJsonObject{{"freeTierAvailable", true}});
+         }},
+        {"localSpecs with a text for memory",
+         [](QJsonObject m) {
+             return with(m, "localSpecs", QJsonObject{{"minRamGb", "8"}});
+         }},
+        {"performance score as fraction",
+         [](QJsonObject m) {
              return with(m, "performance", QJsonObject{{"speedTier", "fast"}, {"qualityScore", 80.5}});
          }},
-        {"summary without tr", [](QJsonObject m) { return with(m, "summary", QJsonObject{{"en", "x"}}); }},
+        {"summary without tr",
+         [](QJsonObject m) {
+             return with(m, "summary", QJsonObject{{"en", "x"}});
+         }},
     };
     for (const Row& row : rows)
         EXPECT_FALSE(decode(document({good, row.breakModel(model("bad"))}))) << row.what;
     EXPECT_FALSE(decode(document({good}, {with(provider("p"), "requiresApiKey", QJsonValue::Undefined)})));
     EXPECT_FALSE(decode(with(document({good}), "ttlSeconds", 3600.5)));
     // Not JSON, or JSON that is not an object.
-    for (const QByteArray& text : {QByteArray("<html>"), QByteArray("[1]"), QByteArray("{\"models\": [NaN]}"), QByteArray()})
+    for (const QByteArray& text :
+         {QByteArray("<html>"), QByteArray("[1]"), QByteArray("{\"models\": [NaN]}"), QByteArray()})
         EXPECT_FALSE(KestAIModelCatalogDocument::fromJsonBytes(text)) << text.constData();
 }
 
@@ -117,8 +135,7 @@ TEST(KestAIModelCatalogTest, TextsResolveByLanguageWithoutTrimming) {
 TEST(KestAIModelCatalogTest, LocalFreeAndMemoryFitFollowTheirRules) {
     KestAIProviderSpec p;
     for (const auto& [deployment, local] : std::vector<std::pair<QString, bool>>{
-             {"local", true}, {"LOCAL", true}, {"local ", false}, {" local", false}, {"cloud", false}})
-    {
+             {"local", true}, {"LOCAL", true}, {"local ", false}, {" local", false}, {"cloud", false}}) {
         p.deployment = deployment;
         EXPECT_EQ(p.isLocal(), local) << deployment.toStdString();
     }
@@ -135,9 +152,12 @@ TEST(KestAIModelCatalogTest, LocalFreeAndMemoryFitFollowTheirRules) {
     EXPECT_FALSE(pricing(3, std::nullopt, true).isFree());
 
     const KestAIModelSpec unstated = localModel(std::nullopt, std::nullopt);  // min 8, rec 12
-    for (const auto& [host, fit] : std::vector<std::pair<double, KestAIRamFit>>{
-             {16, KestAIRamFit::comfortable}, {12, KestAIRamFit::comfortable}, {10, KestAIRamFit::tight},
-             {8, KestAIRamFit::tight}, {7.9, KestAIRamFit::exceeds}, {std::nan(""), KestAIRamFit::exceeds}})
+    for (const auto& [host, fit] : std::vector<std::pair<double, KestAIRamFit>>{{16, KestAIRamFit::comfortable},
+                                                                                {12, KestAIRamFit::comfortable},
+                                                                                {10, KestAIRamFit::tight},
+                                                                                {8, KestAIRamFit::tight},
+                                                                                {7.9, KestAIRamFit::exceeds},
+                                                                                {std::nan(""), KestAIRamFit::exceeds}})
         EXPECT_EQ(unstated.ramFit(host), fit) << host;
     EXPECT_EQ(localModel(20, std::nullopt).ramFit(29.9), KestAIRamFit::tight);
     EXPECT_EQ(localModel(20, std::nullopt).ramFit(30), KestAIRamFit::comfortable);
@@ -176,7 +196,8 @@ TEST(KestAIModelCatalogTest, LookupsAndTheFilteredListKeepCatalogueOrder) {
 
     const auto ids = [](const QList<KestAIModelSpec>& models) {
         QStringList out;
-        for (const auto& m : models) out << m.id;
+        for (const auto& m : models)
+            out << m.id;
         return out;
     };
     EXPECT_EQ(ids(doc->filteredModels(std::nullopt, QString())), (QStringList{"gpt-x", "llama3.2", "vision-only"}));
@@ -188,7 +209,8 @@ TEST(KestAIModelCatalogTest, LookupsAndTheFilteredListKeepCatalogueOrder) {
 }
 
 TEST(KestAIModelCatalogTest, SyncRecordsDecodeTheirOriginExactly) {
-    const auto meta = KestAIModelSyncMeta::fromJson(QJsonObject{{"sourceUrl", "https://x.test"}, {"origin", "localCache"}});
+    const auto meta =
+        KestAIModelSyncMeta::fromJson(QJsonObject{{"sourceUrl", "https://x.test"}, {"origin", "localCache"}});
     ASSERT_TRUE(meta);
     EXPECT_EQ(*meta, KestAIModelSyncMeta("https://x.test", KestAICatalogOrigin::localCache));
     EXPECT_FALSE(meta->etag || meta->lastSyncedAt || meta->lastCheckedAt || meta->catalogVersion);

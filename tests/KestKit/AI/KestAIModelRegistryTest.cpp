@@ -9,13 +9,13 @@
 #include "support/LoopbackHttpStub.h"
 #include "support/PrivateSettings.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -81,8 +81,8 @@ struct Host {
         options.catalogTimeoutMs = 400;
         options.discoveryTimeoutMs = 400;
         options.now = [] { return kNow; };
-        return std::make_unique<KestAIModelRegistry>(cache, address ? *address : stub.origin() + "/api/v1/ai/models.json",
-                                                     session, options);
+        return std::make_unique<KestAIModelRegistry>(
+            cache, address ? *address : stub.origin() + "/api/v1/ai/models.json", session, options);
     }
     // A registry that starts afresh from the files (the memory of the old one is gone).
     void restart(std::optional<QString> address = std::nullopt) { registry = make(address); }
@@ -128,9 +128,9 @@ TEST(KestAIModelRegistryTest, ACacheWithoutASyncRecordIsLocalAndSyncsWithoutAnET
     Host h;
     writeFile(h.models(), catalogue("cached"));
     const auto current = h.registry->loadCurrent();
-    EXPECT_EQ(current.meta, KestAIModelSyncMeta(std::nullopt, std::nullopt, std::nullopt,
-                                                h.stub.origin() + "/api/v1/ai/models.json", "cached",
-                                                KestAICatalogOrigin::localCache));
+    EXPECT_EQ(current.meta,
+              KestAIModelSyncMeta(std::nullopt, std::nullopt, std::nullopt, h.stub.origin() + "/api/v1/ai/models.json",
+                                  "cached", KestAICatalogOrigin::localCache));
     EXPECT_EQ(current.document.models.size(), 2);
 
     const QByteArray body = catalogue("2026.12.2");
@@ -146,17 +146,19 @@ TEST(KestAIModelRegistryTest, ACacheWithoutASyncRecordIsLocalAndSyncsWithoutAnET
     EXPECT_TRUE(request.header("Authorization").isEmpty());
     EXPECT_TRUE(result.updated);
     EXPECT_EQ(result.document.catalogVersion, "2026.12.2");
-    EXPECT_EQ(result.meta, KestAIModelSyncMeta(QString("\"v2\""), QString("2026-12-27T12:00:00Z"),
-                                               QString("2026-12-27T12:00:00Z"), h.stub.origin() + "/api/v1/ai/models.json",
-                                               QString("2026.12.2"), KestAICatalogOrigin::remote));
+    EXPECT_EQ(result.meta,
+              KestAIModelSyncMeta(QString("\"v2\""), QString("2026-12-27T12:00:00Z"), QString("2026-12-27T12:00:00Z"),
+                                  h.stub.origin() + "/api/v1/ai/models.json", QString("2026.12.2"),
+                                  KestAICatalogOrigin::remote));
 }
 
 TEST(KestAIModelRegistryTest, AnAcceptedReplyIsStoredByteForByteThenItsRecordPrivately) {
     Host h;
     // The body as the host wrote it: spacing and key order that a re-encoding would change.
-    const QByteArray body = "{ \"models\" : " + QJsonDocument(QJsonArray{model("gpt-x")}).toJson() +
-                            ", \"schemaVersion\": 1, \"catalogVersion\": \"c1\", \"updatedAt\": \"u\", \"ttlSeconds\": 60,"
-                            " \"source\": \"s\", \"providers\": [] }\n";
+    const QByteArray body =
+        "{ \"models\" : " + QJsonDocument(QJsonArray{model("gpt-x")}).toJson() +
+        ", \"schemaVersion\": 1, \"catalogVersion\": \"c1\", \"updatedAt\": \"u\", \"ttlSeconds\": 60,"
+        " \"source\": \"s\", \"providers\": [] }\n";
     h.stub.serve(ok(body, "\"e1\""));
     ASSERT_TRUE(h.registry->syncIfNeeded(true).updated);
     EXPECT_EQ(readAll(h.models()), body);
@@ -204,8 +206,8 @@ TEST(KestAIModelRegistryTest, FreshnessWaitsAtLeastFiveMinutesAndAFutureCheckIsS
         qint64 secondsAgo;
         bool asks;
     };
-    const Case cases[] = {{60, 200, false}, {60, 301, true}, {3600, 3000, false}, {3600, 3600, true},
-                          {3600, -600, true}};
+    const Case cases[] = {
+        {60, 200, false}, {60, 301, true}, {3600, 3000, false}, {3600, 3600, true}, {3600, -600, true}};
     for (const Case& c : cases) {
         Host h;
         writeFile(h.models(), catalogue("c", c.ttl));
@@ -271,13 +273,26 @@ TEST(KestAIModelRegistryTest, NoBadReplyReplacesTheCachedDocument) {
         std::function<void(LoopbackHttpStub&)> serve;
     };
     const Case cases[] = {
-        {"500", [](LoopbackHttpStub& s) { s.serve({500, "Oops", "application/json", catalogue("x"), {}}); }},
+        {"500",
+         [](LoopbackHttpStub& s) {
+             s.serve({500, "Oops", "application/json", catalogue("x"), {}});
+         }},
         {"no models", [](LoopbackHttpStub& s) { s.serve(ok(bytes(document({})), "\"n\"")); }},
-        {"a fraction for an integer", [&](LoopbackHttpStub& s) { s.serve(ok(bytes(document({model("a"), fraction})))); }},
-        {"a missing key in one model", [&](LoopbackHttpStub& s) { s.serve(ok(bytes(document({model("a"), missingKey})))); }},
-        {"HTML", [](LoopbackHttpStub& s) { s.serve({200, "OK", "text/html", "<html><body>hi</body></html>", {}}); }},
+        {"a fraction for an integer",
+         [&](LoopbackHttpStub& s) {
+             s.serve(ok(bytes(document({model("a"), fraction}))));
+         }},
+        {"a missing key in one model",
+         [&](LoopbackHttpStub& s) {
+             s.serve(ok(bytes(document({model("a"), missingKey}))));
+         }},
+        {"HTML",
+         [](LoopbackHttpStub& s) {
+             s.serve({200, "OK", "text/html", "<html><body>hi</body></html>", {}});
+         }},
         {"truncated", [](LoopbackHttpStub& s) { s.serve(ok(catalogue("x").left(300))); }},
-        {"past 8 MiB", [](LoopbackHttpStub& s) {
+        {"past 8 MiB",
+         [](LoopbackHttpStub& s) {
              // A valid document padded out with spaces past the cap.
              s.serveChunked(ok(catalogue("x") + QByteArray(9 << 20, ' ')), 1 << 16);
          }},
@@ -318,7 +333,8 @@ TEST(KestAIModelRegistryTest, TheAddressChainTrimsAndOnlyCheckedAddressesAreAske
     QSettings(QSettings::IniFormat, QSettings::UserScope, "Kestrolyn", "Lensmere")
         .setValue(KestAIModelRegistry::catalogURLDefaultsKey, " https://settings.example/m ");
     EXPECT_EQ(KestAIModelRegistry::resolvedCatalogURL(), "https://settings.example/m");
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "Kestrolyn", "Lensmere").remove(KestAIModelRegistry::catalogURLDefaultsKey);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Kestrolyn", "Lensmere")
+        .remove(KestAIModelRegistry::catalogURLDefaultsKey);
     EXPECT_EQ(KestAIModelRegistry::resolvedCatalogURL(), KestAIModelRegistry::defaultCatalogURL);
     if (!saved.isNull()) qputenv(KestAIModelRegistry::catalogURLEnvironment, saved);
 

@@ -12,7 +12,9 @@ using Engine = KestAgentChatEngine;
 using Kind = KestAIClientError::Kind;
 using Reply = LoopbackHttpStub::Reply;
 
-Reply json(int status, const QByteArray& body) { return {status, status == 200 ? "OK" : "Status", "application/json", body, {}}; }
+Reply json(int status, const QByteArray& body) {
+    return {status, status == 200 ? "OK" : "Status", "application/json", body, {}};
+}
 
 const QByteArray kCallsClick =
     R"({"choices":[{"message":{"role":"assistant","tool_calls":[{"id":"c1","type":"function","function":{"name":"click","arguments":"{\"target\":\"#go\"}"}}]}}]})";
@@ -22,15 +24,17 @@ struct EngineFixture : ChatFixture {
                       std::lock_guard lock(billingMutex);
                       billing.push_back({usd, credits});
                   }};
-    QList<KestAgentToolDefinition> tools{KestAgentToolDefinition("click", "Clicks an element.", {{"type", AnySendableValue::string("object")}})};
+    QList<KestAgentToolDefinition> tools{
+        KestAgentToolDefinition("click", "Clicks an element.", {{"type", AnySendableValue::string("object")}})};
     QList<KestAgentToolCall> executed;
 
     QString run(const KestAIConfig& config, const std::optional<QString>& key = std::nullopt, int maxSteps = 5) {
-        return engine.runAgentLoop("sys", {}, "go", tools, config, key, maxSteps, [](const KestAgentStepRecord&) {},
-                                   [this](const KestAgentToolCall& call) {
-                                       executed.append(call);
-                                       return KestAgentToolResult{true, "clicked", false};
-                                   });
+        return engine.runAgentLoop(
+            "sys", {}, "go", tools, config, key, maxSteps, [](const KestAgentStepRecord&) {},
+            [this](const KestAgentToolCall& call) {
+                executed.append(call);
+                return KestAgentToolResult{true, "clicked", false};
+            });
     }
 };
 
@@ -51,7 +55,8 @@ TEST(KestAgentChatEngineTest, SendsTheWholeConversationWithToolsAndAKey) {
     f.other.serveWith([&](const LoopbackHttpStub::Request&) {
         return json(200, ++count == 1 ? kCallsClick : R"({"choices":[{"message":{"content":" Clicked it. "}}]})");
     });
-    EXPECT_EQ(f.run(f.config(KestAIProvider::openAI, f.other.origin() + "/v1/chat/completions"), " sk-own "), "Clicked it.");
+    EXPECT_EQ(f.run(f.config(KestAIProvider::openAI, f.other.origin() + "/v1/chat/completions"), " sk-own "),
+              "Clicked it.");
     ASSERT_EQ(f.other.requests().size(), 2);
     EXPECT_EQ(f.executed.size(), 1);
     const LoopbackHttpStub::Request& second = f.other.requests()[1];
@@ -68,13 +73,16 @@ TEST(KestAgentChatEngineTest, SendsTheWholeConversationWithToolsAndAKey) {
     const QJsonArray messages = body["messages"].toArray();
     ASSERT_EQ(messages.size(), 4);
     EXPECT_EQ(messages.at(2)["tool_calls"].toArray().at(0)["id"], "c1");
-    EXPECT_EQ(messages.at(3).toObject(), (QJsonObject{{"role", "tool"}, {"tool_call_id", "c1"}, {"name", "click"}, {"content", "clicked"}}));
+    EXPECT_EQ(messages.at(3).toObject(),
+              (QJsonObject{{"role", "tool"}, {"tool_call_id", "c1"}, {"name", "click"}, {"content", "clicked"}}));
 
     // No key for an OpenAI service off this machine: nothing is sent.
-    const auto missing = failure([&] { f.run(f.config(KestAIProvider::openAI, "https://chat.example/v1/chat/completions"), "  "); });
+    const auto missing =
+        failure([&] { f.run(f.config(KestAIProvider::openAI, "https://chat.example/v1/chat/completions"), "  "); });
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->kind(), Kind::missingAPIKey);
-    EXPECT_EQ(failure([&] { f.run(f.config(KestAIProvider::openAI, "not a url at all"), "k"); })->kind(), Kind::invalidEndpoint);
+    EXPECT_EQ(failure([&] { f.run(f.config(KestAIProvider::openAI, "not a url at all"), "k"); })->kind(),
+              Kind::invalidEndpoint);
     EXPECT_EQ(f.other.requests().size(), 2);
 }
 
@@ -82,7 +90,8 @@ TEST(KestAgentChatEngineTest, OllamaThatRefusesToolsIsAskedOnceMoreWithoutThem) 
     EngineFixture f;
     const KestAIConfig ollama = f.config(KestAIProvider::ollamaLocal, f.other.origin() + "/api/chat");
     f.other.serveWith([](const LoopbackHttpStub::Request& request) {
-        if (bodyOf(request).contains("tools")) return json(400, R"({"error":"registry.ollama.ai/library/x does not support Tools"})");
+        if (bodyOf(request).contains("tools"))
+            return json(400, R"({"error":"registry.ollama.ai/library/x does not support Tools"})");
         return json(200, R"({"message":{"role":"assistant","content":"Plain answer."},"done":true})");
     });
     EXPECT_EQ(f.run(ollama, "ignored-key"), "Plain answer.");
@@ -96,8 +105,9 @@ TEST(KestAgentChatEngineTest, OllamaThatRefusesToolsIsAskedOnceMoreWithoutThem) 
         KestAIConfig config;
         QByteArray body;
     };
-    const Row rows[] = {{ollama, R"({"error":"bad request"})"},
-                        {f.config(KestAIProvider::openAI, f.other.origin() + "/v1/chat/completions"), R"({"error":"no tools here"})"}};
+    const Row rows[] = {
+        {ollama, R"({"error":"bad request"})"},
+        {f.config(KestAIProvider::openAI, f.other.origin() + "/v1/chat/completions"), R"({"error":"no tools here"})"}};
     for (const Row& row : rows) {
         LoopbackHttpStub& server = f.other;
         const qsizetype before = server.requests().size();
@@ -114,8 +124,13 @@ TEST(KestAgentChatEngineTest, GatewayRunsUseTheSavedTokenAndReportTheBalanceEach
     EngineFixture f;
     int count = 0;
     f.gateway.serveWith([&](const LoopbackHttpStub::Request&) {
-        return json(200, ++count == 1 ? QByteArray(R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"click","arguments":{}}}]}}],"kestrolyn_billing":{"credits_available":40}})")
-                                      : QByteArray(R"({"choices":[{"message":{"content":""}}],"kestrolyn_billing":{"credits_available":39}})"));
+        return json(
+            200,
+            ++count == 1
+                ? QByteArray(
+                      R"({"choices":[{"message":{"tool_calls":[{"function":{"name":"click","arguments":{}}}]}}],"kestrolyn_billing":{"credits_available":40}})")
+                : QByteArray(
+                      R"({"choices":[{"message":{"content":""}}],"kestrolyn_billing":{"credits_available":39}})"));
     });
     EXPECT_EQ(f.run(f.credits(), " \t "), "Done.");
     ASSERT_EQ(f.gateway.requests().size(), 2);
@@ -141,7 +156,8 @@ TEST(KestAgentChatEngineTest, BrokenRepliesEndTheRunWithTheirError) {
         {"HTML", {200, "OK", "text/html", "<html></html>", {}}, Kind::emptyResponse},
         {"no reply form", json(200, R"({"id":"x"})"), Kind::emptyResponse},
         {"10 MB of text", json(200, R"({"response":")" + QByteArray(10 << 20, 'a') + "\"}"), Kind::emptyResponse},
-        {"a spent budget", json(402, R"({"error":{"code":"APP_BUDGET_EXCEEDED","app":"Lensmere","message":"cap"}})"), Kind::appBudgetExceeded},
+        {"a spent budget", json(402, R"({"error":{"code":"APP_BUDGET_EXCEEDED","app":"Lensmere","message":"cap"}})"),
+         Kind::appBudgetExceeded},
     };
     for (const Row& row : rows) {
         f.other.serve(row.reply);
@@ -152,8 +168,12 @@ TEST(KestAgentChatEngineTest, BrokenRepliesEndTheRunWithTheirError) {
     // Tool calls in broken JSON run with no arguments rather than ending the run.
     int count = 0;
     f.other.serveWith([&](const LoopbackHttpStub::Request&) {
-        return json(200, ++count == 1 ? QByteArray(R"({"choices":[{"message":{"tool_calls":[{"id":"x","function":{"name":"click","arguments":"{\"target\":"}}]}}]})")
-                                      : QByteArray(R"({"choices":[{"message":{"content":"ok"}}]})"));
+        return json(
+            200,
+            ++count == 1
+                ? QByteArray(
+                      R"({"choices":[{"message":{"tool_calls":[{"id":"x","function":{"name":"click","arguments":"{\"target\":"}}]}}]})")
+                : QByteArray(R"({"choices":[{"message":{"content":"ok"}}]})"));
     });
     EXPECT_EQ(f.run(config, "k"), "ok");
     ASSERT_EQ(f.executed.size(), 1);
@@ -165,7 +185,9 @@ TEST(KestAgentChatEngineTest, FriendlyTextsNameTheLikelyCause) {
         QString description;
         QString english;
     };
-    const QString local = "Could not reach your local AI server (Ollama / LM Studio). Start it or switch to Kestrolyn Credits in AI Settings.";
+    const QString local =
+        "Could not reach your local AI server (Ollama / LM Studio). Start it or switch to Kestrolyn Credits in AI "
+        "Settings.";
     const QString auth = "Authentication failed. Check your Kestrolyn sign-in or API key in Settings → AI Assistant.";
     const Row rows[] = {
         {"Error transferring http://127.0.0.1:11434/api/chat - server replied: Not Found", local},
@@ -175,8 +197,10 @@ TEST(KestAgentChatEngineTest, FriendlyTextsNameTheLikelyCause) {
         {"Something else broke", "Something else broke"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(Engine::friendlyErrorMessage(KestError(row.description), KestLanguage::en), row.english) << row.description.toStdString();
-    EXPECT_TRUE(Engine::friendlyErrorMessage(KestError("connection refused"), KestLanguage::tr).startsWith("Yerel AI motoruna"));
+        EXPECT_EQ(Engine::friendlyErrorMessage(KestError(row.description), KestLanguage::en), row.english)
+            << row.description.toStdString();
+    EXPECT_TRUE(Engine::friendlyErrorMessage(KestError("connection refused"), KestLanguage::tr)
+                    .startsWith("Yerel AI motoruna"));
     const KestAIClientError own = KestAIClientError::httpError(401, "nope");
     EXPECT_EQ(Engine::friendlyErrorMessage(own, KestLanguage::en), own.localizedDescription(KestLanguage::en));
     EXPECT_EQ(Engine::friendlyErrorMessage(KestAIClientError::missingAPIKey(), KestLanguage::tr),

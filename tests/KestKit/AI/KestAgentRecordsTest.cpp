@@ -1,18 +1,22 @@
 #include "KestKit/AI/KestAgentRecords.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
-#include <gtest/gtest.h>
 
 namespace {
 
 using Value = AnySendableValue;
 
-QJsonValue parse(const char* json) { return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0); }
+QJsonValue parse(const char* json) {
+    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
+}
 
-QByteArray tagged(const Value& value) { return KestJSONWriter::compact(value.toTaggedJson()); }
+QByteArray tagged(const Value& value) {
+    return KestJSONWriter::compact(value.toTaggedJson());
+}
 
 }  // namespace
 
@@ -97,7 +101,8 @@ TEST(KestAgentToolDefinitionTest, BecomesAnOpenAIToolEntry) {
     const KestAgentToolDefinition empty("look", "Looks.", {});
     EXPECT_EQ(KestJSONWriter::compact(empty.toOpenAIDictionary()),
               R"({"function":{"description":"Looks.","name":"look","parameters":{}},"type":"function"})");
-    const KestAgentToolDefinition typed("open", "Opens.", {{"type", Value::string("object")}, {"required", Value::array({Value::string("url")})}});
+    const KestAgentToolDefinition typed(
+        "open", "Opens.", {{"type", Value::string("object")}, {"required", Value::array({Value::string("url")})}});
     EXPECT_EQ(KestJSONWriter::compact(typed.toOpenAIDictionary().value("function").toObject().value("parameters")),
               R"({"required":["url"],"type":"object"})");
 }
@@ -105,7 +110,8 @@ TEST(KestAgentToolDefinitionTest, BecomesAnOpenAIToolEntry) {
 TEST(KestAgentChatMessageTest, CodesByFieldNamesAndComparesTheSteps) {
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
     const KestAgentStepRecord step{QUuid::createUuid(), "click", "click(target=@e1)", true, when};
-    const KestAgentChatMessage message(QUuid::createUuid(), KestAgentChatMessage::Role::assistant, "Done.", {step}, false, when);
+    const KestAgentChatMessage message(QUuid::createUuid(), KestAgentChatMessage::Role::assistant, "Done.", {step},
+                                       false, when);
     const QJsonObject coded = message.toJson();
     EXPECT_EQ(coded.value("role"), "assistant");
     EXPECT_EQ(coded.value("steps").toArray().at(0).toObject().value("toolName"), "click");

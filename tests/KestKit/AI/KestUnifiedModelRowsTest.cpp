@@ -1,10 +1,10 @@
 // The card's one list of models: managed rows, catalogue models and what local servers reported,
 // joined, de-duplicated and ordered into bands; and the browser's filter.
-#include "KestKit/AI/KestUnifiedModelRows.h"
 #include "CatalogFixtures.h"
+#include "KestKit/AI/KestUnifiedModelRows.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <QJsonArray>
 
 namespace {
 
@@ -12,7 +12,8 @@ using namespace CatalogFixtures;
 using Category = KestAIModelFilterCategory;
 namespace B = KestUnifiedCatalogBuilder;
 
-KestAIModelCatalogDocument decode(const QJsonArray& models, const QJsonArray& providers = QJsonArray{provider("openai")}) {
+KestAIModelCatalogDocument decode(const QJsonArray& models,
+                                  const QJsonArray& providers = QJsonArray{provider("openai")}) {
     auto doc = KestAIModelCatalogDocument::fromJsonBytes(bytes(document(models, providers)));
     EXPECT_TRUE(doc.has_value());
     return doc.value_or(KestAIModelCatalogDocument{});
@@ -23,14 +24,16 @@ QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value
     return object;
 }
 
-KestAIDiscoveredLocalModel found(const QString& provider, const QString& name, std::optional<qint64> size = std::nullopt,
+KestAIDiscoveredLocalModel found(const QString& provider, const QString& name,
+                                 std::optional<qint64> size = std::nullopt,
                                  std::optional<KestAIModelSpec> match = std::nullopt) {
     return {provider + QLatin1Char('/') + name, provider, name, name, size, std::move(match)};
 }
 
 QStringList ids(const QList<KestUnifiedModelRowItem>& rows) {
     QStringList list;
-    for (const auto& row : rows) list << row.id;
+    for (const auto& row : rows)
+        list << row.id;
     return list;
 }
 
@@ -45,16 +48,18 @@ const KestUnifiedModelRowItem* rowOf(const QList<KestUnifiedModelRowItem>& rows,
 TEST(KestUnifiedModelRows, AnEmptyCatalogueGivesTheThreeManagedRows) {
     for (KestLanguage language : {KestLanguage(KestLanguage::en), KestLanguage(KestLanguage::tr)}) {
         const auto rows = B::buildRows(KestAIModelCatalogDocument{}, {}, language, 16);
-        ASSERT_EQ(ids(rows), (QStringList{"kestrolyn/kestrolyn-auto", "kestrolyn/kestrolyn-agent-pro", "kestrolyn/kestrolyn-doc-fast"}));
+        ASSERT_EQ(ids(rows), (QStringList{"kestrolyn/kestrolyn-auto", "kestrolyn/kestrolyn-agent-pro",
+                                          "kestrolyn/kestrolyn-doc-fast"}));
         const auto& router = rows[0];
-        EXPECT_TRUE(router.isManagedAutoRouter && router.isKestrolynManaged && router.supportsTools && router.supportsVision);
+        EXPECT_TRUE(router.isManagedAutoRouter && router.isKestrolynManaged && router.supportsTools &&
+                    router.supportsVision);
         EXPECT_EQ(router.providerId, "kestrolyn");
         EXPECT_EQ(router.vendor, "Kestrolyn");
         EXPECT_EQ(router.contextWindow, 200000);
         EXPECT_EQ(router.ramFit, KestAIRamFit::cloud);
         EXPECT_FALSE(router.pricing);
         EXPECT_EQ(router.displayName, language == KestLanguage::tr ? "Kestrolyn Auto (Akıllı Maliyet Yönlendirici)"
-                                                                    : "Kestrolyn Auto (Smart Cost Router)");
+                                                                   : "Kestrolyn Auto (Smart Cost Router)");
         EXPECT_FALSE(rows[1].isManagedAutoRouter);
         EXPECT_FALSE(rows[2].supportsReasoning);
         EXPECT_EQ(rows[2].contextWindow, 128000);
@@ -66,7 +71,8 @@ TEST(KestUnifiedModelRows, ACatalogueManagedModelLendsItsCapabilitiesButNotTheRo
     QJsonObject priced{{"currency", "USD"}, {"inputPer1M", 2.0}, {"outputPer1M", 8.0}, {"freeTierAvailable", false}};
     QJsonObject router = with(with(model("kestrolyn-auto", "kestrolyn"), "contextWindow", 64000), "pricing", priced);
     router.insert("capabilities", capabilities(false, false));
-    const QJsonObject pro = with(with(model("kestrolyn-agent-pro", "Kestrolyn"), "contextWindow", 1000), "pricing", priced);
+    const QJsonObject pro =
+        with(with(model("kestrolyn-agent-pro", "Kestrolyn"), "contextWindow", 1000), "pricing", priced);
     const auto rows = B::buildRows(decode({router, pro}), {}, KestLanguage::en, 16);
     ASSERT_EQ(rows.size(), 3);  // neither appears a second time
     EXPECT_EQ(rows[0].contextWindow, 64000);
@@ -82,7 +88,8 @@ TEST(KestUnifiedModelRows, OnePairOfProviderAndModelMakesOneRow) {
     QJsonObject second = with(with(model("gpt-x-copy", "OpenAI"), "apiModelId", "GPT-X"), "displayName", "Second");
     // Names beyond ASCII lower-case by the Unicode rules: "ÇOK-İYİ" and "çok-i̇yi̇" are one pair.
     QJsonObject wide = with(with(model("wide-1", "Örnek"), "apiModelId", "ÇOK-İYİ"), "displayName", "Wide");
-    QJsonObject wideAgain = with(with(model("wide-2", "örnek"), "apiModelId", QString("ÇOK-İYİ").toLower()), "displayName", "Again");
+    QJsonObject wideAgain =
+        with(with(model("wide-2", "örnek"), "apiModelId", QString("ÇOK-İYİ").toLower()), "displayName", "Again");
     const auto rows = B::buildRows(decode({first, second, first, wide, wideAgain}), {}, KestLanguage::en, 16);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[3].id, "gpt-x");
@@ -101,13 +108,13 @@ TEST(KestUnifiedModelRows, LocalServersMarkCatalogueModelsInstalledOrAddRowsOfTh
 
     const QList<KestAIDiscoveredLocalModel> local{
         found("ollama", "qwen3:8b", 5'200'000'000, doc.model("ollama/qwen3:8b")),  // matched: no row of its own
-        found("ollama", "gemma3:4b", 3'300'000'000),                                // unknown, but the tag of a catalogue model
-        found("lmstudio", "phi-4", 9'000'000'000),                                  // unknown
+        found("ollama", "gemma3:4b", 3'300'000'000),  // unknown, but the tag of a catalogue model
+        found("lmstudio", "phi-4", 9'000'000'000),    // unknown
     };
     const auto rows = B::buildRows(doc, local, KestLanguage::en, 16);
-    EXPECT_EQ(ids(rows), (QStringList{"kestrolyn/kestrolyn-auto", "kestrolyn/kestrolyn-agent-pro", "kestrolyn/kestrolyn-doc-fast",
-                                      "ollama/gemma3:4b", "lmstudio/phi-4", "ollama/qwen3:8b", "ollama/gemma-catalogue",
-                                      "gpt-5", "ollama/big"}));
+    EXPECT_EQ(ids(rows), (QStringList{"kestrolyn/kestrolyn-auto", "kestrolyn/kestrolyn-agent-pro",
+                                      "kestrolyn/kestrolyn-doc-fast", "ollama/gemma3:4b", "lmstudio/phi-4",
+                                      "ollama/qwen3:8b", "ollama/gemma-catalogue", "gpt-5", "ollama/big"}));
 
     const auto* qwenRow = rowOf(rows, "ollama/qwen3:8b");
     EXPECT_TRUE(qwenRow->isInstalledLocally && qwenRow->isLocal);
@@ -152,7 +159,8 @@ TEST(KestUnifiedModelRows, EqualPrioritiesGoByNameIgnoringCaseAndKeepTheirOrderO
         models.append(with(model(QStringLiteral("m%1").arg(n++)), "displayName", name));
     const auto rows = B::buildRows(decode(models), {}, KestLanguage::en, 16);
     QStringList names;
-    for (qsizetype i = 3; i < rows.size(); ++i) names << rows[i].displayName;
+    for (qsizetype i = 3; i < rows.size(); ++i)
+        names << rows[i].displayName;
     EXPECT_EQ(names, (QStringList{"Alpha", "alpha", "ALPHA", "beta", "gamma"}));
 }
 
@@ -173,30 +181,26 @@ TEST(KestUnifiedModelRows, MatchesTestsTheCategoryThenTheTrimmedQuery) {
         const char* query;
         bool matches;
     } cases[] = {
-        {Category::all, "", true},
-        {Category::all, "  QWEN 3 \n", true},       // trimmed, any case
-        {Category::all, "QWEN3:8B", true},           // API model id
-        {Category::all, "alibaba", true},            // vendor
-        {Category::all, "OLLAMA", true},             // provider id
-        {Category::all, "before it", true},          // summary
-        {Category::all, "multiling", true},          // a tag
-        {Category::all, "secret", false},            // the id is not searched
-        {Category::all, "   ", true},
-        {Category::cloud, "", false},                // never a local row, whatever the query
-        {Category::cloud, "qwen", false},
-        {Category::local, "qwen", true},
-        {Category::installed, "", true},
-        {Category::reasoning, "", true},
-        {Category::vision, "", false},
-        {Category::kestrolyn, "", false},
+        {Category::all, "", true},          {Category::all, "  QWEN 3 \n", true},  // trimmed, any case
+        {Category::all, "QWEN3:8B", true},                                         // API model id
+        {Category::all, "alibaba", true},                                          // vendor
+        {Category::all, "OLLAMA", true},                                           // provider id
+        {Category::all, "before it", true},                                        // summary
+        {Category::all, "multiling", true},                                        // a tag
+        {Category::all, "secret", false},                                          // the id is not searched
+        {Category::all, "   ", true},       {Category::cloud, "", false},  // never a local row, whatever the query
+        {Category::cloud, "qwen", false},   {Category::local, "qwen", true},      {Category::installed, "", true},
+        {Category::reasoning, "", true},    {Category::vision, "", false},        {Category::kestrolyn, "", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(local.matches(c.category, QString::fromUtf8(c.query)), c.matches) << rawValue(c.category).toStdString() << " '" << c.query << "'";
+        EXPECT_EQ(local.matches(c.category, QString::fromUtf8(c.query)), c.matches)
+            << rawValue(c.category).toStdString() << " '" << c.query << "'";
 }
 
 TEST(KestUnifiedModelRows, CategoriesHaveTheirRawValuesAndTitles) {
     QStringList raw;
-    for (Category c : allCases<Category>()) raw << rawValue(c);
+    for (Category c : allCases<Category>())
+        raw << rawValue(c);
     EXPECT_EQ(raw, (QStringList{"all", "kestrolyn", "cloud", "local", "installed", "reasoning", "vision"}));
     EXPECT_FALSE(fromRawValue<Category>(u"Local"));
     EXPECT_EQ(title(Category::reasoning, KestLanguage::tr), "Akıl Yürütme");

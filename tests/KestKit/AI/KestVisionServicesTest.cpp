@@ -1,8 +1,8 @@
 #include "KestKit/AI/KestVisionServices.h"
 #include "support/RecognitionImages.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 #include <vector>
 
 namespace {
@@ -11,7 +11,8 @@ using Level = KestVisionServices::Level;
 
 // A photo-like picture with detail at every scale (smooth gradient, discs, hard edges), offset by
 // (dx, dy) pixels: what sits at (x, y) in the unshifted picture sits at (x + dx, y + dy).
-QImage scene(int width, int height, int dx = 0, int dy = 0, QImage::Format format = QImage::Format_RGBA8888_Premultiplied) {
+QImage scene(int width, int height, int dx = 0, int dy = 0,
+             QImage::Format format = QImage::Format_RGBA8888_Premultiplied) {
     QImage image(width, height, format);
     QPainter painter(&image);
     QLinearGradient ground(0, 0, width, height);
@@ -59,9 +60,8 @@ TEST(KestVisionServicesTest, TextRecognitionFallsBackTwiceAndReportsTheLastError
     }
     try {
         int count = 0;
-        KestVisionServices::recognizeWithFallback([&](Level, bool) -> KestOCRResult {
-            throw KestError(QStringLiteral("attempt %1").arg(++count));
-        }, true);
+        KestVisionServices::recognizeWithFallback(
+            [&](Level, bool) -> KestOCRResult { throw KestError(QStringLiteral("attempt %1").arg(++count)); }, true);
         ADD_FAILURE();
     } catch (const KestError& error) {
         EXPECT_EQ(error.description(), "attempt 3");
@@ -72,7 +72,8 @@ TEST(KestVisionServicesTest, TextRecognitionFallsBackTwiceAndReportsTheLastError
 }
 
 TEST(KestVisionServicesTest, ReadsLinesWithBoxesFromTheLowerLeft) {
-    const QImage page = RecognitionImages::makeTextPage({"Harbour lights", "", "", "", "Evening tide"}, 40, QSize(900, 600));
+    const QImage page =
+        RecognitionImages::makeTextPage({"Harbour lights", "", "", "", "Evening tide"}, 40, QSize(900, 600));
     for (const bool accurate : {true, false}) {
         const KestOCRResult result = KestVisionServices::recognizeText(page, {"en-US"}, accurate);
         ASSERT_EQ(result.lines.size(), 2) << result.fullText().toStdString();
@@ -101,8 +102,11 @@ TEST(KestVisionServicesTest, FeaturePrintsAreCloseForTheSamePictureOnly) {
     EXPECT_EQ(print.distance(print), 0);
     // The same picture in another pixel layout and smaller is the same print or nearly.
     EXPECT_LE(print.distance(KestVisionServices::featurePrint(original.convertToFormat(QImage::Format_ARGB32))), 2);
-    EXPECT_LE(print.distance(KestVisionServices::featurePrint(original.scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))), 10);
-    EXPECT_LE(print.distance(KestVisionServices::featurePrint(original.convertToFormat(QImage::Format_Grayscale8))), 10);
+    EXPECT_LE(print.distance(KestVisionServices::featurePrint(
+                  original.scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))),
+              10);
+    EXPECT_LE(print.distance(KestVisionServices::featurePrint(original.convertToFormat(QImage::Format_Grayscale8))),
+              10);
     // Another picture is far.
     EXPECT_GT(print.distance(KestVisionServices::featurePrint(original.mirrored(true, true))), 16);
 

@@ -1,6 +1,13 @@
 #include "KestKit/AI/PilotSurferBridge.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,13 +16,6 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,7 +42,8 @@ protected:
     QJsonObject bodyOf(int index) const { return QJsonDocument::fromJson(stub.requests().at(index).body).object(); }
     QStringList paths() const {
         QStringList all;
-        for (const auto& request : stub.requests()) all.append(QString::fromLatin1(request.method + " " + request.path()));
+        for (const auto& request : stub.requests())
+            all.append(QString::fromLatin1(request.method + " " + request.path()));
         return all;
     }
 
@@ -55,7 +56,8 @@ protected:
 
 // The releases reach the stub through the session on this thread, so the loop runs while they do.
 void drainReleases(PilotSurferBridge& bridge) {
-    while (!bridge.waitForReleases(10)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!bridge.waitForReleases(10))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 template <typename Call>
@@ -116,7 +118,8 @@ TEST_F(PilotSurferBridgeTest, TokenFilesCountOnlyWhenRegularSmallAndLongEnough) 
 
 TEST_F(PilotSurferBridgeTest, CallsCarryTheTokenAndTurnStatusesIntoCodedErrors) {
     stub.serveWith([](const LoopbackHttpStub::Request& request) {
-        if (request.path() == "/missing") return LoopbackHttpStub::Reply{404, "Not Found", "application/json", R"({"error":"no such agent"})", {}};
+        if (request.path() == "/missing")
+            return LoopbackHttpStub::Reply{404, "Not Found", "application/json", R"({"error":"no such agent"})", {}};
         if (request.path() == "/broken") return LoopbackHttpStub::Reply{500, "Oops", "text/plain", "<html>", {}};
         if (request.path() == "/list") return LoopbackHttpStub::Reply{200, "OK", "application/json", "[1,2]", {}};
         return LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"done":true})", {}};
@@ -139,7 +142,8 @@ TEST_F(PilotSurferBridgeTest, CallsCarryTheTokenAndTurnStatusesIntoCodedErrors) 
     EXPECT_EQ(message, "Invalid PilotSurfer endpoint path.");
 
     QTemporaryDir empty;
-    EXPECT_EQ(failureCode([&] { bridgeOn(stub.port(), empty.path()).call("/x", "POST", std::nullopt, 5); }, &message), 401);
+    EXPECT_EQ(failureCode([&] { bridgeOn(stub.port(), empty.path()).call("/x", "POST", std::nullopt, 5); }, &message),
+              401);
     EXPECT_EQ(message, "PilotSurfer API token not found (~/.pilotsurfer/token).");
     EXPECT_EQ(stub.requests().size(), 5);  // neither the bad path nor the call without a token went out
 
@@ -154,9 +158,10 @@ TEST_F(PilotSurferBridgeTest, HealthIsPositiveOnlyForOkTrue) {
     EXPECT_TRUE(health.running);
     EXPECT_EQ(health.version, "2.4.1");
     EXPECT_TRUE(stub.requests().at(0).header("Authorization").isEmpty());
-    for (const LoopbackHttpStub::Reply& reply : {LoopbackHttpStub::Reply{204, "No Content", "application/json", "", {}},
-                                                 LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"ok":"true"})", {}},
-                                                 LoopbackHttpStub::Reply{200, "OK", "application/json", "[true]", {}}}) {
+    for (const LoopbackHttpStub::Reply& reply :
+         {LoopbackHttpStub::Reply{204, "No Content", "application/json", "", {}},
+          LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"ok":"true"})", {}},
+          LoopbackHttpStub::Reply{200, "OK", "application/json", "[true]", {}}}) {
         stub.serve(reply);
         EXPECT_FALSE(bridge.checkHealth().running) << reply.body.constData();
     }
@@ -181,34 +186,56 @@ TEST_F(PilotSurferBridgeTest, WebLookupReleasesItsAgentExactlyOnceAfterAnOpen) {
         QStringList calls;
     };
     const Case cases[] = {
-        {R"({"snapshot":{"compactText":"PAGE: A"}})", "", 200, "PAGE: A", {"POST /api/agent/open", "POST /api/agent/release"}},
-        {R"({"snapshot":{"compactText":""}})", R"({"text":"plain"})", 200, "plain",
+        {R"({"snapshot":{"compactText":"PAGE: A"}})",
+         "",
+         200,
+         "PAGE: A",
+         {"POST /api/agent/open", "POST /api/agent/release"}},
+        {R"({"snapshot":{"compactText":""}})",
+         R"({"text":"plain"})",
+         200,
+         "plain",
          {"POST /api/agent/open", "POST /api/agent/snapshot", "POST /api/agent/release"}},
-        {"{}", R"({"compactText":7,"text":""})", 200, "Loaded https://news.example/a via PilotSurfer.",
+        {"{}",
+         R"({"compactText":7,"text":""})",
+         200,
+         "Loaded https://news.example/a via PilotSurfer.",
          {"POST /api/agent/open", "POST /api/agent/snapshot", "POST /api/agent/release"}},
-        {"{}", R"({"error":"gone"})", 410, "", {"POST /api/agent/open", "POST /api/agent/snapshot", "POST /api/agent/release"}},
+        {"{}",
+         R"({"error":"gone"})",
+         410,
+         "",
+         {"POST /api/agent/open", "POST /api/agent/snapshot", "POST /api/agent/release"}},
     };
     for (const Case& c : cases) {
         LoopbackHttpStub server;
         server.serveWith([&](const LoopbackHttpStub::Request& request) {
-            if (request.path() == "/api/agent/open") return LoopbackHttpStub::Reply{200, "OK", "application/json", c.open, {}};
+            if (request.path() == "/api/agent/open")
+                return LoopbackHttpStub::Reply{200, "OK", "application/json", c.open, {}};
             if (request.path() == "/api/agent/snapshot")
                 return LoopbackHttpStub::Reply{c.snapshotStatus, "X", "application/json", c.snapshot, {}};
             return LoopbackHttpStub::Reply{500, "Down", "application/json", "{}", {}};  // the release fails: ignored
         });
         PilotSurferBridge lookup(server.port(), folder.path(), session);
         QString text;
-        std::optional<int> failed = failureCode([&] { text = lookup.ephemeralWebLookup("https://news.example/a", "agent-7"); });
+        std::optional<int> failed =
+            failureCode([&] { text = lookup.ephemeralWebLookup("https://news.example/a", "agent-7"); });
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(failed.has_value(), c.text.isEmpty());
         ASSERT_TRUE(server.waitForRequests(int(c.calls.size())));
         drainReleases(lookup);
         QStringList calls;
-        for (const auto& request : server.requests()) calls.append(QString::fromLatin1(request.method + " " + request.path()));
+        for (const auto& request : server.requests())
+            calls.append(QString::fromLatin1(request.method + " " + request.path()));
         EXPECT_EQ(calls, c.calls) << c.open.constData();
         const QJsonObject open = QJsonDocument::fromJson(server.requests().first().body).object();
-        EXPECT_EQ(open, (QJsonObject{{"agentId", "agent-7"}, {"url", "https://news.example/a"}, {"ephemeral", true},
-                                     {"snapshot", true}, {"tokenMode", "max"}, {"focus", false}, {"aiClient", "kestallround"}}));
+        EXPECT_EQ(open, (QJsonObject{{"agentId", "agent-7"},
+                                     {"url", "https://news.example/a"},
+                                     {"ephemeral", true},
+                                     {"snapshot", true},
+                                     {"tokenMode", "max"},
+                                     {"focus", false},
+                                     {"aiClient", "kestallround"}}));
         EXPECT_EQ(QJsonDocument::fromJson(server.requests().last().body).object(),
                   (QJsonObject{{"agentId", "agent-7"}, {"deleteProfile", true}}));
     }
@@ -223,13 +250,18 @@ TEST_F(PilotSurferBridgeTest, WebLookupReleasesItsAgentExactlyOnceAfterAnOpen) {
 
 TEST_F(PilotSurferBridgeTest, OpenLinkAsksHealthFirstAndIgnoresTheRelease) {
     stub.serveWith([](const LoopbackHttpStub::Request& request) {
-        if (request.path() == "/api/health") return LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"ok":true})", {}};
-        if (request.path() == "/api/agent/open") return LoopbackHttpStub::Reply{200, "OK", "application/json", "{}", {}};
+        if (request.path() == "/api/health")
+            return LoopbackHttpStub::Reply{200, "OK", "application/json", R"({"ok":true})", {}};
+        if (request.path() == "/api/agent/open")
+            return LoopbackHttpStub::Reply{200, "OK", "application/json", "{}", {}};
         return LoopbackHttpStub::Reply{500, "Down", "application/json", "{}", {}};
     });
     EXPECT_TRUE(bridge.openExternalLink("https://docs.example/", "agent-1", true));
     EXPECT_EQ(paths(), (QStringList{"GET /api/health", "POST /api/agent/open", "POST /api/agent/release"}));
-    EXPECT_EQ(bodyOf(1), (QJsonObject{{"agentId", "agent-1"}, {"url", "https://docs.example/"}, {"focus", true}, {"aiClient", "kestallround"}}));
+    EXPECT_EQ(
+        bodyOf(1),
+        (QJsonObject{
+            {"agentId", "agent-1"}, {"url", "https://docs.example/"}, {"focus", true}, {"aiClient", "kestallround"}}));
     EXPECT_EQ(bodyOf(2), (QJsonObject{{"agentId", "agent-1"}}));
     EXPECT_FALSE(bridge.openExternalLink("javascript:alert(1)", "agent-1", false));
 
@@ -255,8 +287,8 @@ TEST_F(PilotSurferBridgeTest, TheTokenNeverGoesToAListenerOfAnotherUser) {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             ::_exit(101);
         const unsigned short port = ntohs(address.sin_port);
         if (::write(ready[1], &port, sizeof port) != sizeof port) ::_exit(102);
@@ -281,7 +313,8 @@ TEST_F(PilotSurferBridgeTest, TheTokenNeverGoesToAListenerOfAnotherUser) {
     PilotSurferBridge foreign(port, folder.path(), session);
     QString message;
     EXPECT_EQ(failureCode([&] { foreign.call("/api/agent/open", "POST", QJsonObject{}, 5); }, &message), 403);
-    EXPECT_EQ(message, QStringLiteral("PilotSurfer is not running as this user on port %1; its token was not sent.").arg(port));
+    EXPECT_EQ(message,
+              QStringLiteral("PilotSurfer is not running as this user on port %1; its token was not sent.").arg(port));
     EXPECT_EQ(failureCode([&] { foreign.ephemeralWebLookup("https://a.example/", "x"); }), 403);
     drainReleases(foreign);
 

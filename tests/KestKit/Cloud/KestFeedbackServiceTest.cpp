@@ -4,13 +4,13 @@
 #include "support/FakeDesktop.h"
 #include "support/PrivateSettings.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QMap>
 #include <QSettings>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,7 +23,8 @@ QByteArray encoded(const QImage& image, const char* format) {
 }
 
 QSettings userSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"), QStringLiteral("Lensmere"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"),
+                     QStringLiteral("Lensmere"));
 }
 
 // Each test starts with neither the variable nor the settings key.
@@ -67,10 +68,10 @@ TEST_F(FeedbackBase, TheFirstNonBlankCandidateWinsTrimmedOfSlashes) {
 
 TEST(KestFeedbackServiceTest, OnlyHttpsOrLoopbackHttpIsUsed) {
     const QString nul = QStringLiteral("https://a.test") + QChar(0) + QStringLiteral("x");
-    for (const QString& bad : {QString(), QStringLiteral("   "), QStringLiteral("ftp://x"), QStringLiteral("file:///etc"),
-                               QStringLiteral("http://example.test"), QStringLiteral("https://"), nul,
-                               QStringLiteral("http://127.0.0.2"), QStringLiteral("https://user:pw@a.test"),
-                               QStringLiteral("kestrolyn.com")})
+    for (const QString& bad :
+         {QString(), QStringLiteral("   "), QStringLiteral("ftp://x"), QStringLiteral("file:///etc"),
+          QStringLiteral("http://example.test"), QStringLiteral("https://"), nul, QStringLiteral("http://127.0.0.2"),
+          QStringLiteral("https://user:pw@a.test"), QStringLiteral("kestrolyn.com")})
         EXPECT_EQ(KestFeedbackService::checkedBaseURL(bad), std::nullopt) << bad.toStdString();
     for (const char* good : {"https://kestrolyn.com", "https://a.test/base", "http://127.0.0.1:8080",
                              "http://localhost", "http://[::1]:9"})
@@ -85,7 +86,8 @@ TEST(KestFeedbackServiceTest, SlugKeepsLettersMarksAndDigits) {
         {QStringLiteral("½ ①"), QStringLiteral("½①")},
         {QStringLiteral("…!? ✓"), QString()},
     };
-    for (const auto& [name, slug] : cases) EXPECT_EQ(KestFeedbackService::normalizedAppSlug(name), slug);
+    for (const auto& [name, slug] : cases)
+        EXPECT_EQ(KestFeedbackService::normalizedAppSlug(name), slug);
 }
 
 TEST(KestFeedbackServiceTest, OperatingSystemTextHasReleaseNumbersAndMachine) {
@@ -103,7 +105,8 @@ TEST_F(FeedbackBase, WebFormLinkHasItsPathAndQueryItemsInOrder) {
     EXPECT_EQ(tr->path(), QStringLiteral("/tr/geri-bildirim"));
     const QList<QPair<QString, QString>> items = QUrlQuery(*tr).queryItems(QUrl::FullyDecoded);
     QStringList keys;
-    for (const auto& item : items) keys << item.first;
+    for (const auto& item : items)
+        keys << item.first;
     EXPECT_EQ(keys, (QStringList{"type", "source", "os", "app", "version"}));
     EXPECT_EQ(QUrlQuery(*tr).queryItemValue("type"), QStringLiteral("new_app"));
     EXPECT_EQ(QUrlQuery(*tr).queryItemValue("app"), QStringLiteral("lensmere"));
@@ -163,8 +166,9 @@ TEST(KestFeedbackErrorTest, DescriptionsFollowTheKitLanguageButServerTextStays) 
               QStringLiteral("You can attach up to 5 screenshots."));
     EXPECT_EQ(QString::fromUtf8(KestFeedbackError::invalidEmail().what()),
               QStringLiteral("Please enter a valid email address."));
-    const QString network = KestFeedbackError::networkFailure(QStringLiteral("refused"), QStringLiteral("127.0.0.1"))
-                                .errorDescription();
+    const QString network =
+        KestFeedbackError::networkFailure(QStringLiteral("refused"), QStringLiteral("127.0.0.1")).errorDescription();
     EXPECT_TRUE(network.startsWith(QStringLiteral("Could not reach 127.0.0.1 (refused)."))) << network.toStdString();
-    EXPECT_EQ(KestFeedbackError::serverRejected(QStringLiteral("Slow down")).errorDescription(), QStringLiteral("Slow down"));
+    EXPECT_EQ(KestFeedbackError::serverRejected(QStringLiteral("Slow down")).errorDescription(),
+              QStringLiteral("Slow down"));
 }

@@ -3,9 +3,9 @@
 #include "KestKit/Cloud/KestFeedbackService.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,18 +50,28 @@ TEST(KestFeedbackSubmitTest, ChecksComeInOrderBeforeAnyTraffic) {
     const QList<Case> cases{
         {"no dot", [](auto& s) { s.email = QStringLiteral("ab@cdef"); }, C::invalidEmail},
         {"four characters", [](auto& s) { s.email = QStringLiteral(" @b.c "); }, C::invalidEmail},
-        {"combining marks only", [](auto& s) { s.email = QStringLiteral("@.\u0301\u0301\u0301\u0301"); }, C::invalidEmail},
-        {"e-mail before message", [](auto& s) { s.email = QStringLiteral("x"); s.message = QStringLiteral("short"); },
+        {"combining marks only", [](auto& s) { s.email = QStringLiteral("@.\u0301\u0301\u0301\u0301"); },
+         C::invalidEmail},
+        {"e-mail before message",
+         [](auto& s) {
+             s.email = QStringLiteral("x");
+             s.message = QStringLiteral("short");
+         },
          C::invalidEmail},
         {"nine characters", [](auto& s) { s.message = QStringLiteral("  123456789  "); }, C::messageTooShort},
         {"ten graphemes of twenty code units",
          [](auto& s) { s.message = QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"); },
          C::messageTooShort},
-        {"six screenshots", [](auto& s) { for (int i = 0; i < 6; ++i) s.screenshots << shot("a.png", "x"); },
+        {"six screenshots",
+         [](auto& s) {
+             for (int i = 0; i < 6; ++i)
+                 s.screenshots << shot("a.png", "x");
+         },
          C::tooManyScreenshots},
         {"one byte over", [](auto& s) { s.screenshots << shot("a.png", QByteArray(5'242'881, 'x')); },
          C::screenshotTooLarge},
-        {"plain http elsewhere", [](auto& s) { s.baseURL = QStringLiteral("http://example.test"); }, C::invalidEndpoint},
+        {"plain http elsewhere", [](auto& s) { s.baseURL = QStringLiteral("http://example.test"); },
+         C::invalidEndpoint},
         {"no host", [](auto& s) { s.baseURL = QStringLiteral("https://"); }, C::invalidEndpoint},
         {"other scheme", [](auto& s) { s.baseURL = QStringLiteral("file:///etc"); }, C::invalidEndpoint},
     };
@@ -75,7 +85,11 @@ TEST(KestFeedbackSubmitTest, ChecksComeInOrderBeforeAnyTraffic) {
 
 TEST(KestFeedbackSubmitTest, TheServerReceivesExactlyTheAssembledRequest) {
     LoopbackHttpStub stub;
-    stub.serve({201, "Created", "application/json", R"({"reference_code":"FB-42","attachments_count":2,"message":"Got it"})", {}});
+    stub.serve({201,
+                "Created",
+                "application/json",
+                R"({"reference_code":"FB-42","attachments_count":2,"message":"Got it"})",
+                {}});
     QNetworkAccessManager session;
     KestFeedbackSubmission s = note(stub);
     s.appName = QStringLiteral("Lens\r\nX-Evil: 1");
@@ -115,10 +129,14 @@ TEST(KestFeedbackSubmitTest, TheServerReceivesExactlyTheAssembledRequest) {
     field("os_info", KestFeedbackService::currentOSDescription());
     field("locale", "en");
     field("source", "desktop_app");
-    expected += b + "\r\nContent-Disposition: form-data; name=\"screenshots[]\"; filename=\"my shot.png\"\r\n"
-                    "Content-Type: image/png\r\n\r\n" + png + "\r\n";
-    expected += b + "\r\nContent-Disposition: form-data; name=\"screenshots[]\"; filename=\"b.jpg\"\r\n"
-                    "Content-Type: image/jpeg\r\n\r\n" + s.screenshots[1].data + "\r\n";
+    expected += b +
+                "\r\nContent-Disposition: form-data; name=\"screenshots[]\"; filename=\"my shot.png\"\r\n"
+                "Content-Type: image/png\r\n\r\n" +
+                png + "\r\n";
+    expected += b +
+                "\r\nContent-Disposition: form-data; name=\"screenshots[]\"; filename=\"b.jpg\"\r\n"
+                "Content-Type: image/jpeg\r\n\r\n" +
+                s.screenshots[1].data + "\r\n";
     expected += b + "--\r\n";
     EXPECT_EQ(r.body.size(), expected.size());
     EXPECT_TRUE(r.body == expected);
@@ -139,27 +157,57 @@ TEST(KestFeedbackSubmitTest, AnswersBecomeReceiptsOrTheRightError) {
     };
     const QByteArray html = "<html><body>Welcome</body></html>";
     const QList<Case> cases{
-        {"number as reference, no count", {201, "Created", "application/json", R"({"reference_code":7})", {}}, false,
-         KestFeedbackReceipt{"KEST-FB-OK", 3, thanks}, {}},
-        {"2.5 is no whole number", {200, "OK", "application/json", R"({"attachments_count":2.5,"message":""})", {}},
-         false, KestFeedbackReceipt{"KEST-FB-OK", 3, ""}, {}},
-        {"count as text", {200, "OK", "application/json", R"({"attachments_count":"2","reference_code":"R"})", {}},
-         true, KestFeedbackReceipt{"R", 3, thanks}, {}},
-        {"whole count, chunked", {200, "OK", "application/json", R"({"attachments_count":1.0,"reference_code":"R"})", {}},
-         true, KestFeedbackReceipt{"R", 1, thanks}, {}},
+        {"number as reference, no count",
+         {201, "Created", "application/json", R"({"reference_code":7})", {}},
+         false,
+         KestFeedbackReceipt{"KEST-FB-OK", 3, thanks},
+         {}},
+        {"2.5 is no whole number",
+         {200, "OK", "application/json", R"({"attachments_count":2.5,"message":""})", {}},
+         false,
+         KestFeedbackReceipt{"KEST-FB-OK", 3, ""},
+         {}},
+        {"count as text",
+         {200, "OK", "application/json", R"({"attachments_count":"2","reference_code":"R"})", {}},
+         true,
+         KestFeedbackReceipt{"R", 3, thanks},
+         {}},
+        {"whole count, chunked",
+         {200, "OK", "application/json", R"({"attachments_count":1.0,"reference_code":"R"})", {}},
+         true,
+         KestFeedbackReceipt{"R", 1, thanks},
+         {}},
         {"html", {200, "OK", "text/html", html, {}}, false, KestFeedbackReceipt{"KEST-FB-OK", 3, thanks}, {}},
-        {"a JSON list", {200, "OK", "application/json", "[1,2]", {}}, false,
-         KestFeedbackReceipt{"KEST-FB-OK", 3, thanks}, {}},
-        {"10 MB of html", {200, "OK", "text/html", QByteArray(10'000'000, 'h'), {}}, false,
-         KestFeedbackReceipt{"KEST-FB-OK", 3, thanks}, {}},
-        {"500 with empty message", {500, "Internal", "application/json", R"({"message":""})", {}}, false, {},
+        {"a JSON list",
+         {200, "OK", "application/json", "[1,2]", {}},
+         false,
+         KestFeedbackReceipt{"KEST-FB-OK", 3, thanks},
+         {}},
+        {"10 MB of html",
+         {200, "OK", "text/html", QByteArray(10'000'000, 'h'), {}},
+         false,
+         KestFeedbackReceipt{"KEST-FB-OK", 3, thanks},
+         {}},
+        {"500 with empty message",
+         {500, "Internal", "application/json", R"({"message":""})", {}},
+         false,
+         {},
          "HTTP 500"},
-        {"422 with message", {422, "Unprocessable", "application/json", R"({"message":"Bad <b>e-mail</b>"})", {}},
-         true, {}, "Bad <b>e-mail</b>"},
+        {"422 with message",
+         {422, "Unprocessable", "application/json", R"({"message":"Bad <b>e-mail</b>"})", {}},
+         true,
+         {},
+         "Bad <b>e-mail</b>"},
         {"message of wrong type", {400, "Bad", "application/json", R"({"message":5})", {}}, false, {}, "HTTP 400"},
-        {"redirect is not followed", {302, "Found", "", "", {{"Location", "https://elsewhere.test/"}}}, false, {},
+        {"redirect is not followed",
+         {302, "Found", "", "", {{"Location", "https://elsewhere.test/"}}},
+         false,
+         {},
          "HTTP 302"},
-        {"10 MB of error page", {503, "Unavailable", "text/html", QByteArray(10'000'000, 'e'), {}}, false, {},
+        {"10 MB of error page",
+         {503, "Unavailable", "text/html", QByteArray(10'000'000, 'e'), {}},
+         false,
+         {},
          "HTTP 503"},
     };
     for (const Case& c : cases) {
@@ -193,6 +241,7 @@ TEST(KestFeedbackSubmitTest, StalledAndRefusingServersAreNetworkFailuresNamingTh
     }
     EXPECT_EQ(stub.requests().size(), 1) << "no retry";
     stub.refuse();
-    EXPECT_EQ(failureOf([&] { KestFeedbackService::submit(s, session, 5000); }), KestFeedbackError::Case::networkFailure);
+    EXPECT_EQ(failureOf([&] { KestFeedbackService::submit(s, session, 5000); }),
+              KestFeedbackError::Case::networkFailure);
     EXPECT_EQ(stub.requests().size(), 1);
 }

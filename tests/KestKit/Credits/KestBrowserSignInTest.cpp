@@ -5,6 +5,7 @@
 #include "ScriptedBrowser.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,14 +41,19 @@ struct SignIn {
         }
         // Let the browser read what the listener sent before it closed.
         QDeadlineTimer bound(10000);
-        while (!bound.hasExpired() && browser.closed.contains(false)) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (!bound.hasExpired() && browser.closed.contains(false))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return outcome;
     }
 };
 
-int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+int openDescriptors() {
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
 
-QByteArray bodyOf(const QByteArray& answer) { return answer.mid(answer.indexOf("\r\n\r\n") + 4); }
+QByteArray bodyOf(const QByteArray& answer) {
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
 
 }  // namespace
 
@@ -66,10 +71,12 @@ TEST(KestBrowserSignInTest, PkceValuesAndTheConnectAddress) {
     ASSERT_TRUE(url);
     EXPECT_EQ(url->toString(QUrl::RemoveQuery), "https://portal.example/baglan");
     QStringList names;
-    for (const auto& [name, value] : QUrlQuery(*url).queryItems()) names << name;
+    for (const auto& [name, value] : QUrlQuery(*url).queryItems())
+        names << name;
     EXPECT_EQ(names, QStringList({"redirect_uri", "code_challenge", "code_challenge_method", "state", "client"}));
     EXPECT_TRUE(url->toEncoded().contains("redirect_uri=http://127.0.0.1:4321&"));
-    EXPECT_TRUE(url->toEncoded().endsWith("client=" + QUrl::toPercentEncoding(KestCreditsAccountManager::currentAppHeader(), "/")));
+    EXPECT_TRUE(url->toEncoded().endsWith("client=" +
+                                          QUrl::toPercentEncoding(KestCreditsAccountManager::currentAppHeader(), "/")));
     EXPECT_FALSE(KestLoopbackHTTP::connectURL("not a portal", 1, "c", "s"));
 }
 
@@ -88,10 +95,10 @@ TEST(KestBrowserSignInTest, OnlyThisSignInsRedirectWithACodeEndsIt) {
     using B = ScriptedBrowser;
     s.browser.steps = {
         B::get("/favicon.ico"),
-        B::get("/?code=abc"),                         // no state
-        B::get("/?error=access_denied"),              // an error without state does not end the sign-in
+        B::get("/?code=abc"),             // no state
+        B::get("/?error=access_denied"),  // an error without state does not end the sign-in
         B::get("/?state=WRONG&code=x"),
-        B::get("/?state=STATE&code=%20%0D%0A"),       // a blank code
+        B::get("/?state=STATE&code=%20%0D%0A"),  // a blank code
         B::get("/?state=STATE&code=" + QByteArray(64 * 1024, 'a')),
         {[](const QString&) { return QByteArray("HELLO\r\n"); }, true, 0, {}},
         B::get("/cb?code=first&code=second&state=%20STATE%0A"),
@@ -133,13 +140,19 @@ TEST(KestBrowserSignInTest, DeclinesAndFailedExchangesEndWithTheirPage) {
         QByteArray shown;
     };
     const QList<Case> cases{
-        {"/?state=STATE&error=denied&error_description=%3Cb%3E%22no%22%20%26%20bye", {},
-         KestCreditsError::signInFailed(R"(<b>"no" & bye)"), "&lt;b&gt;&quot;no&quot; &amp; bye"},
+        {"/?state=STATE&error=denied&error_description=%3Cb%3E%22no%22%20%26%20bye",
+         {},
+         KestCreditsError::signInFailed(R"(<b>"no" & bye)"),
+         "&lt;b&gt;&quot;no&quot; &amp; bye"},
         {"/?state=STATE&error=access_denied", {}, KestCreditsError::signInFailed("access_denied"), "access_denied"},
-        {"/?state=STATE&code=c", {400, "Bad Request", "application/json", "expired", {}},
-         KestCreditsError::serverError(400, "expired"), "Connection code expired or invalid"},
-        {"/?state=STATE&code=c", {200, "OK", "application/json", R"({"token":"x"})", {}},
-         KestCreditsError::serverError(200, R"({"token":"x"})"), "Connection code expired or invalid"},
+        {"/?state=STATE&code=c",
+         {400, "Bad Request", "application/json", "expired", {}},
+         KestCreditsError::serverError(400, "expired"),
+         "Connection code expired or invalid"},
+        {"/?state=STATE&code=c",
+         {200, "OK", "application/json", R"({"token":"x"})", {}},
+         KestCreditsError::serverError(200, R"({"token":"x"})"),
+         "Connection code expired or invalid"},
     };
     for (const Case& c : cases) {
         SignIn s;
@@ -192,9 +205,10 @@ TEST(KestBrowserSignInTest, DeadlinesAndCancelsEndTheWaitAndCloseEverything) {
         // A tab that connects and says nothing and one that sends a byte a second do not hold up the
         // real redirect.
         SignIn s;
-        s.browser.steps = {{[](const QString&) { return QByteArray(); }, false, 0, {}},
-                           {[](const QString&) { return QByteArray("GET /?state=x HTTP/1.1\r\n\r\n"); }, false, 1000, {}},
-                           ScriptedBrowser::get("/?state=STATE&code=c")};
+        s.browser.steps = {
+            {[](const QString&) { return QByteArray(); }, false, 0, {}},
+            {[](const QString&) { return QByteArray("GET /?state=x HTTP/1.1\r\n\r\n"); }, false, 1000, {}},
+            ScriptedBrowser::get("/?state=STATE&code=c")};
         EXPECT_EQ(std::get<QString>(s.run()), "tok-F6");
     }
     EXPECT_EQ(openDescriptors(), before);

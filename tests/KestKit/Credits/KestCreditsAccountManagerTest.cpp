@@ -122,12 +122,14 @@ TEST(KestCreditsAccountManagerTest, TheEnvironmentFolderCountsOnlyWhenAbsoluteAn
             const pid_t child = ::fork();
             if (child == 0) {
                 KestCreditsAccountManager writer(folder, std::nullopt, QStringLiteral("https://gw%1.example").arg(i));
-                for (int n = 0; n < 20; ++n) writer.saveToken(QStringLiteral("t%1-%2").arg(i).arg(n));
+                for (int n = 0; n < 20; ++n)
+                    writer.saveToken(QStringLiteral("t%1-%2").arg(i).arg(n));
                 ::_exit(0);
             }
             children.push_back(child);
         }
-        for (pid_t child : children) ::waitpid(child, nullptr, 0);
+        for (pid_t child : children)
+            ::waitpid(child, nullptr, 0);
         const QJsonObject object = objectIn(QDir(folder).filePath("account.json"));
         EXPECT_EQ(object.value("account-token https://gw0.example").toString(), "t0-19");
         EXPECT_EQ(object.value("account-token https://gw1.example").toString(), "t1-19");
@@ -147,7 +149,8 @@ TEST(KestCreditsAccountManagerTest, TheGatewayAddressChainTheHeaderAndThePortalL
     EXPECT_EQ(KestCreditsAccountManager::resolvedGatewayURL(std::nullopt), "https://stored.example");
     qputenv("KESTROLYN_API_URL", "http://127.0.0.1:8080/");
     EXPECT_EQ(KestCreditsAccountManager::resolvedGatewayURL(std::nullopt), "http://127.0.0.1:8080");
-    EXPECT_EQ(KestCreditsAccountManager::resolvedGatewayURL(QStringLiteral("/https://o.example/")), "https://o.example");
+    EXPECT_EQ(KestCreditsAccountManager::resolvedGatewayURL(QStringLiteral("/https://o.example/")),
+              "https://o.example");
     settings.remove(KestCreditsAccountManager::gatewayURLDefaultsKey);
 
     for (const char* good : {"https://gw.example", "http://127.0.0.1:9", "http://[::1]:9", "http://localhost:9"})

@@ -1,24 +1,26 @@
 // The account store on the scheduler's fake clock against the stub gateway: every flow is driven
 // step by step, and the requests the gateway received are counted.
-#include "KestKit/Credits/KestCreditsAccountStore.h"
 #include "KestKit/Credits/KestCreditsAccountManager.h"
+#include "KestKit/Credits/KestCreditsAccountStore.h"
 #include "ScriptedBrowser.h"
 #include "support/FakeScheduler.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <gtest/gtest.h>
 
 namespace {
 
 using Reply = LoopbackHttpStub::Reply;
 using H = KestCreditsHealthStatus;
 
-Reply ok(const QByteArray& body) { return {200, "OK", "application/json", body, {}}; }
+Reply ok(const QByteArray& body) {
+    return {200, "OK", "application/json", body, {}};
+}
 
 struct Rig {
     QTemporaryDir dir;
@@ -28,14 +30,17 @@ struct Rig {
                                       std::make_shared<KestCreditsSession>(&network)};
     FakeScheduler clock;
     ScriptedBrowser browser;
-    KestCreditsAccountStore store{manager, clock, browser, KestAppInfo{"com.kestrolyn.lensmere", "Lensmere", "Lensmere"}};
+    KestCreditsAccountStore store{manager, clock, browser,
+                                  KestAppInfo{"com.kestrolyn.lensmere", "Lensmere", "Lensmere"}};
 
     // What the gateway answers, by path.
     QMap<QByteArray, Reply> answers{
         {"/v1/me", ok(R"({"available_micros":5000000,"portal_url":"https://kestrolyn.com/acct"})")},
-        {"/v1/ai/models", ok(R"({"credit_unit_micros":1000,"providers":[{"id":"p","name":"P","description":"d","status":"up","price_multiplier":1,"hold_usd":0.1,"models":["m"]}],"aliases":[]})")},
+        {"/v1/ai/models",
+         ok(R"({"credit_unit_micros":1000,"providers":[{"id":"p","name":"P","description":"d","status":"up","price_multiplier":1,"hold_usd":0.1,"models":["m"]}],"aliases":[]})")},
         {"/v1/app-budgets", ok("{}")},
-        {"/v1/device/code", ok(R"({"device_code":"dc","user_code":"UC-1","verification_uri":"https://kestrolyn.com/d","verification_uri_complete":"https://kestrolyn.com/d?c=UC-1","expires_in":30,"interval":1})")},
+        {"/v1/device/code",
+         ok(R"({"device_code":"dc","user_code":"UC-1","verification_uri":"https://kestrolyn.com/d","verification_uri_complete":"https://kestrolyn.com/d?c=UC-1","expires_in":30,"interval":1})")},
         {"/v1/device/token", {400, "Bad Request", "application/json", R"({"error":"authorization_pending"})", {}}},
         {"/v1/connect/token", ok(R"({"access_token":"tok-B2"})")},
         {"/v1/logout", ok("{}")},
@@ -55,7 +60,8 @@ struct Rig {
     }
     int count(const QByteArray& path) const {
         int n = 0;
-        for (const auto& r : stub.requests()) n += r.path().startsWith(path);
+        for (const auto& r : stub.requests())
+            n += r.path().startsWith(path);
         return n;
     }
     void signIn(const QByteArray& profile = {}) {
@@ -156,8 +162,10 @@ TEST(KestCreditsAccountStoreTest, HealthFollowsBalanceBudgetsAndWarnings) {
         {R"({"available_micros":0})", H::critical},
         {R"({"available_micros":5,"current_app_budget":{"app":"x","exceeded":true}})", H::critical},
         {R"({"available_micros":5,"budget_warnings":[{"kind":"k","severity":"CRITICAL","message":"m"}]})", H::critical},
-        {R"({"available_micros":5,"current_app_budget":{"app":"x","daily_limit_credits":10,"spent_today_credits":8}})", H::warning},
-        {R"({"available_micros":5,"current_app_budget":{"app":"x","daily_limit_credits":0,"spent_today_credits":8}})", H::healthy},
+        {R"({"available_micros":5,"current_app_budget":{"app":"x","daily_limit_credits":10,"spent_today_credits":8}})",
+         H::warning},
+        {R"({"available_micros":5,"current_app_budget":{"app":"x","daily_limit_credits":0,"spent_today_credits":8}})",
+         H::healthy},
         {R"({"available_micros":5,"budget_warnings":[{"kind":"k","severity":"info","message":"m"}]})", H::warning},
         {R"({"available_micros":5,"low_balance":true})", H::warning},
         {R"({"available_micros":5,"app_budgets":[{"app":"LENSMERE","monthly_ratio":0.9}]})", H::warning},
@@ -189,7 +197,10 @@ TEST(KestCreditsAccountStoreTest, BudgetsGoOneAtATimeAndRefreshAfterwards) {
     EXPECT_EQ(first, true);
     EXPECT_FALSE(r.store.isSavingBudget());
     EXPECT_EQ(r.count("/v1/app-budgets"), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(r.stub.requests().at(r.stub.requests().size() - 3).body).object().value("app").toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(r.stub.requests().at(r.stub.requests().size() - 3).body)
+                  .object()
+                  .value("app")
+                  .toString(),
               "Lensmere");
     EXPECT_EQ(r.count("/v1/me"), 2);
 
@@ -209,7 +220,8 @@ TEST(KestCreditsAccountStoreTest, DeviceSignInFollowsItsScheduleOnTheClock) {
     r.settle();
     ASSERT_TRUE(r.store.pendingDeviceSignIn());
     EXPECT_EQ(r.store.pendingDeviceSignIn()->userCode, "UC-1");
-    EXPECT_EQ(QJsonDocument::fromJson(r.stub.requests().first().body).object().value("client").toString(), "Lensmere Linux");
+    EXPECT_EQ(QJsonDocument::fromJson(r.stub.requests().first().body).object().value("client").toString(),
+              "Lensmere Linux");
     ASSERT_EQ(r.browser.opened.size(), 1);
     EXPECT_EQ(r.browser.opened.first().toString(), "https://kestrolyn.com/d?c=UC-1");
 
@@ -229,7 +241,11 @@ TEST(KestCreditsAccountStoreTest, DeviceSlowDownsAndEndings) {
     // Each slow_down adds 3 s up to 20 s.
     for (const auto& [interval, next] : QList<QPair<int, int>>{{16, 19}, {17, 20}, {19, 20}, {20, 20}}) {
         Rig r;
-        r.answers["/v1/device/code"] = ok(QStringLiteral(R"({"device_code":"dc","user_code":"u","verification_uri":"https://kestrolyn.com/d","verification_uri_complete":"https://kestrolyn.com/d","expires_in":600,"interval":%1})").arg(interval).toUtf8());
+        r.answers["/v1/device/code"] = ok(
+            QStringLiteral(
+                R"({"device_code":"dc","user_code":"u","verification_uri":"https://kestrolyn.com/d","verification_uri_complete":"https://kestrolyn.com/d","expires_in":600,"interval":%1})")
+                .arg(interval)
+                .toUtf8());
         r.answers["/v1/device/token"] = {400, "Bad Request", "application/json", R"({"error":"slow_down"})", {}};
         r.store.startDeviceSignIn();
         r.settle();
@@ -245,9 +261,10 @@ TEST(KestCreditsAccountStoreTest, DeviceSlowDownsAndEndings) {
         std::optional<QString> error;
         bool signedIn;
     };
-    for (const Ending& e : QList<Ending>{{R"({"error":"access_denied"})", QString("Device connection was denied."), false},
-                                         {R"({"error":"expired_token"})", QString("Device approval code expired."), false},
-                                         {R"({"access_token":"tok-D4"})", std::nullopt, true}}) {
+    for (const Ending& e :
+         QList<Ending>{{R"({"error":"access_denied"})", QString("Device connection was denied."), false},
+                       {R"({"error":"expired_token"})", QString("Device approval code expired."), false},
+                       {R"({"access_token":"tok-D4"})", std::nullopt, true}}) {
         Rig r;
         r.answers["/v1/device/token"] = ok(e.answer);
         r.store.startDeviceSignIn();
@@ -261,14 +278,16 @@ TEST(KestCreditsAccountStoreTest, DeviceSlowDownsAndEndings) {
     // Verification pages that are not https never open; the code stays and polling goes on. Absurd
     // intervals are bounded.
     Rig r;
-    r.answers["/v1/device/code"] = ok(R"j({"device_code":"dc","user_code":"u","verification_uri":"javascript:alert(1)","verification_uri_complete":"file:///etc/passwd","expires_in":-5,"interval":-7})j");
+    r.answers["/v1/device/code"] = ok(
+        R"j({"device_code":"dc","user_code":"u","verification_uri":"javascript:alert(1)","verification_uri_complete":"file:///etc/passwd","expires_in":-5,"interval":-7})j");
     r.store.startDeviceSignIn();
     r.settle();
     EXPECT_TRUE(r.browser.opened.isEmpty());
     EXPECT_TRUE(r.store.pendingDeviceSignIn());
     r.step(3'000);
     EXPECT_EQ(r.count("/v1/device/token"), 1);
-    r.answers["/v1/device/code"] = ok(R"({"device_code":"dc","user_code":"u","verification_uri":"https://kestrolyn.com/v","verification_uri_complete":"not a url","expires_in":1000000000,"interval":1000000000})");
+    r.answers["/v1/device/code"] = ok(
+        R"({"device_code":"dc","user_code":"u","verification_uri":"https://kestrolyn.com/v","verification_uri_complete":"not a url","expires_in":1000000000,"interval":1000000000})");
     r.store.startDeviceSignIn();
     r.settle();
     EXPECT_EQ(r.browser.opened.value(0).toString(), "https://kestrolyn.com/v");
@@ -282,7 +301,8 @@ TEST(KestCreditsAccountStoreTest, BrowserSignInPublishesItsPageAndEndsOnTheClock
     QObject::connect(&r.store, &KestCreditsAccountStore::pendingConnectURLChanged, [&] {
         if (r.store.pendingConnectURL()) published << *r.store.pendingConnectURL();
     });
-    r.browser.steps = {ScriptedBrowser::doing([&] { r.clock.runPosted(); }), ScriptedBrowser::get("/?state=STATE&code=c1")};
+    r.browser.steps = {ScriptedBrowser::doing([&] { r.clock.runPosted(); }),
+                       ScriptedBrowser::get("/?state=STATE&code=c1")};
     r.store.startOneClickSignIn();
     EXPECT_TRUE(r.store.isSigningIn());
     r.settle();
@@ -344,7 +364,8 @@ TEST(KestCreditsAccountStoreTest, PastedTokensPortalPagesAndSignOut) {
     // The profile's portal is used only on the built-in host; the store channel opens nothing.
     r.store.openTopUpPage(KestLanguage::tr);
     r.store.openBudgetsPage(KestLanguage::de);
-    EXPECT_EQ(r.browser.opened, QList<QUrl>({QUrl("https://kestrolyn.com/kredi"), QUrl("https://kestrolyn.com/en/usage")}));
+    EXPECT_EQ(r.browser.opened,
+              QList<QUrl>({QUrl("https://kestrolyn.com/kredi"), QUrl("https://kestrolyn.com/en/usage")}));
     KestDistribution::setRuntimeOverride(KestDistributionChannel::appStore);
     r.store.openTopUpPage(KestLanguage::en);
     KestDistribution::setRuntimeOverride(std::nullopt);
@@ -372,9 +393,12 @@ TEST(KestCreditsAccountStoreTest, LiveBalancesFoldIntoTheProfile) {
         qint64 micros;
         bool low;
     };
-    const QList<Case> cases{{2.5, std::nullopt, 2'500'000, false}, {std::nullopt, 0.0625, 63, true},
-                            {-3.0, std::nullopt, 0, true},         {std::nullopt, 1500.0, 1'500'000, true},
-                            {std::nullopt, 2000.0, 2'000'000, false}, {inf, 5.0, 5'000, true}};
+    const QList<Case> cases{{2.5, std::nullopt, 2'500'000, false},
+                            {std::nullopt, 0.0625, 63, true},
+                            {-3.0, std::nullopt, 0, true},
+                            {std::nullopt, 1500.0, 1'500'000, true},
+                            {std::nullopt, 2000.0, 2'000'000, false},
+                            {inf, 5.0, 5'000, true}};
     for (const Case& c : cases) {
         Rig r;
         r.manager.saveToken("tok-A1");

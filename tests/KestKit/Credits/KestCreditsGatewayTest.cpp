@@ -3,12 +3,12 @@
 #include "KestKit/Credits/KestCreditsAccountManager.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,7 +44,9 @@ bool throwsDecoding(F&& call) {
     return false;
 }
 
-Reply json(int status, const QByteArray& body) { return {status, status == 200 ? "OK" : "Status", "application/json", body, {}}; }
+Reply json(int status, const QByteArray& body) {
+    return {status, status == 200 ? "OK" : "Status", "application/json", body, {}};
+}
 
 const QByteArray kBudget = R"({"app":"Lensmere","daily_limit_credits":10,"spent_today_credits":2})";
 const QByteArray kModels = R"({"credit_unit_micros":1000,"providers":[],"aliases":["fast"]})";
@@ -63,23 +65,25 @@ TEST(KestCreditsGatewayTest, EveryOperationSendsItsMethodPathHeadersAndBody) {
         bool authorized;
     };
     const QList<Case> cases{
-        {"device code", kDevice, [](auto& m) { EXPECT_EQ(m.startDeviceSignIn("Lensmere").userCode, "UC-1"); },
-         "POST", "/v1/device/code", R"({"client":"Lensmere Linux"})", false},
+        {"device code", kDevice, [](auto& m) { EXPECT_EQ(m.startDeviceSignIn("Lensmere").userCode, "UC-1"); }, "POST",
+         "/v1/device/code", R"({"client":"Lensmere Linux"})", false},
         {"device poll", R"({"error":"authorization_pending"})",
-         [](auto& m) { EXPECT_EQ(m.pollDeviceSignIn("dc").kind, KestDevicePollResult::Kind::pending); },
-         "POST", "/v1/device/token", R"({"device_code":"dc"})", false},
+         [](auto& m) { EXPECT_EQ(m.pollDeviceSignIn("dc").kind, KestDevicePollResult::Kind::pending); }, "POST",
+         "/v1/device/token", R"({"device_code":"dc"})", false},
         {"connect token", R"({"access_token":"tok-B2"})",
-         [](auto& m) { EXPECT_EQ(m.redeemConnectCode("c0de", "v3r"), "tok-B2"); },
-         "POST", "/v1/connect/token", R"({"code":"c0de","code_verifier":"v3r"})", false},
-        {"profile", R"({"available_micros":5})", [](auto& m) { EXPECT_EQ(m.fetchProfile("tok-C3").availableMicros, 5); },
-         "GET", "/v1/me", "", true},
+         [](auto& m) { EXPECT_EQ(m.redeemConnectCode("c0de", "v3r"), "tok-B2"); }, "POST", "/v1/connect/token",
+         R"({"code":"c0de","code_verifier":"v3r"})", false},
+        {"profile", R"({"available_micros":5})",
+         [](auto& m) { EXPECT_EQ(m.fetchProfile("tok-C3").availableMicros, 5); }, "GET", "/v1/me", "", true},
         {"budget save", kBudget,
          [](auto& m) { EXPECT_EQ(m.saveAppBudget(" Lensmere ", 10.5, 0.0, std::nullopt, "tok-C3")->app, "Lensmere"); },
-         "PUT", "/v1/app-budgets", R"({"app":"Lensmere","daily_limit_credits":10.5,"monthly_limit_credits":null})", true},
-        {"budget delete", "", [](auto& m) { m.deleteAppBudget("My App/2", "tok-C3"); },
-         "DELETE", "/v1/app-budgets/My%20App%2F2", "", true},
-        {"catalogue", kModels, [](auto& m) { EXPECT_EQ(m.fetchAvailableAIProviders("tok-C3").aliases, QList<QString>{"fast"}); },
-         "GET", "/v1/ai/models", "", true},
+         "PUT", "/v1/app-budgets", R"({"app":"Lensmere","daily_limit_credits":10.5,"monthly_limit_credits":null})",
+         true},
+        {"budget delete", "", [](auto& m) { m.deleteAppBudget("My App/2", "tok-C3"); }, "DELETE",
+         "/v1/app-budgets/My%20App%2F2", "", true},
+        {"catalogue", kModels,
+         [](auto& m) { EXPECT_EQ(m.fetchAvailableAIProviders("tok-C3").aliases, QList<QString>{"fast"}); }, "GET",
+         "/v1/ai/models", "", true},
     };
     for (const Case& c : cases) {
         g.stub.serve(json(200, c.reply));
@@ -107,10 +111,9 @@ TEST(KestCreditsGatewayTest, StatusesMapToUnauthorizedServerErrorsAndDecodingFai
     Gateway g;
     // 401 means unauthorized only where a token was sent; the sign-in requests report it as it came.
     g.stub.serve(json(401, "nope"));
-    for (const auto& call : QList<std::function<void()>>{[&] { g.manager.fetchProfile(); },
-                                                         [&] { g.manager.saveAppBudget("a", 1.0, 1.0, 1.0); },
-                                                         [&] { g.manager.deleteAppBudget("a"); },
-                                                         [&] { g.manager.fetchAvailableAIProviders(); }})
+    for (const auto& call : QList<std::function<void()>>{
+             [&] { g.manager.fetchProfile(); }, [&] { g.manager.saveAppBudget("a", 1.0, 1.0, 1.0); },
+             [&] { g.manager.deleteAppBudget("a"); }, [&] { g.manager.fetchAvailableAIProviders(); }})
         EXPECT_EQ(creditsError(call)->kind(), Kind::unauthorized);
     for (const auto& call : QList<std::function<void()>>{[&] { g.manager.startDeviceSignIn("x"); },
                                                          [&] { g.manager.redeemConnectCode("c", "v"); },
@@ -126,13 +129,14 @@ TEST(KestCreditsGatewayTest, StatusesMapToUnauthorizedServerErrorsAndDecodingFai
     EXPECT_EQ(creditsError([&] { g.manager.fetchProfile(); })->status(), 302);
 
     // 2xx answers that do not hold their record.
-    for (const QByteArray& body : QList<QByteArray>{"<html>hi</html>", R"({"available_micros":"5"})",
-                                                    R"({"available_micros":9223372036854775808})",
-                                                    R"({"available_micros":NaN})", "[]"}) {
+    for (const QByteArray& body :
+         QList<QByteArray>{"<html>hi</html>", R"({"available_micros":"5"})",
+                           R"({"available_micros":9223372036854775808})", R"({"available_micros":NaN})", "[]"}) {
         g.stub.serve(json(200, body));
         EXPECT_TRUE(throwsDecoding([&] { g.manager.fetchProfile(); })) << body.constData();
     }
-    g.stub.serve(json(200, R"({"device_code":"d","user_code":"u","verification_uri":"v","expires_in":1,"interval":1})"));
+    g.stub.serve(
+        json(200, R"({"device_code":"d","user_code":"u","verification_uri":"v","expires_in":1,"interval":1})"));
     EXPECT_TRUE(throwsDecoding([&] { g.manager.startDeviceSignIn("x"); }));
     // A reply past 1 MiB is cut off and read as no record at all.
     g.stub.serve(json(200, "{\"name\":\"" + QByteArray(10 << 20, 'a') + "\"}"));
@@ -189,9 +193,11 @@ TEST(KestCreditsGatewayTest, BudgetBodiesSendNullsAndReadWrappedStatuses) {
     };
     const QList<Case> cases{
         {0.0, std::nullopt, std::nullopt, R"({"app":"A","daily_limit_credits":null,"monthly_limit_credits":null})"},
-        {-1.0, 30.0, 0.0, R"({"app":"A","daily_limit_credits":null,"low_balance_threshold_credits":null,"monthly_limit_credits":30})"},
+        {-1.0, 30.0, 0.0,
+         R"({"app":"A","daily_limit_credits":null,"low_balance_threshold_credits":null,"monthly_limit_credits":30})"},
         {nan, inf, nan, R"({"app":"A","daily_limit_credits":null,"monthly_limit_credits":null})"},
-        {1.0, 2.0, 12.5, R"({"app":"A","daily_limit_credits":1,"low_balance_threshold_credits":12.5,"monthly_limit_credits":2})"},
+        {1.0, 2.0, 12.5,
+         R"({"app":"A","daily_limit_credits":1,"low_balance_threshold_credits":12.5,"monthly_limit_credits":2})"},
     };
     g.stub.serve(json(200, ""));
     for (const Case& c : cases) {
@@ -222,17 +228,20 @@ TEST(KestCreditsGatewayTest, NothingIsSentWithoutAUsableTokenNameOrAddress) {
     for (const char* name : {".", " .. "})
         EXPECT_EQ(creditsError([&] { g.manager.deleteAppBudget(name); })->status(), 400) << name;
     for (const char* token : {"tok\r\nX-Evil: 1", "two words", "", "=abc", "a=b"})
-        EXPECT_EQ(creditsError([&] { g.manager.fetchProfile(QString::fromUtf8(token)); })->kind(), Kind::notSignedIn) << token;
+        EXPECT_EQ(creditsError([&] { g.manager.fetchProfile(QString::fromUtf8(token)); })->kind(), Kind::notSignedIn)
+            << token;
     EXPECT_TRUE(g.stub.requests().isEmpty());
     EXPECT_TRUE(KestCreditsAccountManager::isValidBearerToken("aB9-._~+/=="));
 
     // Addresses that would send the token in clear or nowhere sensible; sign-out still forgets it.
-    for (const QString& address : {QString(""), QString("   "), QString("ftp://x"), QString("http://example.test"),
-                                   QString("https://"), QString::fromUtf8("https://gw\0.example", 19), QString(10000, QChar(u'h'))}) {
+    for (const QString& address :
+         {QString(""), QString("   "), QString("ftp://x"), QString("http://example.test"), QString("https://"),
+          QString::fromUtf8("https://gw\0.example", 19), QString(10000, QChar(u'h'))}) {
         KestCreditsAccountManager m(g.dir.filePath("account"), std::nullopt, address, g.session);
         m.saveToken("tok-E5");
         if (address.trimmed().isEmpty()) continue;  // blank falls through to the built-in address
-        EXPECT_EQ(creditsError([&] { m.fetchProfile(); })->kind(), Kind::invalidGatewayURL) << address.left(20).toStdString();
+        EXPECT_EQ(creditsError([&] { m.fetchProfile(); })->kind(), Kind::invalidGatewayURL)
+            << address.left(20).toStdString();
         EXPECT_EQ(creditsError([&] { m.startDeviceSignIn("x"); })->kind(), Kind::invalidGatewayURL);
         m.signOut();
         EXPECT_EQ(m.savedToken(), std::nullopt);

@@ -1,12 +1,14 @@
 #include "KestKit/Credits/KestCreditsRecords.h"
 #include "KestKit/Credits/KestDistributionChannel.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 namespace {
 
-QJsonValue json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonValue json(const char* text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 }  // namespace
 
@@ -19,16 +21,25 @@ TEST(KestCreditsRecordsTest, AProfileFillsItsDefaultsAndKeepsMicrosExact) {
     EXPECT_EQ(empty->portalUrl, "https://kestrolyn.com");
     EXPECT_FALSE(empty->userId || empty->appBudgets || empty->currentAppBudget || empty->budgetWarnings);
 
-    EXPECT_EQ(KestCreditAccountProfile::fromJson(json(R"({"available_micros":500,"held_micros":200})"))->balanceMicros, 700);
-    EXPECT_EQ(KestCreditAccountProfile::fromJson(json(R"({"available_micros":500,"held_micros":200,"balance_micros":100})"))->balanceMicros, 100);
+    EXPECT_EQ(KestCreditAccountProfile::fromJson(json(R"({"available_micros":500,"held_micros":200})"))->balanceMicros,
+              700);
+    EXPECT_EQ(
+        KestCreditAccountProfile::fromJson(json(R"({"available_micros":500,"held_micros":200,"balance_micros":100})"))
+            ->balanceMicros,
+        100);
     EXPECT_EQ(KestCreditAccountProfile::fromJson(json(R"({"available_micros":9223372036854775807})"))->availableMicros,
               std::numeric_limits<qint64>::max());
-    for (const auto& [units, expected] : std::vector<std::pair<const char*, qint64>>{{"0", 1}, {"1", 1}, {"-5", 1}, {"250", 250}})
-        EXPECT_EQ(KestCreditAccountProfile::fromJson(json((std::string(R"({"credit_unit_micros":)") + units + "}").c_str()))->creditUnitMicros, expected);
+    for (const auto& [units, expected] :
+         std::vector<std::pair<const char*, qint64>>{{"0", 1}, {"1", 1}, {"-5", 1}, {"250", 250}})
+        EXPECT_EQ(
+            KestCreditAccountProfile::fromJson(json((std::string(R"({"credit_unit_micros":)") + units + "}").c_str()))
+                ->creditUnitMicros,
+            expected);
     // A null is missing; a wrong type, a fraction or 2^63 fails the record.
     EXPECT_TRUE(KestCreditAccountProfile::fromJson(json(R"({"email":null})")));
-    for (const char* bad : {R"({"email":5})", R"({"available_micros":1.5})", R"({"available_micros":9223372036854775808})",
-                            R"({"low_balance":"yes"})", R"({"app_budgets":[{"spent_today_credits":1}]})"})
+    for (const char* bad :
+         {R"({"email":5})", R"({"available_micros":1.5})", R"({"available_micros":9223372036854775808})",
+          R"({"low_balance":"yes"})", R"({"app_budgets":[{"spent_today_credits":1}]})"})
         EXPECT_FALSE(KestCreditAccountProfile::fromJson(json(bad))) << bad;
     KestCreditAccountProfile handBuilt;
     handBuilt.creditUnitMicros = 0;
@@ -58,7 +69,8 @@ TEST(KestCreditsRecordsTest, ALiveBalanceRoundsClampsAndSetsTheLowFlag) {
 }
 
 TEST(KestCreditsRecordsTest, BudgetsWarningsProvidersAndDeviceRecords) {
-    auto budget = KestAppBudgetStatus::fromJson(json(R"({"app":"lensmere","daily_ratio":0,"daily_limit_credits":10,"spent_today_credits":5})"));
+    auto budget = KestAppBudgetStatus::fromJson(
+        json(R"({"app":"lensmere","daily_ratio":0,"daily_limit_credits":10,"spent_today_credits":5})"));
     ASSERT_TRUE(budget);
     EXPECT_EQ(budget->effectiveDailyRatio(), 0.0);
     budget->dailyRatio.reset();
@@ -73,7 +85,8 @@ TEST(KestCreditsRecordsTest, BudgetsWarningsProvidersAndDeviceRecords) {
     ASSERT_TRUE(warning);
     EXPECT_TRUE(warning->isCritical());
     EXPECT_EQ(warning->id(), "cap|CRITICAL||m");
-    EXPECT_FALSE(KestBudgetWarning::fromJson(json(R"({"kind":"cap","severity":" critical","message":"m"})"))->isCritical());
+    EXPECT_FALSE(
+        KestBudgetWarning::fromJson(json(R"({"kind":"cap","severity":" critical","message":"m"})"))->isCritical());
 
     EXPECT_FALSE(KestDeviceSignInStart::fromJson(
         json(R"({"device_code":"d","user_code":"u","verification_uri":"https://x","expires_in":600,"interval":5})")));
@@ -98,7 +111,8 @@ TEST(KestCreditsRecordsTest, ErrorTextsFollowTheChannel) {
     EXPECT_EQ(KestCreditsError::descriptionFor(KestCreditsError::Kind::unauthorized),
               "Your Kestrolyn session expired. Please sign in again.");
     KestDistribution::setRuntimeOverride(std::nullopt);
-    EXPECT_TRUE(QString::fromUtf8(KestCreditsError::insufficientCredits(5).what()).startsWith("Insufficient Kestrolyn Credits. Top up at kestrolyn.com"));
+    EXPECT_TRUE(QString::fromUtf8(KestCreditsError::insufficientCredits(5).what())
+                    .startsWith("Insufficient Kestrolyn Credits. Top up at kestrolyn.com"));
 }
 
 TEST(KestDistributionChannelTest, ParsingIsLenientDecodingStrictAndDetectionInOrder) {
@@ -118,7 +132,8 @@ TEST(KestDistributionChannelTest, ParsingIsLenientDecodingStrictAndDetectionInOr
     environment.insert("KEST_DISTRIBUTION_CHANNEL", "web");
     const QVariantMap direct{{"KestDistributionChannel", "direct"}};
     EXPECT_EQ(KestDistribution::detect(true, direct, environment), C::directWeb);
-    EXPECT_EQ(KestDistribution::detect(false, QVariantMap{{"KestDistributionChannel", "??"}}, environment), C::directWeb);
+    EXPECT_EQ(KestDistribution::detect(false, QVariantMap{{"KestDistributionChannel", "??"}}, environment),
+              C::directWeb);
     EXPECT_EQ(KestDistribution::detect(false, QVariantMap{{"KestDistributionChannel", 3}}, environment), C::directWeb);
     QProcessEnvironment play;
     play.insert("KEST_DISTRIBUTION_CHANNEL", "google_play");

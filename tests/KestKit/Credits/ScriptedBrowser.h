@@ -25,7 +25,9 @@ public:
                     t.replace("STATE", state.toLatin1());
                     return "GET " + t + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
                 },
-                true, 0, {}};
+                true,
+                0,
+                {}};
     }
     static Step doing(std::function<void()> action) { return {{}, true, 0, std::move(action)}; }
 

@@ -4,10 +4,10 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "support/QmlScene.h"
 
+#include <gtest/gtest.h>
 #include <QQmlListReference>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,7 +55,8 @@ TEST(KestAppMenuTest, TheFrameHoldsTheApplicationEditAndWindowMenus) {
     KestAppMenuController menu(host.description());
     ASSERT_EQ(menu.topLevelMenus().size(), 3);  // no File items: no File menu
     EXPECT_EQ(menu.menuTitle(menuId(menu, 0)), "Tessera");
-    EXPECT_EQ(titles(menu, menuId(menu, 0)), (QStringList{"Send Feedback & Ideas…", "—", "Hide Tessera", "—", "Quit Tessera"}));
+    EXPECT_EQ(titles(menu, menuId(menu, 0)),
+              (QStringList{"Send Feedback & Ideas…", "—", "Hide Tessera", "—", "Quit Tessera"}));
     EXPECT_EQ(titles(menu, menuId(menu, 1)), (QStringList{"Undo", "Redo", "—", "Cut", "Copy", "Paste", "Select All"}));
     EXPECT_EQ(titles(menu, menuId(menu, 2)), (QStringList{"Minimize", "Close Window", "—", "Bring All to Front"}));
     EXPECT_EQ(entryTitled(menu, menuId(menu, 1), "Redo").value("shortcut").toString(), "Ctrl+Shift+Z");
@@ -75,8 +76,8 @@ TEST(KestAppMenuTest, TheFrameHoldsTheApplicationEditAndWindowMenus) {
                                              QStringLiteral("o"))};
     d.closeWindowKeyEquivalent.clear();
     d.closeWindowModifiers = KestMenuModifiers::shift;
-    d.customMenus = {KestCustomMenu("Tools", {KestMenuElement::item([] { return QStringLiteral("Plain"); }, [] {}, QString(),
-                                                                    KestMenuModifiers::shift)})};
+    d.customMenus = {KestCustomMenu("Tools", {KestMenuElement::item([] { return QStringLiteral("Plain"); }, [] {},
+                                                                    QString(), KestMenuModifiers::shift)})};
     KestAppMenuController full(d);
     ASSERT_EQ(full.topLevelMenus().size(), 5);
     EXPECT_EQ(titles(full, menuId(full, 0)).mid(0, 3), (QStringList{"Settings…", "—", "Send Feedback & Ideas…"}));
@@ -95,11 +96,19 @@ TEST(KestAppMenuTest, ReplacementsRunUnlessATextFieldHasFocus) {
     bool canUndo = false;
     QStringList ran;
     KestMainMenuDescription d = host.description();
-    d.editOverrides = KestEditMenuOverrides{[&] { ran.append("undo"); }, [&] { return canUndo; }, {}, {},
-                                            [&] { ran.append("cut"); }, {}, {}, [&] { ran.append("duplicate"); }, {}};
+    d.editOverrides = KestEditMenuOverrides{[&] { ran.append("undo"); },
+                                            [&] { return canUndo; },
+                                            {},
+                                            {},
+                                            [&] { ran.append("cut"); },
+                                            {},
+                                            {},
+                                            [&] { ran.append("duplicate"); },
+                                            {}};
     KestAppMenuController menu(d);
     const int edit = menuId(menu, 1);
-    EXPECT_EQ(titles(menu, edit), (QStringList{"Undo", "Redo", "—", "Cut", "Copy", "Paste", "Duplicate", "Select All"}));
+    EXPECT_EQ(titles(menu, edit),
+              (QStringList{"Undo", "Redo", "—", "Cut", "Copy", "Paste", "Duplicate", "Select All"}));
     menu.menuAboutToOpen(edit);
     EXPECT_FALSE(entryTitled(menu, edit, "Undo").value("enabled").toBool());
     const int undo = entryTitled(menu, edit, "Undo").value("id").toInt();
@@ -109,7 +118,8 @@ TEST(KestAppMenuTest, ReplacementsRunUnlessATextFieldHasFocus) {
     host.textFocused = true;
     menu.menuAboutToOpen(edit);
     EXPECT_TRUE(entryTitled(menu, edit, "Undo").value("enabled").toBool());
-    for (const char* title : {"Undo", "Cut", "Redo", "Copy", "Duplicate"}) menu.trigger(entryTitled(menu, edit, title).value("id").toInt());
+    for (const char* title : {"Undo", "Cut", "Redo", "Copy", "Duplicate"})
+        menu.trigger(entryTitled(menu, edit, title).value("id").toInt());
     EXPECT_EQ(host.responded, (QList<Action>{Action::undo, Action::cut, Action::redo, Action::copy}));
     EXPECT_EQ(ran, QStringList{"duplicate"});  // the one replacement a text field never takes
 
@@ -136,7 +146,8 @@ TEST(KestAppMenuTest, HiddenAndEditingRulesAndARebuiltSubmenuLeaveTheRegistriesF
                                              KestMenuElement::languageSubmenu([&] { return current; },
                                                                               [&](KestLanguage l) {
                                                                                   chosen.append(l);
-                                                                                  KestLanguage::setCurrent(l, environment);
+                                                                                  KestLanguage::setCurrent(l,
+                                                                                                           environment);
                                                                                   current = l;
                                                                               },
                                                                               environment)})};
@@ -161,7 +172,8 @@ TEST(KestAppMenuTest, HiddenAndEditingRulesAndARebuiltSubmenuLeaveTheRegistriesF
     menu.menuAboutToOpen(language);
     const KestAppMenuController::RegistrySizes sizes = menu.registrySizes();
     EXPECT_TRUE(titles(menu, language).at(0).startsWith(QStringLiteral("\u2713 System Language (Deutsch)")));
-    for (int i = 0; i < 1000; ++i) menu.menuAboutToOpen(language);
+    for (int i = 0; i < 1000; ++i)
+        menu.menuAboutToOpen(language);
     EXPECT_EQ(menu.registrySizes(), sizes);
     ASSERT_EQ(menu.entries(language).size(), 39);
 
@@ -172,7 +184,9 @@ TEST(KestAppMenuTest, HiddenAndEditingRulesAndARebuiltSubmenuLeaveTheRegistriesF
     menu.trigger(entryTitled(menu, language, KestLanguage(KestLanguage::ja).displayName()).value("id").toInt());
     EXPECT_EQ(environment.storedText(), "ja");
     menu.menuAboutToOpen(language);
-    EXPECT_EQ(entryTitled(menu, language, "\u2713 " + KestLanguage(KestLanguage::ja).displayName()).value("kind").toString(), "item");
+    EXPECT_EQ(
+        entryTitled(menu, language, "\u2713 " + KestLanguage(KestLanguage::ja).displayName()).value("kind").toString(),
+        "item");
     EXPECT_EQ(menu.menuTitle(language), "Language");
     current = KestLanguage::tr;
     menu.menuAboutToOpen(more);
@@ -211,7 +225,8 @@ Rectangle {
         QMetaObject::invokeMethod(edit, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
         ASSERT_TRUE(first);
         EXPECT_EQ(first->property("text").toString(), language == KestLanguage::tr ? "Geri Al" : "Undo");
-        scene.view.grabWindow().save(QStringLiteral(LENSMERE_TEST_OUTPUT_DIR "/kest-main-menu-%1.png").arg(language.rawValue()));
+        scene.view.grabWindow().save(
+            QStringLiteral(LENSMERE_TEST_OUTPUT_DIR "/kest-main-menu-%1.png").arg(language.rawValue()));
         QMetaObject::invokeMethod(first, "triggered");
         EXPECT_EQ(host.responded, QList<Action>{Action::undo});
     }

@@ -1,7 +1,7 @@
 #include "KestKit/Design/KestAtmosphericBackground.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 #include <numbers>
 
@@ -67,7 +67,8 @@ TEST(KestAtmosphereTest, EnumerationsDecodeExactly) {
     EXPECT_EQ(rawValue(KestBackgroundMotion::static_), QLatin1String("static"));
     EXPECT_EQ(KestBackgroundMotionFromJson(QJsonValue(QStringLiteral("oceanDrift"))), KestBackgroundMotion::oceanDrift);
     EXPECT_EQ(KestGlowColorRoleFromRawValue(QStringLiteral("abyssShadow")), KestGlowColorRole::abyssShadow);
-    for (A a : KestBackgroundAtmosphereAllCases()) EXPECT_EQ(KestBackgroundAtmosphereFromJson(toJson(a)), a);
+    for (A a : KestBackgroundAtmosphereAllCases())
+        EXPECT_EQ(KestBackgroundAtmosphereFromJson(toJson(a)), a);
 }
 
 TEST(KestAtmosphereTest, BaseCanvasPicksTonesAndMiddleStop) {
@@ -143,7 +144,8 @@ TEST(KestAtmosphereTest, RadialColorsFallOffFromAClampedPeak) {
     }
     EXPECT_EQ(full[8].alpha(), 0);
     for (double peak : {-0.2, std::numeric_limits<double>::quiet_NaN()})
-        for (const QColor& c : radialColors(0x3442C2, peak)) EXPECT_EQ(c.alpha(), 0);
+        for (const QColor& c : radialColors(0x3442C2, peak))
+            EXPECT_EQ(c.alpha(), 0);
     EXPECT_NEAR(radialColors(0xFFFFFF, 0.5)[1].alphaF(), 0.45, 1e-4);
 }
 
@@ -156,7 +158,8 @@ TEST(KestAtmosphereTest, GrainTileIsTheFixedGeneratorsOutput) {
     EXPECT_EQ((std::array<int, 4>{first[0], first[1], first[2], first[3]}), (std::array<int, 4>{175, 217, 160, 240}));
     qint64 sum = 0;
     for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) sum += tile.constScanLine(y)[x];
+        for (int x = 0; x < 128; ++x)
+            sum += tile.constScanLine(y)[x];
     EXPECT_EQ(sum, 2091187);  // mean ≈ 127.6
     // Row 1 starts with byte 128, not a padding byte.
     EXPECT_EQ(tile.constScanLine(1)[0], KestMicroGrainCache::makeTile().constScanLine(1)[0]);

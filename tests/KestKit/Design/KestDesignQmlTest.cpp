@@ -4,6 +4,7 @@
 #include "KestKit/Design/KestGlassComponents.h"
 #include "KestKit/Design/KestTheme.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,7 +13,6 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -65,7 +65,8 @@ TEST(KestDesignQmlTest, BrandMarkAndToastRenderOffscreenAndPassClicksThrough) {
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
     view.show();
     // The platform exposes the window through a posted event; input is delivered only after it.
-    for (int i = 0; i < 100 && !view.isExposed(); ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 100 && !view.isExposed(); ++i)
+        QCoreApplication::processEvents();
     ASSERT_TRUE(view.isExposed());
     QQuickItem* root = view.rootObject();
     QQuickItem* mark = root->findChild<QQuickItem*>(QStringLiteral("mark"));
@@ -97,10 +98,10 @@ TEST(KestDesignQmlTest, BrandMarkAndToastRenderOffscreenAndPassClicksThrough) {
     const QColor ground(0x14, 0x2a, 0x5a);
 
     EXPECT_EQ(frame.pixelColor(10 + 69 + 20, 10 + 24), QColor(Qt::red));  // the emblem
-    const QColor suite = frame.pixelColor(10 + 30, 10 + 15);               // inside the top-right panel
+    const QColor suite = frame.pixelColor(10 + 30, 10 + 15);              // inside the top-right panel
     EXPECT_GT(std::min({suite.red(), suite.green(), suite.blue()}), 200);
-    EXPECT_TRUE(near(frame.pixelColor(10 + 53, 10 + 24), ground, 2));     // spacing before the divider
-    EXPECT_FALSE(near(frame.pixelColor(10 + 58, 10 + 24), ground, 10));   // the hairline divider
+    EXPECT_TRUE(near(frame.pixelColor(10 + 53, 10 + 24), ground, 2));    // spacing before the divider
+    EXPECT_FALSE(near(frame.pixelColor(10 + 58, 10 + 24), ground, 10));  // the hairline divider
 
     const int capsuleTop = int(toast->y());
     const QColor capsule = frame.pixelColor(int(toast->x() + toast->height() / 2), capsuleTop + 4);
@@ -155,7 +156,8 @@ Rectangle {
     view.setSource(QUrl::fromLocalFile(file.fileName()));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
     view.show();
-    for (int i = 0; i < 100 && !view.isExposed(); ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 100 && !view.isExposed(); ++i)
+        QCoreApplication::processEvents();
     ASSERT_TRUE(view.isExposed());
 
     // Each shadow against its whole bake laid over the same white ground.

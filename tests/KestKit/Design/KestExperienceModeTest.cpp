@@ -48,9 +48,11 @@ TEST(KestExperienceModeTest, SwitcherWithNoModesOffersEasyAndPro) {
     EXPECT_EQ(switcher.modes(), KestExperienceModeTwoTier());
     EXPECT_FALSE(switcher.isCompact());
     EXPECT_EQ(switcher.titlePixelSize(), 11.5);
-    EXPECT_EQ(switcher.helpText(), QStringLiteral("Switch between Easy (clean) and Pro (full studio) modes · Ctrl+Shift+E"));
+    EXPECT_EQ(switcher.helpText(),
+              QStringLiteral("Switch between Easy (clean) and Pro (full studio) modes · Ctrl+Shift+E"));
     const KestExperienceModeSwitcher turkish(M::pro, {}, accent, KestLanguage::tr, {});
-    EXPECT_EQ(turkish.helpText(), QStringLiteral("Kolay (sade) ve Pro (tam stüdyo) modları arasında geç · Ctrl+Shift+E"));
+    EXPECT_EQ(turkish.helpText(),
+              QStringLiteral("Kolay (sade) ve Pro (tam stüdyo) modları arasında geç · Ctrl+Shift+E"));
 }
 
 TEST(KestExperienceModeTest, ThreeModeSwitcherIsCompactWithAnOrangeUltra) {

@@ -2,11 +2,14 @@
 // chosen files (limits, D44's examination before reading), removing, submitting to the loopback stub
 // off the GUI thread, and starting another note.
 #include "KestKit/Design/KestFeedbackSheet.h"
-#include "support/FakeDesktop.h"
 #include "KestKit/UI/KestKitServices.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeScheduler.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -14,9 +17,6 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,7 +48,8 @@ struct SheetFixture {
     }
     QStringList names() const {
         QStringList list;
-        for (const KestFeedbackScreenshot& s : state->screenshots()) list << s.filename;
+        for (const KestFeedbackScreenshot& s : state->screenshots())
+            list << s.filename;
         return list;
     }
 };
@@ -102,7 +103,8 @@ TEST(KestFeedbackSheetStateTest, PastingFollowsTheLimitsAndHints) {
     EXPECT_TRUE(f.state->screenshotList()[0].toMap()["hasImage"].toBool());
 
     f.clipboard.bytes["image/png"] = QByteArray(5'242'880, 'x');  // exactly the limit passes
-    for (int i = 0; i < 4; ++i) f.state->pasteFromClipboard();
+    for (int i = 0; i < 4; ++i)
+        f.state->pasteFromClipboard();
     ASSERT_EQ(f.state->screenshots().size(), 5);
     const QString hint = f.state->statusHintText();
     const int reads = f.clipboard.reads;
@@ -184,14 +186,17 @@ TEST(KestFeedbackSheetStateTest, SubmittingPostsASnapshotOffTheGuiThreadAndShows
     f.state->setEmail(QStringLiteral("ada@example.com"));
     f.clipboard.bytes["image/png"] = png(8, 8);
     f.state->pasteFromClipboard();
-    stub.serve({200, "OK", "application/json", R"({"reference_code":"FB-9","attachments_count":1,"message":"<b>Thanks</b>"})", {}});
+    stub.serve({200,
+                "OK",
+                "application/json",
+                R"({"reference_code":"FB-9","attachments_count":1,"message":"<b>Thanks</b>"})",
+                {}});
     f.state->submitFeedback();
     EXPECT_FALSE(f.state->errorMessage());
     f.state->setMessage(QStringLiteral("changed after pressing Send"));
     bool receiptSeenWhileSubmitting = false;
-    QObject::connect(f.state.get(), &KestFeedbackSheetState::receiptChanged, [&] {
-        receiptSeenWhileSubmitting = f.state->isSubmitting();
-    });
+    QObject::connect(f.state.get(), &KestFeedbackSheetState::receiptChanged,
+                     [&] { receiptSeenWhileSubmitting = f.state->isSubmitting(); });
     f.scheduler.runUntilIdle();
     ASSERT_TRUE(f.state->receipt());
     EXPECT_FALSE(receiptSeenWhileSubmitting);

@@ -6,19 +6,19 @@
 #include "KestKit/Design/KestFeedbackSheet.h"
 #include "KestKit/Design/KestSymbols.h"
 #include "KestKit/Design/KestVersionAndLogsView.h"
-#include "support/FakeDesktop.h"
 #include "KestKit/UI/KestKitServices.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeScheduler.h"
 #include "support/LoopbackHttpStub.h"
 #include "support/QmlScene.h"
 #include "support/gallery/GalleryUnderXvfb.h"
 #include "support/gallery/GalleryViews.h"
 
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QBuffer>
 #include <QMap>
 #include <QNetworkAccessManager>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,8 +33,9 @@ struct ViewServices {
     std::unique_ptr<KestAppLogger> logger;
     KestKitServices services;
     ViewServices() {
-        logger = std::make_unique<KestAppLogger>(QStringLiteral("Lensmere"), folder.filePath("logs"), 2 << 20, 2,
-                                                 [] { return KestAppVersion{"1.4.2", "87"}; });
+        logger = std::make_unique<KestAppLogger>(QStringLiteral("Lensmere"), folder.filePath("logs"), 2 << 20, 2, [] {
+            return KestAppVersion{"1.4.2", "87"};
+        });
         services.scheduler = &scheduler;
         services.clipboard = &clipboard;
         services.filePanels = &panels;
@@ -80,18 +81,35 @@ QList<QQuickItem*> children(QQuickItem* root, const char* name) {
 }  // namespace
 
 TEST(KestFeedbackViewsQml, EveryViewSymbolHasAGlyph) {
-    QStringList used{"xmark.circle.fill", "photo.on.rectangle.angled", "doc.on.clipboard", "plus.circle",
-                     "exclamationmark.triangle.fill", "globe", "checkmark.seal.fill", "tag.fill",
-                     "clock.arrow.circlepath", "doc.text.magnifyingglass", "arrow.clockwise", "doc.on.doc", "folder",
-                     "trash", "bubble.left.and.exclamationmark.bubble.right"};
-    for (KestFeedbackKind kind : allCases<KestFeedbackKind>()) used << symbolName(kind);
-    for (const QString& name : used) EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
+    QStringList used{"xmark.circle.fill",
+                     "photo.on.rectangle.angled",
+                     "doc.on.clipboard",
+                     "plus.circle",
+                     "exclamationmark.triangle.fill",
+                     "globe",
+                     "checkmark.seal.fill",
+                     "tag.fill",
+                     "clock.arrow.circlepath",
+                     "doc.text.magnifyingglass",
+                     "arrow.clockwise",
+                     "doc.on.doc",
+                     "folder",
+                     "trash",
+                     "bubble.left.and.exclamationmark.bubble.right"};
+    for (KestFeedbackKind kind : allCases<KestFeedbackKind>())
+        used << symbolName(kind);
+    for (const QString& name : used)
+        EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
 }
 
 TEST(KestFeedbackViewsQml, TheSheetPastesChoosesSendsAndStartsAnother) {
     ViewServices s;
     LoopbackHttpStub stub;
-    stub.serve({201, "Created", "application/json", R"({"reference_code":"FB-77","attachments_count":3,"message":"Noted <i>x</i>"})", {}});
+    stub.serve({201,
+                "Created",
+                "application/json",
+                R"({"reference_code":"FB-77","attachments_count":3,"message":"Noted <i>x</i>"})",
+                {}});
     QImage red(64, 40, QImage::Format_RGB32);
     red.fill(Qt::red);
     s.clipboard.setImage(red);
@@ -172,7 +190,8 @@ Rectangle {
     FeedbackButton { objectName: "compact"; x: 20; y: 20; appName: "Lensmere"; shortVersion: "1.4.2"; language: "tr"
                      buttonStyle: "compactIcon"; baseURL: "https://site.test" }
     FeedbackButton { objectName: "pill"; x: 20; y: 50; appName: ""; buttonStyle: "labeledPill"; baseURL: "https://site.test" }
-})", kestQmlImportPath());
+})",
+                 kestQmlImportPath());
     ASSERT_TRUE(qml.ready()) << qml.error();
     ASSERT_TRUE(qml.show());
     QQuickItem* compact = child(qml.root(), "compact");

@@ -1,10 +1,10 @@
 #include "KestKit/Design/KestGlassComponents.h"
 #include "KestKit/Design/KestToastBannerPresenter.h"
 
+#include <gtest/gtest.h>
 #include <QMetaProperty>
 #include <QPainterPath>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -24,7 +24,8 @@ struct FakeEmblem {
 QPainterPath piecePath(const QList<QPointF>& vertices, double scale) {
     QPainterPath path;
     path.moveTo(vertices[0] * scale);
-    for (qsizetype i = 1; i < vertices.size(); ++i) path.lineTo(vertices[i] * scale);
+    for (qsizetype i = 1; i < vertices.size(); ++i)
+        path.lineTo(vertices[i] * scale);
     path.closeSubpath();
     return path;
 }
@@ -54,12 +55,8 @@ TEST(KestBrandMarkTest, LockupGeometryFollowsTheSize) {
         double suite, spacing, divider;
     };
     const Case cases[] = {
-        {17.99, std::nullopt, false, 0, 0, 0},
-        {18, std::nullopt, true, 22, 5, 12},
-        {10, true, true, 12, 5, 12},
-        {24, std::nullopt, true, 29, 6, 15},
-        {40, true, true, 48, 10, 25},
-        {64, false, false, 0, 0, 0},
+        {17.99, std::nullopt, false, 0, 0, 0}, {18, std::nullopt, true, 22, 5, 12}, {10, true, true, 12, 5, 12},
+        {24, std::nullopt, true, 29, 6, 15},   {40, true, true, 48, 10, 25},        {64, false, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -86,7 +83,8 @@ TEST(KestBrandMarkTest, LockupGeometryFollowsTheSize) {
 
 TEST(KestBrandMarkTest, SuiteMarkAloneForTheSuiteAndForANonMember) {
     for (const KestBrandMarkStyle& style : {KestBrandMarkStyle::kestrolSuite(), KestBrandMarkStyle::currentApp({})}) {
-        for (std::optional<bool> show : {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
+        for (std::optional<bool> show :
+             {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
             const KestBrandMark mark(40, style, show);
             EXPECT_FALSE(mark.rendersSuiteLockup());
             EXPECT_EQ(mark.layout().content, KestBrandMarkLayout::Content::suiteMark);
@@ -129,12 +127,12 @@ TEST(KestBrandMarkTest, LockupDrawsEmblemDividerAndSuiteMark) {
     ASSERT_EQ(emblem.requests.size(), 1);
     EXPECT_EQ(emblem.requests[0], std::make_pair(48, false));
 
-    EXPECT_EQ(image.pixelColor(2 * 54, 29), QColor(255, 0, 0));       // emblem centre
-    EXPECT_EQ(image.pixelColor(2 * 40, 29).alpha(), 0);               // spacing after the divider
-    const QColor divider = image.pixelColor(2 * 35, 29);               // the 1-point hairline
+    EXPECT_EQ(image.pixelColor(2 * 54, 29), QColor(255, 0, 0));  // emblem centre
+    EXPECT_EQ(image.pixelColor(2 * 40, 29).alpha(), 0);          // spacing after the divider
+    const QColor divider = image.pixelColor(2 * 35, 29);         // the 1-point hairline
     EXPECT_NEAR(divider.alpha(), 0.24 * 255, 2);
-    EXPECT_EQ(image.pixelColor(2 * 35, 2).alpha(), 0);                 // the divider is 15 high, not 29
-    EXPECT_GT(image.pixelColor(36, 18).alpha(), 240);                  // inside the suite mark
+    EXPECT_EQ(image.pixelColor(2 * 35, 2).alpha(), 0);  // the divider is 15 high, not 29
+    EXPECT_GT(image.pixelColor(36, 18).alpha(), 240);   // inside the suite mark
 }
 
 TEST(KestBrandMarkTest, BadSizesAndRatiosStayBounded) {
@@ -149,7 +147,8 @@ TEST(KestBrandMarkTest, BadSizesAndRatiosStayBounded) {
             EXPECT_TRUE(std::isfinite(logical.width()) && std::isfinite(logical.height()));
             const QImage image = mark.render(ratio);
             EXPECT_LE(std::max(image.width(), image.height()), 4096);
-            for (const auto& [side, asTemplate] : emblem.requests) EXPECT_TRUE(side > 0 && side <= 4096);
+            for (const auto& [side, asTemplate] : emblem.requests)
+                EXPECT_TRUE(side > 0 && side <= 4096);
         }
     }
     EXPECT_EQ(KestBrandMark(nan, KestBrandMarkStyle::kestrolSuite(), std::nullopt).layout().size, QSizeF(10, 10));
@@ -192,10 +191,11 @@ TEST(KestToastBannerTest, ShadowIsBakedSoftAndSymmetric) {
     EXPECT_EQ(shadow.image.size(), QSize(236, 76));
     EXPECT_NEAR(shadow.image.pixelColor(118, 38).alphaF(), 0.35, 0.02);  // under the middle of the shape
     EXPECT_EQ(shadow.image.pixelColor(0, 0).alpha(), 0);
-    const int edge = shadow.image.pixelColor(118, 18).alpha();           // the shape's top edge: half
+    const int edge = shadow.image.pixelColor(118, 18).alpha();  // the shape's top edge: half
     EXPECT_GT(edge, 25);
     EXPECT_LT(edge, 65);
-    for (int x = 0; x < 236; x += 7) EXPECT_EQ(shadow.image.pixel(x, 30), shadow.image.pixel(235 - x, 30)) << x;
+    for (int x = 0; x < 236; x += 7)
+        EXPECT_EQ(shadow.image.pixel(x, 30), shadow.image.pixel(235 - x, 30)) << x;
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(kestBakeShadow(QSizeF(nan, 40), 20, 12, Qt::black).image.isNull());

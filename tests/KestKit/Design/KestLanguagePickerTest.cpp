@@ -4,10 +4,10 @@
 #include "KestKit/Design/KestLanguagePicker.h"
 #include "support/QmlScene.h"
 
+#include <gtest/gtest.h>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,9 +32,11 @@ TEST(KestLanguagePickerTest, EntriesAreFollowSystemADividerAndTheSortedLanguages
     for (size_t i = 0; i < KestLanguage::sortedCases().size(); ++i)
         EXPECT_EQ(entries[i + 2].language, KestLanguage::sortedCases()[i]);
     int checked = 0;
-    for (const auto& entry : entries) checked += entry.checked;
+    for (const auto& entry : entries)
+        checked += entry.checked;
     EXPECT_EQ(checked, 1);
-    const auto turkish = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.language == KestLanguage::tr; });
+    const auto turkish =
+        std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.language == KestLanguage::tr; });
     EXPECT_TRUE(turkish->checked);
     EXPECT_EQ(turkish->text, KestLanguage(KestLanguage::tr).displayName());
 
@@ -46,7 +48,8 @@ TEST(KestLanguagePickerTest, EntriesAreFollowSystemADividerAndTheSortedLanguages
 
     for (const KestLanguage language : KestLanguage::allCases()) {
         const bool rtl = language == KestLanguage::ar || language == KestLanguage::fa || language == KestLanguage::he;
-        EXPECT_EQ(kestContentLayoutDirection(language), rtl ? Qt::RightToLeft : Qt::LeftToRight) << language.rawValue().toStdString();
+        EXPECT_EQ(kestContentLayoutDirection(language), rtl ? Qt::RightToLeft : Qt::LeftToRight)
+            << language.rawValue().toStdString();
     }
     EXPECT_EQ(kestLocaleEnvironment(KestLanguage::ptBR).name(), QLocale(QStringLiteral("pt_BR")).name());
 }
@@ -56,8 +59,8 @@ TEST(KestLanguagePickerTest, TheFollowSystemFlagComesFromTheStoredText) {
         const char* stored;
         bool following;
     };
-    for (const Row& row : {Row{"system", true}, Row{"SYSTEM", true}, Row{"SyStEm", true}, Row{"", true}, Row{"   ", true},
-                           Row{"xx", false}, Row{"de", false}}) {
+    for (const Row& row : {Row{"system", true}, Row{"SYSTEM", true}, Row{"SyStEm", true}, Row{"", true},
+                           Row{"   ", true}, Row{"xx", false}, Row{"de", false}}) {
         Stored stored;
         stored.set(row.stored);
         KestLanguagePickerModel model;
@@ -71,8 +74,8 @@ TEST(KestLanguagePickerTest, TheFollowSystemFlagComesFromTheStoredText) {
         const char* language;
         const char* shortCode;
     };
-    for (const Code& row : {Code{"pt-PT", "PT-PT"}, Code{"zh-Hant", "ZH-TW"}, Code{"pt-BR", "PT"}, Code{"zh-Hans", "ZH"},
-                            Code{"en", "EN"}, Code{"ar", "AR"}}) {
+    for (const Code& row : {Code{"pt-PT", "PT-PT"}, Code{"zh-Hant", "ZH-TW"}, Code{"pt-BR", "PT"},
+                            Code{"zh-Hans", "ZH"}, Code{"en", "EN"}, Code{"ar", "AR"}}) {
         model.setLanguageCode(row.language);
         EXPECT_EQ(model.shortCode(), row.shortCode);
     }

@@ -6,8 +6,8 @@
 #include "KestKit/Design/SuiteActionsWorld.h"
 #include "support/QmlScene.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 using namespace SuiteActionsTest;
 
@@ -28,7 +28,8 @@ QQuickItem* find(QQuickItem* root, const QString& name) {
 
 void press(QQuickView& view, QQuickItem* item) {
     ASSERT_TRUE(item);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 std::optional<KestSuiteCommandEnvelope> command(const World& w, KestSuiteApp member) {
@@ -46,7 +47,8 @@ QByteArray calls(const World& w, const char* name) {
 
 TEST(KestSuiteActionWidgetsQml, EveryChipOfTheStripSendsItsCommand) {
     World w;
-    for (KestSuiteApp member : {memory, reaper, sensors}) w.install(member);
+    for (KestSuiteApp member : {memory, reaper, sensors})
+        w.install(member);
     w.tool(memory, "printf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/memory-calls\"");
     w.tool(reaper, "printf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/reaper-calls\"");
     KestSuiteQuickActionsStrip strip(nullptr, w.context);
@@ -59,10 +61,11 @@ TEST(KestSuiteActionWidgetsQml, EveryChipOfTheStripSendsItsCommand) {
     w.scheduler.runUntilIdle();
     ASSERT_EQ(strip.chips().size(), 9);
 
-    QmlScene qml("import QtQuick\nimport KestKit.Design\nItem { width: 1400; height: 200\n"
-                 "  required property SuiteQuickActionsStripModel stripModel\n"
-                 "  SuiteQuickActionsStrip { width: 1400; model: stripModel } }\n",
-                 kestQmlImportPath(), {{"stripModel", QVariant::fromValue<QObject*>(&strip)}});
+    QmlScene qml(
+        "import QtQuick\nimport KestKit.Design\nItem { width: 1400; height: 200\n"
+        "  required property SuiteQuickActionsStripModel stripModel\n"
+        "  SuiteQuickActionsStrip { width: 1400; model: stripModel } }\n",
+        kestQmlImportPath(), {{"stripModel", QVariant::fromValue<QObject*>(&strip)}});
     ASSERT_TRUE(qml.ready()) << qml.error();
     ASSERT_TRUE(qml.show());
     EXPECT_TRUE(find(qml.view.contentItem(), "stripHeader"));
@@ -86,7 +89,8 @@ TEST(KestSuiteActionWidgetsQml, EveryChipOfTheStripSendsItsCommand) {
     strip.setCompact(true);
     QCoreApplication::processEvents();
     EXPECT_FALSE(find(qml.view.contentItem(), "stripHeader"));
-    for (int number : {3, 7, 9}) EXPECT_FALSE(find(qml.view.contentItem(), QStringLiteral("chip%1").arg(number))) << number;
+    for (int number : {3, 7, 9})
+        EXPECT_FALSE(find(qml.view.contentItem(), QStringLiteral("chip%1").arg(number))) << number;
 }
 
 TEST(KestSuiteActionWidgetsQml, TheCardsButtonsSendTheirCommands) {
@@ -102,10 +106,11 @@ TEST(KestSuiteActionWidgetsQml, TheCardsButtonsSendTheirCommands) {
     card.refresh();
     w.scheduler.runUntilIdle();
 
-    QmlScene qml("import QtQuick\nimport KestKit.Design\nItem { width: 800; height: 400\n"
-                 "  required property VirtualMemoryGaugeCardModel cardModel\n"
-                 "  VirtualMemoryGaugeCard { width: 800; model: cardModel } }\n",
-                 kestQmlImportPath(), {{"cardModel", QVariant::fromValue<QObject*>(&card)}});
+    QmlScene qml(
+        "import QtQuick\nimport KestKit.Design\nItem { width: 800; height: 400\n"
+        "  required property VirtualMemoryGaugeCardModel cardModel\n"
+        "  VirtualMemoryGaugeCard { width: 800; model: cardModel } }\n",
+        kestQmlImportPath(), {{"cardModel", QVariant::fromValue<QObject*>(&card)}});
     ASSERT_TRUE(qml.ready()) << qml.error();
     ASSERT_TRUE(qml.show());
     EXPECT_EQ(card.availableWidth(), 800);

@@ -5,13 +5,13 @@
 #include "KestKit/Design/KestVirtualMemoryGaugeCard.h"
 #include "KestKit/Design/SuiteActionsWorld.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -29,7 +29,8 @@ constexpr KestSuiteApp gallery = KestSuiteApp::of(KestAppIdentity::kestGallery);
 
 QList<int> numbers(const QList<KestSuiteQuickActionsStrip::Chip>& chips) {
     QList<int> list;
-    for (const auto& chip : chips) list << chip.number;
+    for (const auto& chip : chips)
+        list << chip.number;
     return list;
 }
 
@@ -191,7 +192,8 @@ TEST(KestVirtualMemoryGaugeCard, LookFollowsTheSummary) {
     EXPECT_EQ(look.bars[0].fraction, 0);
     EXPECT_EQ(look.bars[0].tint, QColor(Qt::red));
     EXPECT_EQ(look.bars[1].valueText, "0 B (Standby)");
-    EXPECT_EQ(look.tiles[0], (KestVirtualMemoryGaugeCard::Tile{"Swap", "0 B / 0 B", "", KestGlassTokens::textSecondary()}));
+    EXPECT_EQ(look.tiles[0],
+              (KestVirtualMemoryGaugeCard::Tile{"Swap", "0 B / 0 B", "", KestGlassTokens::textSecondary()}));
     EXPECT_EQ(look.tiles[1].value, "Off");
     EXPECT_EQ(look.tiles[1].tint, KestGlassTokens::textMuted());
     EXPECT_EQ(look.tiles[2].label, "Virtual Disk");
@@ -225,7 +227,8 @@ TEST(KestVirtualMemoryGaugeCard, LookFollowsTheSummary) {
     EXPECT_EQ(look.statusColor, KestGlassTokens::danger());
     EXPECT_EQ(look.statusBadge, "AÇIK");
     EXPECT_EQ(look.tiles[1].detail, "a, b");
-    EXPECT_EQ(look.tiles[3], (KestVirtualMemoryGaugeCard::Tile{"RAM-Disk / Donuk", "3 donuk", "↓ 1.00 GB", KestGlassTokens::warning()}));
+    EXPECT_EQ(look.tiles[3], (KestVirtualMemoryGaugeCard::Tile{"RAM-Disk / Donuk", "3 donuk", "↓ 1.00 GB",
+                                                               KestGlassTokens::warning()}));
     busy.pressureLevel = "warning";
     EXPECT_EQ(KestVirtualMemoryGaugeCard::look(busy, KestLanguage::en, Qt::red).statusColor, QColor(169, 139, 255));
 }
@@ -238,8 +241,14 @@ TEST(KestVirtualMemoryGaugeCard, WidthRules) {
         int columns;
     };
     // Inner width is the card's less 2 × 14; bars need 2 × 260 + 14; tiles 155 each, 8 apart.
-    const Row rows[] = {{0, false, 1}, {-50, false, 1}, {nan, false, 1}, {1e300, true, 4}, {561, false, 3},
-                        {562, true, 3}, {28 + 155 * 2 + 8 - 1, false, 1}, {28 + 155 * 2 + 8, false, 2},
+    const Row rows[] = {{0, false, 1},
+                        {-50, false, 1},
+                        {nan, false, 1},
+                        {1e300, true, 4},
+                        {561, false, 3},
+                        {562, true, 3},
+                        {28 + 155 * 2 + 8 - 1, false, 1},
+                        {28 + 155 * 2 + 8, false, 2},
                         {28 + 155 * 4 + 24, true, 4}};
     for (const Row& row : rows) {
         EXPECT_EQ(KestVirtualMemoryGaugeCard::barsSideBySideFor(row.width), row.sideBySide) << row.width;
@@ -248,8 +257,10 @@ TEST(KestVirtualMemoryGaugeCard, WidthRules) {
     struct Fill {
         double fraction, width, fill;
     };
-    const Fill fills[] = {{0, 200, 0}, {0.001, 200, 4}, {0.5, 200, 100}, {1.7, 200, 200}, {-1, 200, 0}, {nan, 200, 0}, {0.5, nan, 0}};
-    for (const Fill& f : fills) EXPECT_EQ(KestVirtualMemoryGaugeCard::fillWidth(f.fraction, f.width), f.fill) << f.fraction;
+    const Fill fills[] = {{0, 200, 0},  {0.001, 200, 4}, {0.5, 200, 100}, {1.7, 200, 200},
+                          {-1, 200, 0}, {nan, 200, 0},   {0.5, nan, 0}};
+    for (const Fill& f : fills)
+        EXPECT_EQ(KestVirtualMemoryGaugeCard::fillWidth(f.fraction, f.width), f.fill) << f.fraction;
 
     World w;
     KestVirtualMemoryGaugeCard card(nullptr, w.context);
@@ -337,8 +348,10 @@ TEST(KestSuiteActionWidgets, HeadlessFeedbackFallsBackOnlyWhenTheBusGaveNoSummar
         {false, "", KestLanguage::tr, "KestMemory CLI bulunamadı", ""},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(KestSuiteQuickActionsStrip::headlessFeedback(result(row.ok, row.summary), "own", memory, row.language),
-                  QString::fromUtf8(row.strip));
-        EXPECT_EQ(KestVirtualMemoryGaugeCard::headlessFeedback(result(row.ok, row.summary), "done"), QString::fromUtf8(row.card));
+        EXPECT_EQ(
+            KestSuiteQuickActionsStrip::headlessFeedback(result(row.ok, row.summary), "own", memory, row.language),
+            QString::fromUtf8(row.strip));
+        EXPECT_EQ(KestVirtualMemoryGaugeCard::headlessFeedback(result(row.ok, row.summary), "done"),
+                  QString::fromUtf8(row.card));
     }
 }

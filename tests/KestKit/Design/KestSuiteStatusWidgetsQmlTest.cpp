@@ -5,8 +5,8 @@
 #include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
 #include "support/QmlScene.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 namespace {
 
@@ -63,16 +63,19 @@ TEST(KestSuiteStatusWidgetsQml, PillAndBannerOffscreenInBothLanguages) {
         pill->setLanguageCode(QString::fromLatin1(language));
         banner->setLanguageCode(QString::fromLatin1(language));
         const bool tr = QByteArrayView(language) == "tr";
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return textOf(root, "pillTitle") ==
-                   (tr ? QStringLiteral("Sanal Bellek: Pool 64.00 GB + Swap 500.0 MB") : QStringLiteral("VM: Pool 64.00 GB + Swap 500.0 MB"));
-        }, 5000)) << textOf(root, "pillTitle").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return textOf(root, "pillTitle") == (tr ? QStringLiteral("Sanal Bellek: Pool 64.00 GB + Swap 500.0 MB")
+                                                        : QStringLiteral("VM: Pool 64.00 GB + Swap 500.0 MB"));
+            },
+            5000))
+            << textOf(root, "pillTitle").toStdString();
         EXPECT_EQ(textOf(root, "badge"), tr ? QStringLiteral("ADIM 2/4") : QStringLiteral("STEP 2/4"));
         EXPECT_EQ(textOf(root, "percent"), QStringLiteral("42%"));
         EXPECT_EQ(textOf(root, "detail"), QStringLiteral("3 apps frozen, 1.2 GB reclaimed"));  // English in Turkish
         EXPECT_EQ(textOf(root, "cancel"), tr ? QStringLiteral("İptal") : QStringLiteral("Cancel"));
-        scene.view.grabWindow().save(QStringLiteral(LENSMERE_TEST_OUTPUT_DIR "/kest-suite-status-") + QString::fromLatin1(language) +
-                                     QStringLiteral(".png"));
+        scene.view.grabWindow().save(QStringLiteral(LENSMERE_TEST_OUTPUT_DIR "/kest-suite-status-") +
+                                     QString::fromLatin1(language) + QStringLiteral(".png"));
     }
 
     QQuickItem* fill = root->findChild<QQuickItem*>(QStringLiteral("fill"));
@@ -81,11 +84,13 @@ TEST(KestSuiteStatusWidgetsQml, PillAndBannerOffscreenInBothLanguages) {
 
     QSignalSpy tapped(pill, &KestVirtualMemoryHeaderPill::tapped);
     QQuickItem* pillView = root->findChild<QQuickItem*>(QStringLiteral("pill"));
-    QTest::mouseClick(&scene.view, Qt::LeftButton, {}, pillView->mapToScene(QPointF(10, pillView->height() / 2)).toPoint());
+    QTest::mouseClick(&scene.view, Qt::LeftButton, {},
+                      pillView->mapToScene(QPointF(10, pillView->height() / 2)).toPoint());
     EXPECT_EQ(tapped.count(), 1);
 
     QSignalSpy cancelled(banner, &KestOffloadProgressBanner::cancelRequested);
     QQuickItem* cancel = root->findChild<QQuickItem*>(QStringLiteral("cancel"));
-    QTest::mouseClick(&scene.view, Qt::LeftButton, {}, cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+    QTest::mouseClick(&scene.view, Qt::LeftButton, {},
+                      cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
     EXPECT_EQ(cancelled.count(), 1);
 }

@@ -4,9 +4,9 @@
 #include "KestKit/Design/KestTheme.h"
 #include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
 
+#include <gtest/gtest.h>
 #include <QPromise>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -44,17 +44,20 @@ TEST(KestVirtualMemoryHeaderPill, LookFollowsTheSummary) {
         {"calm", summary("normal"), KestLanguage::en, KestGlassTokens::accentCyan(), chip, "VM ON"},
         {"calm, Turkish", summary("normal"), KestLanguage::tr, KestGlassTokens::accentCyan(), chip, "Sanal Bellek ON"},
         {"warning", summary("warning"), KestLanguage::en, KestGlassTokens::warning(), chip, "VM ON"},
-        {"critical with pools", summary("critical", 1), KestLanguage::en, KestGlassTokens::danger(), disk, "VM: Pool 64.00 GB"},
+        {"critical with pools", summary("critical", 1), KestLanguage::en, KestGlassTokens::danger(), disk,
+         "VM: Pool 64.00 GB"},
         {"Critical is not critical", summary("Critical", 1), KestLanguage::en, KestGlassTokens::accentViolet(), disk,
          "VM: Pool 64.00 GB"},
-        {"CRITICAL, no expansion, reads calm", summary("CRITICAL"), KestLanguage::en, KestGlassTokens::accentCyan(), chip, "VM ON"},
+        {"CRITICAL, no expansion, reads calm", summary("CRITICAL"), KestLanguage::en, KestGlassTokens::accentCyan(),
+         chip, "VM ON"},
         {"swap only", summary("normal", 0, 0, 500'000'000, GB), KestLanguage::en, KestGlassTokens::accentCyan(), chip,
          "VM: Swap 500.0 MB"},
-        {"swap only, warning", summary("warning", 0, 0, 500'000'000, GB), KestLanguage::en, KestGlassTokens::warning(), chip,
-         "VM: Swap 500.0 MB"},
-        {"RAM disk alone", summary("warning", 0, 1), KestLanguage::en, KestGlassTokens::accentViolet(), disk, "VM: RAMDisk 2.00 GB"},
-        {"Turkish keeps the badge", summary("normal", 1, 0, GB, GB), KestLanguage::tr, KestGlassTokens::accentViolet(), disk,
-         "Sanal Bellek: Pool 64.00 GB + Swap 1.00 GB"},
+        {"swap only, warning", summary("warning", 0, 0, 500'000'000, GB), KestLanguage::en, KestGlassTokens::warning(),
+         chip, "VM: Swap 500.0 MB"},
+        {"RAM disk alone", summary("warning", 0, 1), KestLanguage::en, KestGlassTokens::accentViolet(), disk,
+         "VM: RAMDisk 2.00 GB"},
+        {"Turkish keeps the badge", summary("normal", 1, 0, GB, GB), KestLanguage::tr, KestGlassTokens::accentViolet(),
+         disk, "Sanal Bellek: Pool 64.00 GB + Swap 1.00 GB"},
     };
     for (const Row& row : rows) {
         const auto look = KestVirtualMemoryHeaderPill::look(row.s, row.language);
@@ -115,7 +118,8 @@ TEST(KestVirtualMemoryHeaderPill, RecomputedOnlyWhenAnInputChanges) {
 
 namespace {
 
-KestMemoryOffloadLiveProgress run(bool running, bool finished, qint64 step, double fraction, const char* pressure = "normal") {
+KestMemoryOffloadLiveProgress run(bool running, bool finished, qint64 step, double fraction,
+                                  const char* pressure = "normal") {
     KestMemoryOffloadLiveProgress p;
     p.isRunning = running;
     p.isCompletedSummary = finished;
@@ -135,7 +139,8 @@ KestMemoryOffloadLiveProgress run(bool running, bool finished, qint64 step, doub
 using State = KestOffloadProgressBanner::StepState;
 QList<State> states(const KestOffloadProgressBanner::Look& look) {
     QList<State> out;
-    for (const auto& step : look.steps) out << step.state;
+    for (const auto& step : look.steps)
+        out << step.state;
     return out;
 }
 
@@ -152,7 +157,8 @@ TEST(KestOffloadProgressBanner, StatesBadgesAndActions) {
     EXPECT_EQ(finished.steps[0].symbolName, QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(KestOffloadProgressBanner::look(run(false, true, 4, 1), KestLanguage::tr, false, true, true).badgeText,
               QStringLiteral("TAMAMLANDI"));
-    EXPECT_EQ(KestOffloadProgressBanner::look(run(false, true, 4, 1), KestLanguage::en, false, true, false).action, QString());
+    EXPECT_EQ(KestOffloadProgressBanner::look(run(false, true, 4, 1), KestLanguage::en, false, true, false).action,
+              QString());
 
     const auto running = KestOffloadProgressBanner::look(run(true, false, 3, 0.5), KestLanguage::en, false, true, true);
     EXPECT_TRUE(running.showsActivity);
@@ -165,7 +171,8 @@ TEST(KestOffloadProgressBanner, StatesBadgesAndActions) {
     EXPECT_EQ(running.steps[3].color, KestGlassTokens::textMuted());
     EXPECT_EQ(KestOffloadProgressBanner::look(run(true, false, 3, 0.5), KestLanguage::tr, false, false, true).badgeText,
               QStringLiteral("ADIM 3/4"));
-    EXPECT_EQ(KestOffloadProgressBanner::look(run(true, false, 3, 0.5), KestLanguage::en, false, false, true).action, QString());
+    EXPECT_EQ(KestOffloadProgressBanner::look(run(true, false, 3, 0.5), KestLanguage::en, false, false, true).action,
+              QString());
 
     auto noTarget = run(true, false, 1, 0.1);
     noTarget.targetBytes = 0;
@@ -182,28 +189,41 @@ TEST(KestOffloadProgressBanner, StatesBadgesAndActions) {
     EXPECT_EQ(both.steps[1].backgroundOpacity, 0.22);
     EXPECT_EQ(both.steps[1].color, KestGlassTokens::success());
 
-    struct Accent { const char* pressure; bool finished; QColor color; };
-    for (const Accent& row : {Accent{"critical", false, KestGlassTokens::danger()}, {"warning", false, KestGlassTokens::warning()},
-                              {"Critical", false, KestGlassTokens::accentViolet()}, {"", false, KestGlassTokens::accentViolet()},
+    struct Accent {
+        const char* pressure;
+        bool finished;
+        QColor color;
+    };
+    for (const Accent& row : {Accent{"critical", false, KestGlassTokens::danger()},
+                              {"warning", false, KestGlassTokens::warning()},
+                              {"Critical", false, KestGlassTokens::accentViolet()},
+                              {"", false, KestGlassTokens::accentViolet()},
                               {"critical", true, KestGlassTokens::success()}})
-        EXPECT_EQ(KestOffloadProgressBanner::look(run(!row.finished, row.finished, 1, 0.2, row.pressure), KestLanguage::en, false,
-                                                  false, false)
+        EXPECT_EQ(KestOffloadProgressBanner::look(run(!row.finished, row.finished, 1, 0.2, row.pressure),
+                                                  KestLanguage::en, false, false, false)
                       .accentColor,
                   row.color)
             << row.pressure;
 
-    EXPECT_TRUE(KestOffloadProgressBanner::look(run(true, false, 2, 0.4), KestLanguage::en, true, false, false).steps.isEmpty());
-    const auto turkishSteps = KestOffloadProgressBanner::look(run(true, false, 2, 0.4), KestLanguage::tr, false, false, false);
+    EXPECT_TRUE(KestOffloadProgressBanner::look(run(true, false, 2, 0.4), KestLanguage::en, true, false, false)
+                    .steps.isEmpty());
+    const auto turkishSteps =
+        KestOffloadProgressBanner::look(run(true, false, 2, 0.4), KestLanguage::tr, false, false, false);
     EXPECT_EQ(turkishSteps.steps[3].title, QStringLiteral("4. İade & Sonuç"));
 }
 
 TEST(KestOffloadProgressBanner, PercentageAndBarFromAClampedFraction) {
-    struct Row { double fraction; qint64 percent; double fill; };  // fill for 200 points offered
+    struct Row {
+        double fraction;
+        qint64 percent;
+        double fill;
+    };  // fill for 200 points offered
     const double inf = std::numeric_limits<double>::infinity();
-    const Row rows[] = {{0, 0, 0}, {0.004, 0, 6}, {0.005, 1, 6}, {0.5, 50, 100}, {1, 100, 200}, {3, 100, 200},
-                        {-0.5, 0, 0}, {std::nan(""), 0, 0}, {inf, 100, 200}, {1e300, 100, 200}};
+    const Row rows[] = {{0, 0, 0},     {0.004, 0, 6}, {0.005, 1, 6},        {0.5, 50, 100},  {1, 100, 200},
+                        {3, 100, 200}, {-0.5, 0, 0},  {std::nan(""), 0, 0}, {inf, 100, 200}, {1e300, 100, 200}};
     for (const Row& row : rows) {
-        const auto look = KestOffloadProgressBanner::look(run(true, false, 1, row.fraction), KestLanguage::en, false, false, false);
+        const auto look =
+            KestOffloadProgressBanner::look(run(true, false, 1, row.fraction), KestLanguage::en, false, false, false);
         EXPECT_EQ(look.percentage, row.percent) << row.fraction;
         EXPECT_DOUBLE_EQ(KestOffloadProgressBanner::fillWidth(look.fraction, 200), row.fill) << row.fraction;
     }
@@ -237,7 +257,8 @@ TEST(KestOffloadProgressBanner, ActionsOnlyWhenOfferedAndRecomputedOnlyOnChange)
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(dismissals, 0);
     const int before = changed.count();
-    for (int frame = 0; frame < 600; ++frame) banner.setProgress(run(true, false, 2, 0.3));
+    for (int frame = 0; frame < 600; ++frame)
+        banner.setProgress(run(true, false, 2, 0.3));
     EXPECT_EQ(changed.count(), before);
     banner.setProgress(run(false, true, 4, 1));
     banner.dismiss();

@@ -2,16 +2,19 @@
 #include "KestKit/Design/KestGlassComponents.h"
 #include "KestKit/Design/KestSymbols.h"
 
+#include <gtest/gtest.h>
 #include <QFont>
 #include <QRawFont>
-#include <gtest/gtest.h>
 
 // Every symbol name the design views ask for; a view that adds a name adds it here too.
 TEST(KestSymbolsTest, EveryNameTheViewsUseHasAGlyph) {
     QStringList used{QStringLiteral("chevron.down"), QStringLiteral("chevron.right"),
-                     KestToastBanner(QString(), true).iconSymbolName(), KestToastBanner(QString(), false).iconSymbolName()};
-    for (KestExperienceMode mode : KestExperienceModeAllCases()) used.append(symbolName(mode));
-    for (const QString& name : used) EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
+                     KestToastBanner(QString(), true).iconSymbolName(),
+                     KestToastBanner(QString(), false).iconSymbolName()};
+    for (KestExperienceMode mode : KestExperienceModeAllCases())
+        used.append(symbolName(mode));
+    for (const QString& name : used)
+        EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
 }
 
 TEST(KestSymbolsTest, EveryGlyphOfTheTableIsInTheIconFont) {
@@ -23,8 +26,8 @@ TEST(KestSymbolsTest, EveryGlyphOfTheTableIsInTheIconFont) {
 }
 
 TEST(KestSymbolsTest, UnknownNamesGiveNoGlyph) {
-    for (const QString& name : {QString(), QStringLiteral("checkmark.circle"), QStringLiteral("CHEVRON.DOWN"),
-                                QString(10000, QChar(u'x'))}) {
+    for (const QString& name :
+         {QString(), QStringLiteral("checkmark.circle"), QStringLiteral("CHEVRON.DOWN"), QString(10000, QChar(u'x'))}) {
         EXPECT_EQ(kestSymbolCodePoint(name), std::nullopt);
         EXPECT_TRUE(kestSymbolGlyph(name).isEmpty());
     }

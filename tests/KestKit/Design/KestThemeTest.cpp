@@ -1,9 +1,9 @@
 #include "KestKit/Design/KestAtmosphericBackground.h"
 #include "KestKit/Design/KestTheme.h"
 
+#include <gtest/gtest.h>
 #include <QJsonValue>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -32,7 +32,7 @@ TEST(KestThemeTest, HexReadsTheLow24BitsAndClampsOpacity) {
         {0xFF7CA4FF, 1, 0x7C, 0xA4, 0xFF, 1},  // the top byte is ignored
         {0xFFFFFFFF, 0.5, 255, 255, 255, 0.5},
         {0x000000, 0, 0, 0, 0, 0},
-        {0x123456, 7, 0x12, 0x34, 0x56, 1},   // out of range never makes an invalid colour
+        {0x123456, 7, 0x12, 0x34, 0x56, 1},  // out of range never makes an invalid colour
         {0x123456, -3, 0x12, 0x34, 0x56, 0},
         {0x123456, nan, 0x12, 0x34, 0x56, 1},
         {0x123456, std::numeric_limits<double>::infinity(), 0x12, 0x34, 0x56, 1},
@@ -53,7 +53,8 @@ TEST(KestThemeTest, PalettesDecodeExactlyAndListInOrder) {
     ASSERT_EQ(all.size(), 9);
     EXPECT_EQ(all.first(), KestProductPalette::deepViolet);
     EXPECT_EQ(all.last(), KestProductPalette::deepCyan);
-    for (KestProductPalette p : all) EXPECT_EQ(KestProductPaletteFromJson(toJson(p)), p) << rawValue(p).toStdString();
+    for (KestProductPalette p : all)
+        EXPECT_EQ(KestProductPaletteFromJson(toJson(p)), p) << rawValue(p).toStdString();
 }
 
 TEST(KestThemeTest, RgbStopsAreTheGroundStopsRoundedToThreeDecimals) {

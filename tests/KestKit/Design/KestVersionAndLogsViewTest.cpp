@@ -2,14 +2,14 @@
 // clock: reading off the GUI thread, the filters and the 120-row cap, Copy, Folder, Clear, the fallback
 // records, the clock column and the badge's texts; bad log lines cost only themselves.
 #include "KestKit/Design/KestVersionAndLogsView.h"
-#include "support/FakeDesktop.h"
 #include "KestKit/UI/KestKitServices.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeScheduler.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,8 +24,9 @@ struct ViewerFixture {
     std::unique_ptr<KestVersionLogsViewState> state;
 
     ViewerFixture() {
-        logger = std::make_unique<KestAppLogger>(QStringLiteral("Lensmere"), folder.filePath("logs"), 64 << 20, 2,
-                                                 [] { return KestAppVersion{"1.4.2", "87"}; });
+        logger = std::make_unique<KestAppLogger>(QStringLiteral("Lensmere"), folder.filePath("logs"), 64 << 20, 2, [] {
+            return KestAppVersion{"1.4.2", "87"};
+        });
         services.scheduler = &scheduler;
         services.clipboard = &clipboard;
         services.fileManager = &reveal;
@@ -52,7 +53,8 @@ struct ViewerFixture {
 
 TEST(KestVersionAndLogsViewTest, ReloadReadsOffTheGuiThreadAndFiltersWithTheCap) {
     ViewerFixture f;
-    for (int i = 0; i < 130; ++i) f.logger->debug(QStringLiteral("debug %1").arg(i), QStringLiteral("cat"));
+    for (int i = 0; i < 130; ++i)
+        f.logger->debug(QStringLiteral("debug %1").arg(i), QStringLiteral("cat"));
     f.logger->info(QStringLiteral("info"), QStringLiteral("cat"));
     f.logger->error(QStringLiteral("error <b>bold</b>\u0007\nnext"), QStringLiteral("io"));
     // Torn, CR LF, bad UTF-8 and over-long lines cost only themselves.
@@ -153,16 +155,18 @@ TEST(KestVersionAndLogsViewTest, ReleasesAreThisAppsNewestFirstElseTheFallback) 
     fallback.app = QStringLiteral("Lensmere");
     fallback.toVersion = QStringLiteral("0.9.0");
     f.state->setFallbackReleases({fallback});
-    f.writeReleaseLog(R"({"timestamp":"2026-01-01T00:00:00Z","app":"Other","toVersion":"3.0.0"})" "\n");
+    f.writeReleaseLog(R"({"timestamp":"2026-01-01T00:00:00Z","app":"Other","toVersion":"3.0.0"})"
+                      "\n");
     f.state->reloadAll();
     f.scheduler.runUntilIdle();
     ASSERT_EQ(f.state->releases().size(), 1);
     EXPECT_EQ(f.state->releases()[0].toVersion, QStringLiteral("0.9.0"));
 
-    f.writeReleaseLog(R"({"timestamp":"2026-01-01T00:00:00Z","app":"lensmere","toVersion":"1.0.0","toBuild":10,"summary":"","details":["one"]})"
-                      "\nnot json\n"
-                      R"({"timestamp":"2026-02-03T00:00:00Z","app":"Lensmere","toVersion":"1.1.0","toBuild":11,"summary":"S","summary_i18n":{"tr":"Ö"}})"
-                      "\n");
+    f.writeReleaseLog(
+        R"({"timestamp":"2026-01-01T00:00:00Z","app":"lensmere","toVersion":"1.0.0","toBuild":10,"summary":"","details":["one"]})"
+        "\nnot json\n"
+        R"({"timestamp":"2026-02-03T00:00:00Z","app":"Lensmere","toVersion":"1.1.0","toBuild":11,"summary":"S","summary_i18n":{"tr":"Ö"}})"
+        "\n");
     f.state->reloadAll();
     f.scheduler.runUntilIdle();
     const QVariantList releases = f.state->releaseList();
@@ -177,11 +181,10 @@ TEST(KestVersionAndLogsViewTest, ReleasesAreThisAppsNewestFirstElseTheFallback) 
 }
 
 TEST(KestVersionAndLogsViewTest, ClockColumnAndBadgeTexts) {
-    const QList<QPair<QString, QString>> clocks{{"2026-03-04T05:06:07.890Z", "05:06:07"},
-                                                {"20260304 050607", "20260304"},
-                                                {"T12", "12"},
-                                                {"short", "short"}};
-    for (const auto& [stamp, clock] : clocks) EXPECT_EQ(KestVersionLogsViewState::clockPart(stamp), clock);
+    const QList<QPair<QString, QString>> clocks{
+        {"2026-03-04T05:06:07.890Z", "05:06:07"}, {"20260304 050607", "20260304"}, {"T12", "12"}, {"short", "short"}};
+    for (const auto& [stamp, clock] : clocks)
+        EXPECT_EQ(KestVersionLogsViewState::clockPart(stamp), clock);
     EXPECT_EQ(KestVersionLogsViewState::plainLine(QString(1000, u'a')).size(), 301);
 
     KestVersionBadgeModel badge;

@@ -4,12 +4,12 @@
 #include "KestKit/Design/KestSuiteStatusActions.h"
 #include "support/FakeScheduler.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace SuiteActionsTest {
 

@@ -1,15 +1,15 @@
 // Hot keys need a real X server: this program starts its own Xvfb, then runs on the xcb platform.
 #include "KestKit/System/KestGlobalHotkey.h"
 
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 namespace {
 
@@ -49,7 +49,8 @@ struct OtherClient {
         free(codes);
         xcb_key_symbols_free(symbols);
         xcb_generic_error_t* error = xcb_request_check(
-            connection, xcb_grab_key_checked(connection, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            connection,
+            xcb_grab_key_checked(connection, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         free(error);
         return error == nullptr;
     }
@@ -59,11 +60,12 @@ struct OtherClient {
 
 TEST(KestHotkeyDescriptorTest, CodesAsAnObjectOfTwoWholeNumbers) {
     const KestHotkeyDescriptor descriptor{kK, KestHotkeyDescriptor::cmdShiftFlag};
-    EXPECT_EQ(QJsonDocument(descriptor.toJson()).toJson(QJsonDocument::Compact), R"({"carbonModifiers":768,"keyCode":40})");
+    EXPECT_EQ(QJsonDocument(descriptor.toJson()).toJson(QJsonDocument::Compact),
+              R"({"carbonModifiers":768,"keyCode":40})");
     EXPECT_EQ(KestHotkeyDescriptor::fromJson(descriptor.toJson()), descriptor);
-    for (const char* bad : {R"({"keyCode":40})", R"({"keyCode":40,"carbonModifiers":"768"})",
-                            R"({"keyCode":-1,"carbonModifiers":0})", R"({"keyCode":4294967296,"carbonModifiers":0})",
-                            R"({"keyCode":1.5,"carbonModifiers":0})"})
+    for (const char* bad :
+         {R"({"keyCode":40})", R"({"keyCode":40,"carbonModifiers":"768"})", R"({"keyCode":-1,"carbonModifiers":0})",
+          R"({"keyCode":4294967296,"carbonModifiers":0})", R"({"keyCode":1.5,"carbonModifiers":0})"})
         EXPECT_EQ(KestHotkeyDescriptor::fromJson(QJsonDocument::fromJson(bad).object()), std::nullopt) << bad;
     EXPECT_EQ(KestHotkeyDescriptor::cmdOptionFlag, 2304u);
     EXPECT_EQ(kestKeysymForKeyCode(0x00), quint32('a'));
@@ -103,8 +105,8 @@ TEST(KestGlobalHotkeyManagerTest, RefusalsUseUpTheirIdentifierAndStoreNothing) {
     KestGlobalHotkeyManager manager;
     ASSERT_EQ(manager.registerHotkey({kK, KestHotkeyDescriptor::cmdShiftFlag}, [] {}), 1u);
     EXPECT_EQ(manager.registerHotkey({kJ, KestHotkeyDescriptor::cmdOptionFlag}, [] {}), std::nullopt);  // held
-    EXPECT_EQ(manager.registerHotkey({0x0A, 256}, [] {}), std::nullopt);                              // no such key
-    EXPECT_EQ(manager.registerHotkey({kK, 256 | 1}, [] {}), std::nullopt);                           // unknown bit
+    EXPECT_EQ(manager.registerHotkey({0x0A, 256}, [] {}), std::nullopt);                                // no such key
+    EXPECT_EQ(manager.registerHotkey({kK, 256 | 1}, [] {}), std::nullopt);                              // unknown bit
     EXPECT_EQ(manager.registerHotkey({0x00, 256}, [] {}), 5u);
     EXPECT_EQ(manager.registeredCount(), 2);
     manager.unregisterAll();

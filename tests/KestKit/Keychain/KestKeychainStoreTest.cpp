@@ -1,10 +1,10 @@
 // Runs against a real Secret Service on a private session bus (tests/support/with-secret-service.sh).
 #include "KestKit/Cloud/KestKeychainStore.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <exception>
-#include <gtest/gtest.h>
 #include <thread>
 #include <type_traits>
 
@@ -41,7 +41,8 @@ auto offGuiThread(F body) {
 }  // namespace
 
 TEST(KestKeychainStoreTest, ASaveReplacesAndSecretsAreKeptPerServiceAndAccount) {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "no session bus: run under dbus-run-session";
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        << "no session bus: run under dbus-run-session";
     const int guiCallsBefore = KestKeychainStore::guiThreadCalls();
     offGuiThread([] {
         KestKeychainStore::save("first", "kest.test", "anna");
@@ -88,7 +89,8 @@ TEST(KestKeychainStoreTest, WithoutASecretServiceASaveFailsAndNothingIsFound) {
 }
 
 TEST(KestKeychainChild, NoServiceMeansAnErrorAndNoSecret) {
-    if (qEnvironmentVariableIsEmpty("KEST_KEYCHAIN_CHILD")) GTEST_SUCCEED() << "runs in the child of the test above";
+    if (qEnvironmentVariableIsEmpty("KEST_KEYCHAIN_CHILD"))
+        GTEST_SUCCEED() << "runs in the child of the test above";
     else {
         EXPECT_THROW(offGuiThread([] { KestKeychainStore::save("x", "kest.test", "child"); }), KestError);
         EXPECT_EQ(offGuiThread([] { return KestKeychainStore::load("kest.test", "child"); }), std::nullopt);

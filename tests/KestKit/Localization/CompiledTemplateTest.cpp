@@ -23,7 +23,8 @@ TEST(CompiledTemplate, FindsValuesByTheShortestMatchAndFillsThem) {
     const std::vector<Row> rows{
         {"Page {0} of {1}", "Seite {0} von {1}", QStringLiteral("Page 3 of 10"), QStringLiteral("Seite 3 von 10")},
         {"Page {0} of {1}", "Seite {0} von {1}", QStringLiteral("Page  of 10"), std::nullopt},
-        {"Page {0} of {1}", "Seite {0} von {1}", QStringLiteral("Page 3 of 10 of 20"), QStringLiteral("Seite 3 von 10 of 20")},
+        {"Page {0} of {1}", "Seite {0} von {1}", QStringLiteral("Page 3 of 10 of 20"),
+         QStringLiteral("Seite 3 von 10 of 20")},
         {"Page {0} of {1}", "Seite {0} von {1}", QStringLiteral("Page 3 of "), std::nullopt},
         {"Page {0} of {1}", "Seite {0} von {1}", QStringLiteral("Chapter 3 of 10"), std::nullopt},
         {"{0} files", "{0} Dateien", QStringLiteral("12 files"), QStringLiteral("12 Dateien")},
@@ -33,7 +34,8 @@ TEST(CompiledTemplate, FindsValuesByTheShortestMatchAndFillsThem) {
         {"{0} of {1} done", "{1} / {0}", QStringLiteral("3 of 7 done"), QStringLiteral("7 / 3")},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(fill(row.source, row.target, row.text), row.expected) << row.source << " / " << row.text.toStdString();
+        EXPECT_EQ(fill(row.source, row.target, row.text), row.expected)
+            << row.source << " / " << row.text.toStdString();
     }
 }
 
@@ -71,14 +73,15 @@ TEST(CompiledTemplate, CountsAndCutsUserPerceivedCharacters) {
 }
 
 TEST(LoadedLanguageCatalog, LooksUpKeysThenTextsThenPatterns) {
-    const LoadedLanguageCatalog catalog(
-        {{QStringLiteral("save.button"), QStringLiteral("Sichern")}, {QStringLiteral("Save"), QStringLiteral("Speichern")},
-         {QStringLiteral("Empty"), QString()}, {QStringLiteral("OK"), QStringLiteral("Gut")}},
-        {{QStringLiteral("Page {0} of {1}"), QStringLiteral("Seite {0} von {1}")},
-         {QStringLiteral("{0} files"), QStringLiteral("{0} Dateien")},
-         {QStringLiteral("{0}: {1}"), QStringLiteral("never used")},
-         {QStringLiteral("Pa{0}"), QStringLiteral("short {0}")},
-         {QStringLiteral("Dropped {0}"), QString()}});
+    const LoadedLanguageCatalog catalog({{QStringLiteral("save.button"), QStringLiteral("Sichern")},
+                                         {QStringLiteral("Save"), QStringLiteral("Speichern")},
+                                         {QStringLiteral("Empty"), QString()},
+                                         {QStringLiteral("OK"), QStringLiteral("Gut")}},
+                                        {{QStringLiteral("Page {0} of {1}"), QStringLiteral("Seite {0} von {1}")},
+                                         {QStringLiteral("{0} files"), QStringLiteral("{0} Dateien")},
+                                         {QStringLiteral("{0}: {1}"), QStringLiteral("never used")},
+                                         {QStringLiteral("Pa{0}"), QStringLiteral("short {0}")},
+                                         {QStringLiteral("Dropped {0}"), QString()}});
     EXPECT_EQ(catalog.lookup(QStringLiteral("save.button"), QStringLiteral("Save")), QStringLiteral("Sichern"));
     EXPECT_EQ(catalog.lookup(QStringLiteral("missing.key"), QStringLiteral("Save")), QStringLiteral("Speichern"));
     EXPECT_EQ(catalog.lookup(std::nullopt, QStringLiteral("Empty")), std::nullopt);
@@ -95,8 +98,8 @@ TEST(LoadedLanguageCatalog, LooksUpKeysThenTextsThenPatterns) {
 }
 
 TEST(LoadedLanguageCatalog, TwoCharacterTextsNeverReachThePatterns) {
-    const LoadedLanguageCatalog catalog({}, {{QStringLiteral("G{0}"), QStringLiteral("never")},
-                                             {QStringLiteral("Go{0}"), QStringLiteral("x{0}")}});
+    const LoadedLanguageCatalog catalog(
+        {}, {{QStringLiteral("G{0}"), QStringLiteral("never")}, {QStringLiteral("Go{0}"), QStringLiteral("x{0}")}});
     EXPECT_EQ(catalog.lookup(std::nullopt, QStringLiteral("Go")), std::nullopt);
     EXPECT_EQ(catalog.lookup(std::nullopt, QStringLiteral("Gox")), QStringLiteral("xx"));
     EXPECT_TRUE(LoadedLanguageCatalog::empty().isEmpty());

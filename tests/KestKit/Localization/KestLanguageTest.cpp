@@ -1,8 +1,8 @@
 #include "KestKit/Localization/KestLanguage.h"
 
+#include <gtest/gtest.h>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,8 +36,9 @@ struct ChangeRecorder {
     std::vector<KestLanguage> languages;
     QMetaObject::Connection connection;
     ChangeRecorder() {
-        connection = QObject::connect(&KestLanguageNotifications::shared(), &KestLanguageNotifications::kestLanguageDidChange,
-                                      [this](KestLanguage language) { languages.push_back(language); });
+        connection =
+            QObject::connect(&KestLanguageNotifications::shared(), &KestLanguageNotifications::kestLanguageDidChange,
+                             [this](KestLanguage language) { languages.push_back(language); });
     }
     ~ChangeRecorder() { QObject::disconnect(connection); }
 };
@@ -46,19 +47,44 @@ struct ChangeRecorder {
 
 TEST(KestLanguage, MatchesSystemAndHandWrittenTags) {
     const std::vector<std::pair<const char*, std::optional<QString>>> table{
-        {"en_US", "en"}, {"  de\n", "de"}, {"de_AT", "de"}, {"pt", "pt-BR"}, {"pt_PT", "pt-PT"},
-        {"pt-AO", "pt-BR"}, {"PT-br", "pt-BR"}, {"zh", "zh-Hans"}, {"zh-CN", "zh-Hans"}, {"zh-TW", "zh-Hant"},
-        {"zh-HK", "zh-Hant"}, {"zh-MO", "zh-Hant"}, {"zh-Hant-TW", "zh-Hant"}, {"zh_TW", "zh-Hant"},
-        {"ZH-HANT", "zh-Hant"}, {"zh-Hant-HK", "zh-Hant"}, {"no", "nb"}, {"nn-NO", "nb"}, {"nb", "nb"},
-        {"iw-IL", "he"}, {"in", "id"}, {"es-419", "es"}, {"-en", "en"}, {"tr-TR", "tr"},
-        {"fil", std::nullopt}, {"sr-Latn", std::nullopt}, {"", std::nullopt}, {"_", std::nullopt},
-        {"   ", std::nullopt}, {"C", std::nullopt},
+        {"en_US", "en"},
+        {"  de\n", "de"},
+        {"de_AT", "de"},
+        {"pt", "pt-BR"},
+        {"pt_PT", "pt-PT"},
+        {"pt-AO", "pt-BR"},
+        {"PT-br", "pt-BR"},
+        {"zh", "zh-Hans"},
+        {"zh-CN", "zh-Hans"},
+        {"zh-TW", "zh-Hant"},
+        {"zh-HK", "zh-Hant"},
+        {"zh-MO", "zh-Hant"},
+        {"zh-Hant-TW", "zh-Hant"},
+        {"zh_TW", "zh-Hant"},
+        {"ZH-HANT", "zh-Hant"},
+        {"zh-Hant-HK", "zh-Hant"},
+        {"no", "nb"},
+        {"nn-NO", "nb"},
+        {"nb", "nb"},
+        {"iw-IL", "he"},
+        {"in", "id"},
+        {"es-419", "es"},
+        {"-en", "en"},
+        {"tr-TR", "tr"},
+        {"fil", std::nullopt},
+        {"sr-Latn", std::nullopt},
+        {"", std::nullopt},
+        {"_", std::nullopt},
+        {"   ", std::nullopt},
+        {"C", std::nullopt},
     };
-    for (const auto& [tag, expected] : table) EXPECT_EQ(matchedCode(tag), expected) << "tag: " << tag;
+    for (const auto& [tag, expected] : table)
+        EXPECT_EQ(matchedCode(tag), expected) << "tag: " << tag;
 }
 
 TEST(KestLanguage, ResolvesTheFirstMatchingTagOrEnglish) {
-    EXPECT_EQ(KestLanguage::resolve({QStringLiteral("fil"), QStringLiteral("fr-CA"), QStringLiteral("de")}), KestLanguage::fr);
+    EXPECT_EQ(KestLanguage::resolve({QStringLiteral("fil"), QStringLiteral("fr-CA"), QStringLiteral("de")}),
+              KestLanguage::fr);
     EXPECT_EQ(KestLanguage::resolve({}), KestLanguage::en);
     EXPECT_EQ(KestLanguage::resolve({QStringLiteral("fil"), QStringLiteral("sr-Latn")}), KestLanguage::en);
 }
@@ -68,7 +94,8 @@ TEST(KestLanguage, CasesCarryTheirNamesAndCodes) {
     EXPECT_EQ(KestLanguage(KestLanguage::en).displayName(), QStringLiteral("English"));
     EXPECT_EQ(KestLanguage(KestLanguage::de).displayName(), QStringLiteral("Deutsch (German)"));
     EXPECT_EQ(KestLanguage(KestLanguage::tr).displayName(), QStringLiteral("Türkçe (Turkish)"));
-    EXPECT_EQ(KestLanguage(KestLanguage::ptPT).displayName(), QStringLiteral("Português (Portugal) (Portuguese (Portugal))"));
+    EXPECT_EQ(KestLanguage(KestLanguage::ptPT).displayName(),
+              QStringLiteral("Português (Portugal) (Portuguese (Portugal))"));
     EXPECT_EQ(KestLanguage(KestLanguage::zhHant).shortCode(), QStringLiteral("ZH-TW"));
     EXPECT_EQ(KestLanguage(KestLanguage::ptBR).shortCode(), QStringLiteral("PT"));
     EXPECT_EQ(KestLanguage(KestLanguage::uk).shortCode(), QStringLiteral("UK"));
@@ -89,7 +116,8 @@ TEST(KestLanguage, CasesCarryTheirNamesAndCodes) {
 
 TEST(KestLanguage, SortedCasesFollowEnglishNames) {
     QStringList codes;
-    for (const KestLanguage language : KestLanguage::sortedCases()) codes << language.rawValue();
+    for (const KestLanguage language : KestLanguage::sortedCases())
+        codes << language.rawValue();
     EXPECT_EQ(codes.join(u' '),
               QStringLiteral("ar az bg ca zh-Hans zh-Hant hr cs da nl en fi fr de el he hi hu id it ja ko ms nb fa "
                              "pl pt-BR pt-PT ro ru sk es sv th tr uk vi"));
@@ -112,8 +140,10 @@ TEST(KestLanguage, StoredPreferenceFollowsTheSystemWhenAbsentBlankOrSystem) {
 TEST(KestLanguage, StoredTagsAreMatchedAndUnknownOnesFollowTheSystem) {
     LanguageSettings settings;
     const std::vector<std::pair<QString, KestLanguage>> table{
-        {QStringLiteral("  de "), KestLanguage::de}, {QStringLiteral("de_CH"), KestLanguage::de},
-        {QStringLiteral("pt-pt"), KestLanguage::ptPT}, {QStringLiteral("xx"), KestLanguage::fr},
+        {QStringLiteral("  de "), KestLanguage::de},
+        {QStringLiteral("de_CH"), KestLanguage::de},
+        {QStringLiteral("pt-pt"), KestLanguage::ptPT},
+        {QStringLiteral("xx"), KestLanguage::fr},
     };
     for (const auto& [stored, expected] : table) {
         settings.storeRaw(stored);
@@ -157,12 +187,14 @@ TEST(KestLanguage, ApplyFollowSystemSuppressesStoringAndNests) {
     KestLanguage::setCurrent(KestLanguage::de, settings.environment);
     ChangeRecorder spy;
 
-    KestLanguage::applyFollowSystem([&] {
-        KestLanguage::setCurrent(KestLanguage::it, settings.environment);
-        KestLanguage::applyFollowSystem([&] { KestLanguage::setCurrent(KestLanguage::ja, settings.environment); },
-                                        settings.environment);
-        KestLanguage::setCurrent(KestLanguage::ko, settings.environment);  // still inside the outer body
-    }, settings.environment);
+    KestLanguage::applyFollowSystem(
+        [&] {
+            KestLanguage::setCurrent(KestLanguage::it, settings.environment);
+            KestLanguage::applyFollowSystem([&] { KestLanguage::setCurrent(KestLanguage::ja, settings.environment); },
+                                            settings.environment);
+            KestLanguage::setCurrent(KestLanguage::ko, settings.environment);  // still inside the outer body
+        },
+        settings.environment);
     EXPECT_EQ(settings.stored().toString(), QStringLiteral("system"));
     ASSERT_EQ(spy.languages.size(), 5u);
     EXPECT_EQ(spy.languages[1], KestLanguage::it);
@@ -181,7 +213,8 @@ TEST(KestLanguage, DecodingNeverFailsOnTheValue) {
     EXPECT_EQ(KestLanguage::fromJson(QJsonValue(42), settings.environment), KestLanguage::it);
     EXPECT_EQ(KestLanguage::fromJson(QJsonValue(QStringLiteral("klingon")), settings.environment), KestLanguage::it);
     EXPECT_EQ(KestLanguage::fromJson(QJsonValue(QStringLiteral(" de_DE ")), settings.environment), KestLanguage::de);
-    EXPECT_EQ(KestLanguage::fromJson(QJsonValue(QStringLiteral("zh-Hant")), settings.environment), KestLanguage::zhHant);
+    EXPECT_EQ(KestLanguage::fromJson(QJsonValue(QStringLiteral("zh-Hant")), settings.environment),
+              KestLanguage::zhHant);
     EXPECT_EQ(KestLanguage(KestLanguage::ptBR).toJson(), QJsonValue(QStringLiteral("pt-BR")));
 }
 

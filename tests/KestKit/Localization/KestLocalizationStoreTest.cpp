@@ -4,11 +4,11 @@
 #include "KestKit/Localization/KestLocalizationStore.h"
 #include "support/LZFSETestEncoder.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -64,11 +64,13 @@ TEST(KestLanguagePackReader, RefusesWhatIsNotAPack) {
     EXPECT_EQ(kindOf(QStringLiteral("c.json"), QByteArray()), Kind::notJSON);
     EXPECT_EQ(kindOf(QStringLiteral("d.json.lzfse"), plain), Kind::badCompression);
     EXPECT_EQ(kindOf(QStringLiteral("e.json.lzfse"), lzfse(plain).chopped(3)), Kind::badCompression);
-    EXPECT_EQ(kindOf(QStringLiteral("f.json"), QByteArray(KestLanguagePackReader::maximumPackBytes + 1, ' ')), Kind::tooLarge);
-    EXPECT_EQ(kindOf(QStringLiteral("g.json.LZFSE"), lzfse(plain)), std::nullopt);  // the extension in any case
+    EXPECT_EQ(kindOf(QStringLiteral("f.json"), QByteArray(KestLanguagePackReader::maximumPackBytes + 1, ' ')),
+              Kind::tooLarge);
+    EXPECT_EQ(kindOf(QStringLiteral("g.json.LZFSE"), lzfse(plain)), std::nullopt);      // the extension in any case
     EXPECT_EQ(kindOf(QStringLiteral("h.json"), "\xEF\xBB\xBF" + plain), std::nullopt);  // a byte-order mark is fine
     QDir(dir.path()).mkdir(QStringLiteral("folder.json"));
-    EXPECT_THROW(KestLanguagePackReader::readDocument(dir.filePath(QStringLiteral("folder.json"))), KestLanguagePackError);
+    EXPECT_THROW(KestLanguagePackReader::readDocument(dir.filePath(QStringLiteral("folder.json"))),
+                 KestLanguagePackError);
     // A stream that would inflate past the bound is refused before it is parsed.
     const QByteArray huge = lzfse(QByteArray(KestLanguagePackReader::maximumPackBytes + 16, ' '));
     EXPECT_LT(huge.size(), KestLanguagePackReader::maximumPackBytes);
@@ -81,15 +83,20 @@ TEST(KestLocalizationStore, SearchesFoldersInPrecedenceOrder) {
     EXPECT_EQ(store.candidateDirectories(),
               (QStringList{tree.first, tree.second, tree.folders.customFolder(), tree.folders.installedPacks,
                            tree.folders.sharedSuiteFolder(), tree.folders.buildTreePacks}));
-    const QList<QString> folders{tree.build(""), tree.shared(""), tree.installed(""), tree.custom(""),
-                                 tree.second + QLatin1Char('/'), tree.first + QLatin1Char('/')};
+    const QList<QString> folders{tree.build(""),
+                                 tree.shared(""),
+                                 tree.installed(""),
+                                 tree.custom(""),
+                                 tree.second + QLatin1Char('/'),
+                                 tree.first + QLatin1Char('/')};
     // Each folder from the lowest up adds its own key and overrides "Level".
     for (int i = 0; i < folders.size(); ++i) {
         writeFile(folders[i] + QStringLiteral("de.json"),
                   QStringLiteral(R"J({"Level":"%1","Key%1":"v%1","Blank":""})J").arg(i).toUtf8());
     }
     EXPECT_EQ(de(store, "Level"), QStringLiteral("5"));
-    for (int i = 0; i < folders.size(); ++i) EXPECT_EQ(de(store, qPrintable(QStringLiteral("Key%1").arg(i))), QStringLiteral("v%1").arg(i));
+    for (int i = 0; i < folders.size(); ++i)
+        EXPECT_EQ(de(store, qPrintable(QStringLiteral("Key%1").arg(i))), QStringLiteral("v%1").arg(i));
     EXPECT_EQ(de(store, "Blank"), QStringLiteral("Blank"));
 }
 
@@ -107,7 +114,9 @@ TEST(KestLocalizationStore, CompressedPackHidesThePlainOneUnlessCorrupt) {
     writeFile(tree.installed(QStringLiteral("fr.json.lzfse")), lzfse(R"J({"strings":{"Open":"Ouvrir (lzfse)"}})J"));
     writeFile(tree.installed(QStringLiteral("fr.json")), R"J({"Open":"Ouvrir","Save":"Enregistrer"})J");
     KestLocalizationStore store({}, tree.folders);
-    const auto fr = [&](const char* en) { return store.resolve(std::nullopt, QString::fromUtf8(en), QString(), KestLanguage::fr); };
+    const auto fr = [&](const char* en) {
+        return store.resolve(std::nullopt, QString::fromUtf8(en), QString(), KestLanguage::fr);
+    };
     EXPECT_EQ(fr("Open"), QStringLiteral("Ouvrir (lzfse)"));
     EXPECT_EQ(fr("Save"), QStringLiteral("Save"));
 
@@ -125,7 +134,9 @@ TEST(KestLocalizationStore, ReadsThePackFormThenTheFlatForm) {
         writeFile(tree.installed(QStringLiteral("it.json.lzfse")), lzfse(compressedPack));
         store.reloadCatalogs();
     };
-    const auto it = [&](const char* en) { return store.resolve(std::nullopt, QString::fromUtf8(en), QString(), KestLanguage::it); };
+    const auto it = [&](const char* en) {
+        return store.resolve(std::nullopt, QString::fromUtf8(en), QString(), KestLanguage::it);
+    };
     // No strings and no templates: read again as a flat table, so "code" becomes a text.
     use(R"J({"code":"it","nativeName":"Italiano"})J");
     EXPECT_EQ(it("code"), QStringLiteral("it"));
@@ -168,7 +179,8 @@ TEST(KestLocalizationStore, CachesCataloguesUntilReloadedOrAFolderIsRegistered) 
 
 TEST(KestLocalizationStore, ResolvesOverridesEnglishTurkishAndFallbackParents) {
     PackTree tree;
-    writeFile(tree.installed(QStringLiteral("pt-BR.json")), R"J({"Open":"Abrir (BR)","Only BR":"Só BR","menu.open":"Abrir menu"})J");
+    writeFile(tree.installed(QStringLiteral("pt-BR.json")),
+              R"J({"Open":"Abrir (BR)","Only BR":"Só BR","menu.open":"Abrir menu"})J");
     writeFile(tree.installed(QStringLiteral("pt-PT.json")), R"J({"Open":"Abrir (PT)"})J");
     writeFile(tree.installed(QStringLiteral("en.json")), R"J({"Open":"Never"})J");
     writeFile(tree.installed(QStringLiteral("tr.json")), R"J({"Open":"Never"})J");
@@ -207,13 +219,15 @@ TEST(KestLocalizationStore, LoadingOverridesReportsErrorsAndKeepsTheOldOnes) {
     const QString good = dir.filePath(QStringLiteral("good.json.lzfse"));
     writeFile(good, lzfse(R"J({"strings":{"Open":"Custom"},"templates":{"A {0}":"B {0}"}})J"));
     store.loadJSONPack(good);
-    EXPECT_EQ(store.resolve(std::nullopt, QStringLiteral("Open"), QString(), KestLanguage::en), QStringLiteral("Custom"));
+    EXPECT_EQ(store.resolve(std::nullopt, QStringLiteral("Open"), QString(), KestLanguage::en),
+              QStringLiteral("Custom"));
 
     const QString bad = dir.filePath(QStringLiteral("bad.json"));
     writeFile(bad, R"J({"strings":{"Open":false}})J");
     EXPECT_THROW(store.loadJSONPack(bad), KestLanguagePackError);
     EXPECT_THROW(store.loadJSONPack(dir.filePath(QStringLiteral("missing.json"))), KestLanguagePackError);
-    EXPECT_EQ(store.resolve(std::nullopt, QStringLiteral("Open"), QString(), KestLanguage::en), QStringLiteral("Custom"));
+    EXPECT_EQ(store.resolve(std::nullopt, QStringLiteral("Open"), QString(), KestLanguage::en),
+              QStringLiteral("Custom"));
 
     const QString templatesOnly = dir.filePath(QStringLiteral("templates.json"));
     writeFile(templatesOnly, R"J({"templates":{"A {0}":"B {0}"}})J");
@@ -234,7 +248,8 @@ TEST(KestLocalizationStore, GermanTextsComeFromTheShippedPackPlainAndCompressed)
     const QString compressedFolder = dir.filePath(QStringLiteral("compressed"));
     writeFile(compressedFolder + QStringLiteral("/de.json.lzfse"),
               LZFSETestEncoder::encode(source.readAll(), LZFSETestEncoder::BlockKind::fseV2));
-    KestLocalizationStore compressedStore({}, KestLanguagePackFolders{dir.filePath(QStringLiteral("data")), compressedFolder, {}});
+    KestLocalizationStore compressedStore(
+        {}, KestLanguagePackFolders{dir.filePath(QStringLiteral("data")), compressedFolder, {}});
     EXPECT_EQ(de(compressedStore, "Open"), QStringLiteral("Öffnen"));
     EXPECT_EQ(de(compressedStore, "12 files"), QStringLiteral("12 Dateien"));
 }
@@ -250,7 +265,9 @@ TEST(KestLocalizationStore, StandardFoldersFollowTheProgramAndTheDataFolder) {
 }
 
 TEST(KestLocalization, KestTextEnglishAndTurkishNeedNoPacks) {
-    EXPECT_EQ(kestText(QStringLiteral("Save"), QStringLiteral("Kaydet"), std::nullopt, KestLanguage::tr), QStringLiteral("Kaydet"));
+    EXPECT_EQ(kestText(QStringLiteral("Save"), QStringLiteral("Kaydet"), std::nullopt, KestLanguage::tr),
+              QStringLiteral("Kaydet"));
     EXPECT_EQ(kestText(QStringLiteral("Save"), QString(), std::nullopt, KestLanguage::tr), QStringLiteral("Save"));
-    EXPECT_EQ(kestText(QStringLiteral("Save"), QStringLiteral("Kaydet"), std::nullopt, KestLanguage::en), QStringLiteral("Save"));
+    EXPECT_EQ(kestText(QStringLiteral("Save"), QStringLiteral("Kaydet"), std::nullopt, KestLanguage::en),
+              QStringLiteral("Save"));
 }

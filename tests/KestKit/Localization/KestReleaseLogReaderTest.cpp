@@ -2,12 +2,12 @@
 
 #include "KestKit/Utilities/KestAppVersion.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,7 +23,8 @@ protected:
 
     static QStringList summaries(const QList<KestReleaseLogRecord>& records) {
         QStringList out;
-        for (const auto& record : records) out.append(record.summary);
+        for (const auto& record : records)
+            out.append(record.summary);
         return out;
     }
 
@@ -133,9 +134,9 @@ TEST(KestReleaseLogRecord, ShortDateAndCodingOfAllKeys) {
     record.summaryI18n = {{"tr", "özet"}};
     record.detailsI18n = {{"tr", {"satır"}}};
     const QJsonObject json = record.toJson();
-    EXPECT_EQ(json.keys(), (QStringList{"app", "bumpKind", "details", "details_i18n", "fromBuild", "fromVersion",
-                                        "gitCommit", "section", "summary", "summary_i18n", "timestamp", "toBuild",
-                                        "toVersion"}));
+    EXPECT_EQ(json.keys(),
+              (QStringList{"app", "bumpKind", "details", "details_i18n", "fromBuild", "fromVersion", "gitCommit",
+                           "section", "summary", "summary_i18n", "timestamp", "toBuild", "toVersion"}));
     EXPECT_EQ(KestReleaseLogRecord::fromJson(json), record);
 }
 
@@ -155,7 +156,8 @@ TEST(KestReleaseLogReader, ShippedReleaseLogEndsAtThisVersion) {
         EXPECT_FALSE(record.localizedSummary(KestLanguage::tr).isEmpty());
     }
 
-    EXPECT_TRUE(KestReleaseLogReader::loadBundled(QStringLiteral("Lensmere"), {QDir::tempPath() + "/no-such"}).isEmpty());
+    EXPECT_TRUE(
+        KestReleaseLogReader::loadBundled(QStringLiteral("Lensmere"), {QDir::tempPath() + "/no-such"}).isEmpty());
     const QStringList defaults = KestReleaseLogReader::resourceFolders();
     ASSERT_EQ(defaults.size(), 2);
     EXPECT_EQ(defaults.front(), QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/lensmere"));

@@ -4,15 +4,15 @@
 #include "KestKit/System/KestLiveStatus.h"
 #include "SuiteTestSupport.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <QJsonArray>
 
-#include <cerrno>
-#include <cmath>
-#include <limits>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cmath>
+#include <limits>
 
 using SuiteTest::at;
 using SuiteTest::object;
@@ -33,7 +33,9 @@ KestMemoryLiveStatus memoryStatus() {
     return s;
 }
 
-QJsonObject memoryJson() { return *memoryStatus().toJson(); }
+QJsonObject memoryJson() {
+    return *memoryStatus().toJson();
+}
 
 }  // namespace
 
@@ -46,9 +48,9 @@ TEST(KestLiveStatus, FreshnessByAgeProcessAndLimit) {
     };
     const qint32 gone = SuiteTest::reapedPid();
     const Row rows[] = {
-        {-3, self, 3, true},   {-3, self, 2.9, false}, {-3.5, self, 3, false}, {2, self, 3, true},
-        {10, self, 5, false},  {5, self, 5, true},     {0, self, -1, false},   {0, self, std::nan(""), false},
-        {0, 0, 60, false},     {0, -1, 60, false},     {0, gone, 60, false},   {-18, self, 18, true},
+        {-3, self, 3, true},    {-3, self, 2.9, false}, {-3.5, self, 3, false}, {2, self, 3, true},
+        {10, self, 5, false},   {5, self, 5, true},     {0, self, -1, false},   {0, self, std::nan(""), false},
+        {0, 0, 60, false},      {0, -1, 60, false},     {0, gone, 60, false},   {-18, self, 18, true},
         {-19, self, 18, false},
     };
     for (const Row& row : rows) {
@@ -81,10 +83,12 @@ TEST(KestLiveStatus, AWriterOfAnotherUserCountsAsAlive) {
 
 TEST(KestLiveStatus, DatesOnlyInTheOneForm) {
     EXPECT_EQ(KestLiveStatus::dateFromText(QStringLiteral("2025-01-31T09:15:00Z")), at("2025-01-31T09:15:00Z"));
-    for (const char* bad : {"2025-01-31T09:15:00.5Z", "2025-01-31 09:15:00Z", "2025-01-31T09:15:00", "2025-01-31T09:15:00+00:00",
-                            "2025-02-30T09:15:00Z", "2025-01-31T24:00:00Z", "١٢٣٤-01-31T09:15:00Z", "1738314900", ""})
+    for (const char* bad :
+         {"2025-01-31T09:15:00.5Z", "2025-01-31 09:15:00Z", "2025-01-31T09:15:00", "2025-01-31T09:15:00+00:00",
+          "2025-02-30T09:15:00Z", "2025-01-31T24:00:00Z", "١٢٣٤-01-31T09:15:00Z", "1738314900", ""})
         EXPECT_FALSE(KestLiveStatus::dateFromText(QString::fromUtf8(bad))) << bad;
-    EXPECT_EQ(KestLiveStatus::dateText(at("2025-01-31T09:15:00Z").addMSecs(900)), QStringLiteral("2025-01-31T09:15:00Z"));
+    EXPECT_EQ(KestLiveStatus::dateText(at("2025-01-31T09:15:00Z").addMSecs(900)),
+              QStringLiteral("2025-01-31T09:15:00Z"));
     EXPECT_FALSE(KestLiveStatus::dateText(QDateTime()));
 }
 
@@ -113,13 +117,16 @@ TEST(KestLiveStatus, StrictRecordsFailWholeOnABadField) {
     };
     for (const Row& row : rows) {
         QJsonObject json = memoryJson();
-        if (row.value.isUndefined()) json.remove(QLatin1String(row.key));
-        else json.insert(QLatin1String(row.key), row.value);
+        if (row.value.isUndefined())
+            json.remove(QLatin1String(row.key));
+        else
+            json.insert(QLatin1String(row.key), row.value);
         EXPECT_FALSE(KestMemoryLiveStatus::fromJson(json)) << row.key;
     }
     // Out-of-range literals straight from the text, as another program may write them.
     QByteArray text = QJsonDocument(memoryJson()).toJson(QJsonDocument::Compact);
-    EXPECT_FALSE(KestMemoryLiveStatus::fromJson(object(QByteArray(text).replace("\"usedPercent\":0", "\"usedPercent\":1e400"))));
+    EXPECT_FALSE(
+        KestMemoryLiveStatus::fromJson(object(QByteArray(text).replace("\"usedPercent\":0", "\"usedPercent\":1e400"))));
     // −0 is an integer 0; INT64_MAX amounts are kept exactly.
     QJsonObject edge = object(QByteArray(text)
                                   .replace("\"swapFileCount\":0", "\"swapFileCount\":-0")
@@ -140,7 +147,8 @@ TEST(KestLiveStatus, OptionalFieldsAreLeftOutAndReadAsAbsent) {
     sensors.senderPID = self;
     sensors.thermalState = QStringLiteral("nominal");
     const QJsonObject json = *sensors.toJson();
-    for (const char* key : {"cpuTempCelsius", "gpuTempCelsius", "socTempCelsius", "fanMaxRPM", "systemWatts", "nvmeHealthPercent"})
+    for (const char* key :
+         {"cpuTempCelsius", "gpuTempCelsius", "socTempCelsius", "fanMaxRPM", "systemWatts", "nvmeHealthPercent"})
         EXPECT_FALSE(json.contains(QLatin1String(key))) << key;
     EXPECT_EQ(KestSensorsLiveStatus::fromJson(json), sensors);
 
@@ -187,8 +195,10 @@ TEST(KestLiveStatus, FocusSessionAndTaskReadersFillDefaultsAndBounds) {
     task.insert(QStringLiteral("dailyCapacityMinutes"), 10);
     task.insert(QStringLiteral("nextBestTaskMinutes"), 3);
     task.insert(QStringLiteral("overdueCount"), -4);
-    task.insert(QStringLiteral("studioWindowFrame"), QJsonObject{{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2},
-                                                                 {QStringLiteral("width"), -20}, {QStringLiteral("height"), 4}});
+    task.insert(QStringLiteral("studioWindowFrame"), QJsonObject{{QStringLiteral("x"), 1},
+                                                                 {QStringLiteral("y"), 2},
+                                                                 {QStringLiteral("width"), -20},
+                                                                 {QStringLiteral("height"), 4}});
     const auto planner = KestTodoLiveStatus::fromJson(task);
     ASSERT_TRUE(planner);
     EXPECT_EQ(planner->dailyCapacityMinutes, 30);
@@ -224,10 +234,13 @@ TEST(KestLiveStatus, ConstructorsClamp) {
     EXPECT_EQ(tunes.elapsedSeconds, 0);
     EXPECT_EQ(tunes.durationSeconds, 0);
     EXPECT_EQ(tunes.volume, 0);
-    const auto progress = KestMemoryOffloadLiveProgress::make(now, true, false, 2, 0, nan, "", "", "", "", 0, 0, {}, "");
+    const auto progress =
+        KestMemoryOffloadLiveProgress::make(now, true, false, 2, 0, nan, "", "", "", "", 0, 0, {}, "");
     EXPECT_EQ(progress.totalSteps, 1);
     EXPECT_EQ(progress.fractionCompleted, 0);
-    EXPECT_EQ(KestMemoryOffloadLiveProgress::make(now, true, false, 2, 4, 7, "", "", "", "", 0, 0, {}, "").fractionCompleted, 1);
+    EXPECT_EQ(
+        KestMemoryOffloadLiveProgress::make(now, true, false, 2, 4, 7, "", "", "", "", 0, 0, {}, "").fractionCompleted,
+        1);
     EXPECT_EQ(KestScreenRect::fromRect({5, 6, -20, nan}), (KestScreenRect{5, 6, 0, 0}));
     const KestScreenRect rect{1, 2, 3, 4};
     EXPECT_EQ(rect.nsRect().height, 4);
@@ -235,7 +248,8 @@ TEST(KestLiveStatus, ConstructorsClamp) {
                                            false, 140, -1, -1, nan, false)
                   .totalSeconds,
               1);
-    EXPECT_EQ(KestTodoLiveStatus::make(now, self, -1, 0, 0, 0, 0, 10, {}, {}, 2, {}, {}, false).dailyCapacityMinutes, 30);
+    EXPECT_EQ(KestTodoLiveStatus::make(now, self, -1, 0, 0, 0, 0, 10, {}, {}, 2, {}, {}, false).dailyCapacityMinutes,
+              30);
 
     constexpr KestSuiteApp memory = KestSuiteApp::of(KestAppIdentity::kestMemory);
     using Tone = KestLiveActivityTile::Tone;
@@ -253,11 +267,12 @@ TEST(KestLiveStatus, ConstructorsClamp) {
 }
 
 TEST(KestLiveStatus, TileMemberAndToneAreExact) {
-    const auto tile = KestLiveActivityTile::make(KestSuiteApp::of(KestAppIdentity::kestTodo), now, self, "Today", "Bugün",
-                                                 "3", QStringLiteral("of 5"), 0.6, QStringLiteral("checklist"),
+    const auto tile = KestLiveActivityTile::make(KestSuiteApp::of(KestAppIdentity::kestTodo), now, self, "Today",
+                                                 "Bugün", "3", QStringLiteral("of 5"), 0.6, QStringLiteral("checklist"),
                                                  KestLiveActivityTile::Tone::success, 2);
     EXPECT_EQ(KestLiveActivityTile::fromJson(*tile.toJson()), tile);
-    for (const auto& [key, value] : {std::pair{"app", "kestmemory"}, {"app", "Lensmere"}, {"tone", "Success"}, {"tone", "info"}}) {
+    for (const auto& [key, value] :
+         {std::pair{"app", "kestmemory"}, {"app", "Lensmere"}, {"tone", "Success"}, {"tone", "info"}}) {
         QJsonObject json = *tile.toJson();
         json.insert(QLatin1String(key), QLatin1String(value));
         EXPECT_FALSE(KestLiveActivityTile::fromJson(json)) << key << "=" << value;
@@ -292,7 +307,9 @@ TEST(KestLiveStatus, DerivedValues) {
     EXPECT_EQ(fader.activePlayingCount(), 1);
     EXPECT_EQ(fader.mutedCount(), 2);
 
-    struct TunesRow { double elapsed, duration, progress; };
+    struct TunesRow {
+        double elapsed, duration, progress;
+    };
     for (const TunesRow& row : {TunesRow{10, 0, 0}, {90, 60, 1}, {300, 200, 1}, {15, 60, 0.25}}) {
         KestTunesLiveStatus tunes;
         tunes.elapsedSeconds = row.elapsed;
@@ -303,9 +320,12 @@ TEST(KestLiveStatus, DerivedValues) {
     decodedNegative.durationSeconds = -5;
     EXPECT_EQ(decodedNegative.progress(), 0);
 
-    struct PomodoroRow { qint64 remaining, total; double progress; };
-    for (const PomodoroRow& row : {PomodoroRow{1500, 1500, 0}, {0, 1500, 1}, {375, 1500, 0.75}, {300, 1500, 0.8},
-                                   {2000, 1500, 0}, {0, 0, 1}}) {
+    struct PomodoroRow {
+        qint64 remaining, total;
+        double progress;
+    };
+    for (const PomodoroRow& row :
+         {PomodoroRow{1500, 1500, 0}, {0, 1500, 1}, {375, 1500, 0.75}, {300, 1500, 0.8}, {2000, 1500, 0}, {0, 0, 1}}) {
         KestPomodoroLiveStatus pomodoro;
         pomodoro.remainingSeconds = row.remaining;
         pomodoro.totalSeconds = row.total;
@@ -318,7 +338,8 @@ TEST(KestLiveStatus, NonFiniteRealsCannotBeEncoded) {
     memory.usedPercent = std::numeric_limits<double>::infinity();
     EXPECT_FALSE(memory.toJson());
     memory = memoryStatus();
-    memory.offloadProgress = KestMemoryOffloadLiveProgress::make(now, true, false, 1, 4, 0.5, "", "", "", "", 0, 0, {}, "");
+    memory.offloadProgress =
+        KestMemoryOffloadLiveProgress::make(now, true, false, 1, 4, 0.5, "", "", "", "", 0, 0, {}, "");
     EXPECT_TRUE(memory.toJson());
     memory.offloadProgress->fractionCompleted = std::nan("");  // set past the constructor
     EXPECT_FALSE(memory.toJson());
@@ -326,7 +347,8 @@ TEST(KestLiveStatus, NonFiniteRealsCannotBeEncoded) {
     sensors.timestamp = now;
     sensors.cpuTempCelsius = std::nan("");
     EXPECT_FALSE(sensors.toJson());
-    KestFaderLiveStatus fader = KestFaderLiveStatus::make(now, self, 1, "", {KestFaderAudioAppItem::make("", "", "", false, false, 1, 0)});
+    KestFaderLiveStatus fader =
+        KestFaderLiveStatus::make(now, self, 1, "", {KestFaderAudioAppItem::make("", "", "", false, false, 1, 0)});
     fader.channels[0].rmsLevel = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(fader.toJson());
 }

@@ -2,13 +2,13 @@
 #include "KestKit/System/KestPermissionCenter.h"
 #include "KestKit/System/KestPermissionPromptLedger.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace PC = KestPermissionCenter;
@@ -33,8 +33,9 @@ TEST(KestPermissionCenterTest, GrantsFollowTheSessionKind) {
         const char* type;
         bool x11;
     };
-    for (const Row& row : {Row{":0", "", "x11", true}, Row{":0", "", "", true}, Row{":0", "wayland-0", "", false},
-                           Row{":0", "", "wayland", false}, Row{":0", "", "Wayland", false}, Row{"", "", "x11", false}}) {
+    for (const Row& row :
+         {Row{":0", "", "x11", true}, Row{":0", "", "", true}, Row{":0", "wayland-0", "", false},
+          Row{":0", "", "wayland", false}, Row{":0", "", "Wayland", false}, Row{"", "", "x11", false}}) {
         QProcessEnvironment environment;
         if (*row.display) environment.insert("DISPLAY", row.display);
         if (*row.wayland) environment.insert("WAYLAND_DISPLAY", row.wayland);
@@ -53,7 +54,8 @@ TEST(KestPermissionCenterTest, CodeRequirementsAreClassifiedByTheirMarkers) {
         const char* payload;
     };
     for (const Row& row : {
-             Row{"  identifier x and Anchor APPLE generic\n", Kind::stableCertificate, "identifier x and Anchor APPLE generic"},
+             Row{"  identifier x and Anchor APPLE generic\n", Kind::stableCertificate,
+                 "identifier x and Anchor APPLE generic"},
              Row{"certificate leaf = H\"ab\"", Kind::stableCertificate, "certificate leaf = H\"ab\""},
              Row{"certificate root = x", Kind::stableCertificate, "certificate root = x"},
              Row{"cdhash H\"00\"", Kind::adHocCDHash, "cdhash H\"00\""},
@@ -80,11 +82,12 @@ TEST(KestPermissionCenterTest, ProtectedFoldersAndTheWalkerGuardFollowTheirRules
         const char* path;
         std::optional<C> category;
     };
-    for (const Folder& row : {Folder{"/Users/a/Documents/", C::documents}, Folder{"/Users/a/Desktop/x", C::desktop},
-                              Folder{"/Users/a/Downloads", C::downloads}, Folder{"/Users/a/Library/Mail/V10", C::libraryAppData},
-                              Folder{"/Users/a/Library", std::nullopt}, Folder{"/Users/a/Library/Caches", std::nullopt},
-                              Folder{"/Users/a/Pictures/Photos Library.photoslibrary/originals", C::photosLibrary},
-                              Folder{"/Volumes/X/Music.MusicLibrary", C::mediaLibrary}, Folder{"/Users/a/Desktopper", std::nullopt}})
+    for (const Folder& row :
+         {Folder{"/Users/a/Documents/", C::documents}, Folder{"/Users/a/Desktop/x", C::desktop},
+          Folder{"/Users/a/Downloads", C::downloads}, Folder{"/Users/a/Library/Mail/V10", C::libraryAppData},
+          Folder{"/Users/a/Library", std::nullopt}, Folder{"/Users/a/Library/Caches", std::nullopt},
+          Folder{"/Users/a/Pictures/Photos Library.photoslibrary/originals", C::photosLibrary},
+          Folder{"/Volumes/X/Music.MusicLibrary", C::mediaLibrary}, Folder{"/Users/a/Desktopper", std::nullopt}})
         EXPECT_EQ(PC::classifyProtectedFolder(row.path, home), row.category) << row.path;
     EXPECT_EQ(PC::classifyProtectedFolder("~/Desktop/x", QDir::homePath()), C::desktop);
 
@@ -142,7 +145,8 @@ TEST(KestPermissionPromptLedgerTest, OfConcurrentClaimsExactlyOneWins) {
             for (int round = 0; round < 20; ++round)
                 if (ledger.claimOneTimePrompt(QStringLiteral("prompt-%1").arg(round))) ++wins;
         }));
-    for (QThread* thread : threads) thread->start();
+    for (QThread* thread : threads)
+        thread->start();
     for (QThread* thread : threads) {
         thread->wait();
         delete thread;

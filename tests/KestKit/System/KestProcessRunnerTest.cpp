@@ -1,12 +1,12 @@
 #include "KestKit/System/KestProcessRunner.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 

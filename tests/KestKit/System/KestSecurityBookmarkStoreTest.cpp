@@ -1,10 +1,10 @@
 #include "KestKit/System/KestSecurityBookmarkStore.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
@@ -58,7 +58,8 @@ TEST(KestSecurityBookmarkStoreTest, SavedPathsAreInCodePointOrderAndMissingLocat
     // U+1F600 is above U+FFFF: UTF-16 code units would put it before U+FF5E.
     const QString wide = f.folder(QString::fromUcs4(U"\U0001F600"));
     const QString fullWidth = f.folder(QString::fromUcs4(U"\uFF5E"));
-    for (const QString& path : {b, a, wide, fullWidth}) f.store.saveBookmark(path);
+    for (const QString& path : {b, a, wide, fullWidth})
+        f.store.saveBookmark(path);
     EXPECT_EQ(f.store.savedPaths(), (QStringList{a, b, fullWidth, wide}));
 
     EXPECT_THROW(f.store.saveBookmark(f.dir.filePath("missing")), KestError);
@@ -71,7 +72,8 @@ TEST(KestSecurityBookmarkStoreTest, ABadEntryCostsOnlyItselfAndIsKeptAsStored) {
     const QString good = f.folder("good");
     QVariantMap stored;
     stored.insert("/not-bytes", 42);
-    stored.insert("/other-version", QByteArray(R"({"kind":"kest-bookmark","version":2,"path":"/x","device":"1","inode":"2"})"));
+    stored.insert("/other-version",
+                  QByteArray(R"({"kind":"kest-bookmark","version":2,"path":"/x","device":"1","inode":"2"})"));
     stored.insert("/nul", QByteArray("{\"kind\"\0", 8));
     stored.insert("/garbage", QByteArray("not json"));
     f.settings.setValue("bookmarks", stored);
@@ -81,7 +83,8 @@ TEST(KestSecurityBookmarkStoreTest, ABadEntryCostsOnlyItselfAndIsKeptAsStored) {
     f.store.saveBookmark(good);
     EXPECT_EQ(f.store.savedPaths(), QStringList{good});
     const QVariantMap after = f.settings.value("bookmarks").toMap();
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) EXPECT_EQ(after.value(it.key()), it.value());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value());
     f.store.removeBookmark(good);
     EXPECT_EQ(f.settings.value("bookmarks").toMap(), stored);
 
@@ -147,10 +150,11 @@ TEST(KestSecurityBookmarkStoreTest, ScopedAccessEndsAfterTheBodyEvenWhenItThrows
     Fixture f;
     const QString folder = f.folder("scoped");
     EXPECT_EQ(f.store.withScopedAccess(folder, [&] { return f.store.scopedAccesses(); }), 1);
-    EXPECT_THROW(f.store.withScopedAccess(folder, [&]() -> int {
-        EXPECT_EQ(f.store.scopedAccesses(), 1);
-        throw std::runtime_error("body failed");
-    }),
+    EXPECT_THROW(f.store.withScopedAccess(folder,
+                                          [&]() -> int {
+                                              EXPECT_EQ(f.store.scopedAccesses(), 1);
+                                              throw std::runtime_error("body failed");
+                                          }),
                  std::runtime_error);
     EXPECT_EQ(f.store.scopedAccesses(), 0);
     f.grant = false;

@@ -2,6 +2,7 @@
 // launched on this desktop (fixture data folders, a private session bus, a process named like it).
 #include "KestKit/System/KestSuiteApp.h"
 
+#include <gtest/gtest.h>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -9,12 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -70,9 +70,11 @@ TEST(KestSuiteApp, InstalledFromTheFirstDataFolderThatHoldsTheEntry) {
     EXPECT_FALSE(reaper.launch(desktop));  // neither running nor installed: nothing opens
 
     writeFile(system.filePath(QStringLiteral("applications/com.kestrolyn.kestreaper.desktop")), "[Desktop Entry]\n");
-    EXPECT_EQ(reaper.installedURL(desktop), system.filePath(QStringLiteral("applications/com.kestrolyn.kestreaper.desktop")));
+    EXPECT_EQ(reaper.installedURL(desktop),
+              system.filePath(QStringLiteral("applications/com.kestrolyn.kestreaper.desktop")));
     writeFile(home.filePath(QStringLiteral("applications/com.kestrolyn.kestreaper.desktop")), "[Desktop Entry]\n");
-    EXPECT_EQ(reaper.installedURL(desktop), home.filePath(QStringLiteral("applications/com.kestrolyn.kestreaper.desktop")));
+    EXPECT_EQ(reaper.installedURL(desktop),
+              home.filePath(QStringLiteral("applications/com.kestrolyn.kestreaper.desktop")));
     // An entry named in other letter case is another file.
     EXPECT_FALSE(KestSuiteApp::of(KestAppIdentity::kestMemory).isInstalled(desktop));
 }
@@ -102,16 +104,19 @@ TEST(KestDesktopEntry, ExecArgumentsFollowTheQuotingRules) {
     };
     const Row rows[] = {
         {"kestreaper %U", {QStringLiteral("kestreaper")}},
-        {"\"/opt/Kest Reaper/bin\" --open=%f -x", {QStringLiteral("/opt/Kest Reaper/bin"), QStringLiteral("--open="), QStringLiteral("-x")}},
+        {"\"/opt/Kest Reaper/bin\" --open=%f -x",
+         {QStringLiteral("/opt/Kest Reaper/bin"), QStringLiteral("--open="), QStringLiteral("-x")}},
         {"app --rate 50%%", {QStringLiteral("app"), QStringLiteral("--rate"), QStringLiteral("50%")}},
-        {"sh -c \"echo \\\"hi\\\" \\$HOME\"", {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo \"hi\" $HOME")}},
+        {"sh -c \"echo \\\"hi\\\" \\$HOME\"",
+         {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo \"hi\" $HOME")}},
         {"\"app\\sname\" x", {QStringLiteral("app name"), QStringLiteral("x")}},
         {"app \"unclosed", {}},
         {"app; rm -rf ~", {}},
         {"app $(id)", {}},
         {"", {}},
     };
-    for (const Row& row : rows) EXPECT_EQ(KestDesktopEntry::execArguments(QString::fromUtf8(row.exec)), row.arguments) << row.exec;
+    for (const Row& row : rows)
+        EXPECT_EQ(KestDesktopEntry::execArguments(QString::fromUtf8(row.exec)), row.arguments) << row.exec;
 }
 
 TEST(KestSuiteApp, RunningByAProcessOfThisUserNamedLikeIt) {

@@ -2,14 +2,14 @@
 
 #include "KestKit/Localization/KestLanguage.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTest>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <QTest>
 
 namespace {
 
@@ -29,12 +29,20 @@ QString script(const QString& folder, const QString& name, const QByteArray& bod
 KestSuiteCommandEnvelope envelope(Kind kind, std::optional<qint32> pid = std::nullopt,
                                   std::optional<QString> name = std::nullopt,
                                   std::optional<QString> payload = std::nullopt) {
-    return {QUuid::createUuid(), QDateTime::currentDateTimeUtc(), KestSuiteApp::of(A::kestMemory),
-            KestSuiteApp::of(A::kestReaper), kind, pid, std::move(name), std::move(payload)};
+    return {QUuid::createUuid(),
+            QDateTime::currentDateTimeUtc(),
+            KestSuiteApp::of(A::kestMemory),
+            KestSuiteApp::of(A::kestReaper),
+            kind,
+            pid,
+            std::move(name),
+            std::move(payload)};
 }
 
 // The kit language is a setting (the tests' private XDG_CONFIG_HOME).
-void useLanguage(KestLanguage language) { KestLanguage::setCurrent(language); }
+void useLanguage(KestLanguage language) {
+    KestLanguage::setCurrent(language);
+}
 
 }  // namespace
 
@@ -49,12 +57,18 @@ TEST(KestSuiteCommandTest, CatalogueHoldsEachStyleAndOwnerOnce) {
         const QString word = KestSuiteCommand::owner(kind).rawValue().mid(4).toLower();
         EXPECT_TRUE(raw.toLower().startsWith(word)) << raw.toStdString();
         switch (KestSuiteCommand::executionStyle(kind)) {
-        case KestSuiteCommandExecutionStyle::headlessFeature: ++headless; break;
-        case KestSuiteCommandExecutionStyle::overlayOrMiniUI: ++overlay; break;
-        case KestSuiteCommandExecutionStyle::openUI: ++window; break;
+            case KestSuiteCommandExecutionStyle::headlessFeature:
+                ++headless;
+                break;
+            case KestSuiteCommandExecutionStyle::overlayOrMiniUI:
+                ++overlay;
+                break;
+            case KestSuiteCommandExecutionStyle::openUI:
+                ++window;
+                break;
         }
-        EXPECT_EQ(KestSuiteCommand::isHeadlessFeature(kind), KestSuiteCommand::executionStyle(kind) ==
-                                                                 KestSuiteCommandExecutionStyle::headlessFeature);
+        EXPECT_EQ(KestSuiteCommand::isHeadlessFeature(kind),
+                  KestSuiteCommand::executionStyle(kind) == KestSuiteCommandExecutionStyle::headlessFeature);
     }
     EXPECT_EQ(headless, 85);
     EXPECT_EQ(overlay, 16);
@@ -94,7 +108,8 @@ TEST(KestSuiteCLIBridgeTest, InvocationTable) {
         {Kind::memoryBalancedOffload, {}, no, no, QStringList{"offload", "--mode", "balanced", "--json"}},
         {Kind::memoryThawAll, {}, no, "--all", QStringList{"thaw", "--all", "--json"}},
         {Kind::memoryFreezePID, 1, "Safari", no, none},
-        {Kind::memoryFreezePID, 4242, " Web Browser ", no, QStringList{"freeze", "4242", "--json", "--name", "Web Browser"}},
+        {Kind::memoryFreezePID, 4242, " Web Browser ", no,
+         QStringList{"freeze", "4242", "--json", "--name", "Web Browser"}},
         {Kind::memoryFreezePID, 4242, no, no, QStringList{"freeze", "4242", "--json"}},
         {Kind::reaperAllFrozen, {}, no, no, QStringList{"kill-frozen", "--json"}, A::kestReaper},
         {Kind::reaperProcessTree, 1, "node", no, QStringList{"kill-tree", "node", "--json"}, A::kestReaper},
@@ -112,15 +127,40 @@ TEST(KestSuiteCLIBridgeTest, InvocationTable) {
         {Kind::automateRunWorkflow, {}, no, no, QStringList{"run", "--json"}, A::kestAutomate},
         {Kind::automateRunWorkflow, {}, "n", "p", QStringList{"run", "n", "--json"}, A::kestAutomate},
         {Kind::seekQuickSearch, {}, "n", no, QStringList{"search", "n", "--limit", "25", "--json"}, A::kestSeek},
-        {Kind::laterSaveURL, {}, "Title", "https://x", QStringList{"save", "https://x", "--json", "--title", "Title"}, A::kestLater},
+        {Kind::laterSaveURL,
+         {},
+         "Title",
+         "https://x",
+         QStringList{"save", "https://x", "--json", "--title", "Title"},
+         A::kestLater},
         {Kind::laterSaveURL, {}, "Title", no, QStringList{"save", "--clipboard", "--json"}, A::kestLater},
         {Kind::sageAskPrompt, {}, no, " \t\n", none},
         {Kind::sageAskPrompt, {}, no, "why?", QStringList{"ask", "why?", "--json"}, A::kestSage},
         {Kind::sageIndexFolder, {}, "n", "/d", QStringList{"index", "/d", "--json"}, A::kestSage},
-        {Kind::queryRunQuery, {}, no, R"({"file":" /a.db ","query":" select 1 "})", QStringList{"query", "/a.db", "select 1", "--json"}, A::kestQuery},
-        {Kind::queryRunQuery, {}, no, R"({"path":"/p.db","file":"/f.db","sql":"s","query":"q"})", QStringList{"query", "/p.db", "s", "--json"}, A::kestQuery},
-        {Kind::queryRunQuery, {}, no, "/a.db  ::  select 1", QStringList{"query", "/a.db", "select 1", "--json"}, A::kestQuery},
-        {Kind::queryRunQuery, {}, "/a.db", "select 1", QStringList{"query", "/a.db", "select 1", "--json"}, A::kestQuery},
+        {Kind::queryRunQuery,
+         {},
+         no,
+         R"({"file":" /a.db ","query":" select 1 "})",
+         QStringList{"query", "/a.db", "select 1", "--json"},
+         A::kestQuery},
+        {Kind::queryRunQuery,
+         {},
+         no,
+         R"({"path":"/p.db","file":"/f.db","sql":"s","query":"q"})",
+         QStringList{"query", "/p.db", "s", "--json"},
+         A::kestQuery},
+        {Kind::queryRunQuery,
+         {},
+         no,
+         "/a.db  ::  select 1",
+         QStringList{"query", "/a.db", "select 1", "--json"},
+         A::kestQuery},
+        {Kind::queryRunQuery,
+         {},
+         "/a.db",
+         "select 1",
+         QStringList{"query", "/a.db", "select 1", "--json"},
+         A::kestQuery},
         {Kind::queryRunQuery, {}, no, "select 1", none},
         {Kind::queryRunQuery, {}, no, " :: ", none},
         {Kind::queryRunQuery, {}, no, R"({"path":5})", none},
@@ -146,7 +186,12 @@ TEST(KestSuiteCLIBridgeTest, InvocationTable) {
         {Kind::hypervisorStopMachine, {}, no, "vm", QStringList{"stop", "vm"}, A::kestHypervisor},
         {Kind::hypervisorCreateSnapshot, {}, "vm", "snap", QStringList{"snapshot", "vm", "snap"}, A::kestHypervisor},
         {Kind::hypervisorCreateSnapshot, {}, no, "vm", QStringList{"snapshot", "vm"}, A::kestHypervisor},
-        {Kind::galleryQuickUpscale, {}, no, "/i.png", QStringList{"upscale", "/i.png", "--scale", "2", "--json"}, A::kestGallery},
+        {Kind::galleryQuickUpscale,
+         {},
+         no,
+         "/i.png",
+         QStringList{"upscale", "/i.png", "--scale", "2", "--json"},
+         A::kestGallery},
         {Kind::galleryRemoveBackground, {}, "/i.png", no, QStringList{"remove-bg", "/i.png", "--json"}, A::kestGallery},
         {Kind::handheldScanDevices, {}, no, no, QStringList{"scan", "--json"}, A::kestHandheld},
         {Kind::handheldStartBackup, {}, no, no, QStringList{"backup", "--json"}, A::kestHandheld},
@@ -171,7 +216,12 @@ TEST(KestSuiteCLIBridgeTest, InvocationTable) {
         {Kind::trayPrivacyAudit, {}, no, no, QStringList{"privacy-audit", "--json"}, A::kestTray},
         {Kind::inspectorScanMac, {}, no, no, QStringList{"scan-mac", "--json"}, A::kestInspector},
         {Kind::inspectorScanMobile, {}, no, no, QStringList{"scan-mobile", "--json"}, A::kestInspector},
-        {Kind::inspectorExportPDF, {}, no, "/r.pdf", QStringList{"export-pdf", "--json", "--out", "/r.pdf"}, A::kestInspector},
+        {Kind::inspectorExportPDF,
+         {},
+         no,
+         "/r.pdf",
+         QStringList{"export-pdf", "--json", "--out", "/r.pdf"},
+         A::kestInspector},
         {Kind::inspectorVerifyReport, {}, "r", no, QStringList{"verify-report", "r", "--json"}, A::kestInspector},
         {Kind::inspectorDoctor, {}, no, no, QStringList{"doctor", "--json"}, A::kestInspector},
         // Kinds without a command line.
@@ -188,14 +238,19 @@ TEST(KestSuiteCLIBridgeTest, InvocationTable) {
         {Kind::laterSaveURL, {}, "-t", "https://x", none},
         {Kind::inspectorExportPDF, {}, no, "--out=/etc", none},
         {Kind::sageAskPrompt, {}, no, QString::fromUtf8("why\0 --all", 10), none},
-        {Kind::sageAskPrompt, {}, no, QString(1 << 20, u'x'), QStringList{"ask", QString(1 << 20, u'x'), "--json"}, A::kestSage},
+        {Kind::sageAskPrompt,
+         {},
+         no,
+         QString(1 << 20, u'x'),
+         QStringList{"ask", QString(1 << 20, u'x'), "--json"},
+         A::kestSage},
         // A toggle word is a fixed word whatever the payload.
         {Kind::batteryToggleTopUp, {}, no, "--on", QStringList{"topup", "toggle", "--json"}, A::kestBattery},
     };
     for (const Row& row : rows) {
         const auto line = KestSuiteCLIBridge::invocation(envelope(row.kind, row.pid, row.name, row.payload));
-        const std::string label = KestSuiteCommand::rawValue(row.kind).toStdString() + " " +
-                                  row.payload.value_or("<none>").toStdString();
+        const std::string label =
+            KestSuiteCommand::rawValue(row.kind).toStdString() + " " + row.payload.value_or("<none>").toStdString();
         if (!row.arguments) {
             EXPECT_EQ(line, std::nullopt) << label;
             continue;
@@ -236,7 +291,8 @@ TEST(KestSuiteCLIBridgeTest, ExtractSummary) {
         {"\"text\"", "", 0, "\"text\""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(KestSuiteCLIBridge::extractSummary(QString::fromUtf8(row.out), QString::fromUtf8(row.err), "tool", row.code),
+        EXPECT_EQ(KestSuiteCLIBridge::extractSummary(QString::fromUtf8(row.out), QString::fromUtf8(row.err), "tool",
+                                                     row.code),
                   QString::fromUtf8(row.summary))
             << row.out << " / " << row.err;
 }
@@ -327,9 +383,15 @@ TEST(KestSuiteCLIBridgeTest, TimeLimitsAreBounded) {
     struct Row {
         double in, out;
     };
-    const Row rows[] = {{0, 1}, {-1, 1}, {std::nan(""), 1}, {0.2, 1}, {45, 45}, {1e300, 86400},
+    const Row rows[] = {{0, 1},
+                        {-1, 1},
+                        {std::nan(""), 1},
+                        {0.2, 1},
+                        {45, 45},
+                        {1e300, 86400},
                         {std::numeric_limits<double>::infinity(), 86400}};
-    for (const Row& row : rows) EXPECT_EQ(KestSuiteCLIBridge::clampedTimeLimit(row.in), row.out) << row.in;
+    for (const Row& row : rows)
+        EXPECT_EQ(KestSuiteCLIBridge::clampedTimeLimit(row.in), row.out) << row.in;
 }
 
 TEST(KestSuiteCLIBridgeTest, DataChangedIsPostedOnTheSessionBus) {

@@ -7,17 +7,17 @@
 #include "KestKit/System/KestSuiteCLIBridge.h"
 #include "support/FakeScheduler.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QTimeZone>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QtConcurrent>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -83,7 +83,8 @@ auto offThread(F work) {
 }  // namespace
 
 TEST(KestSuiteCommandEnvelope, FileFormRoundTripsAndRefusesEveryOtherForm) {
-    KestSuiteCommandEnvelope e = envelope(reaper, Kind::reaperProcessTree, QDateTime(QDate(2025, 1, 31), QTime(9, 15, 0), Qt::UTC));
+    KestSuiteCommandEnvelope e =
+        envelope(reaper, Kind::reaperProcessTree, QDateTime(QDate(2025, 1, 31), QTime(9, 15, 0), Qt::UTC));
     e.targetPID = 4242;
     e.targetName = "node";
     e.payload = "{\"a\":1}";
@@ -99,9 +100,15 @@ TEST(KestSuiteCommandEnvelope, FileFormRoundTripsAndRefusesEveryOtherForm) {
                             R"("sourceApp":"KestMemory","targetApp":"KestReaper","kind":"reaperAllFrozen")";
     EXPECT_TRUE(KestSuiteCommandEnvelope::fromJson(good + "}").has_value());
     const QByteArray bad[] = {
-        "", "{", "[]", "null",
-        good + R"(,"targetPID":5.5})", good + R"(,"targetPID":2147483648})", good + R"(,"targetPID":"5"})",
-        good + R"(,"targetName":5})", good + R"(,"payload":null})",
+        "",
+        "{",
+        "[]",
+        "null",
+        good + R"(,"targetPID":5.5})",
+        good + R"(,"targetPID":2147483648})",
+        good + R"(,"targetPID":"5"})",
+        good + R"(,"targetName":5})",
+        good + R"(,"payload":null})",
         R"({"id":"6F1C5B9E-2F7A-4B7E-9C1D-0A2B3C4D5E6F","timestamp":"2025-01-31T09:15:00.5Z","sourceApp":"KestMemory","targetApp":"KestReaper","kind":"reaperAllFrozen"})",
         R"({"id":"6F1C5B9E-2F7A-4B7E-9C1D-0A2B3C4D5E6F","timestamp":"2025-01-31T09:15:00Z","sourceApp":"KestMemory","targetApp":"KestNobody","kind":"reaperAllFrozen"})",
         R"({"id":"6F1C5B9E-2F7A-4B7E-9C1D-0A2B3C4D5E6F","timestamp":"2025-01-31T09:15:00Z","sourceApp":"KestMemory","targetApp":"KestReaper","kind":"reaperNothing"})",
@@ -109,7 +116,8 @@ TEST(KestSuiteCommandEnvelope, FileFormRoundTripsAndRefusesEveryOtherForm) {
         R"({"timestamp":"2025-01-31T09:15:00Z","sourceApp":"KestMemory","targetApp":"KestReaper","kind":"reaperAllFrozen"})",
         QByteArray("{\"id\":\0}", 8),
     };
-    for (const QByteArray& bytes : bad) EXPECT_EQ(KestSuiteCommandEnvelope::fromJson(bytes), std::nullopt) << bytes.constData();
+    for (const QByteArray& bytes : bad)
+        EXPECT_EQ(KestSuiteCommandEnvelope::fromJson(bytes), std::nullopt) << bytes.constData();
 }
 
 TEST(KestSuiteCommandBus, CommandFilesFollowTheAgeRuleAndAreTakenOnce) {
@@ -140,7 +148,8 @@ TEST(KestSuiteCommandBus, CommandFilesFollowTheAgeRuleAndAreTakenOnce) {
     EXPECT_FALSE(QFile::exists(f.bus.commandFilePath(tunes)));
     ASSERT_TRUE(f.bus.enqueue(envelope(tunes, Kind::tunesNextTrack, now.addSecs(20))));
     EXPECT_TRUE(f.bus.peekPendingCommand(tunes, now, 25).has_value());
-    for (double limit : {-1.0, std::nan("")}) EXPECT_EQ(f.bus.peekPendingCommand(tunes, now, limit), std::nullopt);
+    for (double limit : {-1.0, std::nan("")})
+        EXPECT_EQ(f.bus.peekPendingCommand(tunes, now, limit), std::nullopt);
 
     // A file addressed to another member, or one that cannot be read as an envelope, is taken and dropped.
     auto misaddressed = envelope(reaper, Kind::reaperAllFrozen, now);
@@ -248,16 +257,18 @@ TEST(KestSuiteCommandBus, ExecuteHeadlessRunsTheToolElseTheRunningMemberElseNoth
 
     // No tool, member not running: 127, and it is not started.
     const auto absent = f.bus.carryOut(request(Kind::tunesNextTrack, tunes));
-    EXPECT_EQ(absent, (KestSuiteCommandResult{false, 127, "", "KestTunes CLI is unavailable and KestTunes is not running.",
-                                              KestSuiteCommandTransport::unavailable(),
-                                              "KestTunes CLI not found and app is not running in background."}));
+    EXPECT_EQ(absent,
+              (KestSuiteCommandResult{false, 127, "", "KestTunes CLI is unavailable and KestTunes is not running.",
+                                      KestSuiteCommandTransport::unavailable(),
+                                      "KestTunes CLI not found and app is not running in background."}));
     EXPECT_FALSE(QFile::exists(f.bus.commandFilePath(tunes)));
 
     // The member runs (owns its bus name): the command file and its notification.
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.registerService("com.kestrolyn.kesttunes"));
     int notified = 0;
-    auto observation = f.notifier.observe(KestSuiteCommandBus::notificationName(tunes), [&](const auto&) { ++notified; });
+    auto observation =
+        f.notifier.observe(KestSuiteCommandBus::notificationName(tunes), [&](const auto&) { ++notified; });
     const auto silent = f.bus.carryOut(request(Kind::tunesNextTrack, tunes));
     EXPECT_TRUE(silent.succeeded);
     EXPECT_EQ(silent.transport, KestSuiteCommandTransport::liveDaemonSilentIPC());
@@ -273,8 +284,10 @@ TEST(KestSuiteCommandBus, ExecuteHeadlessRunsTheToolElseTheRunningMemberElseNoth
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.summary, "Failed to send command to KestTunes.");
     KestLanguage::setCurrent(KestLanguage::tr);
-    EXPECT_EQ(blocked.carryOut(request(Kind::tunesNextTrack, tunes)).summary, "KestTunes uygulamasına komut gönderilemedi.");
-    EXPECT_EQ(f.bus.carryOut(request(Kind::tunesNextTrack, tunes)).summary, "KestTunes arka plan işlemine sessizce iletildi.");
+    EXPECT_EQ(blocked.carryOut(request(Kind::tunesNextTrack, tunes)).summary,
+              "KestTunes uygulamasına komut gönderilemedi.");
+    EXPECT_EQ(f.bus.carryOut(request(Kind::tunesNextTrack, tunes)).summary,
+              "KestTunes arka plan işlemine sessizce iletildi.");
     KestLanguage::setCurrent(KestLanguage::en);
     bus.unregisterService("com.kestrolyn.kesttunes");
 }
@@ -285,9 +298,9 @@ TEST(KestSuiteCommandBus, ExecuteWindowKindsDeliverLaunchOrSayWhy) {
     const auto openLab = request(Kind::memoryOpenDiskLab, memory);
 
     // Not running, not installed (or no launch allowed): exit 1 and no file.
-    EXPECT_EQ(f.bus.carryOut(openLab), (KestSuiteCommandResult{false, 1, "", "KestMemory is not installed or unavailable.",
-                                                             KestSuiteCommandTransport::unavailable(),
-                                                             "KestMemory is not installed."}));
+    EXPECT_EQ(f.bus.carryOut(openLab),
+              (KestSuiteCommandResult{false, 1, "", "KestMemory is not installed or unavailable.",
+                                      KestSuiteCommandTransport::unavailable(), "KestMemory is not installed."}));
     const QString marker = f.data.filePath("started");
     writeFile(f.data.filePath("applications/com.kestrolyn.kestmemory.desktop"),
               "[Desktop Entry]\nExec=touch \"" + QFile::encodeName(marker) + "\" %U\n");
@@ -363,7 +376,8 @@ TEST(KestSuiteCommandBus, ExecuteHandsItsResultToTheMainThreadAndSendDoesNotWait
     const QByteArray previousHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     const QString ran = home.filePath("ran");
-    writeFile(home.filePath(".local/bin/kestmemory-cli"), "#!/bin/sh\necho \"$*\" > \"" + QFile::encodeName(ran) + "\"\n", true);
+    writeFile(home.filePath(".local/bin/kestmemory-cli"),
+              "#!/bin/sh\necho \"$*\" > \"" + QFile::encodeName(ran) + "\"\n", true);
     EXPECT_TRUE(f.bus.send(request(Kind::memoryThawAll, memory)));
     EXPECT_EQ(f.scheduler.detachedOfPriority(TaskPriority::userInitiated), 1);
     EXPECT_FALSE(QFile::exists(ran));

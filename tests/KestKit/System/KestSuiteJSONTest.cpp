@@ -4,9 +4,9 @@
 #include "KestKit/System/KestLiveStatus.h"
 #include "KestKit/System/KestSuiteJSON.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -21,26 +21,53 @@ TEST(KestSuiteJSON, GrammarExactly) {
     const Row rows[] = {
         {"{}", true},
         {" {\"a\" : [1, -2.5e3, true, false, null, {\"b\": \"c\"}]}\r\n\t", true},
-        {"\xEF\xBB\xBF{}", true},                      // a byte-order mark
+        {"\xEF\xBB\xBF{}", true},                            // a byte-order mark
         {"{\"s\":\"caf\xC3\xA9 \xF0\x9F\x98\x80\"}", true},  // two- and four-byte UTF-8
-        {"", false}, {"   ", false}, {"{", false}, {"{}}", false}, {"{} x", false}, {"{,}", false},
-        {"{\"a\":1,}", false}, {"[1,]", false}, {"{\"a\" 1}", false}, {"{a:1}", false}, {"{'a':1}", false},
-        {"{\"a\":01}", false}, {"{\"a\":-}", false}, {"{\"a\":1.}", false}, {"{\"a\":.5}", false},
-        {"{\"a\":1e}", false}, {"{\"a\":+1}", false}, {"{\"a\":NaN}", false}, {"{\"a\":Infinity}", false},
-        {"{\"a\":1e400}", false}, {"{\"a\":-1e400}", false}, {"{\"a\":1e-400}", false}, {"{\"a\":tru}", false}, {"{\"a\":nul}", false},
-        {"{\"a\":\"tab\there\"}", false},             // a raw control character
-        {"{\"a\":\"\\x\"}", false}, {"{\"a\":\"\\u12\"}", false}, {"{\"a\":\"\\u12G4\"}", false},
-        {"{\"a\":\"\\ud800\"}", false}, {"{\"a\":\"\\udc00\"}", false}, {"{\"a\":\"\\ud800\\u0041\"}", false},
-        {"{\"a\":\"\xC0\x80\"}", false},              // overlong
-        {"{\"a\":\"\xE0\x80\x80\"}", false},          // overlong
-        {"{\"a\":\"\xED\xA0\x80\"}", false},          // an encoded surrogate
-        {"{\"a\":\"\xF4\x90\x80\x80\"}", false},      // past U+10FFFF
-        {"{\"a\":\"\xF5\x80\x80\x80\"}", false}, {"{\"a\":\"\xFF\"}", false}, {"{\"a\":\"\xC3\"}", false},
-        {"{\"a\":\"\xC3(\"}", false}, {"{\"a\":\"open", false},
+        {"", false},
+        {"   ", false},
+        {"{", false},
+        {"{}}", false},
+        {"{} x", false},
+        {"{,}", false},
+        {"{\"a\":1,}", false},
+        {"[1,]", false},
+        {"{\"a\" 1}", false},
+        {"{a:1}", false},
+        {"{'a':1}", false},
+        {"{\"a\":01}", false},
+        {"{\"a\":-}", false},
+        {"{\"a\":1.}", false},
+        {"{\"a\":.5}", false},
+        {"{\"a\":1e}", false},
+        {"{\"a\":+1}", false},
+        {"{\"a\":NaN}", false},
+        {"{\"a\":Infinity}", false},
+        {"{\"a\":1e400}", false},
+        {"{\"a\":-1e400}", false},
+        {"{\"a\":1e-400}", false},
+        {"{\"a\":tru}", false},
+        {"{\"a\":nul}", false},
+        {"{\"a\":\"tab\there\"}", false},  // a raw control character
+        {"{\"a\":\"\\x\"}", false},
+        {"{\"a\":\"\\u12\"}", false},
+        {"{\"a\":\"\\u12G4\"}", false},
+        {"{\"a\":\"\\ud800\"}", false},
+        {"{\"a\":\"\\udc00\"}", false},
+        {"{\"a\":\"\\ud800\\u0041\"}", false},
+        {"{\"a\":\"\xC0\x80\"}", false},          // overlong
+        {"{\"a\":\"\xE0\x80\x80\"}", false},      // overlong
+        {"{\"a\":\"\xED\xA0\x80\"}", false},      // an encoded surrogate
+        {"{\"a\":\"\xF4\x90\x80\x80\"}", false},  // past U+10FFFF
+        {"{\"a\":\"\xF5\x80\x80\x80\"}", false},
+        {"{\"a\":\"\xFF\"}", false},
+        {"{\"a\":\"\xC3\"}", false},
+        {"{\"a\":\"\xC3(\"}", false},
+        {"{\"a\":\"open", false},
         {QByteArray(64, '[') + QByteArray(64, ']'), true},
         {QByteArray(65, '[') + QByteArray(65, ']'), false},  // deeper than anything the suite writes
     };
-    for (const Row& row : rows) EXPECT_EQ(parse(row.text).has_value(), row.ok) << row.text.toStdString();
+    for (const Row& row : rows)
+        EXPECT_EQ(parse(row.text).has_value(), row.ok) << row.text.toStdString();
 }
 
 TEST(KestSuiteJSON, StringsAndNumbersAsTheStandardReaderGivesThem) {
@@ -71,16 +98,19 @@ TEST(KestSuiteJSON, RecordsFromBytesMatchRecordsFromDocuments) {
     memory.senderPID = 41;
     memory.diskPoolNames = {QStringLiteral("Pöol \"A\"")};
     memory.frozenPIDs = {1, 2};
-    memory.offloadProgress = KestMemoryOffloadLiveProgress::make(now, true, false, 2, 4, 0.25, "a", "b", "c", "", 1, 2, {"x"}, "warning");
+    memory.offloadProgress =
+        KestMemoryOffloadLiveProgress::make(now, true, false, 2, 4, 0.25, "a", "b", "c", "", 1, 2, {"x"}, "warning");
     const QJsonObject base = *memory.toJson();
 
     QList<QJsonObject> variants{base};
-    for (const char* key : {"senderPID", "usedPercent", "diskPoolNames", "offloadProgress", "timestamp", "swapEncrypted"}) {
+    for (const char* key :
+         {"senderPID", "usedPercent", "diskPoolNames", "offloadProgress", "timestamp", "swapEncrypted"}) {
         QJsonObject removed = base;
         removed.remove(QLatin1String(key));
         variants << removed;
-        for (const QJsonValue& value : {QJsonValue(QJsonValue::Null), QJsonValue(2.5), QJsonValue(QStringLiteral("7")), QJsonValue(true),
-                                        QJsonValue(qint64(1) << 40), QJsonValue(1e30), QJsonValue(QJsonArray{1}), QJsonValue(QJsonObject{})}) {
+        for (const QJsonValue& value :
+             {QJsonValue(QJsonValue::Null), QJsonValue(2.5), QJsonValue(QStringLiteral("7")), QJsonValue(true),
+              QJsonValue(qint64(1) << 40), QJsonValue(1e30), QJsonValue(QJsonArray{1}), QJsonValue(QJsonObject{})}) {
             QJsonObject changed = base;
             changed.insert(QLatin1String(key), value);
             variants << changed;
@@ -88,18 +118,24 @@ TEST(KestSuiteJSON, RecordsFromBytesMatchRecordsFromDocuments) {
     }
     for (const QJsonObject& json : variants) {
         const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact);
-        EXPECT_EQ(KestMemoryLiveStatus::fromJsonBytes(bytes), KestMemoryLiveStatus::fromJson(json)) << bytes.toStdString();
-        EXPECT_EQ(KestPomodoroLiveStatus::fromJsonBytes(bytes), KestPomodoroLiveStatus::fromJson(json)) << bytes.toStdString();
+        EXPECT_EQ(KestMemoryLiveStatus::fromJsonBytes(bytes), KestMemoryLiveStatus::fromJson(json))
+            << bytes.toStdString();
+        EXPECT_EQ(KestPomodoroLiveStatus::fromJsonBytes(bytes), KestPomodoroLiveStatus::fromJson(json))
+            << bytes.toStdString();
         EXPECT_EQ(KestTodoLiveStatus::fromJsonBytes(bytes), KestTodoLiveStatus::fromJson(json)) << bytes.toStdString();
     }
 
-    const auto tile = KestLiveActivityTile::make(KestSuiteApp::of(KestAppIdentity::kestMemory), now, 41, "T\u00fcrk", "\u00c7", "1",
-                                                 QStringLiteral("2"), 0.5, {}, KestLiveActivityTile::Tone::warning, 3);
+    const auto tile =
+        KestLiveActivityTile::make(KestSuiteApp::of(KestAppIdentity::kestMemory), now, 41, "T\u00fcrk", "\u00c7", "1",
+                                   QStringLiteral("2"), 0.5, {}, KestLiveActivityTile::Tone::warning, 3);
     QByteArray tileBytes = QJsonDocument(*tile.toJson()).toJson(QJsonDocument::Compact);
     EXPECT_EQ(KestLiveActivityTile::fromJsonBytes(tileBytes), tile);
     // An escaped spelling of a member or tone is still that text.
-    EXPECT_EQ(KestLiveActivityTile::fromJsonBytes(QByteArray(tileBytes).replace("\"KestMemory\"", "\"Kest\\u004demory\"")), tile);
-    EXPECT_FALSE(KestLiveActivityTile::fromJsonBytes(QByteArray(tileBytes).replace("\"KestMemory\"", "\"kestmemory\"")));
+    EXPECT_EQ(
+        KestLiveActivityTile::fromJsonBytes(QByteArray(tileBytes).replace("\"KestMemory\"", "\"Kest\\u004demory\"")),
+        tile);
+    EXPECT_FALSE(
+        KestLiveActivityTile::fromJsonBytes(QByteArray(tileBytes).replace("\"KestMemory\"", "\"kestmemory\"")));
     EXPECT_FALSE(KestLiveActivityTile::fromJsonBytes(QByteArray(tileBytes).replace("\"warning\"", "\"Warning\"")));
     EXPECT_FALSE(KestLiveActivityTile::fromJsonBytes("[]"));
 }

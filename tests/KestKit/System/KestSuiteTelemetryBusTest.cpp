@@ -5,16 +5,16 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 #include "SuiteTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
 
 namespace {
 
@@ -50,11 +50,13 @@ KestSensorsLiveStatus sensors(double cpu = 12.5) {
     return s;
 }
 
-KestFaderLiveStatus fader(double master = 0.5) { return KestFaderLiveStatus::make(now, self, master, "Speakers", {}); }
+KestFaderLiveStatus fader(double master = 0.5) {
+    return KestFaderLiveStatus::make(now, self, master, "Speakers", {});
+}
 
 KestLiveActivityTile tile(KestAppIdentity::Case member, qint64 priority, int secondsAgo) {
-    return KestLiveActivityTile::make(*KestSuiteApp::member(member), now.addSecs(-secondsAgo), self, "T", "T", "1", {}, {},
-                                      {}, Tone::active, priority);
+    return KestLiveActivityTile::make(*KestSuiteApp::member(member), now.addSecs(-secondsAgo), self, "T", "T", "1", {},
+                                      {}, {}, Tone::active, priority);
 }
 
 struct KestSuiteTelemetryBusFiles : ::testing::Test {
@@ -94,8 +96,8 @@ TEST_F(KestSuiteTelemetryBusFiles, PublishedStatusReadsBackFromAPrivateFile) {
 
     // The status of each member lands in its own file.
     bus.publishFaderStatus(fader(), false);
-    bus.publishPomodoroStatus(KestPomodoroLiveStatus::make(now, self, true, false, "pomodoro25", 300, 1500, "", {}, {}, {},
-                                                           false, 0, 0, false, false, 80, 1, 2, 60, false),
+    bus.publishPomodoroStatus(KestPomodoroLiveStatus::make(now, self, true, false, "pomodoro25", 300, 1500, "", {}, {},
+                                                           {}, false, 0, 0, false, false, 80, 1, 2, 60, false),
                               false);
     EXPECT_TRUE(QFile::exists(base + QStringLiteral("/kestfader-live.json")));
     EXPECT_DOUBLE_EQ(bus.readPomodoroStatus(now, 5)->progress(), 0.8);
@@ -130,8 +132,12 @@ TEST_F(KestSuiteTelemetryBusFiles, UnreadableFilesReadAsNoStatus) {
     badUtf8.replace("nominal", "nomi\xff\xfe");
     QByteArray numericDate = good;
     numericDate.replace("\"2025-03-01T09:30:00Z\"", "1740821400");
-    const Row rows[] = {{"empty", ""}, {"2 MiB", padded}, {"bad UTF-8", badUtf8}, {"numeric date", numericDate},
-                        {"truncated", good.left(good.size() / 2)}, {"array", "[1]"}};
+    const Row rows[] = {{"empty", ""},
+                        {"2 MiB", padded},
+                        {"bad UTF-8", badUtf8},
+                        {"numeric date", numericDate},
+                        {"truncated", good.left(good.size() / 2)},
+                        {"array", "[1]"}};
     for (const Row& row : rows) {
         writeRaw(file, row.bytes);
         EXPECT_FALSE(bus.readSensorsStatus(now, 5)) << row.what;
@@ -160,14 +166,19 @@ TEST_F(KestSuiteTelemetryBusFiles, TilesFreshAndInOrder) {
 
     // A capital extension is read, a hidden file is not, a tile under another member's name still counts.
     QFile::rename(tiles + QStringLiteral("/kesttodo.json"), tiles + QStringLiteral("/KESTTODO.JSON"));
-    writeRaw(tiles + QStringLiteral("/.kestsensors.json"), KestJSONWriter::compact(*tile(KestAppIdentity::kestSensors, 9, 0).toJson()));
-    writeRaw(tiles + QStringLiteral("/kestpurge.json"), KestJSONWriter::compact(*tile(KestAppIdentity::kestFader, 1, 0).toJson()));
+    writeRaw(tiles + QStringLiteral("/.kestsensors.json"),
+             KestJSONWriter::compact(*tile(KestAppIdentity::kestSensors, 9, 0).toJson()));
+    writeRaw(tiles + QStringLiteral("/kestpurge.json"),
+             KestJSONWriter::compact(*tile(KestAppIdentity::kestFader, 1, 0).toJson()));
     writeRaw(tiles + QStringLiteral("/broken.json"), "{\"app\":\"kestmemory\"}");
-    writeRaw(tiles + QStringLiteral("/notes.txt"), KestJSONWriter::compact(*tile(KestAppIdentity::kestSafe, 9, 0).toJson()));
-    writeRaw(tiles + QStringLiteral("/stale.json"), KestJSONWriter::compact(*tile(KestAppIdentity::kestSafe, 9, 120).toJson()));
+    writeRaw(tiles + QStringLiteral("/notes.txt"),
+             KestJSONWriter::compact(*tile(KestAppIdentity::kestSafe, 9, 0).toJson()));
+    writeRaw(tiles + QStringLiteral("/stale.json"),
+             KestJSONWriter::compact(*tile(KestAppIdentity::kestSafe, 9, 120).toJson()));
 
     QStringList order;
-    for (const KestLiveActivityTile& t : bus.readLiveTiles(now, 60)) order << t.app.rawValue();
+    for (const KestLiveActivityTile& t : bus.readLiveTiles(now, 60))
+        order << t.app.rawValue();
     EXPECT_EQ(order, (QStringList{"KestReaper", "KestMemory", "KestTodo", "KestFader"}));
 
     bus.clearLiveTile(KestSuiteApp::of(KestAppIdentity::kestReaper));
@@ -194,16 +205,33 @@ TEST(KestSuiteTelemetryBus, DockDropRule) {
     const Row rows[] = {
         {"centre in studio", {100, 100, 100, 100}, std::nullopt, studio, QStringLiteral("studio")},
         {"1 point wide never drops", {100, 100, 1, 100}, R{0, 0, 500, 500}, studio, std::nullopt},
-        {"mini by 30 % wins over studio's centre", {100, 100, 100, 100}, R{170, 100, 100, 100}, studio, QStringLiteral("mini")},
-        {"exactly 0.22 of the dragged area", {0, 0, 100, 100}, R{78, 0, 100, 100}, std::nullopt, QStringLiteral("mini")},
+        {"mini by 30 % wins over studio's centre",
+         {100, 100, 100, 100},
+         R{170, 100, 100, 100},
+         studio,
+         QStringLiteral("mini")},
+        {"exactly 0.22 of the dragged area",
+         {0, 0, 100, 100},
+         R{78, 0, 100, 100},
+         std::nullopt,
+         QStringLiteral("mini")},
         {"0.2199 does not", {0, 0, 100, 100}, R{78.01, 0, 100, 100}, std::nullopt, std::nullopt},
-        {"centre on the maximum edge is outside", {-50, -50, 100, 100}, R{-100, -100, 100, 100}, std::nullopt, QStringLiteral("mini")},
-        {"centre on the minimum edge is inside", {-50, -50, 100, 100}, R{0, 0, 10, 10}, std::nullopt, QStringLiteral("mini")},
+        {"centre on the maximum edge is outside",
+         {-50, -50, 100, 100},
+         R{-100, -100, 100, 100},
+         std::nullopt,
+         QStringLiteral("mini")},
+        {"centre on the minimum edge is inside",
+         {-50, -50, 100, 100},
+         R{0, 0, 10, 10},
+         std::nullopt,
+         QStringLiteral("mini")},
         {"mini 1 point tall is skipped", {100, 100, 100, 100}, R{100, 100, 100, 1}, studio, QStringLiteral("studio")},
         {"no overlap", {2000, 2000, 50, 50}, R{0, 0, 10, 10}, studio, std::nullopt},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(KestSuiteTelemetryBus::detectDockDropTarget(row.dragged, row.mini, row.studio), row.target) << row.what;
+        EXPECT_EQ(KestSuiteTelemetryBus::detectDockDropTarget(row.dragged, row.mini, row.studio), row.target)
+            << row.what;
 }
 
 TEST_F(KestSuiteTelemetryBusFiles, NotificationsReachAnObserverInThisProcess) {
@@ -223,7 +251,7 @@ TEST_F(KestSuiteTelemetryBusFiles, NotificationsReachAnObserverInThisProcess) {
 
     KestLiveActivityTile badTile = tile(KestAppIdentity::kestMemory, 1, 0);
     badTile.progress = std::nan("");
-    bus.publishLiveTile(badTile, true);   // not written, not posted
+    bus.publishLiveTile(badTile, true);  // not written, not posted
     bus.publishLiveTile(tile(KestAppIdentity::kestMemory, 1, 0), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return updates >= 2; }, 20000));
 
@@ -232,7 +260,8 @@ TEST_F(KestSuiteTelemetryBusFiles, NotificationsReachAnObserverInThisProcess) {
     bus.postPomodoroDockHoverTarget(QStringLiteral("mini"));
     bus.postPomodoroDockHoverTarget(QStringLiteral("studio"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hovers.size() >= 4; }, 20000));
-    EXPECT_EQ(hovers, (QList<std::optional<QString>>{std::nullopt, std::nullopt, QStringLiteral("mini"), QStringLiteral("studio")}));
+    EXPECT_EQ(hovers, (QList<std::optional<QString>>{std::nullopt, std::nullopt, QStringLiteral("mini"),
+                                                     QStringLiteral("studio")}));
     // Signals arrive in order: the sensors and reaper publishes, the bad tile and the hovers added no update.
     EXPECT_EQ(updates, 2);
     EXPECT_TRUE(QFile::exists(base + QStringLiteral("/LiveTiles/kestmemory.json")));
@@ -244,8 +273,10 @@ TEST(KestSuiteNotifier, ObserversWakeOnlyForTheirNameAndStopWhenDestroyed) {
     // Each observer keeps its own list: the bus keeps the order of one name's posts, not across names.
     QStringList seenA;
     QStringList seenB;
-    auto a = notifier.observe(QStringLiteral("com.kestrolyn.test.a"), [&](const std::optional<QString>& o) { seenA << o.value_or("-"); });
-    auto b = notifier.observe(QStringLiteral("com.kestrolyn.test.b"), [&](const std::optional<QString>& o) { seenB << o.value_or("-"); });
+    auto a = notifier.observe(QStringLiteral("com.kestrolyn.test.a"),
+                              [&](const std::optional<QString>& o) { seenA << o.value_or("-"); });
+    auto b = notifier.observe(QStringLiteral("com.kestrolyn.test.b"),
+                              [&](const std::optional<QString>& o) { seenB << o.value_or("-"); });
     notifier.post(QStringLiteral("com.kestrolyn.test.a"), QStringLiteral("x"));
     notifier.post(QStringLiteral("com.kestrolyn.test.c"));
     notifier.post(QStringLiteral("com.kestrolyn.test.b"));
@@ -262,7 +293,8 @@ TEST(KestSuiteNotifier, WithoutABusPostingDoesNothing) {
     KestSuiteNotifier offline(QDBusConnection(QStringLiteral("not-connected")));
     EXPECT_FALSE(offline.isConnected());
     bool called = false;
-    const auto observation = offline.observe(QStringLiteral("x"), [&](const std::optional<QString>&) { called = true; });
+    const auto observation =
+        offline.observe(QStringLiteral("x"), [&](const std::optional<QString>&) { called = true; });
     offline.post(QStringLiteral("x"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);

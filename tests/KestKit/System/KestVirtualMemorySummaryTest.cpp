@@ -4,16 +4,16 @@
 #include "KestKit/System/KestSuiteTelemetryBus.h"
 #include "SuiteTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <clocale>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
@@ -54,10 +54,10 @@ TEST(KestVirtualMemorySummary, DerivedFiguresAndTexts) {
              s.swapTotalBytes = GB;
          }),
          "3.50 GB / 65.00 GB", "3.5G", "Pool 64.00 GB + Swap 500.0 MB", 3.5 / 65 * 100, 50},
-        {"250 MB used", make([](auto& s) { s.swapUsedBytes = s.swapTotalBytes = 250'000'000; }), "250.0 MB / 250.0 MB", "250M",
-         "Swap 250.0 MB", 100, 100},
-        {"150 GB used", make([](auto& s) { s.swapUsedBytes = s.swapTotalBytes = 150 * GB; }), "150.00 GB / 150.00 GB", "150G",
-         "Swap 150.00 GB", 100, 100},
+        {"250 MB used", make([](auto& s) { s.swapUsedBytes = s.swapTotalBytes = 250'000'000; }), "250.0 MB / 250.0 MB",
+         "250M", "Swap 250.0 MB", 100, 100},
+        {"150 GB used", make([](auto& s) { s.swapUsedBytes = s.swapTotalBytes = 150 * GB; }), "150.00 GB / 150.00 GB",
+         "150G", "Swap 150.00 GB", 100, 100},
         {"swap used above its total", make([](auto& s) {
              s.swapUsedBytes = 4 * GB;
              s.swapTotalBytes = 2 * GB;
@@ -92,7 +92,8 @@ TEST(KestVirtualMemorySummary, DerivedFiguresAndTexts) {
     }
 
     const KestVirtualMemorySummary empty;
-    EXPECT_FALSE(empty.isSwapActive() || empty.isAnyVirtualMemoryActive() || empty.isKestMemoryVirtualExpansionActive());
+    EXPECT_FALSE(empty.isSwapActive() || empty.isAnyVirtualMemoryActive() ||
+                 empty.isKestMemoryVirtualExpansionActive());
     EXPECT_EQ(empty.physicalUsedPercent(), 0);
     KestVirtualMemorySummary swapReady;
     swapReady.swapTotalBytes = 2 * GB;
@@ -119,8 +120,9 @@ TEST(KestVirtualMemorySummary, TextsIgnoreTheUsersLocale) {
 }
 
 TEST(KestKernelMemory, ParsersTakeWhatTheyKnow) {
-    const auto info = KestKernelMemory::parseMeminfo("MemTotal:       16000000 kB\nMemFree: 100 kB\nMemAvailable:   4000000 kB\n"
-                                                     "Zswap:  2048 kB\nFutureLine: x\nHugePages_Total: 0\nMemAvail");
+    const auto info = KestKernelMemory::parseMeminfo(
+        "MemTotal:       16000000 kB\nMemFree: 100 kB\nMemAvailable:   4000000 kB\n"
+        "Zswap:  2048 kB\nFutureLine: x\nHugePages_Total: 0\nMemAvail");
     EXPECT_EQ(info.memTotalBytes, 16'384'000'000);
     EXPECT_EQ(info.memAvailableBytes, 4'096'000'000);
     EXPECT_EQ(info.zswapBytes, 2048 * 1024);
@@ -128,7 +130,8 @@ TEST(KestKernelMemory, ParsersTakeWhatTheyKnow) {
     EXPECT_EQ(KestKernelMemory::parseMeminfo("MemTotal: 9223372036854775807 kB").memTotalBytes, maxI64);
 
     const auto swaps = KestKernelMemory::parseSwaps(
-        "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n/dev/dm-1 partition 1000 10 -2\n/swap\\040file file 2000 0 -3\n"
+        "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n/dev/dm-1 partition 1000 10 -2\n/swap\\040file file 2000 0 "
+        "-3\n"
         "garbage line\n/dev/zram0 partition x 1 100\n");
     ASSERT_TRUE(swaps);
     ASSERT_EQ(swaps->size(), 2);
@@ -136,11 +139,21 @@ TEST(KestKernelMemory, ParsersTakeWhatTheyKnow) {
     EXPECT_EQ(swaps->at(0).sizeBytes, 1000 * 1024);
     EXPECT_FALSE(KestKernelMemory::parseSwaps("not the table\n"));
 
-    EXPECT_EQ(KestKernelMemory::parsePressureSomeAvg10("some avg10=12.50 avg60=1.00 avg300=0.00 total=9\nfull avg10=99.00"), 12.5);
+    EXPECT_EQ(
+        KestKernelMemory::parsePressureSomeAvg10("some avg10=12.50 avg60=1.00 avg300=0.00 total=9\nfull avg10=99.00"),
+        12.5);
     EXPECT_FALSE(KestKernelMemory::parsePressureSomeAvg10("full avg10=3.00"));
-    struct Level { std::optional<double> avg10; int level; const char* word; };
-    for (const Level& row : {Level{std::nullopt, 1, "normal"}, {0, 1, "normal"}, {9.99, 1, "normal"}, {10, 2, "warning"},
-                             {39.9, 2, "warning"}, {40, 4, "critical"}}) {
+    struct Level {
+        std::optional<double> avg10;
+        int level;
+        const char* word;
+    };
+    for (const Level& row : {Level{std::nullopt, 1, "normal"},
+                             {0, 1, "normal"},
+                             {9.99, 1, "normal"},
+                             {10, 2, "warning"},
+                             {39.9, 2, "warning"},
+                             {40, 4, "critical"}}) {
         EXPECT_EQ(KestKernelMemory::pressureLevelFromAvg10(row.avg10), row.level);
         EXPECT_EQ(KestKernelMemory::pressureWord(row.level), QLatin1String(row.word));
     }
@@ -176,8 +189,9 @@ struct Roots {
 TEST(KestKernelMemory, FiguresFromFixtureRoots) {
     Roots roots;
     writeRaw(roots.proc + "/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 2000000 kB\nZswap: 1000 kB\n");
-    writeRaw(roots.proc + "/swaps", "Filename Type Size Used Priority\n/dev/dm-0 partition 4000 1000 -2\n"
-                                    "/dev/mapper/cryptswap partition 1000 0 -3\n");
+    writeRaw(roots.proc + "/swaps",
+             "Filename Type Size Used Priority\n/dev/dm-0 partition 4000 1000 -2\n"
+             "/dev/mapper/cryptswap partition 1000 0 -3\n");
     writeRaw(roots.proc + "/pressure/memory", "some avg10=45.00 avg60=0 avg300=0 total=0\n");
     writeRaw(roots.sys + "/block/zram0/mm_stat", "4096 1024 8192 0 8192 0 0 0 0\n");
     writeRaw(roots.sys + "/block/zram1/mm_stat", "truncated\n");
@@ -195,7 +209,8 @@ TEST(KestKernelMemory, FiguresFromFixtureRoots) {
     EXPECT_EQ(figures.pressureLevel, QStringLiteral("critical"));
 
     // One plain device makes swap unencrypted; no PSI is normal; no zram, no Zswap, no compression.
-    writeRaw(roots.proc + "/swaps", "Filename Type Size Used Priority\n/dev/dm-0 partition 4000 1000 -2\n/dev/sda3 partition 10 0 -4\n");
+    writeRaw(roots.proc + "/swaps",
+             "Filename Type Size Used Priority\n/dev/dm-0 partition 4000 1000 -2\n/dev/sda3 partition 10 0 -4\n");
     QFile::remove(roots.proc + "/pressure/memory");
     QDir(roots.sys + "/block/zram0").removeRecursively();
     writeRaw(roots.proc + "/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 2000000 kB\n");
@@ -228,17 +243,18 @@ TEST(KestKernelMemory, SparseDisksMountedUnderTheMountRoot) {
     for (const char* bundle : {"Ten.sparsebundle", "Twenty.SPARSEBUNDLE", "Unmounted.sparsebundle", "Zero.sparsebundle",
                                "notes.txt", ".Hidden.sparsebundle"})
         QDir().mkpath(pools + "/" + bundle);
-    QDir().mkpath(custom + "/Ten.sparsebundle");    // seen already under the default folder
+    QDir().mkpath(custom + "/Ten.sparsebundle");  // seen already under the default folder
     QDir().mkpath(custom + "/Extra.sparsebundle");
     writeRaw(sources.dataFolder + "/KestMemory/config.json",
              "{\"customPoolDirectory\": \"  " + QFile::encodeName(custom) + "\\n\"}");
-    for (const char* volume : {"Ten", "Twenty", "Zero", "Extra", "Hidden"}) QDir().mkpath(sources.mountRoot + "/" + volume);
+    for (const char* volume : {"Ten", "Twenty", "Zero", "Extra", "Hidden"})
+        QDir().mkpath(sources.mountRoot + "/" + volume);
 
     const QMap<QString, KestVolumeCapacity> capacities{{"Ten", {10 * GB, 4 * GB}},
-                                                        {"Twenty", {20 * GB, 25 * GB}},
-                                                        {"Zero", {0, 0}},
-                                                        {"Extra", {maxI64, 0}},
-                                                        {"Hidden", {GB, 0}}};
+                                                       {"Twenty", {20 * GB, 25 * GB}},
+                                                       {"Zero", {0, 0}},
+                                                       {"Extra", {maxI64, 0}},
+                                                       {"Hidden", {GB, 0}}};
     sources.volumeCapacity = [&](const QString& path) -> std::optional<KestVolumeCapacity> {
         const QString name = QFileInfo(path).fileName();
         if (!capacities.contains(name)) return std::nullopt;
@@ -299,10 +315,10 @@ TEST(KestSuiteTelemetryBus, SummaryMergesALiveMemoryMember) {
     KestMemoryLiveStatus live;
     live.timestamp = now.addSecs(-18);
     live.senderPID = qint32(::getpid());
-    live.physicalUsedBytes = 0;           // the kernel's figure stands
-    live.physicalTotalBytes = 16 * GB;    // the member's figure wins
-    live.swapTotalBytes = GB;             // smaller than the kernel's: the kernel's stands
-    live.swapUsedBytes = 2 * GB;          // larger: the member's
+    live.physicalUsedBytes = 0;         // the kernel's figure stands
+    live.physicalTotalBytes = 16 * GB;  // the member's figure wins
+    live.swapTotalBytes = GB;           // smaller than the kernel's: the kernel's stands
+    live.swapUsedBytes = 2 * GB;        // larger: the member's
     live.swapFileCount = 3;
     live.pressureLevel = QStringLiteral("warning");
     live.activeDiskPoolCount = 1;

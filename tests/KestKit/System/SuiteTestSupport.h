@@ -20,8 +20,12 @@ inline qint32 reapedPid() {
     return qint32(child);
 }
 
-inline QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); }
+inline QDateTime at(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
 
-inline QJsonObject object(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+inline QJsonObject object(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 }  // namespace SuiteTest

@@ -10,8 +10,8 @@
 #include "support/QmlScene.h"
 #include "support/gallery/GalleryUnderXvfb.h"
 
-#include <QQuickItem>
 #include <gtest/gtest.h>
+#include <QQuickItem>
 
 namespace {
 
@@ -48,22 +48,27 @@ void laidOut(QQuickView& view) {
 
 void click(QQuickView& view, QQuickItem* item) {
     ASSERT_TRUE(item);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     QCoreApplication::processEvents();
     laidOut(view);
 }
 
 void type(QQuickView& view, const char* text) {
-    for (const char* c = text; *c; ++c) QTest::keyClick(&view, *c);
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&view, *c);
     laidOut(view);
 }
 
 // The header of the collapsible section with that object name.
-QQuickItem* header(QQuickItem* root, const char* section) { return child(child(root, section), "disclosureHeader"); }
+QQuickItem* header(QQuickItem* root, const char* section) {
+    return child(child(root, section), "disclosureHeader");
+}
 
-const QByteArray scene = "import QtQuick\nimport KestKit.Design\nItem { width: 640; height: 1800\n"
-                         "  KestAISettingsCard { objectName: \"card\"; width: parent.width; visible: shown }\n"
-                         "  property bool shown: true }\n";
+const QByteArray scene =
+    "import QtQuick\nimport KestKit.Design\nItem { width: 640; height: 1800\n"
+    "  KestAISettingsCard { objectName: \"card\"; width: parent.width; visible: shown }\n"
+    "  property bool shown: true }\n";
 
 struct Rig {
     FakeScheduler clock;
@@ -95,10 +100,10 @@ struct Rig {
 }  // namespace
 
 TEST(KestAISettingsCardQml, EverySymbolOfTheCardHasAGlyph) {
-    for (const char* name : {"chevron.down", "chevron.right", "arrow.clockwise", "exclamationmark.triangle.fill",
-                             "magnifyingglass", "xmark.circle.fill", "checkmark.circle.fill", "sparkles", "key.fill",
-                             "desktopcomputer", "bolt.fill", "checkmark.shield.fill", "checkmark.seal.fill", "info.circle",
-                             "arrow.triangle.2.circlepath"})
+    for (const char* name :
+         {"chevron.down", "chevron.right", "arrow.clockwise", "exclamationmark.triangle.fill", "magnifyingglass",
+          "xmark.circle.fill", "checkmark.circle.fill", "sparkles", "key.fill", "desktopcomputer", "bolt.fill",
+          "checkmark.shield.fill", "checkmark.seal.fill", "info.circle", "arrow.triangle.2.circlepath"})
         EXPECT_TRUE(kestSymbolCodePoint(QString::fromLatin1(name))) << name;
 }
 
@@ -130,7 +135,8 @@ TEST(KestAISettingsCardQml, EverySectionIsDrivenFromTheWindow) {
     // Quick picks.
     EXPECT_EQ(visibleChildren(root, "quickPick_auto").size(), 1);
     click(view, child(root, "quickPick_local"));  // the first installed: LM Studio's own model
-    EXPECT_EQ(r.card->config(), KestAIConfig(KestAIProvider::openAI, "http://127.0.0.1:1234/v1/chat/completions", "phi-4-mini"));
+    EXPECT_EQ(r.card->config(),
+              KestAIConfig(KestAIProvider::openAI, "http://127.0.0.1:1234/v1/chat/completions", "phi-4-mini"));
     click(view, child(root, "quickPick_auto"));
     EXPECT_EQ(r.card->config().model, "kestrolyn-auto");
     EXPECT_EQ(child(root, "activeChipText")->property("text").toString(), "Active: Kestrolyn Auto (Smart Cost Router)");
@@ -163,7 +169,8 @@ TEST(KestAISettingsCardQml, EverySectionIsDrivenFromTheWindow) {
     EXPECT_EQ(r.card->config().model, "anthropic/claude-sonnet-4-5");  // on credits: by catalogue id
     EXPECT_EQ(visibleChildren(root, "selectedMark").size(), 1);
     QStringList badges;
-    for (QQuickItem* badge : visibleChildren(root, "badge")) badges << badge->property("label").toString();
+    for (QQuickItem* badge : visibleChildren(root, "badge"))
+        badges << badge->property("label").toString();
     EXPECT_EQ(badges, (QStringList{"Standard", "Vision & Deep Thinking"}));
     click(view, child(root, "modelSearchField"));
     type(view, "zzz");
@@ -286,7 +293,8 @@ TEST(KestAISettingsCardQml, EveryTextFollowsTheLanguage) {
     EXPECT_EQ(title(), "2. Quick Model Selection");
     r.card->setProperty("language", QStringLiteral("tr"));
     EXPECT_EQ(title(), "2. Hızlı Model Seçimi");
-    EXPECT_EQ(child(root, "activeChipText")->property("text").toString(), "Aktif: Kestrolyn Auto (Akıllı Maliyet Yönlendirici)");
+    EXPECT_EQ(child(root, "activeChipText")->property("text").toString(),
+              "Aktif: Kestrolyn Auto (Akıllı Maliyet Yönlendirici)");
     r.card->setProperty("language", QString());
     EXPECT_EQ(title(), "2. Quick Model Selection");
     KestLanguage::setCurrent(KestLanguage::tr);  // the kit's own language, with no override

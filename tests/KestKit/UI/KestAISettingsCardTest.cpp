@@ -1,15 +1,15 @@
 // The AI settings card's model over real account and catalogue stores on loopback stubs: what one
 // appearance asks of them (and what a thousand do), the configuration it writes, the key handed to the
 // host with the host's real outcome, the language it speaks and the rows it shows.
-#include "KestKit/UI/KestAISettingsCard.h"
 #include "KestKit/Localization/KestLanguage.h"
+#include "KestKit/UI/KestAISettingsCard.h"
 #include "support/AISettingsWorld.h"
 #include "support/FakeScheduler.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -98,8 +98,9 @@ TEST(KestAISettingsCard, ChoicesWriteWholeConfigurationsAndTheOwnKeyStaysWithOpe
     QSignalSpy changed(&r.card, &KestAIUnifiedSettingsCard::configChanged);
 
     r.card.selectQuickPick(QStringLiteral("auto"));
-    EXPECT_EQ(r.card.config(), KestAIConfig(P::kestrolynCredits, KestCreditsAccountManager::resolvedGatewayURL() +
-                                                                      "/v1/ai/chat/completions", "kestrolyn-auto"));
+    EXPECT_EQ(r.card.config(), KestAIConfig(P::kestrolynCredits,
+                                            KestCreditsAccountManager::resolvedGatewayURL() + "/v1/ai/chat/completions",
+                                            "kestrolyn-auto"));
     EXPECT_TRUE(r.card.quickPicks().value(0).toMap().value("selected").toBool());
     EXPECT_EQ(r.card.activeChipText(), "Active: Kestrolyn Auto (Smart Cost Router)");
 
@@ -201,7 +202,8 @@ TEST(KestAISettingsCard, TheKeyGoesToTheHostAndItsRealOutcomeIsShown) {
     EXPECT_EQ(ui.apiKeyInput(), "sk-draft");
     {
         KestAIUnifiedSettingsCard brief;
-        brief.setOnSaveAPIKey([&](const QString&, KestAIUnifiedSettingsCard::Done done) { waiting << std::move(done); });
+        brief.setOnSaveAPIKey(
+            [&](const QString&, KestAIUnifiedSettingsCard::Done done) { waiting << std::move(done); });
         brief.uiState()->setApiKeyInput(QStringLiteral("sk-late"));
         brief.saveAPIKey();
     }
@@ -226,7 +228,8 @@ TEST(KestAISettingsCard, TheLanguageIsTheOverrideOrTheKitsAndTheRowsFollowIt) {
     EXPECT_EQ(r.card.rows()[0].displayName, "Kestrolyn Auto (Smart Cost Router)");  // German falls back to English
     KestLanguage::setCurrent(KestLanguage::tr);
     QTRY_COMPARE_WITH_TIMEOUT(r.card.t("Refresh", "Yenile"), QStringLiteral("Yenile"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(r.card.rows()[0].displayName, QStringLiteral("Kestrolyn Auto (Akıllı Maliyet Yönlendirici)"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.card.rows()[0].displayName,
+                              QStringLiteral("Kestrolyn Auto (Akıllı Maliyet Yönlendirici)"), 5000);
     EXPECT_GE(rows.count(), 2);
     KestLanguage::setCurrent(KestLanguage::en);
     QCoreApplication::processEvents();
@@ -247,7 +250,7 @@ TEST(KestAISettingsCard, TheBrowserFiltersTheRowsByCategoryAndQuery) {
     EXPECT_EQ(ui.selectedCategory(), KestAIModelFilterCategory::reasoning);
     r.card.clearSearch();
     EXPECT_EQ(ui.selectedCategory(), KestAIModelFilterCategory::reasoning);  // the chip stays
-    ui.setSearchQuery(QStringLiteral("alibaba"));  // a vendor found, never shown as a field
+    ui.setSearchQuery(QStringLiteral("alibaba"));                            // a vendor found, never shown as a field
     ui.setSelectedCategory(KestAIModelFilterCategory::all);
     EXPECT_EQ(list.count(), 1);
     ui.setSearchQuery(QStringLiteral("nothing like this"));
@@ -262,7 +265,8 @@ TEST(KestAISettingsCard, TheBrowserFiltersTheRowsByCategoryAndQuery) {
         QStringList expected, shown;
         for (const auto& row : r.card.rows())
             if (row.matches(ui.selectedCategory(), ui.searchQuery())) expected << row.id;
-        for (int i = 0; i < list.count(); ++i) shown << list.data(list.index(i), KestAIModelBrowserRows::RowId).toString();
+        for (int i = 0; i < list.count(); ++i)
+            shown << list.data(list.index(i), KestAIModelBrowserRows::RowId).toString();
         EXPECT_EQ(shown, expected) << query;
     }
     EXPECT_EQ(resets.count(), 0);
@@ -273,7 +277,8 @@ TEST(KestAISettingsCard, TheBrowserFiltersTheRowsByCategoryAndQuery) {
     r.card.selectRow(QStringLiteral("openai/gpt-5-mini"));
     EXPECT_EQ(marks.count(), 1);
     int selected = 0;
-    for (int i = 0; i < list.count(); ++i) selected += list.data(list.index(i), KestAIModelBrowserRows::Selected).toBool();
+    for (int i = 0; i < list.count(); ++i)
+        selected += list.data(list.index(i), KestAIModelBrowserRows::Selected).toBool();
     EXPECT_EQ(selected, 1);
 }
 
@@ -323,20 +328,22 @@ TEST(KestAISettingsCard, AHostileCatalogueAndSilentServersNeitherCrashNorShowMar
     // characters, every id twice.
     QJsonArray models;
     const QString markup = QStringLiteral("<b>Bold</b>\u0007\n<img src=x>") + QString(10'000, QLatin1Char('x'));
-    models.append(AISample::named(CatalogFixtures::model("evil/one", "evil"), "one", markup, "<i>Vendor</i>", markup, markup, 1));
+    models.append(
+        AISample::named(CatalogFixtures::model("evil/one", "evil"), "one", markup, "<i>Vendor</i>", markup, markup, 1));
     for (int i = 0; i < 6'000; ++i)
         models.append(CatalogFixtures::model(QStringLiteral("dup/m%1").arg(i % 3000), "dup"));
     const QByteArray body = CatalogFixtures::bytes(CatalogFixtures::document(models));
     ASSERT_LT(body.size(), KestAIModelRegistry::maxCatalogBytes);
     r.world.catalogHost.serve(AISettingsWorld::ok(body));
-    r.world.ollama.stall();    // accepts and never answers
+    r.world.ollama.stall();     // accepts and never answers
     r.world.lmStudio.refuse();  // nothing listening
     r.card.appear();
     r.clock.runUntilIdle();
     ASSERT_TRUE(r.world.catalog.isSyncing());
     KestLanguage::setCurrent(KestLanguage::tr);  // a language switch while the sync runs
     ASSERT_TRUE(r.settle());
-    QTRY_COMPARE_WITH_TIMEOUT(r.card.rows()[0].displayName, QStringLiteral("Kestrolyn Auto (Akıllı Maliyet Yönlendirici)"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.card.rows()[0].displayName,
+                              QStringLiteral("Kestrolyn Auto (Akıllı Maliyet Yönlendirici)"), 5000);
     EXPECT_EQ(r.card.rowCount(), 3 + 1 + 3000);  // one row per provider and model
     EXPECT_TRUE(r.world.catalog.discoveredLocalModels().isEmpty());
     EXPECT_TRUE(r.card.catalogLine().endsWith(" · 0 yerel yüklü"));

@@ -1,11 +1,11 @@
 // The AI settings card's rules as tables: the routing of a chosen row into the configuration (row by
 // row, with the own key kept to OpenAI's models), the quick picks, the selection marks and the chip,
 // the browser's price tiers and badges, the provider tiles and the texts made of numbers.
-#include "KestKit/UI/KestAISettingsRules.h"
 #include "KestKit/AI/CatalogFixtures.h"
+#include "KestKit/UI/KestAISettingsRules.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <QJsonArray>
 
 namespace {
 
@@ -53,12 +53,15 @@ const QString gatewayChat = gateway + QStringLiteral("/v1/ai/chat/completions");
 }  // namespace
 
 TEST(KestAISettingsRules, ASelectionRoutesEachKindOfRowByTheFirstLineThatFits) {
-    const auto listed = catalogue({providerAt("openai", "openai-compatible", "https://api.openai.example/v1/", "/chat/completions"),
-                                   providerAt("LMStudio", "openai-compatible", "http://127.0.0.1:1235/v1/", "/chat/completions"),
-                                   providerAt("google", "openai-compatible", "https://gen.example/v1beta/openai", "/chat/completions")});
-    const auto plainFormat = catalogue({providerAt("openai", "openai", "https://api.openai.example/v1", "/chat/completions")});
-    const auto hostile = catalogue({providerAt("openai", "openai-compatible", "http://evil.example/v1", "/chat/completions"),
-                                    providerAt("lmstudio", "openai-compatible", "http://evil.example:1234/v1", "/chat")});
+    const auto listed = catalogue(
+        {providerAt("openai", "openai-compatible", "https://api.openai.example/v1/", "/chat/completions"),
+         providerAt("LMStudio", "openai-compatible", "http://127.0.0.1:1235/v1/", "/chat/completions"),
+         providerAt("google", "openai-compatible", "https://gen.example/v1beta/openai", "/chat/completions")});
+    const auto plainFormat =
+        catalogue({providerAt("openai", "openai", "https://api.openai.example/v1", "/chat/completions")});
+    const auto hostile =
+        catalogue({providerAt("openai", "openai-compatible", "http://evil.example/v1", "/chat/completions"),
+                   providerAt("lmstudio", "openai-compatible", "http://evil.example:1234/v1", "/chat")});
     const KestAIModelCatalogDocument empty;
     const KestAIConfig credits(P::kestrolynCredits, gatewayChat, "kestrolyn-auto");
     const KestAIConfig ownKey(P::openAI, "https://api.openai.com/v1/chat/completions", "gpt-4o-mini");
@@ -100,7 +103,8 @@ TEST(KestAISettingsRules, ASelectionRoutesEachKindOfRowByTheFirstLineThatFits) {
         // 6. otherwise the public endpoint
         {"openai other format", row("openai/gpt-5-mini", "OpenAI"), ollama, &plainFormat,
          KestAIConfig(P::openAI, publicOpenAI, "gpt-5-mini")},
-        {"openai unlisted", row("openai/gpt-5", "openai"), ownKey, &empty, KestAIConfig(P::openAI, publicOpenAI, "gpt-5")},
+        {"openai unlisted", row("openai/gpt-5", "openai"), ownKey, &empty,
+         KestAIConfig(P::openAI, publicOpenAI, "gpt-5")},
         {"openai listed at a plain-http host", row("openai/gpt-5", "openai"), ownKey, &hostile,
          KestAIConfig(P::openAI, publicOpenAI, "gpt-5")},
         // The own key never goes to another vendor's model, listed as compatible or not.
@@ -204,10 +208,13 @@ TEST(KestAISettingsRules, BadgesShowPriceThenMemoryOrSizeThenOneCapability) {
     EXPECT_EQ(R::badges(withRam(7.5, KestAIRamFit::tight), KestLanguage::en),
               (QList<B>{{"Free · Local", "success"}, {"8+ GB RAM", "warning"}}));
     EXPECT_EQ(R::badges(withRam(8.49, KestAIRamFit::exceeds), KestLanguage::en)[1], (B{"8+ GB RAM", "danger"}));
-    EXPECT_EQ(R::badges(withRam(1e300, KestAIRamFit::comfortable), KestLanguage::en)[1].tint, "success");  // huge, no overflow
-    EXPECT_EQ(R::badges(withRam(0, KestAIRamFit::comfortable, 1'073'741'824), KestLanguage::en)[1], (B{"1.0 GB", "success"}));
+    EXPECT_EQ(R::badges(withRam(1e300, KestAIRamFit::comfortable), KestLanguage::en)[1].tint,
+              "success");  // huge, no overflow
+    EXPECT_EQ(R::badges(withRam(0, KestAIRamFit::comfortable, 1'073'741'824), KestLanguage::en)[1],
+              (B{"1.0 GB", "success"}));
     EXPECT_EQ(R::badges(withRam(std::nullopt, KestAIRamFit::comfortable, 0), KestLanguage::en).size(), 1);
-    EXPECT_EQ(R::badges(withRam(std::numeric_limits<double>::quiet_NaN(), KestAIRamFit::cloud), KestLanguage::en).size(), 1);
+    EXPECT_EQ(
+        R::badges(withRam(std::numeric_limits<double>::quiet_NaN(), KestAIRamFit::cloud), KestLanguage::en).size(), 1);
 
     Row both = row("x/v", "x");
     both.supportsVision = both.supportsReasoning = true;
@@ -221,7 +228,8 @@ TEST(KestAISettingsRules, BadgesShowPriceThenMemoryOrSizeThenOneCapability) {
 }
 
 TEST(KestAISettingsRules, ProviderTilesWriteTheirDefaultsAndPickTheBrowsersCategory) {
-    EXPECT_EQ(R::configFor(P::ollamaLocal), KestAIConfig(P::ollamaLocal, "http://127.0.0.1:11434/api/chat", "llama3.2"));
+    EXPECT_EQ(R::configFor(P::ollamaLocal),
+              KestAIConfig(P::ollamaLocal, "http://127.0.0.1:11434/api/chat", "llama3.2"));
     EXPECT_EQ(R::configFor(P::openAI).model, "gpt-4o-mini");
     EXPECT_EQ(R::configFor(P::kestrolynCredits).model, "kestrolyn-auto");
     EXPECT_TRUE(R::configFor(P::kestrolynCredits).endpointURL.endsWith("/v1/ai/chat/completions"));
@@ -240,6 +248,7 @@ TEST(KestAISettingsRules, TextsMadeOfNumbers) {
     EXPECT_EQ(R::dollarsText(2'500'000), "≈ $2.50");
     EXPECT_EQ(R::dollarsText(-5), "≈ $0.00");
     EXPECT_EQ(R::dollarsText(std::numeric_limits<qint64>::max()), "≈ $9223372036854.78");
-    for (qint64 unit : {0, 1, -5}) EXPECT_EQ(R::creditsAmount(2'500'000, unit), 2'500'000.0);
+    for (qint64 unit : {0, 1, -5})
+        EXPECT_EQ(R::creditsAmount(2'500'000, unit), 2'500'000.0);
     EXPECT_EQ(R::creditsAmount(2'500'000, 10'000), 250.0);
 }

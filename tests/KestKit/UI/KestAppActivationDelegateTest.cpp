@@ -3,16 +3,17 @@
 #include "KestKit/UI/KestAppActivationDelegate.h"
 #include "KestKit/Utilities/KestAppLogger.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 using Identity = KestAppActivationDelegate::Identity;
 
 TEST(KestAppActivationDelegate, NameFallsBackFromDisplayNameToNameToProcess) {
-    EXPECT_EQ(KestAppActivationDelegate::applicationName({QStringLiteral("Shown"), QStringLiteral("Name"), "proc"}), "Shown");
+    EXPECT_EQ(KestAppActivationDelegate::applicationName({QStringLiteral("Shown"), QStringLiteral("Name"), "proc"}),
+              "Shown");
     EXPECT_EQ(KestAppActivationDelegate::applicationName({std::nullopt, QStringLiteral("Name"), "proc"}), "Name");
     EXPECT_EQ(KestAppActivationDelegate::applicationName({std::nullopt, std::nullopt, "proc"}), "proc");
     EXPECT_EQ(KestAppActivationDelegate::applicationName({QString(""), QStringLiteral("Name"), "proc"}), "");
@@ -25,8 +26,9 @@ TEST(KestAppActivationDelegate, LaunchLogsTheRealSystemAndActivatesAfterATenthOf
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const QString name = QStringLiteral("ActivationProbe");
     std::vector<std::pair<int, std::function<void()>>> scheduled;
-    KestAppActivationDelegate delegate(Identity{std::nullopt, name, "probe"},
-                                       [&](int ms, std::function<void()> work) { scheduled.emplace_back(ms, std::move(work)); });
+    KestAppActivationDelegate delegate(Identity{std::nullopt, name, "probe"}, [&](int ms, std::function<void()> work) {
+        scheduled.emplace_back(ms, std::move(work));
+    });
     delegate.applicationDidFinishLaunching();
     const QList<KestLogEntry> entries = KestAppLogger::shared(name).recentEntries(1, KestLogLevel::info);
     ASSERT_EQ(entries.size(), 1);

@@ -6,9 +6,9 @@
 #include "KestKit/UI/KestAppBudgetSummaryBlock.h"
 #include "support/FakeCreditsStore.h"
 
+#include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(KestAppBudgetSummaryBlockTest, SpendRowsShowAmountPercentAndTint) {
         {50, 50, {}, false, u"50 / 50 cr (100%)", true, Tokens::danger(), 1},
         {200, 10, {}, false, u"200 / 10 cr (999%)", true, Tokens::danger(), 20},
         {80, 100, 0.5, false, u"80 / 100 cr (50%)", true, Tokens::success(), 0.5},  // the gateway's ratio wins
-        {1, 100, {}, true, u"1 / 100 cr (1%)", true, Tokens::danger(), 0.01},        // the row is exceeded
+        {1, 100, {}, true, u"1 / 100 cr (1%)", true, Tokens::danger(), 0.01},       // the row is exceeded
         {3.5, {}, 0.9, false, u"3.5 cr · No cap", false, Tokens::warning(), 0.9},
         {3.5, 0, {}, false, u"3.5 cr · No cap", false, Tokens::success(), 0},
         {5, 10, nan, false, u"5 / 10 cr (50%)", true, Tokens::success(), 0.5},
@@ -41,7 +41,8 @@ TEST(KestAppBudgetSummaryBlockTest, SpendRowsShowAmountPercentAndTint) {
         {-4, 10, {}, false, u"0 / 10 cr (0%)", true, Tokens::success(), -0.4},
     };
     for (const Case& c : cases) {
-        const KestSpendRowLook row = S::spendRow(QStringLiteral("Today"), c.spent, c.limit, c.ratio, c.exceeded, KestLanguage::en);
+        const KestSpendRowLook row =
+            S::spendRow(QStringLiteral("Today"), c.spent, c.limit, c.ratio, c.exceeded, KestLanguage::en);
         const QString expected = QString::fromUtf16(c.text);
         EXPECT_EQ(row.amountText, expected);
         EXPECT_EQ(row.hasCap, c.hasCap) << expected.toStdString();
@@ -92,7 +93,8 @@ TEST(KestAppBudgetSummaryBlockTest, TheBadgeFollowsTheGatewaysFlagsOnly) {
 TEST(KestAppBudgetSummaryBlockTest, NoBudgetAndWarningsInBothLanguages) {
     KestBudgetWarning critical{QStringLiteral("cap"), QStringLiteral("CRITICAL"), QStringLiteral("Lensmere"),
                                QStringLiteral("<b>Daily cap</b> reached\n\u0007now")};
-    KestBudgetWarning other{QStringLiteral("low"), QStringLiteral("warning"), std::nullopt, QString(10'000, QChar(u'x'))};
+    KestBudgetWarning other{QStringLiteral("low"), QStringLiteral("warning"), std::nullopt,
+                            QString(10'000, QChar(u'x'))};
     const auto look = S::look(QStringLiteral("Lensmere"), std::nullopt, {critical, other}, KestLanguage::en);
     EXPECT_EQ(look.title, QStringLiteral("Lensmere Spending"));
     EXPECT_TRUE(look.badgeText.isEmpty());
@@ -106,7 +108,8 @@ TEST(KestAppBudgetSummaryBlockTest, NoBudgetAndWarningsInBothLanguages) {
     EXPECT_EQ(look.warnings[1].symbol, QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(look.warnings[1].color, Tokens::warning());
     EXPECT_EQ(look.warnings[1].message.size(), 601);  // cut, with "…"
-    for (const auto& w : look.warnings) EXPECT_TRUE(kestSymbolCodePoint(w.symbol));
+    for (const auto& w : look.warnings)
+        EXPECT_TRUE(kestSymbolCodePoint(w.symbol));
     EXPECT_TRUE(kestSymbolCodePoint(look.titleSymbol));
 
     const auto tr = S::look(QStringLiteral("Lensmere"), budget(50, {}), {}, KestLanguage::tr);
@@ -182,7 +185,8 @@ TEST(KestAppBudgetEditorBlockTest, SaveSendsValidCapsAndRefusesTheRest) {
             EXPECT_EQ(rig.editor.currentLook().messageColor, Tokens::success());
         } else {
             EXPECT_TRUE(rig.store.calls.isEmpty()) << QString::fromUtf16(daily).toStdString();
-            EXPECT_EQ(rig.message(), QStringLiteral("Enter valid non-negative numbers (or leave blank for unlimited)."));
+            EXPECT_EQ(rig.message(),
+                      QStringLiteral("Enter valid non-negative numbers (or leave blank for unlimited)."));
             EXPECT_EQ(rig.editor.currentLook().messageColor, Tokens::danger());
         }
         // The fields keep what was typed.

@@ -49,13 +49,38 @@ TEST(KestCreditsAuthBlockTest, EachSignInStateShowsItsRows) {
     const QUrl page(QStringLiteral("https://kestrolyn.com/connect?x=1"));
     const Case cases[] = {
         {"signed out, idle", false, false, {}, false, false, true, true, false, false, false, false, true, ""},
-        {"browser, page not known yet", false, true, {}, false, false, true, false, true, true, false, false, false,
+        {"browser, page not known yet",
+         false,
+         true,
+         {},
+         false,
+         false,
+         true,
+         false,
+         true,
+         true,
+         false,
+         false,
+         false,
          "Complete sign-in in your browser…"},
         {"browser, page known", false, true, page, false, false, true, false, true, true, true, false, false,
          "Complete sign-in in your browser…"},
         {"device waiting", false, true, page, true, false, true, false, false, true, false, true, false,
          "Waiting for device approval in browser…"},
-        {"device record after the wait", false, false, {}, true, false, true, true, false, false, false, true, true, ""},
+        {"device record after the wait",
+         false,
+         false,
+         {},
+         true,
+         false,
+         true,
+         true,
+         false,
+         false,
+         false,
+         true,
+         true,
+         ""},
         {"signed in", true, false, {}, false, true, false, true, false, false, false, false, true, ""},
     };
     for (const Case& c : cases) {
@@ -199,8 +224,8 @@ TEST(KestCreditsAuthBlockTest, TextsInTurkishAndSymbolsInTheIconTable) {
     EXPECT_EQ(look.tokenPlaceholder, QStringLiteral("kestrolyn.com bağlantı kodunu yapıştırın (kestc_…)…"));
     rig.block->setLanguage(KestLanguage::en);
     EXPECT_EQ(rig.look().tokenPlaceholder, QStringLiteral("Paste kestrolyn.com connection code (kestc_…)…"));
-    for (const QString& name : {look.browserSymbol, look.deviceCodeSymbol, look.connectionCodeSymbol, look.otherOptionsSymbol,
-                                QStringLiteral("chevron.down")})
+    for (const QString& name : {look.browserSymbol, look.deviceCodeSymbol, look.connectionCodeSymbol,
+                                look.otherOptionsSymbol, QStringLiteral("chevron.down")})
         EXPECT_TRUE(kestSymbolCodePoint(name)) << name.toStdString();
     // A code from the gateway is shown as plain text on one line.
     rig.store.device->userCode = QStringLiteral("<b>AB\n\u202eCD</b>");

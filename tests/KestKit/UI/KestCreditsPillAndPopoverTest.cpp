@@ -7,9 +7,9 @@
 #include "support/FakeCreditsStore.h"
 #include "support/PrivateSettings.h"
 
+#include <gtest/gtest.h>
 #include <QTest>
 #include <limits>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -46,8 +46,10 @@ TEST(KestCreditsHeaderPillTest, HealthGivesTheDotTheBorderAndTheWarningSign) {
     const Case cases[] = {
         {false, H::disconnected, false, "Credits", Tokens::textMuted(), Tokens::borderSubtle(), false, {}},
         {true, H::healthy, false, "1,284 cr", Tokens::success(), Tokens::borderSubtle(), false, {}},
-        {true, H::warning, false, "1,284 cr", Tokens::warning(), faded(Tokens::warning(), 0.55f), true, Tokens::warning()},
-        {true, H::critical, false, "1,284 cr", Tokens::danger(), faded(Tokens::danger(), 0.65f), true, Tokens::danger()},
+        {true, H::warning, false, "1,284 cr", Tokens::warning(), faded(Tokens::warning(), 0.55f), true,
+         Tokens::warning()},
+        {true, H::critical, false, "1,284 cr", Tokens::danger(), faded(Tokens::danger(), 0.65f), true,
+         Tokens::danger()},
         {true, H::healthy, true, "1,284 cr", Tokens::success(), Tokens::borderSubtle(), true, Tokens::warning()},
     };
     for (const Case& c : cases) {
@@ -78,7 +80,8 @@ TEST(KestCreditsHeaderPillTest, TheTooltipNamesTheAccountAndTheFirstWarning) {
               QStringLiteral("kestrolyn.com ortak kredi cüzdanınızı bağlayın"));
     store.signedIn = true;
     store.account = profile();
-    store.account->budgetWarnings = QList<KestBudgetWarning>{warning(QStringLiteral("First\n<b>one</b>")), warning(QStringLiteral("Second"))};
+    store.account->budgetWarnings =
+        QList<KestBudgetWarning>{warning(QStringLiteral("First\n<b>one</b>")), warning(QStringLiteral("Second"))};
     EXPECT_EQ(KestCreditsHeaderPill::look(store, KestLanguage::en).tooltip,
               QStringLiteral("1,284 cr · ada@example.com — First <b>one</b>"));
     store.account->budgetWarnings.reset();
@@ -157,7 +160,8 @@ TEST(KestCreditsWalletPopoverTest, TheBalanceCardShowsDollarsHeldAndEmail) {
     EXPECT_EQ(look.title, QStringLiteral("Kestrolyn Kredisi"));
     EXPECT_EQ(look.balanceText, QStringLiteral("0 kr"));
     store.account->availableMicros = std::numeric_limits<qint64>::max();
-    EXPECT_EQ(KestCreditsWalletPopover::look(store, KestLanguage::en).dollarText, QStringLiteral("≈ $9223372036854.78"));
+    EXPECT_EQ(KestCreditsWalletPopover::look(store, KestLanguage::en).dollarText,
+              QStringLiteral("≈ $9223372036854.78"));
     EXPECT_TRUE(kestSymbolCodePoint(look.refreshSymbol));
     EXPECT_TRUE(kestSymbolCodePoint(look.errorSymbol));
 }
@@ -216,7 +220,8 @@ TEST(KestCreditsWalletPopoverTest, EveryActionCallsTheStoreInTheViewsLanguage) {
     store.channel = KestDistributionChannel::appStore;
     popover.openTopUp();
     popover.openManage();
-    EXPECT_EQ(store.calls, (QStringList{"refreshIfStale(300)", "refresh", "openTopUpPage(tr)", "openBudgetsPage(tr)", "signOut"}));
+    EXPECT_EQ(store.calls,
+              (QStringList{"refreshIfStale(300)", "refresh", "openTopUpPage(tr)", "openBudgetsPage(tr)", "signOut"}));
     // Signing out anywhere switches the content at once.
     store.signedIn = false;
     store.account.reset();

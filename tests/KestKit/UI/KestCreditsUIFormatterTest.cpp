@@ -3,6 +3,7 @@
 #include "KestKit/UI/KestCreditsUIFormatter.h"
 #include "KestKit/UI/KestLanguageAwareUIState.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,19 +28,35 @@ struct AmountCase {
 // The locale's own grouping and decimal mark, half-even rounding, and the fraction rule.
 TEST(KestCreditsUIFormatterTest, CreditAmountsFollowTheLanguageAndTheFractionRule) {
     const AmountCase cases[] = {
-        {1234.4, L::en, u"1,234"},      {1234.4, L::tr, u"1.234"},     {12.3, L::en, u"12.3"},
-        {12.3, L::tr, u"12,3"},         {12.25, L::en, u"12.25"},      {3.999, L::en, u"4"},
-        {99.999, L::en, u"100"},        {0, L::en, u"0"},              {150.75, L::en, u"151"},
-        {5, L::en, u"5"},               {0.5, L::tr, u"0,5"},
+        {1234.4, L::en, u"1,234"},
+        {1234.4, L::tr, u"1.234"},
+        {12.3, L::en, u"12.3"},
+        {12.3, L::tr, u"12,3"},
+        {12.25, L::en, u"12.25"},
+        {3.999, L::en, u"4"},
+        {99.999, L::en, u"100"},
+        {0, L::en, u"0"},
+        {150.75, L::en, u"151"},
+        {5, L::en, u"5"},
+        {0.5, L::tr, u"0,5"},
         // Half to even, on the amount as written: 150.5 and 12.125 are ties.
-        {150.5, L::en, u"150"},         {151.5, L::en, u"152"},        {12.125, L::en, u"12.12"},
+        {150.5, L::en, u"150"},
+        {151.5, L::en, u"152"},
+        {12.125, L::en, u"12.12"},
         // Five other locales, each with a rule of its own.
-        {1234567.0, L::de, u"1.234.567"}, {1234.5, L::fr, u"1\u202f234"},
-        {1234.0, L::es, u"1.234"},      {1234.5, L::ru, u"1\u00a0234"},   {1234567.0, L::hi, u"12,34,567"},
-        {12.5, L::ptBR, u"12,5"},       {1234.0, L::ar, u"١٬٢٣٤"},
+        {1234567.0, L::de, u"1.234.567"},
+        {1234.5, L::fr, u"1\u202f234"},
+        {1234.0, L::es, u"1.234"},
+        {1234.5, L::ru, u"1\u00a0234"},
+        {1234567.0, L::hi, u"12,34,567"},
+        {12.5, L::ptBR, u"12,5"},
+        {1234.0, L::ar, u"١٬٢٣٤"},
         // Never negative, NaN or infinite.
-        {-5, L::en, u"0"},              {nan, L::en, u"0"},            {inf, L::tr, u"0"},
-        {-inf, L::en, u"0"},            {-0.0, L::en, u"0"},
+        {-5, L::en, u"0"},
+        {nan, L::en, u"0"},
+        {inf, L::tr, u"0"},
+        {-inf, L::en, u"0"},
+        {-0.0, L::en, u"0"},
         // Digits beyond a double's precision are written as zeros, not as noise.
         {double(std::numeric_limits<qint64>::max()), L::en, u"9,223,372,036,854,776,000"},
     };
@@ -53,11 +69,18 @@ TEST(KestCreditsUIFormatterTest, CreditAmountsFollowTheLanguageAndTheFractionRul
 
 TEST(KestCreditsUIFormatterTest, ByteSizesAreBinaryWithAPoint) {
     const std::pair<qint64, const char*> cases[] = {
-        {0, ""}, {-1, ""}, {std::numeric_limits<qint64>::min(), ""}, {1, "0 MB"}, {524'288'000, "500 MB"},
-        {1'073'741'823, "1024 MB"}, {1'073'741'824, "1.0 GB"}, {1'610'612'736, "1.5 GB"},
+        {0, ""},
+        {-1, ""},
+        {std::numeric_limits<qint64>::min(), ""},
+        {1, "0 MB"},
+        {524'288'000, "500 MB"},
+        {1'073'741'823, "1024 MB"},
+        {1'073'741'824, "1.0 GB"},
+        {1'610'612'736, "1.5 GB"},
         {std::numeric_limits<qint64>::max(), "8589934592.0 GB"},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(F::formatBytes(bytes), QLatin1String(text)) << bytes;
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(F::formatBytes(bytes), QLatin1String(text)) << bytes;
 }
 
 struct LimitCase {
@@ -67,15 +90,30 @@ struct LimitCase {
 };
 
 const LimitCase limitCases[] = {
-    {u"", true, std::nullopt},          {u"  \n ", true, std::nullopt},    {u"0", true, std::nullopt},
-    {u"0,0", true, std::nullopt},       {u"-0", true, std::nullopt},       {u"12,5", true, 12.5},
-    {u"1.5", true, 1.5},                {u"1,5", true, 1.5},               {u" 1 000 ", true, 1000},
-    {u"+5", true, 5},                   {u"1e3", true, 1000},
+    {u"", true, std::nullopt},
+    {u"  \n ", true, std::nullopt},
+    {u"0", true, std::nullopt},
+    {u"0,0", true, std::nullopt},
+    {u"-0", true, std::nullopt},
+    {u"12,5", true, 12.5},
+    {u"1.5", true, 1.5},
+    {u"1,5", true, 1.5},
+    {u" 1 000 ", true, 1000},
+    {u"+5", true, 5},
+    {u"1e3", true, 1000},
     {u"12345678901234567890", true, 12345678901234567890.0},
-    {u"1,234.5", false, std::nullopt},  {u"-3", false, std::nullopt},      {u"abc", false, std::nullopt},
-    {u"1\t000", false, std::nullopt},   {u"1\u00a0000", false, std::nullopt}, {u"1e309", false, std::nullopt},
-    {u"inf", false, std::nullopt},      {u"nan", false, std::nullopt},     {u"0x10", false, std::nullopt},
-    {u"١٢", false, std::nullopt},       {u"+-5", false, std::nullopt},     {u".", false, std::nullopt},
+    {u"1,234.5", false, std::nullopt},
+    {u"-3", false, std::nullopt},
+    {u"abc", false, std::nullopt},
+    {u"1\t000", false, std::nullopt},
+    {u"1\u00a0000", false, std::nullopt},
+    {u"1e309", false, std::nullopt},
+    {u"inf", false, std::nullopt},
+    {u"nan", false, std::nullopt},
+    {u"0x10", false, std::nullopt},
+    {u"١٢", false, std::nullopt},
+    {u"+-5", false, std::nullopt},
+    {u".", false, std::nullopt},
 };
 
 void expectLimits() {
@@ -85,7 +123,9 @@ void expectLimits() {
     }
 }
 
-TEST(KestCreditsUIFormatterTest, CapFieldsReadBothDecimalMarksAndRefuseTheRest) { expectLimits(); }
+TEST(KestCreditsUIFormatterTest, CapFieldsReadBothDecimalMarksAndRefuseTheRest) {
+    expectLimits();
+}
 
 // The user's C and Qt locales never change what a cap field reads or writes.
 TEST(KestCreditsUIFormatterTest, CapFieldsIgnoreTheUsersLocale) {
@@ -103,8 +143,17 @@ TEST(KestCreditsUIFormatterTest, CapFieldsIgnoreTheUsersLocale) {
 
 TEST(KestCreditsUIFormatterTest, StoredCapsBecomeTextsTheFieldReadsBack) {
     const std::pair<std::optional<double>, const char*> cases[] = {
-        {std::nullopt, ""}, {0, ""}, {-1, ""}, {nan, ""}, {inf, ""}, {1500, "1500"}, {12.5, "12.50"},
-        {9.996, "10"}, {0.004, "0"}, {1e19, "10000000000000000000"}, {9.3e18, "9300000000000000000"},
+        {std::nullopt, ""},
+        {0, ""},
+        {-1, ""},
+        {nan, ""},
+        {inf, ""},
+        {1500, "1500"},
+        {12.5, "12.50"},
+        {9.996, "10"},
+        {0.004, "0"},
+        {1e19, "10000000000000000000"},
+        {9.3e18, "9300000000000000000"},
     };
     for (const auto& [credits, text] : cases) {
         const QString written = F::editableNumberText(credits);
@@ -120,10 +169,11 @@ TEST(KestCreditsUIFormatterTest, StoredCapsBecomeTextsTheFieldReadsBack) {
 
 TEST(KestCreditsUIFormatterTest, TheCompactBarShowsASliverForAnyUse) {
     const std::tuple<double, double, double> cases[] = {
-        {-0.5, 200, 0}, {0, 200, 0}, {0.001, 200, 4}, {0.5, 200, 100}, {1.7, 200, 200}, {nan, 200, 0},
-        {inf, 200, 200}, {0.5, 0, 0},
+        {-0.5, 200, 0},  {0, 200, 0},   {0.001, 200, 4}, {0.5, 200, 100},
+        {1.7, 200, 200}, {nan, 200, 0}, {inf, 200, 200}, {0.5, 0, 0},
     };
-    for (const auto& [ratio, width, fill] : cases) EXPECT_DOUBLE_EQ(F::progressFillWidth(ratio, width), fill) << ratio;
+    for (const auto& [ratio, width, fill] : cases)
+        EXPECT_DOUBLE_EQ(F::progressFillWidth(ratio, width), fill) << ratio;
 }
 
 TEST(KestLanguageAwareUIStateTest, EachLanguageChangeRaisesTheRevisionInACallOfItsOwn) {
@@ -151,7 +201,8 @@ TEST(KestLanguageAwareUIStateTest, AnOverrideWinsOverTheKitLanguage) {
     EXPECT_EQ(state.t(QStringLiteral("Credits"), QStringLiteral("Kredi"), KestLanguage::tr), QStringLiteral("Kredi"));
     EXPECT_EQ(state.t(QStringLiteral("Credits"), QStringLiteral("Kredi"), std::nullopt),
               kestViewText(QStringLiteral("Credits"), QStringLiteral("Kredi"), KestLanguage::current()));
-    EXPECT_EQ(kestViewText(QStringLiteral("Credits"), QStringLiteral("Kredi"), KestLanguage::en), QStringLiteral("Credits"));
+    EXPECT_EQ(kestViewText(QStringLiteral("Credits"), QStringLiteral("Kredi"), KestLanguage::en),
+              QStringLiteral("Credits"));
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include "support/QmlScene.h"
 #include "support/gallery/GalleryUnderXvfb.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,15 +33,17 @@ struct Views {
 
     // A scene of `body` on the popover's dark ground, with the store as `fakeStore`.
     std::unique_ptr<QmlScene> scene(const QString& body, int width = 400, int height = 560) {
-        const QByteArray text = QStringLiteral("import QtQuick\nimport KestKit.Design\nRectangle {\n  width: %1; height: %2\n"
-                                               "  color: \"#121528\"\n  property string language: \"en\"\n"
-                                               "  required property KestCreditsViewStore fakeStore\n  %3\n}\n")
+        const QByteArray text = QStringLiteral(
+                                    "import QtQuick\nimport KestKit.Design\nRectangle {\n  width: %1; height: %2\n"
+                                    "  color: \"#121528\"\n  property string language: \"en\"\n"
+                                    "  required property KestCreditsViewStore fakeStore\n  %3\n}\n")
                                     .arg(width)
                                     .arg(height)
                                     .arg(body)
                                     .toUtf8();
-        auto qml = std::make_unique<QmlScene>(text, kestQmlImportPath(),
-                                              QVariantMap{{QStringLiteral("fakeStore"), QVariant::fromValue<QObject*>(&store)}});
+        auto qml = std::make_unique<QmlScene>(
+            text, kestQmlImportPath(),
+            QVariantMap{{QStringLiteral("fakeStore"), QVariant::fromValue<QObject*>(&store)}});
         return qml;
     }
 };
@@ -60,14 +62,17 @@ QQuickItem* child(QQuickItem* root, const char* name) {
 }
 
 // Shown on screen: the item and every parent visible.
-bool shown(QQuickItem* item) { return item && item->isVisible() && item->width() > 0; }
+bool shown(QQuickItem* item) {
+    return item && item->isVisible() && item->width() > 0;
+}
 
 // Layouts place their children when the window polishes; a grab runs that before the click is aimed.
 void click(QQuickView& view, QQuickItem* item) {
     view.grabWindow();
     ASSERT_TRUE(item);
     ASSERT_TRUE(shown(item)) << item->objectName().toStdString();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     QCoreApplication::processEvents();
 }
 
@@ -78,8 +83,9 @@ QString text(QQuickItem* root, const char* name) {
 
 TEST(KestCreditsViewsQml, TheSignInBlockPressesEveryWay) {
     Views v;
-    auto qml = v.scene(QStringLiteral("KestCreditsAuthBlock { objectName: \"authBlock\"; x: 16; y: 16; width: 368; "
-                                      "store: fakeStore; language: parent.language; compact: true }"));
+    auto qml =
+        v.scene(QStringLiteral("KestCreditsAuthBlock { objectName: \"authBlock\"; x: 16; y: 16; width: 368; "
+                               "store: fakeStore; language: parent.language; compact: true }"));
     ASSERT_TRUE(qml->ready()) << qml->error();
     ASSERT_TRUE(qml->show());
     QQuickItem* root = qml->root();
@@ -130,10 +136,10 @@ TEST(KestCreditsViewsQml, TheSignInBlockPressesEveryWay) {
     ASSERT_TRUE(input);
     EXPECT_EQ(input->property("echoMode").toInt(), 2);  // TextInput.Password
     click(qml->view, field);
-    for (char c : std::string("kestc_9z")) QTest::keyClick(&qml->view, c);
+    for (char c : std::string("kestc_9z"))
+        QTest::keyClick(&qml->view, c);
     QTest::keyClick(&qml->view, Qt::Key_Return);  // does nothing
-    EXPECT_EQ(v.store.calls,
-              (QStringList{"startOneClickSignIn", "cancelPendingSignIn", "startDeviceSignIn"}));
+    EXPECT_EQ(v.store.calls, (QStringList{"startOneClickSignIn", "cancelPendingSignIn", "startDeviceSignIn"}));
     v.store.autoAnswer = true;
     click(qml->view, child(root, "authSaveToken"));
     EXPECT_EQ(v.store.calls.last(), QStringLiteral("saveManualToken(kestc_9z)"));
@@ -158,7 +164,8 @@ void type(QQuickView& view, QQuickItem* field, const std::string& keys) {
     click(view, field);
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_Backspace);
-    for (char c : keys) QTest::keyClick(&view, c);
+    for (char c : keys)
+        QTest::keyClick(&view, c);
     QCoreApplication::processEvents();
 }
 
@@ -199,7 +206,8 @@ TEST(KestCreditsViewsQml, TheSpendingBlocksShowTheBudgetAndEditItsCaps) {
     type(qml->view, fieldOf("dailyCap"), "abc");
     click(qml->view, child(root, "saveCaps"));
     EXPECT_TRUE(v.store.calls.isEmpty());
-    EXPECT_EQ(text(root, "editorMessage"), QStringLiteral("Enter valid non-negative numbers (or leave blank for unlimited)."));
+    EXPECT_EQ(text(root, "editorMessage"),
+              QStringLiteral("Enter valid non-negative numbers (or leave blank for unlimited)."));
     type(qml->view, fieldOf("dailyCap"), "12,5");
     type(qml->view, fieldOf("monthlyCap"), "300");
     v.store.autoAnswer = true;
@@ -259,9 +267,11 @@ TEST(KestCreditsViewsQml, ThePillOpensThePopoverWhoseButtonsCallTheStore) {
     EXPECT_EQ(text(content, "popoverDollars"), QStringLiteral("≈ $1.28"));
     EXPECT_EQ(text(content, "popoverHeld"), QStringLiteral("· Held: 12"));
     v.store.calls.clear();
-    for (const char* button : {"popoverTopUp", "popoverManage", "popoverRefresh", "popoverRefreshIcon", "popoverSignOut"})
+    for (const char* button :
+         {"popoverTopUp", "popoverManage", "popoverRefresh", "popoverRefreshIcon", "popoverSignOut"})
         click(qml->view, popupChild(pill, button));
-    EXPECT_EQ(v.store.calls, (QStringList{"openTopUpPage(en)", "openBudgetsPage(en)", "refresh", "refresh", "signOut"}));
+    EXPECT_EQ(v.store.calls,
+              (QStringList{"openTopUpPage(en)", "openBudgetsPage(en)", "refresh", "refresh", "signOut"}));
     click(qml->view, popupChild(pill, "editorToggle"));
     EXPECT_TRUE(shown(popupChild(pill, "editorPanel")));
     click(qml->view, popupChild(pill, "authSwitchAccount"));
@@ -309,7 +319,8 @@ TEST(KestCreditsViewsQml, ThePillOpensThePopoverWhoseButtonsCallTheStore) {
 int lightPixelsBelow(const QImage& image, int top) {
     int count = 0;
     for (int y = top; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) > 235;
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) > 235;
     return count;
 }
 
@@ -318,7 +329,8 @@ class CreditsGalleryUnderXvfb : public GalleryUnderXvfb {};
 TEST_F(CreditsGalleryUnderXvfb, GrabsThePillThePopoverAndTheSignInBlock) {
     // The view, and a line below which a primary button must show: the open popover's "Top Up", the
     // signed-out popover's browser button, the second sign-in block's code row.
-    const std::pair<const char*, int> views[] = {{"CreditsPill", 300}, {"CreditsPopoverSignedOut", 90}, {"CreditsAuthBlock", 20}};
+    const std::pair<const char*, int> views[] = {
+        {"CreditsPill", 300}, {"CreditsPopoverSignedOut", 90}, {"CreditsAuthBlock", 20}};
     for (const auto& [view, top] : views) {
         for (const char* language : {"en", "tr", "ar"}) {
             const QImage grab = grabView(view, language);

@@ -2,10 +2,10 @@
 // and dismissal, a drag that never clicks the control under it, and the tear-off boundary.
 #include "KestKit/UI/KestFloatingPanel.h"
 
+#include <gtest/gtest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
-#include <gtest/gtest.h>
 
 TEST(KestFloatingPanel, CentredOriginSitsAboveTheCentreButKeepsClearOfTheBottom) {
     const QRectF screen(0, 0, 1600, 1000);
@@ -75,8 +75,10 @@ TEST(KestFloatingPanel, DraggingTheBackgroundMovesThePanelAndNeverClicksTheContr
     KestDraggableFloatingPanel panel;
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nRectangle { width: 200; height: 100; property int taps: 0\n"
-                      "  TapHandler { onTapped: parent.taps++ } }", QUrl());
+    component.setData(
+        "import QtQuick\nRectangle { width: 200; height: 100; property int taps: 0\n"
+        "  TapHandler { onTapped: parent.taps++ } }",
+        QUrl());
     auto* content = qobject_cast<QQuickItem*>(component.create());
     ASSERT_TRUE(content) << component.errorString().toStdString();
     content->setParentItem(panel.contentItem());

@@ -15,11 +15,11 @@ TEST(KestGroundMotion, EveryStopSourceStopsAndAnAbsentOneAllows) {
     running.powerSaving = false;
     EXPECT_TRUE(shouldRunMotion(running));
     const std::vector<std::function<void(StopSources&)>> stops{
-        [](StopSources& s) { s.staticMotion = true; },     [](StopSources& s) { s.reduceMotion = true; },
-        [](StopSources& s) { s.screenAsleep = true; },     [](StopSources& s) { s.applicationHidden = true; },
-        [](StopSources& s) { s.powerSaving = true; },      [](StopSources& s) { s.hasWindow = false; },
-        [](StopSources& s) { s.windowVisible = false; },   [](StopSources& s) { s.windowMinimised = true; },
-        [](StopSources& s) { s.windowExposed = false; },  [](StopSources& s) { s.covered = true; },
+        [](StopSources& s) { s.staticMotion = true; },   [](StopSources& s) { s.reduceMotion = true; },
+        [](StopSources& s) { s.screenAsleep = true; },   [](StopSources& s) { s.applicationHidden = true; },
+        [](StopSources& s) { s.powerSaving = true; },    [](StopSources& s) { s.hasWindow = false; },
+        [](StopSources& s) { s.windowVisible = false; }, [](StopSources& s) { s.windowMinimised = true; },
+        [](StopSources& s) { s.windowExposed = false; }, [](StopSources& s) { s.covered = true; },
     };
     for (size_t i = 0; i < stops.size(); ++i) {
         StopSources s = running;
@@ -46,7 +46,8 @@ TEST(KestGroundMotion, IntensityPeaksFocalShiftAndTolerance) {
     const LobeGeometry quarter = layoutLobe(shadow, 1000, 500, {0.1, 0.2});
     EXPECT_DOUBLE_EQ(quarter.position.x(), 525);
     EXPECT_DOUBLE_EQ(quarter.position.y(), 475);
-    EXPECT_EQ(layoutLobe(bloom, 2, 2, {std::nan(""), 0}).size, QSizeF(2, 2));  // never below 1 px radii, NaN shift is none
+    EXPECT_EQ(layoutLobe(bloom, 2, 2, {std::nan(""), 0}).size,
+              QSizeF(2, 2));  // never below 1 px radii, NaN shift is none
 
     EXPECT_FALSE(needsRelayout({400, 300}, {400.4, 300.4}));
     EXPECT_TRUE(needsRelayout({400, 300}, {400.6, 300}));

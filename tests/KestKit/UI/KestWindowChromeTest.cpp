@@ -32,7 +32,8 @@ Item {
 
 class WindowChrome : public ::testing::Test {
 protected:
-    WindowChrome() : scene((kestRegisterDesignQmlModule(), QByteArray(kChromeScene)), kestQmlImportPath()), view(scene.view) {}
+    WindowChrome()
+        : scene((kestRegisterDesignQmlModule(), QByteArray(kChromeScene)), kestQmlImportPath()), view(scene.view) {}
     void SetUp() override {
         ASSERT_TRUE(scene.ready()) << scene.error();
         chrome = item<KestUnifiedTitlebarWindow>("chrome");
@@ -59,7 +60,8 @@ TEST_F(WindowChrome, ConfiguresOnceWithTheMarkerAndOneSink) {
     EXPECT_EQ(view.property(kKestToolbarProperty).toString(), QString::fromLatin1(kKestToolbarIdentifier));
     kestConfigureUnifiedTitlebar(&view, KestUnifiedTitlebarMode::unifiedHeader);
     int sinks = 0;
-    for (QQuickItem* child : view.contentItem()->childItems()) sinks += qobject_cast<KestInitialFocusSink*>(child) != nullptr;
+    for (QQuickItem* child : view.contentItem()->childItems())
+        sinks += qobject_cast<KestInitialFocusSink*>(child) != nullptr;
     EXPECT_EQ(sinks, 1);
     // A full-height sidebar drops the kit's marker but keeps another toolbar's.
     kestConfigureUnifiedTitlebar(&view, KestUnifiedTitlebarMode::fullHeightSidebar);
@@ -95,7 +97,8 @@ TEST_F(WindowChrome, PublishesMeasuredMetricsOnlyWhenTheyChange) {
     view.showNormal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !chrome->isFullScreen(); }, 5000));
 
-    for (const char* name : {"close", "minimise", "maximise"}) item(name)->setVisible(false);
+    for (const char* name : {"close", "minimise", "maximise"})
+        item(name)->setVisible(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return chrome->leadingClearance() == 93; }, 5000));
     EXPECT_EQ(chrome->metrics(), (KestUnifiedTitlebarMetrics{93, 26, 23, 37, false}));
 }

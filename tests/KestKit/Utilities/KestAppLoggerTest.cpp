@@ -1,5 +1,8 @@
 #include "KestKit/Utilities/KestAppLogger.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,15 +12,14 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <latch>
-#include <sys/stat.h>
-#include <syslog.h>
 #include <thread>
 
 namespace {
 
-KestAppVersion fixedVersion() { return {QStringLiteral("1.2.3"), QStringLiteral("7")}; }
+KestAppVersion fixedVersion() {
+    return {QStringLiteral("1.2.3"), QStringLiteral("7")};
+}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -38,8 +40,8 @@ QList<QByteArray> lines(const QString& path) {
 }
 
 QByteArray entryLine(const char* level, const char* message) {
-    return QByteArray(R"({"build":"2","category":"cat","id":"00000000-0000-0000-0000-000000000000","level":")") + level +
-           R"(","message":")" + message + R"(","timestamp":"2025-01-01T00:00:00.000Z","version":"1"})" + "\n";
+    return QByteArray(R"({"build":"2","category":"cat","id":"00000000-0000-0000-0000-000000000000","level":")") +
+           level + R"(","message":")" + message + R"(","timestamp":"2025-01-01T00:00:00.000Z","version":"1"})" + "\n";
 }
 
 int modeOf(const QString& path) {
@@ -104,7 +106,8 @@ TEST_F(KestAppLoggerTest, DerivesNamesAndClampsLimitsWithoutTouchingFiles) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.front().version, QStringLiteral(LENSMERE_VERSION));  // the default provider
     EXPECT_EQ(entries.front().build, QStringLiteral(LENSMERE_BUILD));
-    for (const QString& path : {dir_.filePath("data") + "/Kestrolyn", dir_.filePath("data") + "/Kestrolyn/My App", folder}) {
+    for (const QString& path :
+         {dir_.filePath("data") + "/Kestrolyn", dir_.filePath("data") + "/Kestrolyn/My App", folder}) {
         EXPECT_EQ(modeOf(path), 0700) << path.toStdString();
     }
 }
@@ -202,11 +205,13 @@ TEST_F(KestAppLoggerTest, RotationShiftsNumberedFilesAndDropsTheOldest) {
     auto logger = make(4096, 5);
     const QString current = logger->currentLogFileURL();
     QDir().mkpath(logger->logDirectoryURL());
-    for (int i = 1; i <= 5; ++i) writeAll(current + "." + QString::number(i), QByteArray::number(i));
+    for (int i = 1; i <= 5; ++i)
+        writeAll(current + "." + QString::number(i), QByteArray::number(i));
     writeAll(current, QByteArray(5000, 'c'));
     logger->info(QStringLiteral("new"), QStringLiteral("t"));
     EXPECT_EQ(readAll(current + ".1"), QByteArray(5000, 'c'));
-    for (int i = 2; i <= 5; ++i) EXPECT_EQ(readAll(current + "." + QString::number(i)), QByteArray::number(i - 1));
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_EQ(readAll(current + "." + QString::number(i)), QByteArray::number(i - 1));
     EXPECT_FALSE(QFileInfo::exists(current + ".6"));
 
     // With ".2" missing the shift closes nothing up: ".3" goes to ".4", ".1" to ".2", ".3" is left empty.
@@ -243,7 +248,8 @@ TEST_F(KestAppLoggerTest, ReadsNewestQualifyingEntriesAndSkipsBadLines) {
 
     const auto entries = logger->recentEntries(3, KestLogLevel::warn);
     QStringList messages;
-    for (const auto& entry : entries) messages.append(entry.message);
+    for (const auto& entry : entries)
+        messages.append(entry.message);
     EXPECT_EQ(messages, (QStringList{"five", "three", "one"}));
     EXPECT_EQ(logger->exportPlainText(3, KestLogLevel::warn),
               QStringLiteral("[2025-01-01T00:00:00.000Z] [WARN] [v1#2] [cat] one\n"
@@ -267,10 +273,12 @@ TEST_F(KestAppLoggerTest, ClearDeletesCurrentAndRotatedFilesButKeepsTheFolder) {
     auto logger = make(4096, 3);
     const QString current = logger->currentLogFileURL();
     logger->info(QStringLiteral("x"), QStringLiteral("t"));
-    for (int i = 1; i <= 3; ++i) writeAll(current + "." + QString::number(i), "r");
+    for (int i = 1; i <= 3; ++i)
+        writeAll(current + "." + QString::number(i), "r");
     writeAll(current + ".4", "beyond the count");
     logger->clear();
-    for (int i = 0; i <= 3; ++i) EXPECT_FALSE(QFileInfo::exists(i ? current + "." + QString::number(i) : current));
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_FALSE(QFileInfo::exists(i ? current + "." + QString::number(i) : current));
     EXPECT_TRUE(QFileInfo::exists(current + ".4"));
     EXPECT_TRUE(QFileInfo(logger->logDirectoryURL()).isDir());
     logger->clear();  // nothing left to delete is no error
@@ -394,7 +402,8 @@ TEST_F(KestAppLoggerTest, EightWritersRotateWithoutTornOrLostLines) {
             }
         });
     }
-    for (auto& writer : writers) writer.join();
+    for (auto& writer : writers)
+        writer.join();
     writing = false;
     reader.join();
 
@@ -404,7 +413,8 @@ TEST_F(KestAppLoggerTest, EightWritersRotateWithoutTornOrLostLines) {
 
     // Oldest kept file first, the current file last: the order in which the lines were written.
     QList<QByteArray> all;
-    for (qint64 i = kRotated; i >= 1; --i) all += lines(current + "." + QString::number(i));
+    for (qint64 i = kRotated; i >= 1; --i)
+        all += lines(current + "." + QString::number(i));
     all += lines(current);
     QSet<QString> ids;
     QList<QList<int>> seen(kThreads);
@@ -426,6 +436,7 @@ TEST_F(KestAppLoggerTest, EightWritersRotateWithoutTornOrLostLines) {
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_GE(seen[t].size(), kFinal) << "thread " << t;
         EXPECT_EQ(seen[t].back(), kBulk + kFinal - 1) << "thread " << t;
-        for (qsizetype k = 1; k < seen[t].size(); ++k) EXPECT_EQ(seen[t][k], seen[t][k - 1] + 1) << "thread " << t;
+        for (qsizetype k = 1; k < seen[t].size(); ++k)
+            EXPECT_EQ(seen[t][k], seen[t][k - 1] + 1) << "thread " << t;
     }
 }

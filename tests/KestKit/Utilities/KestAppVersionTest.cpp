@@ -1,10 +1,10 @@
 #include "KestKit/Utilities/KestAppVersion.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QLocale>
 #include <clocale>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -35,8 +35,8 @@ TEST(KestAppVersion, MissingBlankOrNonTextValuesFallBack) {
     const KestAppVersion trimmedBuild = KestAppVersion::fromValues(QVariant(), QVariant(QStringLiteral("  42 \n")));
     EXPECT_EQ(trimmedBuild, (KestAppVersion{QStringLiteral("1.0.0"), QStringLiteral("42")}));
 
-    const KestAppVersion others =
-        KestAppVersion::fromValues(QVariant(QStringLiteral(" \t")), QVariant(42), QStringLiteral("9.9.9"), QStringLiteral("7"));
+    const KestAppVersion others = KestAppVersion::fromValues(QVariant(QStringLiteral(" \t")), QVariant(42),
+                                                             QStringLiteral("9.9.9"), QStringLiteral("7"));
     EXPECT_EQ(others, (KestAppVersion{QStringLiteral("9.9.9"), QStringLiteral("7")}));
 
     const KestAppVersion notSemVer{QStringLiteral("1.4.2-beta"), QStringLiteral("87")};
@@ -46,7 +46,7 @@ TEST(KestAppVersion, MissingBlankOrNonTextValuesFallBack) {
 
 TEST(KestSemVer, ParsesOnlyThreePlainNumbers) {
     const std::pair<const char*, const char*> accepted[] = {
-        {"v1.2.3", "1.2.3"}, {"V1.2.3", "1.2.3"}, {"+1.2.3", "1.2.3"}, {" 1.2.3\n", "1.2.3"},
+        {"v1.2.3", "1.2.3"},   {"V1.2.3", "1.2.3"}, {"+1.2.3", "1.2.3"}, {" 1.2.3\n", "1.2.3"},
         {"01.002.3", "1.2.3"}, {"1.2.+3", "1.2.3"}, {"-0.2.3", "0.2.3"},
     };
     for (const auto& [text, expected] : accepted) {
@@ -54,9 +54,9 @@ TEST(KestSemVer, ParsesOnlyThreePlainNumbers) {
         ASSERT_TRUE(version.has_value()) << text;
         EXPECT_EQ(version->description(), QString::fromUtf8(expected)) << text;
     }
-    for (const char* text : {"1.2", "1.2.3.4", "1..3", "1.2.3-beta", "1.2.3+build.5", "vv1.2.3", "1.-2.3", "",
-                             "v", "1.2. 3", "1.2.3 .", "+.1.2", "a.b.c", "9223372036854775808.0.0",
-                             "\xd9\xa1.2.3" /* Arabic-Indic digit one */}) {
+    for (const char* text :
+         {"1.2", "1.2.3.4", "1..3", "1.2.3-beta", "1.2.3+build.5", "vv1.2.3", "1.-2.3", "", "v", "1.2. 3", "1.2.3 .",
+          "+.1.2", "a.b.c", "9223372036854775808.0.0", "\xd9\xa1.2.3" /* Arabic-Indic digit one */}) {
         EXPECT_FALSE(KestSemVer::parsing(QString::fromUtf8(text)).has_value()) << text;
     }
     const auto largest = KestSemVer::parsing(QStringLiteral("9223372036854775807.0.0"));

@@ -3,16 +3,16 @@
 
 #include "support/FileSizeLimit.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
 
 namespace {
 
@@ -159,7 +159,8 @@ TEST(KestAtomicFileTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
         ADD_FAILURE() << "a write past the limit succeeded";
     } catch (const KestAtomicFileError& error) {
         EXPECT_EQ(error.stage(), KestAtomicFileError::Stage::write);
-        EXPECT_EQ(error.description(), "Could not write “" + path + "”: " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(error.description(),
+                  "Could not write “" + path + "”: " + QString::fromLocal8Bit(std::strerror(EFBIG)));
     }
     EXPECT_EQ(readAll(path), "original");
     EXPECT_EQ(entries(dir.path()), QStringList{"kept.bin"});

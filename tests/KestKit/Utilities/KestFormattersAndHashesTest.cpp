@@ -1,5 +1,6 @@
 #include "KestKit/Utilities/KestFormattersAndHashes.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QtEndian>
 #include <clocale>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -49,14 +49,24 @@ QByteArray patternBytes(int size, int seed) {
 
 TEST(KestByteFormatter, FormatsCountsInDecimalUnitsChosenBeforeRounding) {
     const std::pair<qint64, const char*> rows[] = {
-        {0, "0 B"},           {999, "999 B"},          {1000, "1.0 KB"},        {1536, "1.5 KB"},
-        {999999, "1000.0 KB"}, {1000000, "1.0 MB"},    {1500000, "1.5 MB"},     {999999999, "1000.0 MB"},
-        {2500000000, "2.50 GB"}, {999999999999, "1000.00 GB"}, {3000000000000, "3.00 TB"},
-        {-5, "0 B"}, {std::numeric_limits<qint64>::min(), "0 B"},
+        {0, "0 B"},
+        {999, "999 B"},
+        {1000, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {999999, "1000.0 KB"},
+        {1000000, "1.0 MB"},
+        {1500000, "1.5 MB"},
+        {999999999, "1000.0 MB"},
+        {2500000000, "2.50 GB"},
+        {999999999999, "1000.00 GB"},
+        {3000000000000, "3.00 TB"},
+        {-5, "0 B"},
+        {std::numeric_limits<qint64>::min(), "0 B"},
         {std::numeric_limits<qint64>::max(), "9223372.04 TB"},
         {1250, "1.2 KB"},  // an exact tie rounds to even, as printf does
     };
-    for (const auto& [bytes, text] : rows) EXPECT_EQ(KestByteFormatter::format(bytes), QString::fromUtf8(text)) << bytes;
+    for (const auto& [bytes, text] : rows)
+        EXPECT_EQ(KestByteFormatter::format(bytes), QString::fromUtf8(text)) << bytes;
 }
 
 TEST(KestByteFormatter, SavingsPercent) {
@@ -72,9 +82,16 @@ TEST(KestByteFormatter, SavingsPercent) {
 
 TEST(KestByteFormatter, FormatsDurations) {
     const std::pair<double, const char*> rows[] = {
-        {0, "00:00"},       {5, "00:05"},        {59.5, "01:00"},   {3599.4, "59:59"},
-        {3600, "1:00:00"},  {90061, "25:01:01"}, {-10, "00:00"},    {0.49, "00:00"},
-        {std::nan(""), "00:00"}, {-std::numeric_limits<double>::infinity(), "00:00"},
+        {0, "00:00"},
+        {5, "00:05"},
+        {59.5, "01:00"},
+        {3599.4, "59:59"},
+        {3600, "1:00:00"},
+        {90061, "25:01:01"},
+        {-10, "00:00"},
+        {0.49, "00:00"},
+        {std::nan(""), "00:00"},
+        {-std::numeric_limits<double>::infinity(), "00:00"},
         {std::numeric_limits<double>::infinity(), "2562047788015215:30:07"},
     };
     for (const auto& [seconds, text] : rows) {
@@ -84,11 +101,13 @@ TEST(KestByteFormatter, FormatsDurations) {
 
 TEST(KestByteFormatter, FormatsRates) {
     const std::pair<double, const char*> rows[] = {
-        {-1, "0 B/s"},          {999.4, "999 B/s"},       {999.5, "1000 B/s"},  {1000, "1.0 KB/s"},
-        {2500000, "2.5 MB/s"},  {3e9, "3.00 GB/s"},       {std::nan(""), "0 B/s"},
-        {std::numeric_limits<double>::infinity(), "inf GB/s"},
+        {-1, "0 B/s"},           {999.4, "999 B/s"},
+        {999.5, "1000 B/s"},     {1000, "1.0 KB/s"},
+        {2500000, "2.5 MB/s"},   {3e9, "3.00 GB/s"},
+        {std::nan(""), "0 B/s"}, {std::numeric_limits<double>::infinity(), "inf GB/s"},
     };
-    for (const auto& [rate, text] : rows) EXPECT_EQ(KestByteFormatter::formatRate(rate), QString::fromUtf8(text)) << rate;
+    for (const auto& [rate, text] : rows)
+        EXPECT_EQ(KestByteFormatter::formatRate(rate), QString::fromUtf8(text)) << rate;
 }
 
 TEST(KestByteFormatter, CsvFieldsAreQuotedAndNeverStartAFormula) {
@@ -108,7 +127,8 @@ TEST(KestByteFormatter, CsvFieldsAreQuotedAndNeverStartAFormula) {
         {QStringLiteral("\r\n=1"), QStringLiteral("\"'\r\n=1\"")},
         {QStringLiteral("a=1"), QStringLiteral("\"a=1\"")},
     };
-    for (const auto& [text, field] : rows) EXPECT_EQ(KestByteFormatter::csvSafeField(text), field) << text.toStdString();
+    for (const auto& [text, field] : rows)
+        EXPECT_EQ(KestByteFormatter::csvSafeField(text), field) << text.toStdString();
 }
 
 TEST(KestByteFormatter, NumbersIgnoreTheUserLocale) {
@@ -144,8 +164,10 @@ TEST(KestChecksum, PartialFingerprintHashesSizeHeadAndTailOnly) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray small = patternBytes(500, 2);
-    EXPECT_EQ(KestChecksum::partialFingerprint(writeFile(dir, "small.bin", small), 500), expectedFingerprint(small, 500));
-    EXPECT_EQ(KestChecksum::partialFingerprint(writeFile(dir, "small2.bin", small), 4096), expectedFingerprint(small, 4096));
+    EXPECT_EQ(KestChecksum::partialFingerprint(writeFile(dir, "small.bin", small), 500),
+              expectedFingerprint(small, 500));
+    EXPECT_EQ(KestChecksum::partialFingerprint(writeFile(dir, "small2.bin", small), 4096),
+              expectedFingerprint(small, 4096));
 
     // Head and tail overlap when the file is shorter than two samples.
     const QByteArray overlap = patternBytes(700, 3);
@@ -159,9 +181,12 @@ TEST(KestChecksum, PartialFingerprintHashesSizeHeadAndTailOnly) {
     c[9999] = static_cast<char>(c[9999] ^ 0x55);
     const QString pathA = writeFile(dir, "a.bin", a);
     EXPECT_EQ(KestChecksum::partialFingerprint(pathA, 1024), expectedFingerprint(a, 1024));
-    EXPECT_EQ(KestChecksum::partialFingerprint(pathA, 1024), KestChecksum::partialFingerprint(writeFile(dir, "b.bin", b), 1024));
-    EXPECT_NE(KestChecksum::partialFingerprint(pathA, 1024), KestChecksum::partialFingerprint(writeFile(dir, "c.bin", c), 1024));
-    EXPECT_NE(KestChecksum::partialFingerprint(pathA, 1024), KestChecksum::partialFingerprint(writeFile(dir, "d.bin", a + 'x'), 1024));
+    EXPECT_EQ(KestChecksum::partialFingerprint(pathA, 1024),
+              KestChecksum::partialFingerprint(writeFile(dir, "b.bin", b), 1024));
+    EXPECT_NE(KestChecksum::partialFingerprint(pathA, 1024),
+              KestChecksum::partialFingerprint(writeFile(dir, "c.bin", c), 1024));
+    EXPECT_NE(KestChecksum::partialFingerprint(pathA, 1024),
+              KestChecksum::partialFingerprint(writeFile(dir, "d.bin", a + 'x'), 1024));
 
     EXPECT_EQ(KestChecksum::partialFingerprint(pathA, 0), expectedFingerprint(a, 0));
     EXPECT_EQ(KestChecksum::partialFingerprint(pathA, -8), expectedFingerprint(a, 0));

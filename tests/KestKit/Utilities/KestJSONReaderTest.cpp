@@ -1,7 +1,7 @@
 #include "KestKit/Utilities/KestJSONReader.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 namespace {
 

@@ -12,7 +12,7 @@ TEST(KestJSONWriter, CompactSortsKeysAtEveryLevelAndEscapesSlashes) {
 TEST(KestJSONWriter, PrettyUsesTwoSpacesAndSpacedColons) {
     QJsonObject object{{"b", QJsonArray{1}}, {"a", QJsonObject{{"x", false}}}, {"e", QJsonArray{}}};
     EXPECT_EQ(KestJSONWriter::pretty(object), QByteArray("{\n  \"a\" : {\n    \"x\" : false\n  },\n"
-                                                          "  \"b\" : [\n    1\n  ],\n  \"e\" : []\n}"));
+                                                         "  \"b\" : [\n    1\n  ],\n  \"e\" : []\n}"));
 }
 
 TEST(KestJSONWriter, NumbersKeepIntegersExactAndDoublesShortest) {

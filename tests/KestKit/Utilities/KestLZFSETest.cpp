@@ -25,7 +25,8 @@ const std::vector<std::pair<BlockKind, const char*>> kKinds{
 QByteArray randomBytes(qsizetype size, unsigned seed) {
     std::mt19937 rng(seed);
     QByteArray out(size, '\0');
-    for (char& c : out) c = char(rng() & 0xFF);
+    for (char& c : out)
+        c = char(rng() & 0xFF);
     return out;
 }
 
@@ -49,7 +50,8 @@ QByteArray mixedInput(qsizetype size, unsigned seed) {
     const auto copy = [&](qsizetype distance, qsizetype length) {
         if (distance > out.size()) distance = out.size();
         if (distance == 0) return;
-        for (qsizetype i = 0; i < length; ++i) out.append(out.at(out.size() - distance));
+        for (qsizetype i = 0; i < length; ++i)
+            out.append(out.at(out.size() - distance));
     };
     static constexpr std::array<std::pair<qsizetype, qsizetype>, 4> kDistances{
         {{1, 1500}, {1536, 16000}, {16384, 65000}, {70000, 250000}}};
@@ -128,9 +130,9 @@ TEST(KestLZFSE, EncoderExercisesEveryLZVNOpcodeAndRepeatedFSEDistances) {
 TEST(KestLZFSE, MultiBlockStreamsMatchIntoEarlierBlocks) {
     const QByteArray input = mixedInput(600'000, 5);
     const std::vector<Piece> pieces{{BlockKind::uncompressed, 1000}, {BlockKind::lzvn, 5000},
-                                    {BlockKind::fseV2, 250'000},    {BlockKind::uncompressed, 0},
-                                    {BlockKind::fseV1, 100'000},    {BlockKind::lzvn, 0},
-                                    {BlockKind::lzvn, 44'000},      {BlockKind::fseV2, 200'000}};
+                                    {BlockKind::fseV2, 250'000},     {BlockKind::uncompressed, 0},
+                                    {BlockKind::fseV1, 100'000},     {BlockKind::lzvn, 0},
+                                    {BlockKind::lzvn, 44'000},       {BlockKind::fseV2, 200'000}};
     LZFSETestEncoder::Statistics stats;
     const QByteArray stream = LZFSETestEncoder::encodePieces(input, pieces, true, &stats);
     EXPECT_GT(stats.matchesIntoEarlierBlocks, 0);
@@ -140,7 +142,9 @@ TEST(KestLZFSE, MultiBlockStreamsMatchIntoEarlierBlocks) {
 
 TEST(KestLZFSE, HandAssembledStreamsDecode) {
     // Stored block "abc".
-    EXPECT_EQ(decode(QByteArray::fromHex("6276782d03000000616263" "62767824")), QByteArray("abc"));
+    EXPECT_EQ(decode(QByteArray::fromHex("6276782d03000000616263"
+                                         "62767824")),
+              QByteArray("abc"));
     // LZVN: small literal, small distance, nop, previous distance with one literal, small match,
     // medium distance, large distance with one literal, large literal, large match, end of stream.
     EXPECT_EQ(decode(QByteArray::fromHex("6276786e3a0000002d000000e361626300030e4e78f2a0360047120079e000303132333435"
@@ -160,24 +164,64 @@ TEST(KestLZFSE, InvalidLZVNIsRejected) {
         const QByteArray payload = QByteArray::fromHex(payloadHex);
         QByteArray s("bvxn");
         for (uint32_t v : {rawBytes, uint32_t(payload.size())}) {
-            for (int i = 0; i < 4; ++i) s.append(char(v >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                s.append(char(v >> (8 * i)));
         }
         return s + payload + "bvx$";
     };
     const QByteArray eos = "0600000000000000";
-    EXPECT_EQ(decode(lzvn(6, "e3616263" "0003" + eos)), QByteArray("abcabc"));  // the sound baseline
-    EXPECT_EQ(decode(lzvn(6, "e3616263" "0004" + eos)), std::nullopt);         // distance past the start
-    EXPECT_EQ(decode(lzvn(6, "e3616263" "0000" + eos)), std::nullopt);         // distance zero
-    EXPECT_EQ(decode(lzvn(3, "e3616263" "70" + eos)), std::nullopt);           // undefined opcode
-    EXPECT_EQ(decode(lzvn(3, "e3616263" "d0" + eos)), std::nullopt);           // undefined opcode
-    EXPECT_EQ(decode(lzvn(3, "e3616263" "1e" + eos)), std::nullopt);           // undefined opcode
-    EXPECT_EQ(decode(lzvn(5, "e3616263" "f2" + eos)), std::nullopt);           // no previous distance
-    EXPECT_EQ(decode(lzvn(3, "e3616263" + eos + "00")), std::nullopt);         // payload continues
-    EXPECT_EQ(decode(lzvn(3, "e3616263" "06000000")), std::nullopt);           // padding cut short
-    EXPECT_EQ(decode(lzvn(3, "e3616263")), std::nullopt);                      // no end of stream
-    EXPECT_EQ(decode(lzvn(7, "e3616263" "0003" + eos)), std::nullopt);         // fewer bytes than declared
-    EXPECT_EQ(decode(lzvn(5, "e3616263" "0003" + eos)), std::nullopt);         // more bytes than declared
-    EXPECT_EQ(decode(lzvn(4, "e4616263")), std::nullopt);                      // literals run past the payload
+    EXPECT_EQ(decode(lzvn(6,
+                          "e3616263"
+                          "0003" +
+                              eos)),
+              QByteArray("abcabc"));  // the sound baseline
+    EXPECT_EQ(decode(lzvn(6,
+                          "e3616263"
+                          "0004" +
+                              eos)),
+              std::nullopt);  // distance past the start
+    EXPECT_EQ(decode(lzvn(6,
+                          "e3616263"
+                          "0000" +
+                              eos)),
+              std::nullopt);  // distance zero
+    EXPECT_EQ(decode(lzvn(3,
+                          "e3616263"
+                          "70" +
+                              eos)),
+              std::nullopt);  // undefined opcode
+    EXPECT_EQ(decode(lzvn(3,
+                          "e3616263"
+                          "d0" +
+                              eos)),
+              std::nullopt);  // undefined opcode
+    EXPECT_EQ(decode(lzvn(3,
+                          "e3616263"
+                          "1e" +
+                              eos)),
+              std::nullopt);  // undefined opcode
+    EXPECT_EQ(decode(lzvn(5,
+                          "e3616263"
+                          "f2" +
+                              eos)),
+              std::nullopt);                                            // no previous distance
+    EXPECT_EQ(decode(lzvn(3, "e3616263" + eos + "00")), std::nullopt);  // payload continues
+    EXPECT_EQ(decode(lzvn(3,
+                          "e3616263"
+                          "06000000")),
+              std::nullopt);                               // padding cut short
+    EXPECT_EQ(decode(lzvn(3, "e3616263")), std::nullopt);  // no end of stream
+    EXPECT_EQ(decode(lzvn(7,
+                          "e3616263"
+                          "0003" +
+                              eos)),
+              std::nullopt);  // fewer bytes than declared
+    EXPECT_EQ(decode(lzvn(5,
+                          "e3616263"
+                          "0003" +
+                              eos)),
+              std::nullopt);                               // more bytes than declared
+    EXPECT_EQ(decode(lzvn(4, "e4616263")), std::nullopt);  // literals run past the payload
 }
 
 TEST(KestLZFSE, InconsistentFSEHeadersAreRejected) {
@@ -246,7 +290,8 @@ TEST(KestLZFSE, CorruptedStreamsNeverExceedTheBound) {
         for (int round = 0; round < 3000; ++round) {
             QByteArray mutated = stream;
             const int edits = 1 + int(rng() % 8);
-            for (int e = 0; e < edits; ++e) mutated[rng() % mutated.size()] = char(rng());
+            for (int e = 0; e < edits; ++e)
+                mutated[rng() % mutated.size()] = char(rng());
             const auto result = decode(mutated, bound);
             if (result) {
                 EXPECT_LE(result->size(), bound);

@@ -1,14 +1,14 @@
 #include "KestKit/Utilities/KestParallel.h"
 
-#include <atomic>
-#include <future>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <stdexcept>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 using KestParallel::Pool;
@@ -40,7 +40,8 @@ TEST(KestParallelTest, EveryIndexRunsExactlyOnceOnEitherPool) {
         for (const int count : {0, 1, 3, 1000}) {
             std::vector<std::atomic<int>> runs(std::size_t(std::max(count, 1)));
             EXPECT_EQ(KestParallel::forEach(pool, count, [&](int i) { ++runs[std::size_t(i)]; }), Status::completed);
-            for (int i = 0; i < count; ++i) EXPECT_EQ(runs[std::size_t(i)].load(), 1) << i;
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(runs[std::size_t(i)].load(), 1) << i;
         }
     }
 }
@@ -52,10 +53,10 @@ TEST(KestParallelTest, EachWorkerKeepsItsOwnState) {
     std::atomic<int> total{0};
     std::atomic<int> statesSeenTwice{0};
     EXPECT_EQ(KestParallel::forEachWithState<Counter>(Pool::foreground, 500,
-                                                       [&](int, Counter& state) {
-                                                           if (state.taken++ > 0) ++statesSeenTwice;
-                                                           ++total;
-                                                       }),
+                                                      [&](int, Counter& state) {
+                                                          if (state.taken++ > 0) ++statesSeenTwice;
+                                                          ++total;
+                                                      }),
               Status::completed);
     EXPECT_EQ(total.load(), 500);
     // 500 indices over at most a few dozen workers: states are reused, not made per index.
@@ -73,7 +74,8 @@ TEST(KestParallelTest, CancellingStopsWithinTheIndicesAlreadyStarted) {
             // The first body to start cancels; the others hold their worker until it has, so no
             // worker can run ahead to the end of the list first.
             if (++started == 1) token.cancel();
-            while (!token.isCancelled()) std::this_thread::yield();
+            while (!token.isCancelled())
+                std::this_thread::yield();
         },
         token);
     EXPECT_EQ(status, Status::cancelled);
@@ -81,7 +83,9 @@ TEST(KestParallelTest, CancellingStopsWithinTheIndicesAlreadyStarted) {
     EXPECT_LT(startedAfterCancel.load(), KestParallel::workerCount(Pool::foreground));
 
     std::atomic<int> none{0};
-    EXPECT_EQ(KestParallel::forEach(Pool::background, 10, [&](int) { ++none; }, token), Status::cancelled);
+    EXPECT_EQ(KestParallel::forEach(
+                  Pool::background, 10, [&](int) { ++none; }, token),
+              Status::cancelled);
     EXPECT_EQ(none.load(), 0);
 }
 
@@ -134,7 +138,8 @@ TEST(KestParallelTest, OrderedMapConsumesInOrderWithinItsWindow) {
             });
         EXPECT_EQ(status, Status::completed);
         ASSERT_EQ(consumed.size(), 200u);
-        for (int i = 0; i < 200; ++i) EXPECT_EQ(consumed[std::size_t(i)], i);
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(consumed[std::size_t(i)], i);
         EXPECT_LT(worstLead.load(), window) << window;
     }
 }
@@ -185,9 +190,7 @@ TEST(KestParallelTest, OrderedMapsInsideBusyPoolThreadsDoNotWaitForEachOther) {
 }
 
 TEST(KestParallelTest, BackgroundPoolThreadsRunBelowNormalPriority) {
-    const auto niceOfThisThread = [] {
-        return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    };
+    const auto niceOfThisThread = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); };
     std::promise<std::pair<int, bool>> seen;
     KestParallel::detail::start(Pool::background, [&] {
         seen.set_value({niceOfThisThread(), KestParallel::effectivePool(Pool::foreground) == Pool::background});

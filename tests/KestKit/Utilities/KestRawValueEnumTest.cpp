@@ -1,7 +1,7 @@
 #include "KestKit/Utilities/KestRawValueEnum.h"
 
-#include <QVariantMap>
 #include <gtest/gtest.h>
+#include <QVariantMap>
 
 namespace {
 
@@ -10,19 +10,23 @@ enum class Factor { one = 1, two = 2, eight = 8 };
 // Text raw values with a display-name hook.
 enum class Shade { light, dark };
 
-QString displayName(Shade shade) { return shade == Shade::light ? QStringLiteral("Light") : QStringLiteral("Dark"); }
+QString displayName(Shade shade) {
+    return shade == Shade::light ? QStringLiteral("Light") : QStringLiteral("Dark");
+}
 
 }  // namespace
 
 template <>
 struct KestRawValues<Factor> {
-    static constexpr std::array<std::pair<Factor, int>, 3> table{{{Factor::one, 1}, {Factor::two, 2}, {Factor::eight, 8}}};
+    static constexpr std::array<std::pair<Factor, int>, 3> table{
+        {{Factor::one, 1}, {Factor::two, 2}, {Factor::eight, 8}}};
 };
 KEST_CHECK_RAW_VALUES(Factor);
 
 template <>
 struct KestRawValues<Shade> {
-    static constexpr std::array<std::pair<Shade, std::string_view>, 2> table{{{Shade::light, "light"}, {Shade::dark, "dark"}}};
+    static constexpr std::array<std::pair<Shade, std::string_view>, 2> table{
+        {{Shade::light, "light"}, {Shade::dark, "dark"}}};
 };
 KEST_CHECK_RAW_VALUES(Shade);
 

@@ -3,9 +3,12 @@
 // and shows the page in a view on the xcb platform, as a host does.
 #include "KestKit/AI/KestWebPageAgentBridge.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,11 +17,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -50,7 +52,9 @@ QJsonObject run(const QString& script) {
     return document.object();
 }
 
-QString pageValue(const QString& expression) { return evaluate(expression).toString(); }
+QString pageValue(const QString& expression) {
+    return evaluate(expression).toString();
+}
 
 bool load(const QString& html, const QString& url = QStringLiteral("https://fixture.test/page")) {
     bool finished = false, ok = false;
@@ -81,7 +85,8 @@ bool waitForPage(const QString& condition) {
 
 QStringList lines(const QJsonObject& result, const char* key) {
     QStringList out;
-    for (const QJsonValue& value : result.value(QLatin1String(key)).toArray()) out.append(value.toString());
+    for (const QJsonValue& value : result.value(QLatin1String(key)).toArray())
+        out.append(value.toString());
     return out;
 }
 
@@ -156,13 +161,15 @@ TEST(KestWebPageAgentScriptsTest, SnapshotListsVisibleControlsWithReferencesThat
     EXPECT_EQ(run(Bridge::inspectTargetScript("##not a selector")).value("found"), false);
 
     // Modes narrow the query.
-    EXPECT_EQ(lines(run(Bridge::snapshotScript(60, 4000, "links", false)), "elements"), QStringList{R"(@e1 [a] "Settings")"});
+    EXPECT_EQ(lines(run(Bridge::snapshotScript(60, 4000, "links", false)), "elements"),
+              QStringList{R"(@e1 [a] "Settings")"});
     EXPECT_EQ(run(Bridge::snapshotScript(60, 4000, "buttons", false)).value("nodeCount").toInt(), 3);
 }
 
 TEST(KestWebPageAgentScriptsTest, NumbersAreClampedBeforeTheyReachThePage) {
     QString many = "<title>Many</title><main>";
-    for (int i = 0; i < 300; ++i) many += QStringLiteral("<button>Button number %1</button>").arg(i);
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("<button>Button number %1</button>").arg(i);
     ASSERT_TRUE(load(many + "</main>"));
     EXPECT_EQ(run(Bridge::snapshotScript(0, 400, "buttons", false)).value("nodeCount").toInt(), 10);
     EXPECT_EQ(run(Bridge::snapshotScript(5000, 400, "buttons", false)).value("nodeCount").toInt(), 200);
@@ -184,7 +191,8 @@ TEST(KestWebPageAgentScriptsTest, DiffSnapshotsReportWhatChangedOnTheSameAddress
     EXPECT_EQ(Bridge::formatCompactSnapshot(QString::fromUtf8(QJsonDocument(same).toJson())),
               "PAGE (DIFF · UNCHANGED): A | https://fixture.test/page\nNo changes since previous snapshot.");
 
-    evaluate("document.querySelector('main').insertAdjacentHTML('beforeend', '<p>Second line</p><button>Two</button>')");
+    evaluate(
+        "document.querySelector('main').insertAdjacentHTML('beforeend', '<p>Second line</p><button>Two</button>')");
     const QJsonObject changed = run(Bridge::snapshotScript(50, 2000, "all", true));
     EXPECT_FALSE(changed.value("unchanged").toBool());
     EXPECT_EQ(lines(changed, "addedElements"), QStringList{R"(@e2 [button] "Two")"});
@@ -194,7 +202,8 @@ TEST(KestWebPageAgentScriptsTest, DiffSnapshotsReportWhatChangedOnTheSameAddress
 
     // Another address (the page moved on by itself): a full result, and that address becomes the one the
     // next diff compares with.
-    evaluate("history.pushState({}, '', '/other'); document.querySelector('main').innerHTML = '<button>Other</button>'");
+    evaluate(
+        "history.pushState({}, '', '/other'); document.querySelector('main').innerHTML = '<button>Other</button>'");
     const QJsonObject moved = run(Bridge::snapshotScript(50, 2000, "all", true));
     EXPECT_FALSE(moved.value("isDiff").toBool());
     EXPECT_EQ(lines(moved, "elements"), QStringList{R"(@e1 [button] "Other")"});
@@ -241,7 +250,8 @@ TEST(KestWebPageAgentScriptsTest, ClickDrawsARingThatGoesAwayAndReportsThrownErr
         <script>document.getElementById('bad').click = function () { throw new Error('page refused'); };</script></main>)"));
     EXPECT_EQ(run(Bridge::clickScript("#go", QStringLiteral("Next step"))).value("clicked"), "Go on");
     EXPECT_EQ(pageValue("document.getElementById(window.__kestAgentHighlightRing).textContent"), "AI · Next step");
-    EXPECT_EQ(pageValue("getComputedStyle(document.getElementById(window.__kestAgentHighlightRing)).zIndex"), "2147483647");
+    EXPECT_EQ(pageValue("getComputedStyle(document.getElementById(window.__kestAgentHighlightRing)).zIndex"),
+              "2147483647");
     EXPECT_TRUE(waitForPage("document.getElementById(window.__kestAgentHighlightRing) === null"));
     const QJsonObject failed = run(Bridge::clickScript("#bad"));
     EXPECT_FALSE(failed.value("ok").toBool());
@@ -275,12 +285,13 @@ TEST(KestWebPageAgentScriptsTest, ScrollMovesTheMainRegionInAnyCase) {
 
 TEST(KestWebPageAgentScriptsTest, HostilePagesStillAnswerOneJsonText) {
     // Text that could end a script or a line, nested shadow roots, a frame, and a very large page.
-    QString hostile = QString::fromUtf16(u"<title>\u2028</script>\"</title><main><button>Say \"hi\" &lt;/script&gt; \u2028 now</button>"
-                                         u"<iframe srcdoc=\"<button>Inside</button>\"></iframe><div id=h></div></main>"
-                                         u"<script>let r = document.getElementById('h').attachShadow({mode:'open'});"
-                                         u"for (let i = 0; i < 60; i++) { const d = document.createElement('div');"
-                                         u" r.appendChild(d); r = d.attachShadow({mode:'open'}); }"
-                                         u"r.innerHTML = '<button>Deepest</button>';</script>");
+    QString hostile = QString::fromUtf16(
+        u"<title>\u2028</script>\"</title><main><button>Say \"hi\" &lt;/script&gt; \u2028 now</button>"
+        u"<iframe srcdoc=\"<button>Inside</button>\"></iframe><div id=h></div></main>"
+        u"<script>let r = document.getElementById('h').attachShadow({mode:'open'});"
+        u"for (let i = 0; i < 60; i++) { const d = document.createElement('div');"
+        u" r.appendChild(d); r = d.attachShadow({mode:'open'}); }"
+        u"r.innerHTML = '<button>Deepest</button>';</script>");
     ASSERT_TRUE(load(hostile));
     const QJsonObject result = run(Bridge::snapshotScript(200, 400, "all", false));
     EXPECT_EQ(lines(result, "elements").value(0), QString::fromUtf16(u"@e1 [button] \"Say \"hi\" </script> now\""));
@@ -289,8 +300,10 @@ TEST(KestWebPageAgentScriptsTest, HostilePagesStillAnswerOneJsonText) {
     EXPECT_EQ(run(Bridge::clickScript(QString::fromUtf16(u"');throw 1;//\u2028"))).value("error").toString(),
               QString::fromUtf16(u"Target not found: ');throw 1;//\u2028"));
 
-    ASSERT_TRUE(load("<main id=m></main><script>let h = ''; for (let i = 0; i < 50000; i++) h += '<span><a href=\"#' + i + '\">Link ' + i + '</a></span>';"
-                     "document.getElementById('m').innerHTML = h;</script>"));
+    ASSERT_TRUE(
+        load("<main id=m></main><script>let h = ''; for (let i = 0; i < 50000; i++) h += '<span><a href=\"#' + i + "
+             "'\">Link ' + i + '</a></span>';"
+             "document.getElementById('m').innerHTML = h;</script>"));
     const QJsonObject large = run(Bridge::snapshotScript(200, 16000, "links", false));
     EXPECT_EQ(large.value("nodeCount").toInt(), 200);
     EXPECT_TRUE(large.value("text").toString().endsWith("…[truncated]"));

@@ -1,7 +1,7 @@
-#include "LensmereApp/App/FocusedText.h"
 #include "LensmereApp/App/AppEventFilter.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/App/FocusedText.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 
 #include <QGuiApplication>
 #include <QMimeData>
@@ -17,7 +17,8 @@ class AppEventFilterTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        for (const char* name : {"a.png", "b.png", "c.png"}) writePhoto(QString::fromLatin1(name));
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            writePhoto(QString::fromLatin1(name));
         shell = std::make_unique<ShellController>(&vm(), [](const QUrl&) { return true; });
         filter = std::make_unique<AppEventFilter>(&vm(), shell.get());
         window.resize(400, 300);
@@ -129,11 +130,12 @@ TEST_F(AppEventFilterTest, AToolTipLeavesTheImageKeysActAndAnOpenMenuTakesThem) 
     openFolder();
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Controls\n"
-                      "Item { property alias tip: tip; property alias menu: menu\n"
-                      "  ToolTip { id: tip; text: \"Next (→)\" }\n"
-                      "  Menu { id: menu; MenuItem { text: \"Entry\" } } }",
-                      QUrl());
+    component.setData(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "Item { property alias tip: tip; property alias menu: menu\n"
+        "  ToolTip { id: tip; text: \"Next (→)\" }\n"
+        "  Menu { id: menu; MenuItem { text: \"Entry\" } } }",
+        QUrl());
     std::unique_ptr<QObject> object(component.create());
     auto* item = qobject_cast<QQuickItem*>(object.get());
     ASSERT_TRUE(item) << component.errorString().toStdString();

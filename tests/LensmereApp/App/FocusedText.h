@@ -1,6 +1,7 @@
 #pragma once
 // A Qt Quick text item made from QML and holding the keyboard focus in a window, as the inspector's values and the
 // sheets' fields hold it, for tests of where the edit and menu keys go.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -8,7 +9,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
-#include <gtest/gtest.h>
 #include <memory>
 
 struct FocusedText {

@@ -3,11 +3,11 @@
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
-#include <gtest/gtest.h>
 
 TEST_F(ProgramUnderXvfb, ASliderDragBrightensTheStageAndOneUndoTakesItBack) {
     const QString folder = scratch.filePath("photos");
@@ -25,7 +25,7 @@ TEST_F(ProgramUnderXvfb, ASliderDragBrightensTheStageAndOneUndoTakesItBack) {
                                 [&](const QImage& image) { return near(image.pixelColor(stageCentre), grey, 8); });
     ASSERT_TRUE(near(shot.pixelColor(stageCentre), grey, 8)) << "the photo is on the stage";
 
-    QStringList drag{QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(handle.x()),
+    QStringList drag{QStringLiteral("xdotool"),   QStringLiteral("mousemove"), QString::number(handle.x()),
                      QString::number(handle.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int dx = 15; dx <= 90; dx += 15)
         drag << QStringLiteral("mousemove") << QString::number(handle.x() + dx) << QString::number(handle.y());
@@ -64,7 +64,8 @@ TEST_F(ProgramUnderXvfb, DuringASlowDragTheWindowKeepsDrawingItsWorkingIndicator
         QSet<QRgb> colours;
         const QImage corner = image.copy(indicator);
         for (int y = 0; y < corner.height(); ++y)
-            for (int x = 0; x < corner.width(); ++x) colours.insert(corner.pixel(x, y));
+            for (int x = 0; x < corner.width(); ++x)
+                colours.insert(corner.pixel(x, y));
         return colours.size() <= 4;
     };
     QImage shot = waitForScreen(QStringLiteral("xvfb-working-1-opened.png"), [&](const QImage& image) {
@@ -74,7 +75,7 @@ TEST_F(ProgramUnderXvfb, DuringASlowDragTheWindowKeepsDrawingItsWorkingIndicator
     ASSERT_TRUE(cornerIsPlain(shot)) << "the first picture's render ended";
     const QImage idle = shot.copy(indicator);
 
-    QStringList drag{QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(handle.x()),
+    QStringList drag{QStringLiteral("xdotool"),   QStringLiteral("mousemove"), QString::number(handle.x()),
                      QString::number(handle.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int dx = 15; dx <= 90; dx += 15)
         drag << QStringLiteral("mousemove") << QString::number(handle.x() + dx) << QString::number(handle.y());
@@ -88,7 +89,7 @@ TEST_F(ProgramUnderXvfb, DuringASlowDragTheWindowKeepsDrawingItsWorkingIndicator
     while (!deadline.hasExpired() && frames.size() < 2) {
         shot = screenshot(QStringLiteral("xvfb-working-2-rendering.png"));
         const QImage corner = shot.copy(indicator);
-        if (corner == idle) continue;  // not yet showing, or already done
+        if (corner == idle) continue;                             // not yet showing, or already done
         if (!near(shot.pixelColor(stageCentre), grey, 8)) break;  // the render finished first
         if (frames.isEmpty() || frames.last() != corner) frames << corner;
     }

@@ -3,8 +3,8 @@
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 TEST_F(ProgramUnderXvfb, EscapeClosesAMenuAndTheArrowsMoveTheImagesAgain) {
     const QString folder = scratch.filePath("photos");
@@ -25,21 +25,18 @@ TEST_F(ProgramUnderXvfb, EscapeClosesAMenuAndTheArrowsMoveTheImagesAgain) {
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
 
     ASSERT_TRUE(clickAt(QPoint(104, 26)));
-    shot = waitForScreen(QStringLiteral("xvfb-menus-2-file-menu.png"), [&](const QImage& image) {
-        return !near(image.pixelColor(fileTitle), titleAtRest, 4);
-    });
+    shot = waitForScreen(QStringLiteral("xvfb-menus-2-file-menu.png"),
+                         [&](const QImage& image) { return !near(image.pixelColor(fileTitle), titleAtRest, 4); });
     ASSERT_FALSE(near(shot.pixelColor(fileTitle), titleAtRest, 4)) << "the open menu lights its title";
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")}));
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("480"),
-                     QStringLiteral("300")}));
-    shot = waitForScreen(QStringLiteral("xvfb-menus-3-escaped.png"), [&](const QImage& image) {
-        return near(image.pixelColor(fileTitle), titleAtRest, 4);
-    });
+    ASSERT_TRUE(
+        run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("480"), QStringLiteral("300")}));
+    shot = waitForScreen(QStringLiteral("xvfb-menus-3-escaped.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(fileTitle), titleAtRest, 4); });
     EXPECT_TRUE(near(shot.pixelColor(fileTitle), titleAtRest, 4)) << "the closed menu's title stays lit";
 
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Right")}));
-    shot = waitForScreen(QStringLiteral("xvfb-menus-4-right-arrow.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[1], 8);
-    });
+    shot = waitForScreen(QStringLiteral("xvfb-menus-4-right-arrow.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(stageCentre), colours[1], 8); });
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[1], 8)) << "the menu bar kept the arrow key";
 }

@@ -1,18 +1,18 @@
 // The whole program under Xvfb with a window manager, through its real file panels: a path is typed into each panel
 // and Return pressed, as a user would, and the files on disk are checked. Also the shipped language packs: choosing
 // Deutsch in the language menu shows German texts. Screenshots land in the build folder (xvfb-panels-*.png).
-#include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "KestKit/Localization/KestReleaseLogReader.h"
+#include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,7 +68,9 @@ protected:
         ASSERT_TRUE(type(path));
         ASSERT_TRUE(key(QStringLiteral("Return")));
     }
-    bool backToWindow() { return waitFor([&] { return activeWindow() == window; }); }
+    bool backToWindow() {
+        return waitFor([&] { return activeWindow() == window; });
+    }
 
     QString window;
 };
@@ -96,7 +98,8 @@ TEST_F(ProgramPanelsUnderXvfb, ExportBatchAndContactSheetWriteWhereThePanelsSay)
         originals << path;
     }
     QList<QByteArray> originalBytes;
-    for (const QString& path : originals) originalBytes << TestImages::readBytes(path);
+    for (const QString& path : originals)
+        originalBytes << TestImages::readBytes(path);
     startOn(originals.first(), photo);
 
     // Export at a width of 300 through the save panel; a cancelled panel first writes nothing.
@@ -228,12 +231,14 @@ TEST_F(ProgramPanelsUnderXvfb, ChoosingDeutschShowsTheShippedGermanTexts) {
     };
     EXPECT_TRUE(waitFor([&] { return inspectorText("xvfb-panels-english.png").contains("Exposure"); }));
     // Where Deutsch will be, the inspector shows until the menu opens over it.
-    const QColor underMenu = windowPixel(screenshot(QStringLiteral("xvfb-panels-before-menu.png")), kDeutschInLanguageMenu);
+    const QColor underMenu =
+        windowPixel(screenshot(QStringLiteral("xvfb-panels-before-menu.png")), kDeutschInLanguageMenu);
     ASSERT_TRUE(clickInWindow(window, kLanguageButton));
     const auto menuOpen = [&](const QImage& image) {
         QColor seen = windowPixel(image, kDeutschInLanguageMenu);
         return std::abs(seen.red() - underMenu.red()) + std::abs(seen.green() - underMenu.green()) +
-                   std::abs(seen.blue() - underMenu.blue()) > 12;
+                   std::abs(seen.blue() - underMenu.blue()) >
+               12;
     };
     const QImage menu = waitForScreen(QStringLiteral("xvfb-panels-language-menu.png"), menuOpen);
     ASSERT_TRUE(menuOpen(menu)) << "the language menu opens";
@@ -318,11 +323,13 @@ TEST_F(ProgramPanelsUnderXvfb, ACullingAndOutputSessionLeavesEveryFileAsItShould
                state.value("colorLabels").toObject().value(second).toString() == "green" &&
                state.value("favoritePaths").toArray().contains(first) && state.value("ratings").toObject().size() == 1;
     };
-    EXPECT_TRUE(waitFor([&] { return marked({"IMG_0.jpg", "IMG_1.jpg"}); }))
-        << TestImages::readBytes(data + "/Lensmere/library_state.json").toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return marked({"IMG_0.jpg", "IMG_1.jpg"});
+    })) << TestImages::readBytes(data + "/Lensmere/library_state.json").toStdString();
     ASSERT_TRUE(key("g"));
-    EXPECT_TRUE(waitFor([&] { return !near(windowPixel(screenshot("xvfb-flow-5-grid.png"), kCentre), colours.at(1), 12); }))
-        << "the grid replaces the photo";
+    EXPECT_TRUE(waitFor([&] {
+        return !near(windowPixel(screenshot("xvfb-flow-5-grid.png"), kCentre), colours.at(1), 12);
+    })) << "the grid replaces the photo";
     ASSERT_TRUE(key("g"));
     EXPECT_TRUE(shows(1, "xvfb-flow-6-single.png"));
     ASSERT_TRUE(key("Left"));
@@ -386,14 +393,17 @@ TEST_F(ProgramPanelsUnderXvfb, ACullingAndOutputSessionLeavesEveryFileAsItShould
     const QStringList names{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg"};
     EXPECT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files) == names; }));
     EXPECT_TRUE(waitFor([&] { return marked(names); }));
-    const auto undoGone = [&](const QImage& image) { return near(windowPixel(image, kUndoLastRenameFill), kSheetGround, 6); };
+    const auto undoGone = [&](const QImage& image) {
+        return near(windowPixel(image, kUndoLastRenameFill), kSheetGround, 6);
+    };
     ASSERT_TRUE(undoGone(waitForScreen("xvfb-flow-15-undone.png", undoGone)));
     ASSERT_TRUE(clickInWindow(window, kRenameCloseAfterOutcome));
     EXPECT_TRUE(shows(0, "xvfb-flow-16-done.png"));
 
     // Every file: the originals but the one saved in place byte for byte, nothing else beside them.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), names);
-    for (int i = 1; i < 3; ++i) EXPECT_EQ(TestImages::readBytes(originals.at(i)), originalBytes.at(i)) << i;
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(TestImages::readBytes(originals.at(i)), originalBytes.at(i)) << i;
     EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"contact.pdf", "export.jpg"}));
 }
 
@@ -416,9 +426,8 @@ TEST_F(ProgramOnASmallScreen, TheFirstWindowFitsTheScreen) {
     const QString window = startProgram({folder});
     ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
     // The whole window on the screen: the toolbar's far end and the filmstrip's bottom edge included.
-    const QImage shot = waitForScreen(QStringLiteral("xvfb-small-screen.png"), [&](const QImage& image) {
-        return near(image.pixelColor(300, 300), photo, 12);
-    });
+    const QImage shot = waitForScreen(QStringLiteral("xvfb-small-screen.png"),
+                                      [&](const QImage& image) { return near(image.pixelColor(300, 300), photo, 12); });
     const QSize size = windowSize(window);
     const QPoint origin = windowOrigin(window);
     EXPECT_LE(size.width(), 1024);

@@ -4,16 +4,18 @@
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 namespace {
 
 // The sheets' ground, drawn in their left padding at the window's middle height.
 const QColor kSheetGround(0x1c, 0x1d, 0x24);
 // The window sits at the origin of the bare server at 1280 × 820; a sheet is centred on it.
-QPoint leftPadding(int sheetWidth) { return QPoint(640 - sheetWidth / 2 + 8, 410); }
+QPoint leftPadding(int sheetWidth) {
+    return QPoint(640 - sheetWidth / 2 + 8, 410);
+}
 
 }  // namespace
 
@@ -27,9 +29,8 @@ TEST_F(ProgramUnderXvfb, EachWorkSheetOpensFromItsShortcutAndIsGrabbed) {
     const QString window = startProgram({QStringLiteral("-x"), folder + "/0.jpg"});
     ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
     const QColor firstPhoto(200, 60, 40);
-    waitForScreen(QStringLiteral("xvfb-sheet-0-window.png"), [&](const QImage& image) {
-        return near(image.pixelColor(480, 400), firstPhoto, 10);
-    });
+    waitForScreen(QStringLiteral("xvfb-sheet-0-window.png"),
+                  [&](const QImage& image) { return near(image.pixelColor(480, 400), firstPhoto, 10); });
     // No window manager: a click gives the window the keyboard.
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("480"),
                      QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("1")}));
@@ -70,9 +71,10 @@ TEST_F(ProgramUnderXvfb, EachWorkSheetOpensFromItsShortcutAndIsGrabbed) {
     press("Escape");
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("452"),
                      QStringLiteral("413"), QStringLiteral("click"), QStringLiteral("1")}));
-    const QImage afterEscape = waitForScreen(QStringLiteral("xvfb-sheet-batch-after-escape.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stripSwitchTrack), switchedOff, 8);
-    });
-    EXPECT_TRUE(near(afterEscape.pixelColor(stripSwitchTrack), switchedOff, 8)) << "the click after Escape reached the sheet";
+    const QImage afterEscape =
+        waitForScreen(QStringLiteral("xvfb-sheet-batch-after-escape.png"),
+                      [&](const QImage& image) { return near(image.pixelColor(stripSwitchTrack), switchedOff, 8); });
+    EXPECT_TRUE(near(afterEscape.pixelColor(stripSwitchTrack), switchedOff, 8))
+        << "the click after Escape reached the sheet";
     EXPECT_TRUE(near(afterEscape.pixelColor(leftPadding(450)), kSheetGround, 6)) << "the batch sheet has no shortcuts";
 }

@@ -3,8 +3,8 @@
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 namespace {
 int brightness(const QImage& image, int x, int y) {
@@ -28,7 +28,8 @@ int thirdsCrossed(const QImage& image, QPoint from, QPoint to) {
 // From `start` along `step` to the crop frame's white outline.
 QPoint frameEdge(const QImage& image, QPoint start, QPoint step) {
     QPoint p = start;
-    while (image.rect().contains(p) && brightness(image, p.x(), p.y()) < 200) p += step;
+    while (image.rect().contains(p) && brightness(image, p.x(), p.y()) < 200)
+        p += step;
     return p;
 }
 }  // namespace
@@ -41,13 +42,12 @@ TEST_F(ProgramUnderXvfb, TheCropFrameDrawsItsThirds) {
     const QString window = startProgram({QStringLiteral("-x"), folder + "/dark.png"});
     ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
     const QPoint stageCentre(480, 400);
-    waitForScreen(QStringLiteral("xvfb-stage-1-opened.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), QColor(50, 50, 50), 6);
-    });
+    waitForScreen(QStringLiteral("xvfb-stage-1-opened.png"),
+                  [&](const QImage& image) { return near(image.pixelColor(stageCentre), QColor(50, 50, 50), 6); });
     // The toolbar's crop button.
     ASSERT_TRUE(clickAt(QPoint(632, 26)));
-    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("900"),
-                     QStringLiteral("790")}));
+    ASSERT_TRUE(
+        run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("790")}));
     const QPoint probe(430, 400);  // off the middle, where the edge handles sit
     // The frame and its thirds may come in separate frames of the window: the wait is for all of it.
     const auto cropDrawn = [&](const QImage& image) {

@@ -2,6 +2,7 @@
 // The real program on a real X server: Xvfb, synthetic keys and clicks through xdotool, and screenshots taken
 // with ImageMagick's import, kept in the build folder (xvfb-*.png) for a person to look at. Each test file that
 // drives the whole program derives its fixture from this one.
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <gtest/gtest.h>
 
 inline bool near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -30,9 +30,9 @@ protected:
         ASSERT_TRUE(scratch.isValid());
         // The server picks a free display itself and writes its number once it accepts clients: tests running
         // side by side never share a server, as they could when each probed lock files and started its own.
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), screenGeometry,
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    screenGeometry, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb could not be started";
         const QDeadlineTimer started(60000);
         QByteArray number;
@@ -43,9 +43,10 @@ protected:
         if (number.contains('\n')) display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         environment.insert(QStringLiteral("DISPLAY"), display);
         ASSERT_FALSE(display.isEmpty()) << "no X server could be started";
-        for (const char* folder : {"config", "data", "cache", "runtime"}) QDir().mkpath(scratch.filePath(folder));
-        QFile::setPermissions(scratch.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
+        for (const char* folder : {"config", "data", "cache", "runtime"})
+            QDir().mkpath(scratch.filePath(folder));
+        QFile::setPermissions(scratch.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // Renders, encodes and the markup on the GUI thread end the program with a message.
         environment.insert(QStringLiteral("LENSMERE_CHECK_GUI_THREAD"), QStringLiteral("1"));
@@ -137,8 +138,8 @@ protected:
     }
     bool key(const QString& keys) { return run({QStringLiteral("xdotool"), QStringLiteral("key"), keys}); }
     bool type(const QString& text) {
-        return run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                    text});
+        return run(
+            {QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
     }
 
     QImage screenshot(const QString& name) {

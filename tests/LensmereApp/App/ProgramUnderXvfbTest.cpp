@@ -2,10 +2,10 @@
 #include "LensmereApp/App/ProgramUnderXvfb.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
-#include <gtest/gtest.h>
 
 TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     const QString folder = scratch.filePath("photos");
@@ -39,9 +39,8 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
 
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Right")}));
-    shot = waitForScreen(QStringLiteral("xvfb-2-right-arrow.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[1], 8);
-    });
+    shot = waitForScreen(QStringLiteral("xvfb-2-right-arrow.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(stageCentre), colours[1], 8); });
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[1], 8)) << "the right arrow shows the next image";
 
     // The next chevron sits 16 from the stage's right edge, at its middle.
@@ -49,9 +48,8 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     const int stageMiddle = 53 + (820 - 53 - 77) / 2;
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(stageRight - 34),
                      QString::number(stageMiddle), QStringLiteral("click"), QStringLiteral("1")}));
-    shot = waitForScreen(QStringLiteral("xvfb-3-chevron.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[2], 8);
-    });
+    shot = waitForScreen(QStringLiteral("xvfb-3-chevron.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(stageCentre), colours[2], 8); });
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[2], 8)) << "the chevron shows the next image";
 
     // The filmstrip shows every file's thumbnail: the green second file is somewhere along the bar.
@@ -79,9 +77,8 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
                      QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("5")}));
     screenshot(QStringLiteral("xvfb-3d-grid-scrolled.png"));
     ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("g")}));
-    shot = waitForScreen(QStringLiteral("xvfb-3e-stage-again.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[2], 8);
-    });
+    shot = waitForScreen(QStringLiteral("xvfb-3e-stage-again.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(stageCentre), colours[2], 8); });
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[2], 8)) << "G again shows the stage";
 
     // Ctrl+Right belongs to the menus, not to the image keys: nothing moves.
@@ -92,9 +89,8 @@ TEST_F(ProgramUnderXvfb, OpensItsArgumentAndFollowsKeysAndClicks) {
     second.start(QStringLiteral(LENSMERE_APP_PATH), {folder + "/0.png"});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
-    shot = waitForScreen(QStringLiteral("xvfb-4-handed-over.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[0], 8);
-    });
+    shot = waitForScreen(QStringLiteral("xvfb-4-handed-over.png"),
+                         [&](const QImage& image) { return near(image.pixelColor(stageCentre), colours[0], 8); });
     EXPECT_TRUE(near(shot.pixelColor(stageCentre), colours[0], 8)) << "the second launch's file is shown";
     EXPECT_EQ(program.state(), QProcess::Running);
 }
@@ -117,7 +113,8 @@ TEST_F(ProgramUnderXvfb, TheToolbarEntersSideBySideAndFourUpShowsFourFiles) {
     const QPoint stageCentre(480, 400);
     const QPoint inspectorToggle(1162, 25), favourite(770, 25), sideBySide(526, 25), sideBySideFill(514, 16);
     QImage shot = waitForScreen(QStringLiteral("xvfb-toolbar-full.png"), [&](const QImage& image) {
-        return near(image.pixelColor(stageCentre), colours[0], 8) && near(image.pixelColor(inspectorToggle), accent, 12);
+        return near(image.pixelColor(stageCentre), colours[0], 8) &&
+               near(image.pixelColor(inspectorToggle), accent, 12);
     });
     shot.copy(0, 0, 1280, 52).save(QStringLiteral("xvfb-toolbar.png"));
     EXPECT_TRUE(near(shot.pixelColor(inspectorToggle), accent, 12)) << "the inspector toggle is highlighted";

@@ -8,10 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
 
 TEST(SingleInstanceTest, ASecondLaunchHandsItsPathsToTheFirst) {
     QTemporaryDir folder;
@@ -20,7 +20,8 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsPathsToTheFirst) {
     ASSERT_EQ(first.start({}), SingleInstance::Role::primary);
     QSignalSpy received(&first, &SingleInstance::pathsReceived);
 
-    const QStringList paths{QStringLiteral("/photos/a.jpg"), QString::fromUtf8("/photos/\xC3\xA7i\xC3\xA7""ek.png")};
+    const QStringList paths{QStringLiteral("/photos/a.jpg"), QString::fromUtf8("/photos/\xC3\xA7i\xC3\xA7"
+                                                                               "ek.png")};
     SingleInstance second(path);
     EXPECT_EQ(second.start(paths), SingleInstance::Role::handedOver);
     ASSERT_TRUE(received.wait(5000));

@@ -19,9 +19,9 @@ TEST_F(CullingMarks, RatingsClampToggleAndTellWhatHappened) {
         const char* toast;
     };
     const Step steps[] = {
-        {4, false, 4, "Rated 4 ★"},        {7, false, 5, "Rated 5 ★"},  {7, false, 0, "Rating cleared"},
-        {-2, false, 0, "Rating cleared"},  {0, false, 0, "Rating cleared"},
-        {3, true, 0, "Rated 3 ★"},         {2, false, 2, "Rated 2 ★"},
+        {4, false, 4, "Rated 4 ★"},       {7, false, 5, "Rated 5 ★"},      {7, false, 0, "Rating cleared"},
+        {-2, false, 0, "Rating cleared"}, {0, false, 0, "Rating cleared"}, {3, true, 0, "Rated 3 ★"},
+        {2, false, 2, "Rated 2 ★"},
     };
     EditorViewModel& m = openFolder(2);
     const QString other = photo("1.png");

@@ -55,10 +55,12 @@ TEST_F(EditCommands, EqualPushKeepsRedoAndTheHistoryHoldsForty) {
     EXPECT_EQ(m.undoStack().size(), 1);
     EXPECT_TRUE(m.canRedo());
 
-    for (int i = 1; i <= 41; ++i) editExposure(i);
+    for (int i = 1; i <= 41; ++i)
+        editExposure(i);
     EXPECT_EQ(m.undoStack().size(), EditorViewModel::kUndoLimit);
     EXPECT_FALSE(m.canRedo());
-    while (m.canUndo()) m.undo();
+    while (m.canUndo())
+        m.undo();
     // The first states fell off: the oldest reachable is the state after the first edits.
     EXPECT_EQ(m.adjustments().exposure, 1);
     for (int cycle = 0; cycle < 5; ++cycle) {
@@ -204,9 +206,9 @@ TEST_F(EditCommands, ZoomKeepsItsLimitsSnapsToOneAndIgnoresUnusableFactors) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Step steps[] = {
-        {11, true, 1.25, 12},   {0.16, false, 1.25, 0.15}, {1.1, false, 1.08, 1},  {2, true, nan, 2},
-        {2, false, nan, 2},     {2, true, 0, 2},           {2, false, -3, 2},      {2, true, inf, 2},
-        {2, false, inf, 2},  {2, true, 1e300, 12},      {2, false, 1e300, 0.15},
+        {11, true, 1.25, 12}, {0.16, false, 1.25, 0.15}, {1.1, false, 1.08, 1},   {2, true, nan, 2},
+        {2, false, nan, 2},   {2, true, 0, 2},           {2, false, -3, 2},       {2, true, inf, 2},
+        {2, false, inf, 2},   {2, true, 1e300, 12},      {2, false, 1e300, 0.15},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.from << (s.in ? " in " : " out ") << s.factor);
@@ -292,7 +294,8 @@ TEST_F(EditCommands, ARejectedLookupTableLeavesEditsAndHistoryAlone) {
         const char* message;
     };
     QByteArray nanFilled = "LUT_3D_SIZE 2\n";
-    for (int i = 0; i < 8; ++i) nanFilled += "nan nan nan\n";
+    for (int i = 0; i < 8; ++i)
+        nanFilled += "nan nan nan\n";
     const BadCube cases[] = {
         {"seventy.cube", "LUT_3D_SIZE 70\n0 0 0\n", "Unsupported 3D LUT dimension: 70 (expected 2...65)."},
         {"truncated.cube", "LUT_3D_SIZE 2\n0 0 0\n1 1 1\n", "Incomplete .cube LUT entries: expected 8, found 2."},
@@ -318,7 +321,8 @@ TEST_F(EditCommands, ARejectedLookupTableLeavesEditsAndHistoryAlone) {
 
     // A good table, and a cancelled panel.
     QByteArray good = "TITLE \"Tiny\"\nLUT_3D_SIZE 2\n";
-    for (int i = 0; i < 8; ++i) good += "0.5 0.5 0.5\n";
+    for (int i = 0; i < 8; ++i)
+        good += "0.5 0.5 0.5\n";
     const QString path = writeCube("tiny.cube", good);
     m.promptLoadCubeLUT();
     chooseInPanel(path);

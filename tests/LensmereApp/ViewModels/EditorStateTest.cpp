@@ -117,17 +117,65 @@ TEST_F(State, WhatCountsAsAnUnsavedEdit) {
     item.id = QUuid::createUuid();
     item.tool = AnnotationTool::arrow;
     const std::vector<Case> cases = {
-        {"watermark", [](EditorViewModel& m) { auto a = m.adjustments(); a.watermark.enabled = true; m.setAdjustments(a); }, true},
-        {"frame", [](EditorViewModel& m) { auto a = m.adjustments(); a.beautify.enabled = true; m.setAdjustments(a); }, true},
-        {"studio", [](EditorViewModel& m) { auto b = m.bgSettings(); b.enabled = true; m.setBgSettings(b); }, true},
+        {"watermark",
+         [](EditorViewModel& m) {
+             auto a = m.adjustments();
+             a.watermark.enabled = true;
+             m.setAdjustments(a);
+         },
+         true},
+        {"frame",
+         [](EditorViewModel& m) {
+             auto a = m.adjustments();
+             a.beautify.enabled = true;
+             m.setAdjustments(a);
+         },
+         true},
+        {"studio",
+         [](EditorViewModel& m) {
+             auto b = m.bgSettings();
+             b.enabled = true;
+             m.setBgSettings(b);
+         },
+         true},
         {"one markup item", [&](EditorViewModel& m) { m.setAnnotations({item}); }, true},
         {"trim", [](EditorViewModel& m) { m.setTrimmedSources(TestImages::makeGradient(4, 4), {}); }, true},
-        {"exposure", [](EditorViewModel& m) { auto a = m.adjustments(); a.exposure = 0.5; m.setAdjustments(a); }, true},
-        {"quarter turn", [](EditorViewModel& m) { auto a = m.adjustments(); a.quarterTurns = 1; m.setAdjustments(a); }, true},
-        {"lookup-table strength only", [](EditorViewModel& m) { auto a = m.adjustments(); a.customLUTIntensity = 0.3; m.setAdjustments(a); }, false},
-        {"four quarter turns", [](EditorViewModel& m) { auto a = m.adjustments(); a.quarterTurns = 4; m.setAdjustments(a); }, false},
+        {"exposure",
+         [](EditorViewModel& m) {
+             auto a = m.adjustments();
+             a.exposure = 0.5;
+             m.setAdjustments(a);
+         },
+         true},
+        {"quarter turn",
+         [](EditorViewModel& m) {
+             auto a = m.adjustments();
+             a.quarterTurns = 1;
+             m.setAdjustments(a);
+         },
+         true},
+        {"lookup-table strength only",
+         [](EditorViewModel& m) {
+             auto a = m.adjustments();
+             a.customLUTIntensity = 0.3;
+             m.setAdjustments(a);
+         },
+         false},
+        {"four quarter turns",
+         [](EditorViewModel& m) {
+             auto a = m.adjustments();
+             a.quarterTurns = 4;
+             m.setAdjustments(a);
+         },
+         false},
         {"draft item", [&](EditorViewModel& m) { m.setDraftAnnotation(item); }, false},
-        {"zoom and view", [](EditorViewModel& m) { m.setZoomScale(3); m.setIsCropMode(true); m.setSelectedTab(EditorViewModel::InspectorTab::studio); }, false},
+        {"zoom and view",
+         [](EditorViewModel& m) {
+             m.setZoomScale(3);
+             m.setIsCropMode(true);
+             m.setSelectedTab(EditorViewModel::InspectorTab::studio);
+         },
+         false},
     };
     for (const Case& c : cases) {
         EditorViewModel m(EditorSeams{scheduler, loading, rendering, trash, nullptr, nullptr, panels, nullptr});
@@ -171,8 +219,8 @@ TEST(LongJobConvention, SummariesAndStaleResults) {
     const ImageTicket now{"/p/a.jpg", 7};
     for (const ImageTicket& stale : {ImageTicket{"/p/b.jpg", 7}, ImageTicket{"/p/a.jpg", 6}}) {
         int applied = 0, cleared = 0;
-        EXPECT_FALSE(deliverToCurrentImage(now, TicketedResult<int>{stale, 1}, [&](int) { ++applied; },
-                                           [&] { ++cleared; }));
+        EXPECT_FALSE(deliverToCurrentImage(
+            now, TicketedResult<int>{stale, 1}, [&](int) { ++applied; }, [&] { ++cleared; }));
         EXPECT_EQ(applied, 0);
         EXPECT_EQ(cleared, 1);
     }

@@ -4,14 +4,14 @@
 
 #include "KestKit/Scheduling/QtScheduler.h"
 
-#include <QCoreApplication>
-#include <QTest>
-#include <QFile>
-#include <atomic>
-#include <numeric>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <atomic>
+#include <numeric>
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST_F(EditorWorkflow, OpenLoadEditRefreshNavigateAndTrash) {
     realSeams = true;
     writePhoto("1-wide.jpg", 2400, 1600);
     const QString portrait = photo("2-portrait.jpg");
-    ASSERT_TRUE(TestImages::writeJpeg(portrait, TestImages::makeGradient(300, 200), 90, 6));  // shown upright: 200 × 300
+    ASSERT_TRUE(
+        TestImages::writeJpeg(portrait, TestImages::makeGradient(300, 200), 90, 6));  // shown upright: 200 × 300
     writePhoto("3-alpha.png", 64, 64);
     writeBytes("4-broken.jpg", "not a jpeg");
     writeBytes("readme.txt", "not listed");
@@ -89,7 +90,8 @@ namespace {
 // The window closes while the pools still decode: the work finishes on services it keeps alive, and
 // its hops find the view model gone.
 TEST_F(EditorWorkflow, ClosingWhileThePoolsDecodeIsSafe) {
-    for (int i = 0; i < 12; ++i) writePhoto(QString("p%1.jpg").arg(i), 900, 600);
+    for (int i = 0; i < 12; ++i)
+        writePhoto(QString("p%1.jpg").arg(i), 900, 600);
     auto real = std::make_shared<QtScheduler>();
     {
         EditorSeams seams;
@@ -114,7 +116,9 @@ TEST_F(EditorWorkflow, ClosingWhileThePoolsDecodeIsSafe) {
 
 namespace {
 
-int niceOfThisThread() { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); }
+int niceOfThisThread() {
+    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+}
 
 // Thumbnails and read-ahead run below the GUI thread; the work a person waits for does not. Linux gives no
 // effect to a pool's QThread priority, so the priority is the thread's own.

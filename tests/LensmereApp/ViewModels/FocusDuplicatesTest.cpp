@@ -6,9 +6,15 @@
 
 namespace {
 
-QImage stripes(int width, int height) { return stripesPicture(width, height); }
-QImage noise(int width, int height, quint32 seed) { return noisePicture(width, height, seed); }
-QImage flat(int width, int height) { return TestImages::makeSolid(width, height, QColor(120, 120, 120)); }
+QImage stripes(int width, int height) {
+    return stripesPicture(width, height);
+}
+QImage noise(int width, int height, quint32 seed) {
+    return noisePicture(width, height, seed);
+}
+QImage flat(int width, int height) {
+    return TestImages::makeSolid(width, height, QColor(120, 120, 120));
+}
 
 class FocusDuplicates : public CommandFixture {
 protected:
@@ -39,9 +45,10 @@ TEST_F(FocusDuplicates, TheFocusCheckReportsTheFaceScoreAndSwitchesTheOverlayOn)
     const int score = *m.currentFocusResult()->faceScore;
     EXPECT_EQ(m.folderFocusScores().value(m.folderImages().first()), score);
     EXPECT_TRUE(m.showFaceFocusOverlay());
-    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^✓ Focus Score: %1/100 \\(1 face\\(s\\) · \\d+\\.\\ds\\)$").arg(score))
-                    .match(*m.focusStatusText())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QString::fromUtf8("^✓ Focus Score: %1/100 \\(1 face\\(s\\) · \\d+\\.\\ds\\)$").arg(score))
+            .match(*m.focusStatusText())
+            .hasMatch())
         << m.focusStatusText()->toStdString();
 }
 
@@ -81,7 +88,8 @@ TEST_F(FocusDuplicates, ASecondCheckOvertakesTheFirstOnTheSameImage) {
     EXPECT_EQ(faces->calls.load(), 1);
     EXPECT_FALSE(m.isScanningFocus());
     ASSERT_TRUE(m.currentFocusResult());
-    EXPECT_TRUE(m.focusStatusText()->startsWith(QString::fromUtf8("✓ Focus Score: "))) << m.focusStatusText()->toStdString();
+    EXPECT_TRUE(m.focusStatusText()->startsWith(QString::fromUtf8("✓ Focus Score: ")))
+        << m.focusStatusText()->toStdString();
 }
 
 TEST_F(FocusDuplicates, TheFolderScanCountsUndecodableFilesButScoresOnlyTheOthers) {
@@ -104,9 +112,10 @@ TEST_F(FocusDuplicates, TheFolderScanCountsUndecodableFilesButScoresOnlyTheOther
     EXPECT_TRUE(texts.contains(QString::fromUtf8("Scoring 3 / 4…"))) << texts.join('|').toStdString();
     const int sharp = int(std::count_if(m.folderFocusScores().begin(), m.folderFocusScores().end(),
                                         [](int s) { return s >= EditorViewModel::kSharpScoreMinimum; }));
-    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^✓ Scored 4 photos — %1 sharp \\(≥52\\) in \\d+\\.\\ds$").arg(sharp))
-                    .match(*m.focusStatusText())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QString::fromUtf8("^✓ Scored 4 photos — %1 sharp \\(≥52\\) in \\d+\\.\\ds$").arg(sharp))
+            .match(*m.focusStatusText())
+            .hasMatch())
         << m.focusStatusText()->toStdString();
 }
 
@@ -121,8 +130,10 @@ TEST_F(FocusDuplicates, OneImageIsTooFewAndTheGroupsStay) {
 }
 
 TEST_F(FocusDuplicates, ThreeCopiesMakeOneExactGroupWithProgressEveryFifthFile) {
-    for (int i = 0; i < 3; ++i) write(QString("copy-%1.png").arg(i), flat(90, 80));
-    for (int i = 0; i < 9; ++i) write(QString("other-%1.png").arg(i), noise(90, 80, quint32(i + 1)));
+    for (int i = 0; i < 3; ++i)
+        write(QString("copy-%1.png").arg(i), flat(90, 80));
+    for (int i = 0; i < 9; ++i)
+        write(QString("other-%1.png").arg(i), noise(90, 80, quint32(i + 1)));
     EditorViewModel& m = open(photo("copy-0.png"));
     QStringList progress;
     QObject::connect(&m, &EditorViewModel::duplicateProgressTextChanged, &m,
@@ -150,8 +161,8 @@ TEST_F(FocusDuplicates, NoSimilarShotsSayHowManyWereScanned) {
     m.runDuplicateScan();
     settle();
     EXPECT_TRUE(m.duplicateGroups().isEmpty());
-    EXPECT_TRUE(QRegularExpression(QString::fromUtf8(
-                                       "^✓ Scanned 2 photos \\(\\d+\\.\\ds\\) — 0 duplicates or similar shots found$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QString::fromUtf8("^✓ Scanned 2 photos \\(\\d+\\.\\ds\\) — 0 duplicates or similar shots found$"))
                     .match(*m.duplicateResultSummary())
                     .hasMatch());
 }

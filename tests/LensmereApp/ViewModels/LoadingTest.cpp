@@ -62,17 +62,18 @@ TEST_F(Loading, NextImageStartsWithNoTraceOfTheEditsOfTheLast) {
 
 TEST_F(Loading, PublishesFactsThenPictureThenExportSizeInOrder) {
     const QString path = writePhoto("big.jpg", 2400, 1200);
-    ASSERT_TRUE(TestMetadata::tag(path, {{"Iptc.Application2.Keywords", "sea"}, {"Iptc.Application2.Keywords", "sky"}}));
+    ASSERT_TRUE(
+        TestMetadata::tag(path, {{"Iptc.Application2.Keywords", "sea"}, {"Iptc.Application2.Keywords", "sky"}}));
     QStringList order;
     for (auto signal : {&EditorViewModel::documentInfoChanged, &EditorViewModel::metadataChanged,
                         &EditorViewModel::renderedDisplayImageChanged, &EditorViewModel::histogramChanged,
                         &EditorViewModel::exportOptionsChanged}) {
         QObject::connect(&vm(), signal, &vm(), [&order, signal] {
-            const QString name = signal == &EditorViewModel::documentInfoChanged       ? "info"
-                                 : signal == &EditorViewModel::metadataChanged         ? "metadata"
+            const QString name = signal == &EditorViewModel::documentInfoChanged           ? "info"
+                                 : signal == &EditorViewModel::metadataChanged             ? "metadata"
                                  : signal == &EditorViewModel::renderedDisplayImageChanged ? "picture"
-                                 : signal == &EditorViewModel::histogramChanged        ? "histogram"
-                                                                                       : "export";
+                                 : signal == &EditorViewModel::histogramChanged            ? "histogram"
+                                                                                           : "export";
             if (order.isEmpty() || order.last() != name) order << name;
         });
     }
@@ -82,8 +83,8 @@ TEST_F(Loading, PublishesFactsThenPictureThenExportSizeInOrder) {
     settle();
     // The facts of the image left are cleared first, and nothing stands in for a picture with no
     // thumbnail until its preview lands.
-    EXPECT_EQ(order, (QStringList{"info", "metadata", "info", "metadata", "picture", "histogram", "picture", "histogram",
-                                  "export"}));
+    EXPECT_EQ(order, (QStringList{"info", "metadata", "info", "metadata", "picture", "histogram", "picture",
+                                  "histogram", "export"}));
     EXPECT_EQ(vm().previewBaseCG().size(), QSize(1800, 900));
     EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
     EXPECT_EQ(vm().exportOptions().targetWidth, 2400);
@@ -204,11 +205,13 @@ TEST_F(Loading, FullOutputRightAfterTheKeyFinishesTheDecodeItself) {
 }
 
 TEST_F(Loading, NeighboursAreReadAheadBoundedAndDroppedWithTheFolder) {
-    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}) writePhoto(n);
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+        writePhoto(n);
     vm().openURLs({photo("a.jpg")});
     settle();
     QStringList ahead;
-    for (const QString& p : vm().readAheadPaths()) ahead << QFileInfo(p).fileName();
+    for (const QString& p : vm().readAheadPaths())
+        ahead << QFileInfo(p).fileName();
     ahead.sort();
     EXPECT_EQ(ahead, (QStringList{"b.jpg", "c.jpg", "e.jpg", "f.jpg"}));  // two each way, wrapping
 
@@ -230,14 +233,15 @@ TEST_F(Loading, NeighboursAreReadAheadBoundedAndDroppedWithTheFolder) {
 // A held arrow passes images faster than they decode: neither the read-ahead nor the load of an image the arrow
 // has passed before its decode began decodes at all; the image it stops on is decoded once.
 TEST_F(Loading, ReadAheadOfAnImageTheArrowHasPassedIsSkipped) {
-    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg", "i.jpg", "j.jpg",
-                          "k.jpg", "l.jpg"})
+    for (const char* n :
+         {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg", "i.jpg", "j.jpg", "k.jpg", "l.jpg"})
         writePhoto(n);
     vm().openURLs({photo("a.jpg")});
     settle();
     loading->decodes.clear();
     scheduler->inlineJobs = false;  // the loads wait like the read-aheads
-    for (int i = 0; i < 7; ++i) vm().navigateNext();  // to h, nothing run meanwhile
+    for (int i = 0; i < 7; ++i)
+        vm().navigateNext();  // to h, nothing run meanwhile
     settle();
     EXPECT_EQ(QFileInfo(vm().currentURL().value_or(QString())).fileName(), "h.jpg");
     // d and e were in view and read ahead on the way, neither decoded before the arrow left them.
@@ -248,7 +252,8 @@ TEST_F(Loading, ReadAheadOfAnImageTheArrowHasPassedIsSkipped) {
     EXPECT_FALSE(vm().isLoadingImage());
     // The neighbours of h are read ahead as ever.
     QStringList ahead;
-    for (const QString& p : vm().readAheadPaths()) ahead << QFileInfo(p).fileName();
+    for (const QString& p : vm().readAheadPaths())
+        ahead << QFileInfo(p).fileName();
     ahead.sort();
     EXPECT_EQ(ahead, (QStringList{"f.jpg", "g.jpg", "i.jpg", "j.jpg"}));
 }
@@ -256,7 +261,8 @@ TEST_F(Loading, ReadAheadOfAnImageTheArrowHasPassedIsSkipped) {
 // The stage at fit draws a copy reduced on a worker to its exact size: a read-ahead image brings its copy with it,
 // the image in view gets one once the room has been still, and the colours are the picture's.
 TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSettles) {
-    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) writePhoto(n, 400, 300);
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+        writePhoto(n, 400, 300);
     const QSizeF room(220, 220);
     const double ratio = 1.5;
     vm().requestFittedDisplay(room, ratio, true);  // nothing in view yet: the room is kept for the read-aheads
@@ -296,7 +302,8 @@ TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSet
 // A window being resized asks per step and only the size it settles on is reduced for; a copy made for an image
 // that has left the stage meanwhile is dropped.
 TEST_F(Loading, ReducedCopyIsForTheSettledRoomAndDroppedForAnImageLeft) {
-    for (const char* n : {"a.jpg", "b.jpg"}) writePhoto(n, 400, 300);
+    for (const char* n : {"a.jpg", "b.jpg"})
+        writePhoto(n, 400, 300);
     vm().openURLs({photo("a.jpg")});
     settle();
     for (double side : {260.0, 240.0, 200.0}) {

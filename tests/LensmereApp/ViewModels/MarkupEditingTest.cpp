@@ -16,7 +16,8 @@ protected:
     void drag(AnnotationTool tool, const QList<NormalizedPoint>& points) {
         EditorViewModel& m = editor();
         m.setActiveTool(tool);
-        for (const NormalizedPoint& p : points) m.handleMarkupDragChanged(p);
+        for (const NormalizedPoint& p : points)
+            m.handleMarkupDragChanged(p);
         m.handleMarkupDragEnded();
     }
     void click(AnnotationTool tool, double x, double y) { drag(tool, {{x, y}}); }
@@ -128,7 +129,8 @@ TEST_F(MarkupEditing, TextAndStepItemsCommitAtOnce) {
     click(AnnotationTool::stepNumber, 0.3, 0.3);
     click(AnnotationTool::stepNumber, 0.5, 0.5);
     QList<qint64> numbers;
-    for (const AnnotationItem& it : m.annotations()) numbers << it.stepIndex;
+    for (const AnnotationItem& it : m.annotations())
+        numbers << it.stepIndex;
     EXPECT_EQ(numbers, (QList<qint64>{1, 2, 3}));
     m.setSelectedAnnotationID(m.annotations().at(1).id);
     m.deleteSelectedAnnotation();

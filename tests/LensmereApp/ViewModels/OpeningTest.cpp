@@ -113,7 +113,7 @@ TEST_F(Opening, NavigationWrapsAndSelectionSkipsTheImageInView) {
     vm().selectImage(0, true);
     EXPECT_EQ(vm().viewMode(), EditorViewModel::WorkspaceViewMode::single);
     EXPECT_EQ(int(loading->decodes.size()), decodesBefore);  // not loaded again
-    vm().selectImage(3, true);  // outside: nothing
+    vm().selectImage(3, true);                               // outside: nothing
     vm().selectImage(-1, true);
     EXPECT_EQ(current(), "a.jpg");
     vm().selectImage(2, false);
@@ -266,7 +266,8 @@ TEST_F(Opening, OpaqueThumbnailsTakeThreeBytesAPixelAndTransparentOnesKeepTheirA
 }
 
 TEST_F(Opening, ANewRunStopsTheOldOneBeforeItsNextDecode) {
-    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) writePhoto(n);
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        writePhoto(n);
     writePhoto("other/x.jpg");
     vm().openURLs({photo("a.jpg")});
     // Run the first thumbnail decode only; the second run starts while the first is under way.
@@ -277,8 +278,7 @@ TEST_F(Opening, ANewRunStopsTheOldOneBeforeItsNextDecode) {
         }
     };
     settle();
-    EXPECT_EQ(loading->decodeCount("b.jpg:220") + loading->decodeCount("c.jpg:220") +
-                  loading->decodeCount("d.jpg:220"),
+    EXPECT_EQ(loading->decodeCount("b.jpg:220") + loading->decodeCount("c.jpg:220") + loading->decodeCount("d.jpg:220"),
               0);
     // The map keeps the current list's entries only: a.jpg's decode finished, but its folder left.
     EXPECT_EQ(vm().thumbnails().keys(), QStringList{photo("other/x.jpg")});
@@ -293,8 +293,8 @@ TEST_F(Opening, UnchangedThumbnailsAreNotDecodedAgainButChangedOnesAre) {
     writePhoto("b.jpg", 50, 50);  // rewritten: another size and time
     QFile::remove(photo("a.jpg"));
     writePhoto("a.jpg", 24, 16);
-    QFile(photo("a.jpg")).setFileTime(QFileInfo(photo("b.jpg")).lastModified().addSecs(-100),
-                                      QFileDevice::FileModificationTime);
+    QFile(photo("a.jpg"))
+        .setFileTime(QFileInfo(photo("b.jpg")).lastModified().addSecs(-100), QFileDevice::FileModificationTime);
     loading->decodes.clear();
     vm().preloadThumbnails();
     settle();

@@ -32,7 +32,8 @@ TEST_F(PreviewChain, CropModeShowsTheWholeImageWithoutFrameWhileOutputIsCroppedA
                                            "annotations [] selected=none"}));
     rendering->log.clear();
     ASSERT_TRUE(vm().renderFullResolutionOutput());
-    EXPECT_EQ(rendering->log, (QStringList{"renderWithOutcome crop=1", "watermark", "frame", "annotations [] selected=none"}));
+    EXPECT_EQ(rendering->log,
+              (QStringList{"renderWithOutcome crop=1", "watermark", "frame", "annotations [] selected=none"}));
 
     vm().setIsCropMode(false);
     rendering->log.clear();
@@ -75,7 +76,8 @@ TEST_F(PreviewChain, ClippingOverlayIsOnTheStageButNotInTheHistogramOrCache) {
     EXPECT_TRUE(shown(LoggingPreviewRendering::overlayStep));
     EXPECT_TRUE(shown(LoggingPreviewRendering::annotationsStep));
     EXPECT_FALSE(LoggingPreviewRendering::passed(vm().cachedAdjustedPreviewCG(), LoggingPreviewRendering::overlayStep));
-    EXPECT_FALSE(LoggingPreviewRendering::passed(vm().cachedAdjustedPreviewCG(), LoggingPreviewRendering::annotationsStep));
+    EXPECT_FALSE(
+        LoggingPreviewRendering::passed(vm().cachedAdjustedPreviewCG(), LoggingPreviewRendering::annotationsStep));
     rendering->log.clear();
     const auto full = vm().renderFullResolutionOutput();
     ASSERT_TRUE(full);

@@ -80,7 +80,8 @@ TEST_F(PreviewJobs, APauseInTheDragStopsTheOlderRenderForTheNewest) {
         vm().refreshPreview();
         scheduler->advance(thenMs);
     };
-    for (int i = 1; i <= 10; ++i) edit(i / 10.0, 16);
+    for (int i = 1; i <= 10; ++i)
+        edit(i / 10.0, 16);
     scheduler->runOneDetached();
     EXPECT_EQ(rendering->cancelledRenders, 0) << "a render was stopped within the drag";
     scheduler->runPosted();  // lands; the newest of the drag starts
@@ -183,7 +184,11 @@ TEST_F(PreviewJobs, ASaveBeforeTheFullDecodeEndsWaitsForItOnItsWorker) {
         if (!scheduler->isRunningWork()) onTheGuiThread << QFileInfo(path).fileName() + (size ? "" : ":full");
     };
     loading->decodes.clear();
-    vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());
+    vm().setAdjustments([] {
+        EditAdjustments e;
+        e.flipHorizontal = true;
+        return e;
+    }());
     vm().saveInPlace();  // the fake runs the job here; the decode task still waits
     EXPECT_EQ(vm().toastMessage().value_or(""), "Changes saved");
     settle();

@@ -49,7 +49,8 @@ TEST_F(ViewModesCompare, PanesStepWithWrapAndPaneZeroMovesEveryPane) {
     EXPECT_EQ(m.comparePaneIndices(), (QList<int>{0, 1}));
     model.reset();
 
-    for (int i = 2; i < 7; ++i) writePhoto(QString::number(i) + ".png");
+    for (int i = 2; i < 7; ++i)
+        writePhoto(QString::number(i) + ".png");
     EditorViewModel& seven = editor();
     seven.openURLs({photo("0.png")});
     settle();
@@ -230,7 +231,8 @@ TEST_F(ViewModesCompare, AFileThatVanishesBeforeItsPaneDecodesLeavesThePaneEmpty
 }
 
 TEST_F(ViewModesCompare, GridFilterTrimsTheSearchAndReadsTheMarksByPath) {
-    for (const char* name : {"img_0001.jpg", "Holiday-IMG.png", "picture.jpg", "unrated.png"}) writePhoto(name);
+    for (const char* name : {"img_0001.jpg", "Holiday-IMG.png", "picture.jpg", "unrated.png"})
+        writePhoto(name);
     EditorViewModel& m = editor();
     m.openURLs({photo("img_0001.jpg")});
     settle();

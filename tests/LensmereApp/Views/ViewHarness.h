@@ -3,18 +3,18 @@
 // shell and stage controllers, so a test can drive it and read the view model back.
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellQmlModule.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
-#include "LensmereApp/Views/Stage/StageController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
+#include "LensmereApp/Views/Stage/StageController.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 struct ViewHarness {
@@ -55,7 +55,8 @@ struct ViewHarness {
         }
         ASSERT_FALSE(address.isEmpty()) << "no window area holds " << type.toStdString();
         view.setSource(QUrl(address));
-        for (const QQmlError& error : view.errors()) ADD_FAILURE() << error.toString().toStdString();
+        for (const QQmlError& error : view.errors())
+            ADD_FAILURE() << error.toString().toStdString();
     }
     // By object name, through the visual tree too (a repeater's items have no object parent to search).
     QQuickItem* item(const char* name) const { return find(view->rootObject(), QString::fromLatin1(name)); }

@@ -2,9 +2,9 @@
 
 #include "KestKit/Utilities/KestJSONReader.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,8 +12,7 @@ const QUuid kItemID = QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-
 
 AnnotationItem makeItem(AnnotationTool tool, NormalizedPoint start, NormalizedPoint end,
                         QList<NormalizedPoint> points = {}, QString text = {}) {
-    return AnnotationItem{kItemID, tool,  start, end, std::move(points), RGBAColor::red, 4, std::move(text),
-                          1,       0.6};
+    return AnnotationItem{kItemID, tool, start, end, std::move(points), RGBAColor::red, 4, std::move(text), 1, 0.6};
 }
 
 void expectBox(const QRectF& box, double x, double y, double width, double height) {
@@ -80,15 +79,13 @@ TEST(AnnotationItem, BoundingBoxRules) {
     // A step badge near the corner keeps its full size instead of re-centring.
     expectBox(makeItem(AnnotationTool::stepNumber, {0.01, 0.01}, {0.01, 0.01}).normalizedBoundingBox(), 0, 0, 0.06,
               0.06);
-    expectBox(makeItem(AnnotationTool::stepNumber, {0.5, 0.5}, {0.9, 0.9}).normalizedBoundingBox(), 0.47, 0.47,
-              0.06, 0.06);
+    expectBox(makeItem(AnnotationTool::stepNumber, {0.5, 0.5}, {0.9, 0.9}).normalizedBoundingBox(), 0.47, 0.47, 0.06,
+              0.06);
     // Spanned shapes: order of start and end does not matter; degenerate ones are 0.02 wide.
-    expectBox(makeItem(AnnotationTool::rectangle, {0.8, 0.6}, {0.2, 0.1}).normalizedBoundingBox(), 0.2, 0.1, 0.6,
-              0.5);
+    expectBox(makeItem(AnnotationTool::rectangle, {0.8, 0.6}, {0.2, 0.1}).normalizedBoundingBox(), 0.2, 0.1, 0.6, 0.5);
     expectBox(makeItem(AnnotationTool::arrow, {0.5, 0.5}, {0.5, 0.5}).normalizedBoundingBox(), 0.5, 0.5, 0.02, 0.02);
     // Freehand without points falls back to start and end; with points it ignores them.
-    expectBox(makeItem(AnnotationTool::freehand, {0.1, 0.1}, {0.3, 0.2}).normalizedBoundingBox(), 0.1, 0.1, 0.2,
-              0.1);
+    expectBox(makeItem(AnnotationTool::freehand, {0.1, 0.1}, {0.3, 0.2}).normalizedBoundingBox(), 0.1, 0.1, 0.2, 0.1);
     expectBox(makeItem(AnnotationTool::freehand, {0.9, 0.9}, {0.95, 0.95}, {{0.2, 0.3}, {0.6, 0.31}, {0.4, 0.305}})
                   .normalizedBoundingBox(),
               0.2, 0.3, 0.4, 0.02);
@@ -119,8 +116,7 @@ TEST(AnnotationItem, TranslationClampsEachPointOnItsOwn) {
     EXPECT_EQ(moved.end.x, 1.0);
     EXPECT_EQ(moved.start.y, 0.2);
     EXPECT_TRUE(moved.points.isEmpty());
-    const AnnotationItem path =
-        makeItem(AnnotationTool::freehand, {0.1, 0.1}, {0.2, 0.2}, {{0.05, 0.5}, {0.3, 0.95}});
+    const AnnotationItem path = makeItem(AnnotationTool::freehand, {0.1, 0.1}, {0.2, 0.2}, {{0.05, 0.5}, {0.3, 0.95}});
     const AnnotationItem shifted = path.translated(-0.1, 0.1);
     ASSERT_EQ(shifted.points.size(), 2);
     EXPECT_EQ(shifted.points[0].x, 0.0);

@@ -1,10 +1,10 @@
 #include "LensmereCore/Models/EditAdjustments.h"
 #include "LensmereCore/Models/EditAdjustmentsSchema.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <functional>
 #include <limits>
 #include <set>
@@ -212,8 +212,14 @@ TEST(EditAdjustments, QuarterTurnsKeepTheSignOfTheDividend) {
         qint64 clockwise;
         qint64 counterClockwise;
     } cases[] = {
-        {0, 1, 3}, {3, 0, 2}, {1, 2, 0}, {-5, -0, -2}, {-1, 0, 2}, {-4, -3, -1}, {6, 3, 1},
-        {std::numeric_limits<qint64>::max(), 0, 2},      // 2^63 − 1 ≡ 3: no overflow on the way
+        {0, 1, 3},
+        {3, 0, 2},
+        {1, 2, 0},
+        {-5, -0, -2},
+        {-1, 0, 2},
+        {-4, -3, -1},
+        {6, 3, 1},
+        {std::numeric_limits<qint64>::max(), 0, 2},  // 2^63 − 1 ≡ 3: no overflow on the way
         {std::numeric_limits<qint64>::min(), -3, -1},
     };
     for (const auto& c : cases) {
@@ -264,9 +270,10 @@ TEST(NormalizedCropRect, ClampedIsWhatTheRendererCropsTo) {
 
 TEST(PhotoFilterPreset, RawValuesInDeclarationOrder) {
     QStringList raw;
-    for (PhotoFilterPreset preset : allCases<PhotoFilterPreset>()) raw << rawValue(preset);
-    EXPECT_EQ(raw, QStringList({"original", "vivid", "cinematic", "warmFilm", "portra", "coolMatte",
-                                "moodyDark", "dramatic", "noirBW", "silverBW", "fade", "crisp"}));
+    for (PhotoFilterPreset preset : allCases<PhotoFilterPreset>())
+        raw << rawValue(preset);
+    EXPECT_EQ(raw, QStringList({"original", "vivid", "cinematic", "warmFilm", "portra", "coolMatte", "moodyDark",
+                                "dramatic", "noirBW", "silverBW", "fade", "crisp"}));
     EXPECT_EQ(fromRawValue<PhotoFilterPreset>(u"silverBW"), PhotoFilterPreset::silverBW);
     EXPECT_EQ(fromRawValue<PhotoFilterPreset>(u"SilverBW"), std::nullopt);
     EXPECT_EQ(id(PhotoFilterPreset::warmFilm), QStringLiteral("warmFilm"));
@@ -303,9 +310,10 @@ TEST(CropAspectRatio, RatiosLabelsAndRawValues) {
 // ---- the parameter table ---------------------------------------------------------------------------
 
 TEST(EditAdjustmentsSchema, JsonBytesAreThoseOfTheRecordBeforeTheTable) {
-    EXPECT_EQ(QJsonDocument(everyFieldChanged().toJson()).toJson(QJsonDocument::Compact),
-              QByteArray(
-                  R"({"autoEnhanced":true,"beautify":{"aspectRatio":"ratio9x16","cornerRadius":40,"enabled":true,"padding":0.12,"shadowIntensity":0,"showWindowBar":true,"wallpaper":"warmSand"},"brightness":-0.1,"clarity":0.5,"contrast":1.2,"cropRect":{"height":0.6,"width":0.5,"x":1.4,"y":0.1},"customLUTIntensity":0.3,"customLUTPath":"/home/u/Looks/teal & orange.cube","exposure":0.7,"filterPreset":"noirBW","flipHorizontal":true,"flipVertical":true,"gamma":1.4,"grain":0.15,"highlights":0.9,"invertColors":true,"noiseReduction":0.35,"quarterTurns":-7,"saturation":0.8,"shadows":0.25,"sharpness":0.6,"straightenDegrees":-2.5,"tint":0.2,"upscale2x":true,"vibrance":0.3,"vignette":0.45,"warmth":-0.4,"watermark":{"color":{"a":1,"b":0.96,"g":0.34,"r":0.65},"enabled":true,"fontSize":64,"opacity":0.9,"position":"tiledDiagonal","text":"Ünal — 2024 "}})"));
+    EXPECT_EQ(
+        QJsonDocument(everyFieldChanged().toJson()).toJson(QJsonDocument::Compact),
+        QByteArray(
+            R"({"autoEnhanced":true,"beautify":{"aspectRatio":"ratio9x16","cornerRadius":40,"enabled":true,"padding":0.12,"shadowIntensity":0,"showWindowBar":true,"wallpaper":"warmSand"},"brightness":-0.1,"clarity":0.5,"contrast":1.2,"cropRect":{"height":0.6,"width":0.5,"x":1.4,"y":0.1},"customLUTIntensity":0.3,"customLUTPath":"/home/u/Looks/teal & orange.cube","exposure":0.7,"filterPreset":"noirBW","flipHorizontal":true,"flipVertical":true,"gamma":1.4,"grain":0.15,"highlights":0.9,"invertColors":true,"noiseReduction":0.35,"quarterTurns":-7,"saturation":0.8,"shadows":0.25,"sharpness":0.6,"straightenDegrees":-2.5,"tint":0.2,"upscale2x":true,"vibrance":0.3,"vignette":0.45,"warmth":-0.4,"watermark":{"color":{"a":1,"b":0.96,"g":0.34,"r":0.65},"enabled":true,"fontSize":64,"opacity":0.9,"position":"tiledDiagonal","text":"Ünal — 2024 "}})"));
 }
 
 TEST(EditAdjustmentsSchema, RowsFollowTheFieldsAndTheirNeutralValues) {
@@ -334,18 +342,27 @@ TEST(EditAdjustmentsSchema, SliderRowsHoldTheRangesLabelsAndPlacesTheTabShows) {
         int sliderOrder;
     };
     const Row expected[] = {
-        {"exposure", -2, 2, 0, "exposure", 1},          {"brightness", -0.4, 0.4, 0, "brightness", 2},
-        {"contrast", 0.5, 1.75, 1, "contrast", 3},      {"highlights", 0, 1, 1, "highlights", 4},
-        {"shadows", -0.5, 0.8, 0, "shadows", 5},        {"saturation", 0, 2, 1, "saturation", 6},
-        {"vibrance", -1, 1, 0, "vibrance", 7},          {"warmth", -1, 1, 0, "warmth", 8},
-        {"tint", -1, 1, 0, "tint", 9},                  {"clarity", 0, 1.5, 0, "clarity", 10},
-        {"sharpness", 0, 2, 0, "sharpness", 11},        {"gamma", 0.35, 2.6, 1, "gammaLabel", 12},
-        {"noiseReduction", 0, 1, 0, "denoiseLabel", 13}, {"vignette", 0, 2, 0, "vignette", 14},
-        {"grain", 0, 1, 0, "grain", 15},                {"straightenDegrees", -45, 45, 0, "straighten", 0},
+        {"exposure", -2, 2, 0, "exposure", 1},
+        {"brightness", -0.4, 0.4, 0, "brightness", 2},
+        {"contrast", 0.5, 1.75, 1, "contrast", 3},
+        {"highlights", 0, 1, 1, "highlights", 4},
+        {"shadows", -0.5, 0.8, 0, "shadows", 5},
+        {"saturation", 0, 2, 1, "saturation", 6},
+        {"vibrance", -1, 1, 0, "vibrance", 7},
+        {"warmth", -1, 1, 0, "warmth", 8},
+        {"tint", -1, 1, 0, "tint", 9},
+        {"clarity", 0, 1.5, 0, "clarity", 10},
+        {"sharpness", 0, 2, 0, "sharpness", 11},
+        {"gamma", 0.35, 2.6, 1, "gammaLabel", 12},
+        {"noiseReduction", 0, 1, 0, "denoiseLabel", 13},
+        {"vignette", 0, 2, 0, "vignette", 14},
+        {"grain", 0, 1, 0, "grain", 15},
+        {"straightenDegrees", -45, 45, 0, "straighten", 0},
         {"customLUTIntensity", 0, 1, 1, "lutIntensity", 0},
     };
     int placed = 0;
-    for (const EditAdjustmentParameter& p : EditAdjustmentsSchema::kParameters) placed += p.sliderOrder > 0;
+    for (const EditAdjustmentParameter& p : EditAdjustmentsSchema::kParameters)
+        placed += p.sliderOrder > 0;
     EXPECT_EQ(placed, 15) << "only the tone, colour and detail rows have a place among the sliders";
     for (const Row& row : expected) {
         const EditAdjustmentParameter* p = EditAdjustmentsSchema::find(row.key);

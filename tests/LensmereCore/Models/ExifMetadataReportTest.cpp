@@ -65,7 +65,8 @@ TEST(ExifMetadataReport, EntryIdIsGroupDotLabel) {
 }
 
 TEST(EditableImageMetadata, EqualityCoversEveryField) {
-    const EditableImageMetadata base{.title = QStringLiteral("t"), .keywords = {QStringLiteral("k")}, .dateShiftSeconds = 3600};
+    const EditableImageMetadata base{
+        .title = QStringLiteral("t"), .keywords = {QStringLiteral("k")}, .dateShiftSeconds = 3600};
     EditableImageMetadata changed = base;
     EXPECT_EQ(base, changed);
     changed.rating = 0;  // present 0 differs from absent

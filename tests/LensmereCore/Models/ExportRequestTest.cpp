@@ -1,7 +1,7 @@
 #include "LensmereCore/Models/ExportColorProfile.h"
-#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 #include "LensmereCore/Models/ImageExportFormat.h"
 #include "LensmereCore/Models/ImageExportOptions.h"
+#include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(ImageExportFormat, AvailableFormatsKeepOrderAndAlwaysEndWithPdf) {
                format != ImageExportFormat::jxl;
     });
     EXPECT_EQ(noModernCodecs, (std::vector<ImageExportFormat>{ImageExportFormat::jpeg, ImageExportFormat::png,
-                                                             ImageExportFormat::heic, ImageExportFormat::tiff,
-                                                             ImageExportFormat::gif, ImageExportFormat::pdf}));
+                                                              ImageExportFormat::heic, ImageExportFormat::tiff,
+                                                              ImageExportFormat::gif, ImageExportFormat::pdf}));
     const auto all = availableFormats([](ImageExportFormat) { return true; });
     EXPECT_EQ(all.size(), 9u);
     EXPECT_EQ(availableFormats([](ImageExportFormat) { return false; }),
@@ -70,8 +70,8 @@ TEST(ExportColorProfile, NamesAndColourSpaces) {
         names << displayName(profile);
     }
     EXPECT_EQ(raw, QStringList({"preserve", "sRGB", "displayP3", "adobeRGB"}));
-    EXPECT_EQ(names, QStringList({"Preserve Original", "sRGB IEC61966-2.1", "Display P3 (Wide Gamut)",
-                                  "Adobe RGB (1998)"}));
+    EXPECT_EQ(names,
+              QStringList({"Preserve Original", "sRGB IEC61966-2.1", "Display P3 (Wide Gamut)", "Adobe RGB (1998)"}));
     EXPECT_EQ(cgColorSpace(ExportColorProfile::preserve), std::nullopt);
     EXPECT_EQ(cgColorSpace(ExportColorProfile::sRGB), QColorSpace(QColorSpace::SRgb));
     EXPECT_EQ(cgColorSpace(ExportColorProfile::displayP3), QColorSpace(QColorSpace::DisplayP3));
@@ -95,8 +95,7 @@ TEST(ImageExportOptions, EqualityComparesEveryFieldIncludingAbsentOptionals) {
     other.targetMaxFileSizeKB = 0;
     EXPECT_NE(editor, other);
     // Nothing is clamped on construction.
-    const ImageExportOptions wild(ImageExportFormat::png, 7, true, -1, 0, false, true, ExportColorProfile::sRGB,
-                                  1, 2);
+    const ImageExportOptions wild(ImageExportFormat::png, 7, true, -1, 0, false, true, ExportColorProfile::sRGB, 1, 2);
     EXPECT_EQ(wild.quality, 7);
     EXPECT_EQ(wild.targetWidth, -1);
     EXPECT_EQ(wild.targetDPI, 1);

@@ -1,16 +1,16 @@
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 
+#include "KestKit/Utilities/KestJSONWriter.h"
 #include "LensmereCore/Models/EditAdjustments.h"
 #include "LensmereCore/Models/ExifMetadataReport.h"
-#include "KestKit/Utilities/KestJSONWriter.h"
 
+#include <gtest/gtest.h>
 #include <QHash>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSet>
 #include <QTimeZone>
-#include <QLocale>
 #include <clocale>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {

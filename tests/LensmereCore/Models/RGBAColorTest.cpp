@@ -1,8 +1,8 @@
 #include "LensmereCore/Models/RGBAColor.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <cmath>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,9 +16,8 @@ TEST(RGBAColor, PaletteListsTheEightNamedColoursRedFirstBlackLast) {
     ASSERT_EQ(RGBAColor::palette.size(), 8u);
     EXPECT_EQ(RGBAColor::palette.front(), RGBAColor::red);
     EXPECT_EQ(RGBAColor::palette.back(), RGBAColor::black);
-    const std::array<RGBAColor, 8> expected{RGBAColor::red,  RGBAColor::orange, RGBAColor::yellow,
-                                            RGBAColor::green, RGBAColor::blue,  RGBAColor::purple,
-                                            RGBAColor::white, RGBAColor::black};
+    const std::array<RGBAColor, 8> expected{RGBAColor::red,  RGBAColor::orange, RGBAColor::yellow, RGBAColor::green,
+                                            RGBAColor::blue, RGBAColor::purple, RGBAColor::white,  RGBAColor::black};
     EXPECT_EQ(RGBAColor::palette, expected);
     EXPECT_EQ(RGBAColor::black, (RGBAColor{0.08, 0.09, 0.11, 1}));  // near-black, not zero
     EXPECT_EQ(RGBAColor::red, (RGBAColor{0.96, 0.24, 0.28, 1}));

@@ -2,8 +2,8 @@
 #include "LensmereCore/Models/BeautifySettings.h"
 #include "LensmereCore/Models/WatermarkSettings.h"
 
-#include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 
 namespace {
 
@@ -24,7 +24,8 @@ std::optional<T> decodeWith(const T& record, const char* key, const QJsonValue& 
 template <typename E>
 QStringList rawValuesOf() {
     QStringList raw;
-    for (E value : allCases<E>()) raw << rawValue(value);
+    for (E value : allCases<E>())
+        raw << rawValue(value);
     return raw;
 }
 
@@ -116,8 +117,8 @@ TEST(StudioSettings, EnumerationsListTheirRawValuesInOrder) {
     EXPECT_EQ(rawValuesOf<BackgroundFillStyle>(),
               QStringList({"transparent", "portraitBlur", "studioWhite", "studioBlack", "sunsetGradient",
                            "oceanGradient", "auroraGradient", "customColor"}));
-    EXPECT_EQ(rawValuesOf<BeautifyWallpaper>(), QStringList({"oceanBlue", "sunsetCoral", "violetAurora",
-                                                             "emeraldMist", "midnightSlate", "warmSand"}));
+    EXPECT_EQ(rawValuesOf<BeautifyWallpaper>(),
+              QStringList({"oceanBlue", "sunsetCoral", "violetAurora", "emeraldMist", "midnightSlate", "warmSand"}));
     EXPECT_EQ(rawValuesOf<BeautifyAspectRatio>(),
               QStringList({"auto", "ratio16x9", "ratio1x1", "ratio4x5", "ratio9x16"}));
     EXPECT_EQ(rawValuesOf<WatermarkPosition>(),
@@ -128,7 +129,8 @@ TEST(StudioSettings, EnumerationsListTheirRawValuesInOrder) {
 
 TEST(BeautifyAspectRatio, LabelsAndNumericRatios) {
     QStringList labels;
-    for (BeautifyAspectRatio ratioCase : allCases<BeautifyAspectRatio>()) labels << label(ratioCase);
+    for (BeautifyAspectRatio ratioCase : allCases<BeautifyAspectRatio>())
+        labels << label(ratioCase);
     EXPECT_EQ(labels, QStringList({"Auto", "16:9", "1:1", "4:5", "9:16"}));
     EXPECT_EQ(numericRatio(BeautifyAspectRatio::auto_), std::nullopt);
     EXPECT_EQ(numericRatio(BeautifyAspectRatio::ratio16x9), 16.0 / 9.0);

@@ -30,7 +30,8 @@ protected:
         const QImage small = grab.scaled(16, 16);
         QSet<QRgb> colours;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) colours.insert(small.pixel(x, y));
+            for (int x = 0; x < 16; ++x)
+                colours.insert(small.pixel(x, y));
         return int(colours.size());
     }
 };

@@ -7,15 +7,15 @@
 #include "KestKit/Design/KestSuiteQuickActionsStrip.h"
 #include "KestKit/Design/KestVirtualMemoryGaugeCard.h"
 #include "KestKit/Design/KestVirtualMemoryHeaderPill.h"
-#include "KestKit/UI/KestAISettingsCard.h"
 #include "KestKit/Localization/KestLocalization.h"
 #include "KestKit/Scheduling/QtScheduler.h"
-#include "KestKit/UI/KestKitServices.h"
-#include "KestKit/Utilities/KestAppLogger.h"
+#include "KestKit/UI/KestAISettingsCard.h"
 #include "KestKit/UI/KestCreditsAuthBlock.h"
 #include "KestKit/UI/KestCreditsHeaderPill.h"
-#include "support/FakeCreditsStore.h"
+#include "KestKit/UI/KestKitServices.h"
+#include "KestKit/Utilities/KestAppLogger.h"
 #include "support/AISettingsWorld.h"
+#include "support/FakeCreditsStore.h"
 #include "support/FakeDesktop.h"
 #include "support/LoopbackHttpStub.h"
 
@@ -48,7 +48,9 @@ void fillFeedbackSheet(QQuickItem* root) {
 void sendFeedbackSheet(QQuickItem* root) {
     static LoopbackHttpStub* stub = [] {
         auto* server = new LoopbackHttpStub;
-        server->serve({201, "Created", "application/json",
+        server->serve({201,
+                       "Created",
+                       "application/json",
                        R"({"reference_code":"KEST-FB-20261227-0042","attachments_count":1,)"
                        R"("message":"Thank you! We read every note and answer within two working days."})",
                        {}});
@@ -64,12 +66,14 @@ void sendFeedbackSheet(QQuickItem* root) {
 // The language button's menu open, so the grab shows its entries.
 void openLanguageMenu(QQuickItem* root) {
     QQuickItem* button = root->findChild<QQuickItem*>(QStringLiteral("galleryLanguageButton"));
-    if (QObject* menu = button ? button->property("menu").value<QObject*>() : nullptr) QMetaObject::invokeMethod(menu, "open");
+    if (QObject* menu = button ? button->property("menu").value<QObject*>() : nullptr)
+        QMetaObject::invokeMethod(menu, "open");
 }
 
 // A suite program's main menu in the gallery's language, with its Edit menu open.
 void showMainMenu(QQuickItem* root) {
-    const auto language = KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
+    const auto language =
+        KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
     KestMainMenuDescription description;
     description.appName = QStringLiteral("Lensmere");
     description.language = [language] { return language; };
@@ -120,7 +124,8 @@ void fillSuiteStatus(QQuickItem* root) {
 // The quick-actions strip of a photo program with all three members at hand, three apps frozen and two
 // problematic, in the regular and the compact layout.
 void fillQuickActions(QQuickItem* root) {
-    const auto language = KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
+    const auto language =
+        KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
     KestVirtualMemorySummary summary;
     summary.frozenAppCount = 3;
     KestReaperLiveStatus reaper;
@@ -140,7 +145,8 @@ void fillQuickActions(QQuickItem* root) {
 // The gauge card over a machine with swap, a disk pool, a virtual disk and frozen apps, the memory member
 // installed and running.
 void fillGaugeCard(QQuickItem* root) {
-    const auto language = KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
+    const auto language =
+        KestLanguage::fromRawValue(root->property("galleryLanguage").toString()).value_or(KestLanguage::en);
     auto* card = root->findChild<KestVirtualMemoryGaugeCard*>(QStringLiteral("galleryCardModel"));
     if (!card) return;
     KestVirtualMemorySummary s;
@@ -204,18 +210,21 @@ void fillCreditsPill(QQuickItem* root) {
     FakeCreditsStore* account = galleryCreditsStore(QStringLiteral("pillAccount"));
     account->signInSampleAccount();
     FakeCreditsStore* signedOut = galleryCreditsStore(QStringLiteral("pillSignedOut"));
-    const std::pair<const char*, FakeCreditsStore*> pills[] = {{"galleryPill", account}, {"gallerySignedOutPill", signedOut}};
+    const std::pair<const char*, FakeCreditsStore*> pills[] = {{"galleryPill", account},
+                                                               {"gallerySignedOutPill", signedOut}};
     for (const auto& [name, store] : pills)
         if (QQuickItem* pill = root->findChild<QQuickItem*>(QString::fromLatin1(name)))
             pill->setProperty("store", QVariant::fromValue<QObject*>(store));
     QQuickItem* pill = root->findChild<QQuickItem*>(QStringLiteral("galleryPill"));
-    if (auto* model = pill ? pill->property("model").value<KestCreditsHeaderPill*>() : nullptr) model->setPopoverPresented(true);
+    if (auto* model = pill ? pill->property("model").value<KestCreditsHeaderPill*>() : nullptr)
+        model->setPopoverPresented(true);
 }
 
 // The popover signed out, with a long gateway error in its box.
 void fillSignedOutPopover(QQuickItem* root) {
     FakeCreditsStore* store = galleryCreditsStore(QStringLiteral("popoverSignedOut"));
-    store->error = QStringLiteral("HTTP 502: <html><body><h1>Bad gateway</h1>\u0007\tupstream did not answer</body></html>");
+    store->error =
+        QStringLiteral("HTTP 502: <html><body><h1>Bad gateway</h1>\u0007\tupstream did not answer</body></html>");
     if (QQuickItem* popover = root->findChild<QQuickItem*>(QStringLiteral("galleryPopover")))
         popover->setProperty("store", QVariant::fromValue<QObject*>(store));
 }
@@ -239,7 +248,8 @@ void showAISettingsCard(QQuickItem* root, bool signedIn) {
         card->uiState()->setShowOwnKeySection(true);
         card->uiState()->setShowAdvancedSettings(true);
     } else {
-        card->setConfig(KestAIConfig(KestAIProvider::kestrolynCredits, std::nullopt, QStringLiteral("openai/gpt-5-mini")));
+        card->setConfig(
+            KestAIConfig(KestAIProvider::kestrolynCredits, std::nullopt, QStringLiteral("openai/gpt-5-mini")));
         card->uiState()->setShowAllModels(true);
     }
     card->setCreditsStore(&world->credits);
@@ -252,8 +262,9 @@ void showAISettingsCard(QQuickItem* root, bool signedIn) {
 const QList<GalleryView>& galleryViews() {
     static const QList<GalleryView> views{
         {QStringLiteral("FeedbackSheet"),
-         QStringLiteral("FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
-                        "buildNumber: \"87\"; language: galleryLanguage; closable: true; baseURL: \"http://127.0.0.1:9\" }"),
+         QStringLiteral(
+             "FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
+             "buildNumber: \"87\"; language: galleryLanguage; closable: true; baseURL: \"http://127.0.0.1:9\" }"),
          600, 760, fillFeedbackSheet},
         {QStringLiteral("FeedbackReceipt"),
          QStringLiteral("FeedbackSheet { anchors.fill: parent; appName: \"Lensmere\"; shortVersion: \"1.4.2\"; "
@@ -264,13 +275,15 @@ const QList<GalleryView>& galleryViews() {
                         "buildNumber: \"87\"; language: galleryLanguage; closable: true }"),
          760, 900, nullptr},
         {QStringLiteral("VersionBadgeButton"),
-         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; VersionBadgeButton { x: 16; y: 16; "
-                        "appName: \"Lensmere\"; shortVersion: \"1.4.2\"; buildNumber: \"87\"; language: galleryLanguage; "
-                        "showFeedbackButton: true } }"),
+         QStringLiteral(
+             "Rectangle { anchors.fill: parent; color: \"#14182a\"; VersionBadgeButton { x: 16; y: 16; "
+             "appName: \"Lensmere\"; shortVersion: \"1.4.2\"; buildNumber: \"87\"; language: galleryLanguage; "
+             "showFeedbackButton: true } }"),
          240, 60, nullptr},
         {QStringLiteral("LanguageControls"),
          QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
-                        "KestLanguageMenuButton { objectName: \"galleryLanguageButton\"; x: 16; y: 16; language: galleryLanguage } "
+                        "KestLanguageMenuButton { objectName: \"galleryLanguageButton\"; x: 16; y: 16; language: "
+                        "galleryLanguage } "
                         "KestLanguagePicker { x: 320; y: 16; language: galleryLanguage } }"),
          600, 760, openLanguageMenu},
         {QStringLiteral("MainMenuBar"),
@@ -278,16 +291,18 @@ const QList<GalleryView>& galleryViews() {
                         "KestMainMenuBar { objectName: \"galleryMenuBar\"; width: parent.width } }"),
          600, 420, showMainMenu},
         {QStringLiteral("SuiteStatus"),
-         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
-                        "VirtualMemoryHeaderPillModel { id: pillModel; objectName: \"galleryPillModel\" } "
-                        "OffloadProgressBannerModel { id: bannerModel; objectName: \"galleryBannerModel\"; hasCancel: true } "
-                        "VirtualMemoryHeaderPill { x: 16; y: 16; model: pillModel } "
-                        "OffloadProgressBanner { x: 16; y: 64; width: 568; model: bannerModel } }"),
+         QStringLiteral(
+             "Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+             "VirtualMemoryHeaderPillModel { id: pillModel; objectName: \"galleryPillModel\" } "
+             "OffloadProgressBannerModel { id: bannerModel; objectName: \"galleryBannerModel\"; hasCancel: true } "
+             "VirtualMemoryHeaderPill { x: 16; y: 16; model: pillModel } "
+             "OffloadProgressBanner { x: 16; y: 64; width: 568; model: bannerModel } }"),
          600, 300, fillSuiteStatus},
         {QStringLiteral("QuickActionsStrip"),
          QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
                         "SuiteQuickActionsStripModel { id: stripModel; objectName: \"galleryStripModel\" } "
-                        "SuiteQuickActionsStripModel { id: compactModel; objectName: \"galleryCompactStripModel\"; compact: true } "
+                        "SuiteQuickActionsStripModel { id: compactModel; objectName: \"galleryCompactStripModel\"; "
+                        "compact: true } "
                         "SuiteQuickActionsStrip { y: 16; width: parent.width; model: stripModel } "
                         "SuiteQuickActionsStrip { x: 16; y: 72; width: parent.width - 32; model: compactModel } }"),
          900, 120, fillQuickActions},
@@ -304,14 +319,16 @@ const QList<GalleryView>& galleryViews() {
                         "language: galleryLanguage; compact: true } }"),
          400, 440, fillAuthBlocks},
         {QStringLiteral("CreditsPill"),
-         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
-                        "KestCreditsHeaderPill { objectName: \"gallerySignedOutPill\"; x: 16; y: 16; language: galleryLanguage } "
-                        "KestCreditsHeaderPill { objectName: \"galleryPill\"; x: parent.width - width - 16; y: 16; "
-                        "language: galleryLanguage } }"),
+         QStringLiteral(
+             "Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+             "KestCreditsHeaderPill { objectName: \"gallerySignedOutPill\"; x: 16; y: 16; language: galleryLanguage } "
+             "KestCreditsHeaderPill { objectName: \"galleryPill\"; x: parent.width - width - 16; y: 16; "
+             "language: galleryLanguage } }"),
          420, 800, fillCreditsPill},
         {QStringLiteral("CreditsPopoverSignedOut"),
-         QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
-                        "KestCreditsWalletPopover { objectName: \"galleryPopover\"; x: 16; y: 16; language: galleryLanguage } }"),
+         QStringLiteral(
+             "Rectangle { anchors.fill: parent; color: \"#14182a\"; "
+             "KestCreditsWalletPopover { objectName: \"galleryPopover\"; x: 16; y: 16; language: galleryLanguage } }"),
          384, 420, fillSignedOutPopover},
         {QStringLiteral("AISettingsCard"),
          QStringLiteral("Rectangle { anchors.fill: parent; color: \"#14182a\"; "
@@ -332,8 +349,9 @@ const GalleryView* findGalleryView(const QString& name) {
 }
 
 QByteArray gallerySceneText(const GalleryView& view, const QString& language) {
-    return QStringLiteral("import QtQuick\nimport KestKit.Design\nItem {\n  width: %1; height: %2\n"
-                          "  property string galleryLanguage: \"%3\"\n  %4\n}\n")
+    return QStringLiteral(
+               "import QtQuick\nimport KestKit.Design\nItem {\n  width: %1; height: %2\n"
+               "  property string galleryLanguage: \"%3\"\n  %4\n}\n")
         .arg(view.width)
         .arg(view.height)
         .arg(language, view.qml)
@@ -368,7 +386,9 @@ struct Gallery {
     Gallery() {
         clipboard.setImage(samplePicture());
         logger = std::make_unique<KestAppLogger>(QStringLiteral("Lensmere"), folder.filePath(QStringLiteral("logs")),
-                                                 2 << 20, 5, [] { return KestAppVersion{"1.4.2", "87"}; });
+                                                 2 << 20, 5, [] {
+                                                     return KestAppVersion{"1.4.2", "87"};
+                                                 });
         logger->info(QStringLiteral("Opened folder with 1,204 images"), QStringLiteral("library"));
         logger->debug(QStringLiteral("Decoder chain: libvips for .jpg"), QStringLiteral("decode"));
         logger->warn(QStringLiteral("Slow disk: thumbnail cache took 420 ms"), QStringLiteral("cache"));
@@ -376,10 +396,11 @@ struct Gallery {
         QDir().mkpath(folder.filePath(QStringLiteral("share")));
         QFile log(folder.filePath(QStringLiteral("share/release-log.jsonl")));
         if (log.open(QIODevice::WriteOnly)) {
-            log.write(R"({"timestamp":"2026-10-02T09:00:00Z","app":"Lensmere","toVersion":"1.4.1","toBuild":86,"bumpKind":"patch","section":"Fixed","summary":"Faster folder opening","summary_i18n":{"tr":"Klasörler daha hızlı açılıyor"},"details":["Thumbnails load in parallel"]})"
-                      "\n"
-                      R"({"timestamp":"2026-11-20T09:00:00Z","app":"Lensmere","toVersion":"1.4.2","toBuild":87,"bumpKind":"patch","section":"Added","summary":"Feedback from inside the app","details":["Up to five screenshots","A reference code for each note"]})"
-                      "\n");
+            log.write(
+                R"({"timestamp":"2026-10-02T09:00:00Z","app":"Lensmere","toVersion":"1.4.1","toBuild":86,"bumpKind":"patch","section":"Fixed","summary":"Faster folder opening","summary_i18n":{"tr":"Klasörler daha hızlı açılıyor"},"details":["Thumbnails load in parallel"]})"
+                "\n"
+                R"({"timestamp":"2026-11-20T09:00:00Z","app":"Lensmere","toVersion":"1.4.2","toBuild":87,"bumpKind":"patch","section":"Added","summary":"Feedback from inside the app","details":["Up to five screenshots","A reference code for each note"]})"
+                "\n");
         }
         services.scheduler = &scheduler;
         services.clipboard = &clipboard;

@@ -18,20 +18,24 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption viewOption(QStringLiteral("view"), QStringLiteral("The view to show."), QStringLiteral("name"));
+    const QCommandLineOption viewOption(QStringLiteral("view"), QStringLiteral("The view to show."),
+                                        QStringLiteral("name"));
     const QCommandLineOption languageOption(QStringLiteral("language"), QStringLiteral("Language code."),
                                             QStringLiteral("code"), QStringLiteral("en"));
-    const QCommandLineOption grabOption(QStringLiteral("grab"), QStringLiteral("Write a PNG and quit."), QStringLiteral("file"));
+    const QCommandLineOption grabOption(QStringLiteral("grab"), QStringLiteral("Write a PNG and quit."),
+                                        QStringLiteral("file"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("List the views."));
     parser.addOptions({viewOption, languageOption, grabOption, listOption});
     parser.process(app);
     if (parser.isSet(listOption)) {
-        for (const GalleryView& view : galleryViews()) std::printf("%s\n", qPrintable(view.name));
+        for (const GalleryView& view : galleryViews())
+            std::printf("%s\n", qPrintable(view.name));
         return 0;
     }
     const GalleryView* view = findGalleryView(parser.value(viewOption));
     if (!view) {
-        std::fprintf(stderr, "kestkit-gallery: no view \"%s\" (--list names them)\n", qPrintable(parser.value(viewOption)));
+        std::fprintf(stderr, "kestkit-gallery: no view \"%s\" (--list names them)\n",
+                     qPrintable(parser.value(viewOption)));
         return 2;
     }
     kestRegisterDesignQmlModule();
@@ -46,7 +50,8 @@ int main(int argc, char** argv) {
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.setSource(QUrl::fromLocalFile(scene.fileName()));
     if (window.status() != QQuickView::Ready) {
-        for (const QQmlError& error : window.errors()) std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        for (const QQmlError& error : window.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
         return 1;
     }
     window.setTitle(QStringLiteral("Kit gallery: ") + view->name);

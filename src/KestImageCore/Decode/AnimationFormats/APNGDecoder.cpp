@@ -1,11 +1,11 @@
 #include "KestImageCore/Decode/AnimationFormats/APNGDecoder.h"
 
+#include <png.h>
 #include <QByteArray>
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
-#include <png.h>
 
 namespace {
 
@@ -32,8 +32,12 @@ bool isSharedChunk(quint32 type) {
 enum : quint8 { kDisposeNone = 0, kDisposeBackground = 1, kDisposePrevious = 2 };
 enum : quint8 { kBlendSource = 0, kBlendOver = 1 };
 
-quint32 be32(const uchar* p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-quint16 be16(const uchar* p) { return quint16((p[0] << 8) | p[1]); }
+quint32 be32(const uchar* p) {
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+}
+quint16 be16(const uchar* p) {
+    return quint16((p[0] << 8) | p[1]);
+}
 
 void putBE32(QByteArray& out, quint32 v) {
     out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
@@ -44,12 +48,14 @@ quint32 crc32(const uchar* data, qsizetype size, quint32 crc = 0xFFFFFFFFU) {
         std::array<quint32, 256> t{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
     }();
-    for (qsizetype i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    for (qsizetype i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 
@@ -185,8 +191,10 @@ std::optional<std::vector<uchar>> decodeFrame(const Layout& layout, const FrameP
         header[size_t(4 + i)] = uchar(c.height >> (24 - 8 * i));
     }
     appendChunk(png, kIHDR, header.data(), 13);
-    for (const auto& [raw, size] : layout.shared) png.append(reinterpret_cast<const char*>(raw), size);
-    for (const auto& [data, length] : plan.data) appendChunk(png, kIDAT, data, length);
+    for (const auto& [raw, size] : layout.shared)
+        png.append(reinterpret_cast<const char*>(raw), size);
+    for (const auto& [data, length] : plan.data)
+        appendChunk(png, kIDAT, data, length);
     appendChunk(png, kIEND, nullptr, 0);
 
     png_image image;
@@ -206,7 +214,8 @@ std::optional<std::vector<uchar>> decodeFrame(const Layout& layout, const FrameP
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
         const uint a = pixels[i + 3];
         if (a == 255) continue;
-        for (int k = 0; k < 3; ++k) pixels[i + size_t(k)] = uchar((pixels[i + size_t(k)] * a + 127) / 255);
+        for (int k = 0; k < 3; ++k)
+            pixels[i + size_t(k)] = uchar((pixels[i + size_t(k)] * a + 127) / 255);
     }
     return pixels;
 }
@@ -272,7 +281,8 @@ std::vector<APNGDecoder::Frame> APNGDecoder::decode(QByteArrayView bytes, int ma
         frames.push_back({std::move(image), c.delay});
         kept += canvasBytes;
         if (dispose == kDisposeBackground) {
-            for (quint32 y = 0; y < c.height; ++y) std::memset(origin + std::size_t(y) * width * 4, 0, rowBytes);
+            for (quint32 y = 0; y < c.height; ++y)
+                std::memset(origin + std::size_t(y) * width * 4, 0, rowBytes);
         } else if (dispose == kDisposePrevious) {
             for (quint32 y = 0; y < c.height; ++y)
                 std::memcpy(origin + std::size_t(y) * width * 4, saved.data() + y * rowBytes, rowBytes);

@@ -72,8 +72,10 @@ std::vector<GIFFrameInfo> GIFFrameTable::scan(QByteArrayView bytes) {
         bool complete = true;
         if (imageFlags & kHasColourTable) {
             const qsizetype table = 3 * (qsizetype(1) << ((imageFlags & 7) + 1));
-            if (in.has(table)) in.skip(table);
-            else complete = false;
+            if (in.has(table))
+                in.skip(table);
+            else
+                complete = false;
         }
         // The LZW minimum code size, then the data sub-blocks.
         complete = complete && in.has(1);

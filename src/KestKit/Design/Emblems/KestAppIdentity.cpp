@@ -15,22 +15,22 @@ namespace {
 
 // Raw values in declaration order; the static_assert keeps the table and the enumeration in step.
 constexpr std::array<const char*, KestAppIdentity::caseCount> rawValues{{
-    "kestworkbench", "cliprelay", "tagscrubber", "cluttersweep", "massretitle", "stashledge",
-    "keststarter", "kestsnippet", "kestjotter", "kestmemopro", "kestseek", "kestautomate",
-    "kestpodium", "kestsheaf", "kestbubble", "kestisland", "kestpomodoro", "kesttodo", "kestvigil",
-    "kesttuner", "kestutility", "kestrefresh", "kestarchive", "kestsage",
-    "kestpost", "kestgrid", "kestnavigator", "kestallround", "kestoptical", "kestraster",
-    "kestreplica", "kestdocuments", "keststickers", "kestheadlines", "kesttray",
-    "lensmere", "kestcapture", "kestviewfinder", "kestatelier", "kesttrimmer", "kesttheater",
-    "kesttranscode", "kestpaper", "kestlater", "kestfader", "kesttunes", "kestdictate", "kestsonic",
-    "kestwhiteboard", "kestgallery", "kestarcademaker", "kestbroadcast",
-    "kestpurge", "kestmemory", "kestsensors", "kestreaper", "kestbattery", "kestbrightness",
-    "kestkeymap", "pilotsurfer", "kesttelepresence", "kestpairing", "kesttransfer", "kestpackets",
-    "kestresolver", "kestinterceptor", "kestonion", "kestfetcher", "kestswarm", "kestrequester",
-    "kestconsole", "kestquery", "kesthosting", "kestsafe", "kestcrates", "kestvolumes",
-    "kestrepos", "kestbastion", "kesthypervisor", "kesthandheld", "kestrecovery",
-    "kestdrivehealth", "kesttunnel", "kestsnapshot", "kestguardian", "kestremover",
-    "kesttunerandroid", "kesttunertv", "kesttunerwindows", "kestcellar", "kestinspector",
+    "kestworkbench",    "cliprelay",      "tagscrubber",      "cluttersweep",    "massretitle",      "stashledge",
+    "keststarter",      "kestsnippet",    "kestjotter",       "kestmemopro",     "kestseek",         "kestautomate",
+    "kestpodium",       "kestsheaf",      "kestbubble",       "kestisland",      "kestpomodoro",     "kesttodo",
+    "kestvigil",        "kesttuner",      "kestutility",      "kestrefresh",     "kestarchive",      "kestsage",
+    "kestpost",         "kestgrid",       "kestnavigator",    "kestallround",    "kestoptical",      "kestraster",
+    "kestreplica",      "kestdocuments",  "keststickers",     "kestheadlines",   "kesttray",         "lensmere",
+    "kestcapture",      "kestviewfinder", "kestatelier",      "kesttrimmer",     "kesttheater",      "kesttranscode",
+    "kestpaper",        "kestlater",      "kestfader",        "kesttunes",       "kestdictate",      "kestsonic",
+    "kestwhiteboard",   "kestgallery",    "kestarcademaker",  "kestbroadcast",   "kestpurge",        "kestmemory",
+    "kestsensors",      "kestreaper",     "kestbattery",      "kestbrightness",  "kestkeymap",       "pilotsurfer",
+    "kesttelepresence", "kestpairing",    "kesttransfer",     "kestpackets",     "kestresolver",     "kestinterceptor",
+    "kestonion",        "kestfetcher",    "kestswarm",        "kestrequester",   "kestconsole",      "kestquery",
+    "kesthosting",      "kestsafe",       "kestcrates",       "kestvolumes",     "kestrepos",        "kestbastion",
+    "kesthypervisor",   "kesthandheld",   "kestrecovery",     "kestdrivehealth", "kesttunnel",       "kestsnapshot",
+    "kestguardian",     "kestremover",    "kesttunerandroid", "kesttunertv",     "kesttunerwindows", "kestcellar",
+    "kestinspector",
 }};
 static_assert(KestAppIdentity::kestInspector + 1 == KestAppIdentity::caseCount);
 
@@ -48,11 +48,9 @@ constexpr std::array<Alias, 5> aliases{{
 }};
 
 QString processFileName() {
-    if (QCoreApplication::instance())
-        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QFile comm(QStringLiteral("/proc/self/comm"));
-    if (comm.open(QIODevice::ReadOnly))
-        return QString::fromUtf8(comm.readAll()).trimmed();
+    if (comm.open(QIODevice::ReadOnly)) return QString::fromUtf8(comm.readAll()).trimmed();
     return {};
 }
 
@@ -81,8 +79,7 @@ QString KestAppIdentity::rawValue() const {
 
 std::optional<KestAppIdentity> KestAppIdentity::fromRawValue(QStringView text) {
     for (int i = 0; i < caseCount; ++i)
-        if (text == QLatin1StringView(rawValues[i]))
-            return KestAppIdentity(static_cast<Case>(i));
+        if (text == QLatin1StringView(rawValues[i])) return KestAppIdentity(static_cast<Case>(i));
     return std::nullopt;
 }
 
@@ -100,8 +97,7 @@ std::optional<KestAppIdentity> KestAppIdentity::resolve(QStringView name) {
     // The last non-empty dot part; with none (empty, dots only) the whole text.
     QStringView last = name;
     const auto pieces = name.split(u'.', Qt::SkipEmptyParts);
-    if (!pieces.isEmpty())
-        last = pieces.last();
+    if (!pieces.isEmpty()) last = pieces.last();
 
     // Full lower-casing first (it may change the number of code points), then only letters, marks
     // and digits of any script survive, counted by code point so surrogate pairs stay whole.
@@ -110,31 +106,25 @@ std::optional<KestAppIdentity> KestAppIdentity::resolve(QStringView name) {
     folded.reserve(scalars.size());
     for (const uint scalar : scalars) {
         const char32_t c = scalar;
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c))
-            folded.append(QString::fromUcs4(&c, 1));
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) folded.append(QString::fromUcs4(&c, 1));
     }
 
     for (const Alias& alias : aliases)
-        if (folded == QLatin1StringView(alias.name))
-            return KestAppIdentity(alias.member);
+        if (folded == QLatin1StringView(alias.name)) return KestAppIdentity(alias.member);
     return fromRawValue(folded);
 }
 
 std::optional<KestAppIdentity> KestAppIdentity::current(const AppInfo& info) {
-    if (const auto member = resolve(info.bundleIdentifier))
-        return member;
+    if (const auto member = resolve(info.bundleIdentifier)) return member;
     if (info.displayName)
-        if (const auto member = resolve(*info.displayName))
-            return member;
+        if (const auto member = resolve(*info.displayName)) return member;
     if (info.bundleName)
-        if (const auto member = resolve(*info.bundleName))
-            return member;
+        if (const auto member = resolve(*info.bundleName)) return member;
     return resolve(info.processName);
 }
 
 KestAppIdentity KestAppIdentity::fromJson(const QJsonValue& value) {
     if (value.isString())
-        if (const auto member = fromRawValue(value.toString()))
-            return *member;
+        if (const auto member = fromRawValue(value.toString())) return *member;
     throw KestError(QStringLiteral("The data couldn’t be read because it isn’t in the correct format."));
 }

@@ -10,7 +10,7 @@ namespace KestEmblemArtworkMedia {
 namespace {
 
 struct ShadeRule {
-    std::array<qreal, 3> defaults;  // used when the primary colour has no RGB components
+    std::array<qreal, 3> defaults;     // used when the primary colour has no RGB components
     QColor brightFirst, brightSecond;  // for a primary colour of luma above 0.72
     qreal firstShare, secondShare;     // otherwise: this share of P, the rest #EEF1F7
 };
@@ -28,23 +28,20 @@ DerivedShades derive(const KestEmblemTone& tone, const ShadeRule& rule) {
         rgb = {p.redF(), p.greenF(), p.blueF()};
     }
     const qreal luma = 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
-    if (luma > 0.72)
-        return {rule.brightFirst, rule.brightSecond};
+    if (luma > 0.72) return {rule.brightFirst, rule.brightSecond};
     return {mixWithCutout(rgb, rule.firstShare), mixWithCutout(rgb, rule.secondShare)};
 }
 
 }  // namespace
 
 DerivedShades arcadeShades(const KestEmblemTone& tone) {
-    if (tone.isWhiteGlass)
-        return {tone.mid(), tone.primaryAlpha(0.28)};
+    if (tone.isWhiteGlass) return {tone.mid(), tone.primaryAlpha(0.28)};
     static const ShadeRule rule{{0.17, 0.21, 0.54}, QColor(95, 134, 194), QColor(66, 98, 150), 0.60, 0.42};
     return derive(tone, rule);
 }
 
 DerivedShades broadcastShades(const KestEmblemTone& tone) {
-    if (tone.isWhiteGlass)
-        return {tone.mid(), tone.mid()};
+    if (tone.isWhiteGlass) return {tone.mid(), tone.mid()};
     static const ShadeRule rule{{0.15, 0.18, 0.51}, QColor(112, 144, 196), QColor(126, 156, 206), 0.44, 0.56};
     return derive(tone, rule);
 }
@@ -138,8 +135,8 @@ void drawKestFader(QPainter& painter, const KestEmblemTone& tone) {
     for (const Channel& c : channels)
         fill(roundedRect(c.x, 25, 4.4, 50, 2.2), tone.primaryAlpha(0.24), painter);
     for (const Channel& c : channels)
-        fill(roundedRect(c.x, 75 - c.level, 4.4, c.level, 2.2),
-             c.accentFill ? tone.accent() : tone.primaryAlpha(0.8), painter);
+        fill(roundedRect(c.x, 75 - c.level, 4.4, c.level, 2.2), c.accentFill ? tone.accent() : tone.primaryAlpha(0.8),
+             painter);
     for (const Channel& c : channels)
         fill(roundedRect(c.knobX, c.knobY, 14, 7.4, 2.6), tone.primary(), painter);
 }
@@ -167,8 +164,13 @@ void drawKestSonic(QPainter& painter, const KestEmblemTone& tone) {
         bool strong;
     };
     static constexpr std::array<Bar, 7> bars{{
-        {24, 18, false}, {32.5, 32, true}, {41, 46, true}, {49.5, 38, false},
-        {58, 50, true},  {66.5, 28, false}, {75, 16, false},
+        {24, 18, false},
+        {32.5, 32, true},
+        {41, 46, true},
+        {49.5, 38, false},
+        {58, 50, true},
+        {66.5, 28, false},
+        {75, 16, false},
     }};
     for (const Bar& bar : bars)
         fill(roundedRect(bar.centreX - 2.6, 50 - bar.height / 2, 5.2, bar.height, std::min(2.6, bar.height / 2)),
@@ -204,8 +206,8 @@ void drawKestArcadeMaker(QPainter& painter, const KestEmblemTone& tone) {
         QPointF origin, alongU, alongV;
         QPointF at(qreal u, qreal v) const { return origin + u * alongU + v * alongV; }
     };
-    const QPointF top(50, 21), upperRight(75.11, 35.5), lowerRight(75.11, 64.5), bottom(50, 79),
-        lowerLeft(24.89, 64.5), upperLeft(24.89, 35.5), centre(50, 50);
+    const QPointF top(50, 21), upperRight(75.11, 35.5), lowerRight(75.11, 64.5), bottom(50, 79), lowerLeft(24.89, 64.5),
+        upperLeft(24.89, 35.5), centre(50, 50);
     const Face topFace{top, upperRight - top, upperLeft - top};
     const Face leftFace{centre, upperLeft - centre, bottom - centre};
     const Face rightFace{centre, upperRight - centre, bottom - centre};

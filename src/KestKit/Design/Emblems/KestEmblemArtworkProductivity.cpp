@@ -358,7 +358,14 @@ void drawKestStickers(QPainter& p, const KestEmblemTone& t) {
 
 void drawKestHeadlines(QPainter& p, const KestEmblemTone& t) {
     static constexpr std::array<QPointF, 8> star{{
-        {74, 23.6}, {75.6, 27.4}, {79.4, 29}, {75.6, 30.6}, {74, 34.4}, {72.4, 30.6}, {68.6, 29}, {72.4, 27.4},
+        {74, 23.6},
+        {75.6, 27.4},
+        {79.4, 29},
+        {75.6, 30.6},
+        {74, 34.4},
+        {72.4, 30.6},
+        {68.6, 29},
+        {72.4, 27.4},
     }};
     const QPointF centre(33, 68);
     fill(roundedRect(26, 19, 54, 48, 10.5), t.mid(), p);
@@ -393,42 +400,113 @@ void drawKestTray(QPainter& p, const KestEmblemTone& t) {
 bool draw(KestAppIdentity member, QPainter& p, const KestEmblemTone& t) {
     using A = KestAppIdentity;
     switch (member) {
-    case A::kestWorkbench: drawKestWorkbench(p, t); return true;
-    case A::clipRelay: drawClipRelay(p, t); return true;
-    case A::tagScrubber: drawTagScrubber(p, t); return true;
-    case A::clutterSweep: drawClutterSweep(p, t); return true;
-    case A::massRetitle: drawMassRetitle(p, t); return true;
-    case A::stashLedge: drawStashLedge(p, t); return true;
-    case A::kestStarter: drawKestStarter(p, t); return true;
-    case A::kestSnippet: drawKestSnippet(p, t); return true;
-    case A::kestJotter: drawKestJotter(p, t); return true;
-    case A::kestMemoPro: drawKestMemoPro(p, t); return true;
-    case A::kestSeek: drawKestSeek(p, t); return true;
-    case A::kestAutomate: drawKestAutomate(p, t); return true;
-    case A::kestPodium: drawKestPodium(p, t); return true;
-    case A::kestSheaf: drawKestSheaf(p, t); return true;
-    case A::kestBubble: drawKestBubble(p, t); return true;
-    case A::kestIsland: drawKestIsland(p, t); return true;
-    case A::kestPomodoro: drawKestPomodoro(p, t); return true;
-    case A::kestTodo: drawKestTodo(p, t); return true;
-    case A::kestVigil: drawKestVigil(p, t); return true;
-    case A::kestTuner: drawKestTuner(p, t); return true;
-    case A::kestUtility: drawKestUtility(p, t); return true;
-    case A::kestRefresh: drawKestRefresh(p, t); return true;
-    case A::kestArchive: drawKestArchive(p, t); return true;
-    case A::kestSage: drawKestSage(p, t); return true;
-    case A::kestPost: drawKestPost(p, t); return true;
-    case A::kestGrid: drawKestGrid(p, t); return true;
-    case A::kestNavigator: drawKestNavigator(p, t); return true;
-    case A::kestAllround: drawKestAllround(p, t); return true;
-    case A::kestOptical: drawKestOptical(p, t); return true;
-    case A::kestRaster: drawKestRaster(p, t); return true;
-    case A::kestReplica: drawKestReplica(p, t); return true;
-    case A::kestDocuments: drawKestDocuments(p, t); return true;
-    case A::kestStickers: drawKestStickers(p, t); return true;
-    case A::kestHeadlines: drawKestHeadlines(p, t); return true;
-    case A::kestTray: drawKestTray(p, t); return true;
-    default: return false;
+        case A::kestWorkbench:
+            drawKestWorkbench(p, t);
+            return true;
+        case A::clipRelay:
+            drawClipRelay(p, t);
+            return true;
+        case A::tagScrubber:
+            drawTagScrubber(p, t);
+            return true;
+        case A::clutterSweep:
+            drawClutterSweep(p, t);
+            return true;
+        case A::massRetitle:
+            drawMassRetitle(p, t);
+            return true;
+        case A::stashLedge:
+            drawStashLedge(p, t);
+            return true;
+        case A::kestStarter:
+            drawKestStarter(p, t);
+            return true;
+        case A::kestSnippet:
+            drawKestSnippet(p, t);
+            return true;
+        case A::kestJotter:
+            drawKestJotter(p, t);
+            return true;
+        case A::kestMemoPro:
+            drawKestMemoPro(p, t);
+            return true;
+        case A::kestSeek:
+            drawKestSeek(p, t);
+            return true;
+        case A::kestAutomate:
+            drawKestAutomate(p, t);
+            return true;
+        case A::kestPodium:
+            drawKestPodium(p, t);
+            return true;
+        case A::kestSheaf:
+            drawKestSheaf(p, t);
+            return true;
+        case A::kestBubble:
+            drawKestBubble(p, t);
+            return true;
+        case A::kestIsland:
+            drawKestIsland(p, t);
+            return true;
+        case A::kestPomodoro:
+            drawKestPomodoro(p, t);
+            return true;
+        case A::kestTodo:
+            drawKestTodo(p, t);
+            return true;
+        case A::kestVigil:
+            drawKestVigil(p, t);
+            return true;
+        case A::kestTuner:
+            drawKestTuner(p, t);
+            return true;
+        case A::kestUtility:
+            drawKestUtility(p, t);
+            return true;
+        case A::kestRefresh:
+            drawKestRefresh(p, t);
+            return true;
+        case A::kestArchive:
+            drawKestArchive(p, t);
+            return true;
+        case A::kestSage:
+            drawKestSage(p, t);
+            return true;
+        case A::kestPost:
+            drawKestPost(p, t);
+            return true;
+        case A::kestGrid:
+            drawKestGrid(p, t);
+            return true;
+        case A::kestNavigator:
+            drawKestNavigator(p, t);
+            return true;
+        case A::kestAllround:
+            drawKestAllround(p, t);
+            return true;
+        case A::kestOptical:
+            drawKestOptical(p, t);
+            return true;
+        case A::kestRaster:
+            drawKestRaster(p, t);
+            return true;
+        case A::kestReplica:
+            drawKestReplica(p, t);
+            return true;
+        case A::kestDocuments:
+            drawKestDocuments(p, t);
+            return true;
+        case A::kestStickers:
+            drawKestStickers(p, t);
+            return true;
+        case A::kestHeadlines:
+            drawKestHeadlines(p, t);
+            return true;
+        case A::kestTray:
+            drawKestTray(p, t);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -103,12 +103,30 @@ void drawPilotSurfer(QPainter& p, const KestEmblemTone& t) {
     // Three bent bars in isometric projection, from one design whose centre (31.95, 33.4) is
     // moved to the canvas centre.
     static constexpr std::array<std::array<QPointF, 8>, 3> bands{{
-        {{{31.95, 3.93}, {46.21, 12.7}, {46.21, 28.72}, {60.73, 37.39}, {49.34, 43.59}, {34.02, 34.57},
-          {34.07, 18.85}, {20.96, 10.63}}},
-        {{{17.69, 12.39}, {29.83, 19.8}, {29.83, 34.67}, {13.65, 44.25}, {13.71, 59.01}, {1.81, 51.66},
-          {1.86, 38.05}, {17.69, 28.47}}},
-        {{{31.95, 38.1}, {48.48, 47.98}, {62.19, 40.27}, {62.19, 51.66}, {48.08, 60.07}, {31.9, 50.8},
-          {16.28, 59.62}, {16.33, 47.27}}},
+        {{{31.95, 3.93},
+          {46.21, 12.7},
+          {46.21, 28.72},
+          {60.73, 37.39},
+          {49.34, 43.59},
+          {34.02, 34.57},
+          {34.07, 18.85},
+          {20.96, 10.63}}},
+        {{{17.69, 12.39},
+          {29.83, 19.8},
+          {29.83, 34.67},
+          {13.65, 44.25},
+          {13.71, 59.01},
+          {1.81, 51.66},
+          {1.86, 38.05},
+          {17.69, 28.47}}},
+        {{{31.95, 38.1},
+          {48.48, 47.98},
+          {62.19, 40.27},
+          {62.19, 51.66},
+          {48.08, 60.07},
+          {31.9, 50.8},
+          {16.28, 59.62},
+          {16.33, 47.27}}},
     }};
     const QPointF shift(50 - 31.95, 50 - 33.4);
     const std::array<QColor, 3> paints{
@@ -296,9 +314,10 @@ void drawKestBastion(QPainter& p, const KestEmblemTone& t) {
     // On a flat tone the joints are painted, so they are kept inside the crest.
     p.save();
     p.setClipPath(outline, Qt::IntersectClip);
-    for (const auto& [from, to] : {std::pair{QPointF(20, 43), QPointF(80, 43)}, std::pair{QPointF(20, 55), QPointF(80, 55)},
-                                   std::pair{QPointF(50, 20), QPointF(50, 43)}, std::pair{QPointF(41, 43), QPointF(41, 55)},
-                                   std::pair{QPointF(59, 43), QPointF(59, 55)}})
+    for (const auto& [from, to] :
+         {std::pair{QPointF(20, 43), QPointF(80, 43)}, std::pair{QPointF(20, 55), QPointF(80, 55)},
+          std::pair{QPointF(50, 20), QPointF(50, 43)}, std::pair{QPointF(41, 43), QPointF(41, 55)},
+          std::pair{QPointF(59, 43), QPointF(59, 55)}})
         strokePaint(segment(from, to), t.cutout(1), 2.6, p);
     p.restore();
     fill(roundedRect(42.3, 44.3, 15.4, 9.4, 1), eraseOnGlass(t, 0.5), p);
@@ -448,46 +467,125 @@ void drawKestInspector(QPainter& p, const KestEmblemTone& t) {
 bool draw(KestAppIdentity member, QPainter& p, const KestEmblemTone& t) {
     using A = KestAppIdentity;
     switch (member) {
-    case A::kestPurge: drawKestPurge(p, t); return true;
-    case A::kestMemory: drawKestMemory(p, t); return true;
-    case A::kestSensors: drawKestSensors(p, t); return true;
-    case A::kestReaper: drawKestReaper(p, t); return true;
-    case A::kestBattery: drawKestBattery(p, t); return true;
-    case A::kestBrightness: drawKestBrightness(p, t); return true;
-    case A::kestKeymap: drawKestKeymap(p, t); return true;
-    case A::pilotSurfer: drawPilotSurfer(p, t); return true;
-    case A::kestTelepresence: drawKestTelepresence(p, t); return true;
-    case A::kestPairing: drawKestPairing(p, t); return true;
-    case A::kestTransfer: drawKestTransfer(p, t); return true;
-    case A::kestPackets: drawKestPackets(p, t); return true;
-    case A::kestResolver: drawKestResolver(p, t); return true;
-    case A::kestInterceptor: drawKestInterceptor(p, t); return true;
-    case A::kestOnion: drawKestOnion(p, t); return true;
-    case A::kestFetcher: drawKestFetcher(p, t); return true;
-    case A::kestSwarm: drawKestSwarm(p, t); return true;
-    case A::kestRequester: drawKestRequester(p, t); return true;
-    case A::kestConsole: drawKestConsole(p, t); return true;
-    case A::kestQuery: drawKestQuery(p, t); return true;
-    case A::kestHosting: drawKestHosting(p, t); return true;
-    case A::kestSafe: drawKestSafe(p, t); return true;
-    case A::kestCrates: drawKestCrates(p, t); return true;
-    case A::kestVolumes: drawKestVolumes(p, t); return true;
-    case A::kestRepos: drawKestRepos(p, t); return true;
-    case A::kestBastion: drawKestBastion(p, t); return true;
-    case A::kestHypervisor: drawKestHypervisor(p, t); return true;
-    case A::kestHandheld: drawKestHandheld(p, t); return true;
-    case A::kestRecovery: drawKestRecovery(p, t); return true;
-    case A::kestDriveHealth: drawKestDriveHealth(p, t); return true;
-    case A::kestTunnel: drawKestTunnel(p, t); return true;
-    case A::kestSnapshot: drawKestSnapshot(p, t); return true;
-    case A::kestGuardian: drawKestGuardian(p, t); return true;
-    case A::kestRemover: drawKestRemover(p, t); return true;
-    case A::kestTunerAndroid: drawKestTunerAndroid(p, t); return true;
-    case A::kestTunerTV: drawKestTunerTV(p, t); return true;
-    case A::kestTunerWindows: drawKestTunerWindows(p, t); return true;
-    case A::kestCellar: drawKestCellar(p, t); return true;
-    case A::kestInspector: drawKestInspector(p, t); return true;
-    default: return false;
+        case A::kestPurge:
+            drawKestPurge(p, t);
+            return true;
+        case A::kestMemory:
+            drawKestMemory(p, t);
+            return true;
+        case A::kestSensors:
+            drawKestSensors(p, t);
+            return true;
+        case A::kestReaper:
+            drawKestReaper(p, t);
+            return true;
+        case A::kestBattery:
+            drawKestBattery(p, t);
+            return true;
+        case A::kestBrightness:
+            drawKestBrightness(p, t);
+            return true;
+        case A::kestKeymap:
+            drawKestKeymap(p, t);
+            return true;
+        case A::pilotSurfer:
+            drawPilotSurfer(p, t);
+            return true;
+        case A::kestTelepresence:
+            drawKestTelepresence(p, t);
+            return true;
+        case A::kestPairing:
+            drawKestPairing(p, t);
+            return true;
+        case A::kestTransfer:
+            drawKestTransfer(p, t);
+            return true;
+        case A::kestPackets:
+            drawKestPackets(p, t);
+            return true;
+        case A::kestResolver:
+            drawKestResolver(p, t);
+            return true;
+        case A::kestInterceptor:
+            drawKestInterceptor(p, t);
+            return true;
+        case A::kestOnion:
+            drawKestOnion(p, t);
+            return true;
+        case A::kestFetcher:
+            drawKestFetcher(p, t);
+            return true;
+        case A::kestSwarm:
+            drawKestSwarm(p, t);
+            return true;
+        case A::kestRequester:
+            drawKestRequester(p, t);
+            return true;
+        case A::kestConsole:
+            drawKestConsole(p, t);
+            return true;
+        case A::kestQuery:
+            drawKestQuery(p, t);
+            return true;
+        case A::kestHosting:
+            drawKestHosting(p, t);
+            return true;
+        case A::kestSafe:
+            drawKestSafe(p, t);
+            return true;
+        case A::kestCrates:
+            drawKestCrates(p, t);
+            return true;
+        case A::kestVolumes:
+            drawKestVolumes(p, t);
+            return true;
+        case A::kestRepos:
+            drawKestRepos(p, t);
+            return true;
+        case A::kestBastion:
+            drawKestBastion(p, t);
+            return true;
+        case A::kestHypervisor:
+            drawKestHypervisor(p, t);
+            return true;
+        case A::kestHandheld:
+            drawKestHandheld(p, t);
+            return true;
+        case A::kestRecovery:
+            drawKestRecovery(p, t);
+            return true;
+        case A::kestDriveHealth:
+            drawKestDriveHealth(p, t);
+            return true;
+        case A::kestTunnel:
+            drawKestTunnel(p, t);
+            return true;
+        case A::kestSnapshot:
+            drawKestSnapshot(p, t);
+            return true;
+        case A::kestGuardian:
+            drawKestGuardian(p, t);
+            return true;
+        case A::kestRemover:
+            drawKestRemover(p, t);
+            return true;
+        case A::kestTunerAndroid:
+            drawKestTunerAndroid(p, t);
+            return true;
+        case A::kestTunerTV:
+            drawKestTunerTV(p, t);
+            return true;
+        case A::kestTunerWindows:
+            drawKestTunerWindows(p, t);
+            return true;
+        case A::kestCellar:
+            drawKestCellar(p, t);
+            return true;
+        case A::kestInspector:
+            drawKestInspector(p, t);
+            return true;
+        default:
+            return false;
     }
 }
 

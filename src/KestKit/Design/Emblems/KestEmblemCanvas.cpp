@@ -15,16 +15,14 @@ KestEmblemTone KestEmblemTone::flatLight(const QColor& primary, const QColor& ac
 }
 
 QColor KestEmblemTone::withAlpha(const QColor& color, qreal alpha) {
-    if (!color.isValid())
-        return color;
+    if (!color.isValid()) return color;
     QColor copy = color;
     copy.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
     return copy;
 }
 
 KestFlatPaint KestEmblemTone::cutout(qreal alpha) const {
-    if (isWhiteGlass)
-        return KestFlatPaint::cutout(std::min(std::max(alpha * 1.15, 0.55), 1.0));
+    if (isWhiteGlass) return KestFlatPaint::cutout(std::min(std::max(alpha * 1.15, 0.55), 1.0));
     return KestFlatPaint::color(withAlpha(cutoutColor(), alpha));
 }
 
@@ -49,8 +47,7 @@ void applyPaint(QPainter& painter, const KestFlatPaint& paint) {
 
 void strokeWith(const QPainterPath& path, const QColor& color, qreal width, QPainter& painter, bool erase) {
     painter.save();
-    if (erase)
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    if (erase) painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
@@ -91,8 +88,7 @@ void strokePaint(const QPainterPath& path, const KestFlatPaint& paint, qreal wid
 }
 
 void halo(const QPainterPath& path, const KestEmblemTone& tone, QPainter& painter) {
-    if (tone.isWhiteGlass)
-        fill(path, KestFlatPaint::cutout(1), painter);
+    if (tone.isWhiteGlass) fill(path, KestFlatPaint::cutout(1), painter);
 }
 
 QColor primaryOnGlass(const KestEmblemTone& tone) {
@@ -175,10 +171,8 @@ QPainterPath segment(QPointF from, QPointF to) {
 QPainterPath arc(QPointF centre, qreal radius, qreal startDegrees, qreal endDegrees) {
     // Qt counts angles counter-clockwise on screen, the canvas clockwise: both are negated.
     qreal sweep = std::fmod(endDegrees - startDegrees, 360.0);
-    if (sweep < 0)
-        sweep += 360.0;
-    if (sweep == 0 && endDegrees != startDegrees)
-        sweep = 360.0;
+    if (sweep < 0) sweep += 360.0;
+    if (sweep == 0 && endDegrees != startDegrees) sweep = 360.0;
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     QPainterPath path;
     path.arcMoveTo(box, -startDegrees);

@@ -93,11 +93,11 @@ void tick(QPainter& painter, const KestEmblemTone& tone, QPointF centre, qreal w
 
 // Path builders in canvas units.
 QPainterPath roundedRect(qreal x, qreal y, qreal w, qreal h, qreal r);
-QRectF circle(qreal x, qreal y, qreal d);               // the square an ellipse is inscribed in
-QRectF disc(QPointF centre, qreal d);                    // the same, by centre and diameter
+QRectF circle(qreal x, qreal y, qreal d);  // the square an ellipse is inscribed in
+QRectF disc(QPointF centre, qreal d);      // the same, by centre and diameter
 QPainterPath ellipse(const QRectF& rect);
-QPainterPath polygon(std::initializer_list<QPointF> points);   // closed
-QPainterPath polyline(std::initializer_list<QPointF> points);  // open
+QPainterPath polygon(std::initializer_list<QPointF> points);                     // closed
+QPainterPath polyline(std::initializer_list<QPointF> points);                    // open
 QPainterPath polygonFrom(std::span<const QPointF> points, QPointF offset = {});  // closed, each point moved by offset
 QPainterPath segment(QPointF from, QPointF to);
 // From `startDegrees` in the direction of increasing angle to `endDegrees`, angles growing from +x

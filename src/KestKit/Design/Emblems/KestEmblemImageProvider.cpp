@@ -4,8 +4,7 @@
 
 #include <QLocale>
 
-KestEmblemImageProvider::KestEmblemImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image) {}
+KestEmblemImageProvider::KestEmblemImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QImage KestEmblemImageProvider::requestImage(const QString& id, QSize* size, const QSize& /*requestedSize*/) {
     const QStringList parts = id.split(u'/');
@@ -18,7 +17,6 @@ QImage KestEmblemImageProvider::requestImage(const QString& id, QSize* size, con
         if (member && knownTone && isNumber)
             result = KestEmblemRenderer::image(*member, points, 2.0, parts[1] == u"tpl").image;
     }
-    if (size)
-        *size = result.size();
+    if (size) *size = result.size();
     return result;
 }

@@ -43,42 +43,74 @@ void drawAtelier(QPainter& painter, const KestEmblemTone& tone) {
 }  // namespace
 
 bool drawFlatEmblem(KestAppIdentity member, QPainter& painter, const KestEmblemTone& tone) {
-    if (KestEmblemArtworkProductivity::draw(member, painter, tone))
-        return true;
+    if (KestEmblemArtworkProductivity::draw(member, painter, tone)) return true;
     using namespace KestEmblemArtworkMedia;
     switch (member) {
-    case KestAppIdentity::lensmere: drawLensmere(painter, tone); return true;
-    case KestAppIdentity::kestCapture: drawKestCapture(painter, tone); return true;
-    case KestAppIdentity::kestViewfinder: drawKestViewfinder(painter, tone); return true;
-    case KestAppIdentity::kestAtelier: drawAtelier(painter, tone); return true;
-    case KestAppIdentity::kestTrimmer: drawKestTrimmer(painter, tone); return true;
-    case KestAppIdentity::kestTheater: drawKestTheater(painter, tone); return true;
-    case KestAppIdentity::kestTranscode: drawKestTranscode(painter, tone); return true;
-    case KestAppIdentity::kestPaper: drawKestPaper(painter, tone); return true;
-    case KestAppIdentity::kestLater: drawKestLater(painter, tone); return true;
-    case KestAppIdentity::kestFader: drawKestFader(painter, tone); return true;
-    case KestAppIdentity::kestTunes: drawKestTunes(painter, tone); return true;
-    case KestAppIdentity::kestDictate: drawKestDictate(painter, tone); return true;
-    case KestAppIdentity::kestSonic: drawKestSonic(painter, tone); return true;
-    case KestAppIdentity::kestWhiteboard: drawKestWhiteboard(painter, tone); return true;
-    case KestAppIdentity::kestGallery: drawKestGallery(painter, tone); return true;
-    case KestAppIdentity::kestArcadeMaker: drawKestArcadeMaker(painter, tone); return true;
-    case KestAppIdentity::kestBroadcast: drawKestBroadcast(painter, tone); return true;
-    default: break;
+        case KestAppIdentity::lensmere:
+            drawLensmere(painter, tone);
+            return true;
+        case KestAppIdentity::kestCapture:
+            drawKestCapture(painter, tone);
+            return true;
+        case KestAppIdentity::kestViewfinder:
+            drawKestViewfinder(painter, tone);
+            return true;
+        case KestAppIdentity::kestAtelier:
+            drawAtelier(painter, tone);
+            return true;
+        case KestAppIdentity::kestTrimmer:
+            drawKestTrimmer(painter, tone);
+            return true;
+        case KestAppIdentity::kestTheater:
+            drawKestTheater(painter, tone);
+            return true;
+        case KestAppIdentity::kestTranscode:
+            drawKestTranscode(painter, tone);
+            return true;
+        case KestAppIdentity::kestPaper:
+            drawKestPaper(painter, tone);
+            return true;
+        case KestAppIdentity::kestLater:
+            drawKestLater(painter, tone);
+            return true;
+        case KestAppIdentity::kestFader:
+            drawKestFader(painter, tone);
+            return true;
+        case KestAppIdentity::kestTunes:
+            drawKestTunes(painter, tone);
+            return true;
+        case KestAppIdentity::kestDictate:
+            drawKestDictate(painter, tone);
+            return true;
+        case KestAppIdentity::kestSonic:
+            drawKestSonic(painter, tone);
+            return true;
+        case KestAppIdentity::kestWhiteboard:
+            drawKestWhiteboard(painter, tone);
+            return true;
+        case KestAppIdentity::kestGallery:
+            drawKestGallery(painter, tone);
+            return true;
+        case KestAppIdentity::kestArcadeMaker:
+            drawKestArcadeMaker(painter, tone);
+            return true;
+        case KestAppIdentity::kestBroadcast:
+            drawKestBroadcast(painter, tone);
+            return true;
+        default:
+            break;
     }
     return KestEmblemArtworkSystemNet::draw(member, painter, tone);
 }
 
 QImage image(KestAppIdentity member, const KestEmblemTone& tone, int pixelSide) {
-    if (pixelSide <= 0)
-        return {};
+    if (pixelSide <= 0) return {};
     const int n = std::min(pixelSide, maximumPixelSide);
     // The raster engine composites ARGB32 premultiplied natively; the result is converted in place
     // (same depth) to the RGBA8888 that crosses module borders. Measured a third faster than
     // painting on RGBA8888 directly.
     QImage bitmap(n, n, QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull())
-        return {};
+    if (bitmap.isNull()) return {};
     bitmap.fill(Qt::transparent);
     {
         QPainter painter(&bitmap);
@@ -96,14 +128,12 @@ QImage image(KestAppIdentity member, const KestEmblemTone& tone, int pixelSide) 
 }
 
 qreal effectivePointSize(qreal pointSize) {
-    if (!std::isfinite(pointSize))
-        return 10;
+    if (!std::isfinite(pointSize)) return 10;
     return std::max(pointSize, 10.0);
 }
 
 qreal effectiveScale(qreal scale) {
-    if (!std::isfinite(scale))
-        return 1;
+    if (!std::isfinite(scale)) return 1;
     return std::clamp(scale, 1.0, 3.0);
 }
 
@@ -129,10 +159,8 @@ KestEmblemImage image(KestAppIdentity member, qreal pointSize, qreal scale, bool
     {
         QMutexLocker lock(&cache.mutex);
         for (;;) {
-            if (const KestEmblemImage* hit = cache.images.object(key))
-                return *hit;
-            if (!cache.inProgress.contains(key))
-                break;
+            if (const KestEmblemImage* hit = cache.images.object(key)) return *hit;
+            if (!cache.inProgress.contains(key)) break;
             cache.finished.wait(&cache.mutex);
         }
         cache.inProgress.insert(key);
@@ -143,13 +171,11 @@ KestEmblemImage image(KestAppIdentity member, qreal pointSize, qreal scale, bool
     result.pointSize = points;
     result.isTemplate = asTemplate;
     result.image = image(member, KestEmblemTone::whiteGlass(), side);
-    if (!result.image.isNull())
-        result.image.setDevicePixelRatio(side / points);
+    if (!result.image.isNull()) result.image.setDevicePixelRatio(side / points);
 
     QMutexLocker lock(&cache.mutex);
     // An image that could not be allocated is not kept: the next request tries again.
-    if (!result.image.isNull())
-        cache.images.insert(key, new KestEmblemImage(result));
+    if (!result.image.isNull()) cache.images.insert(key, new KestEmblemImage(result));
     cache.inProgress.remove(key);
     cache.finished.wakeAll();
     return result;
@@ -157,14 +183,12 @@ KestEmblemImage image(KestAppIdentity member, qreal pointSize, qreal scale, bool
 
 std::optional<QByteArray> pngData(KestAppIdentity member, int pixelSize) {
     const QImage bitmap = image(member, KestEmblemTone::whiteGlass(), pixelSize);
-    if (bitmap.isNull())
-        return std::nullopt;
+    if (bitmap.isNull()) return std::nullopt;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(bitmap))
-        return std::nullopt;
+    if (!writer.write(bitmap)) return std::nullopt;
     return bytes;
 }
 

@@ -25,7 +25,9 @@ QString filmstripPositionLine(int currentIndex, int folderCount, const QString& 
         .arg(dimensionsText, formattedFileSize);
 }
 
-QString gridCounter(int shown, int total) { return QStringLiteral("%1 / %2").arg(shown).arg(total); }
+QString gridCounter(int shown, int total) {
+    return QStringLiteral("%1 / %2").arg(shown).arg(total);
+}
 
 QString ratingChipText(int minimumRating, AppLanguage language) {
     if (minimumRating <= 0) return S::allStars(language);
@@ -38,13 +40,20 @@ QString favouritesChipText(int favouriteCount, AppLanguage language) {
 
 QColor labelColour(PhotoColorLabel label) {
     switch (label) {
-    case PhotoColorLabel::red: return QColor(0xff, 0x45, 0x3a);
-    case PhotoColorLabel::orange: return QColor(0xff, 0x9f, 0x0a);
-    case PhotoColorLabel::yellow: return QColor(0xff, 0xd6, 0x0a);
-    case PhotoColorLabel::green: return QColor(0x32, 0xd7, 0x4b);
-    case PhotoColorLabel::blue: return QColor(0x0a, 0x84, 0xff);
-    case PhotoColorLabel::purple: return QColor(0xbf, 0x5a, 0xf2);
-    case PhotoColorLabel::none: break;
+        case PhotoColorLabel::red:
+            return QColor(0xff, 0x45, 0x3a);
+        case PhotoColorLabel::orange:
+            return QColor(0xff, 0x9f, 0x0a);
+        case PhotoColorLabel::yellow:
+            return QColor(0xff, 0xd6, 0x0a);
+        case PhotoColorLabel::green:
+            return QColor(0x32, 0xd7, 0x4b);
+        case PhotoColorLabel::blue:
+            return QColor(0x0a, 0x84, 0xff);
+        case PhotoColorLabel::purple:
+            return QColor(0xbf, 0x5a, 0xf2);
+        case PhotoColorLabel::none:
+            break;
     }
     return QColor(Qt::transparent);
 }
@@ -53,8 +62,12 @@ PhotoColorLabel toggledColourFilter(PhotoColorLabel current, PhotoColorLabel cli
     return current == clicked ? PhotoColorLabel::none : clicked;
 }
 
-QString focusBadgeText(int score) { return QStringLiteral("F%1").arg(score); }
+QString focusBadgeText(int score) {
+    return QStringLiteral("F%1").arg(score);
+}
 
-int starCount(int rating) { return std::clamp(rating, 0, 5); }
+int starCount(int rating) {
+    return std::clamp(rating, 0, 5);
+}
 
 }  // namespace BrowserPresenter

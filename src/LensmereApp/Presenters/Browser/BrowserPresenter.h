@@ -45,7 +45,9 @@ PhotoColorLabel toggledColourFilter(PhotoColorLabel current, PhotoColorLabel cli
 
 // A card's focus badge: "F64", orange below 52, green from 52.
 QString focusBadgeText(int score);
-inline bool focusBadgeIsGreen(int score) { return score >= 52; }
+inline bool focusBadgeIsGreen(int score) {
+    return score >= 52;
+}
 
 // Stars drawn under a card's picture: none for 0; ratings outside 0…5 are drawn within it.
 int starCount(int rating);

@@ -8,9 +8,7 @@
 namespace ComparePresenter {
 
 QStringList layoutTitles(AppLanguage l) {
-    return {QStringLiteral("2-Up"), QStringLiteral("4-Up"),
-            S::pixelDiff(l),
-            S::blinkAB(l)};
+    return {QStringLiteral("2-Up"), QStringLiteral("4-Up"), S::pixelDiff(l), S::blinkAB(l)};
 }
 
 double clampedGain(double gain) {
@@ -18,7 +16,9 @@ double clampedGain(double gain) {
     return std::clamp(gain, kMinimumGain, kMaximumGain);
 }
 
-QString gainText(double gain) { return QString::number(clampedGain(gain), 'f', 1) + QStringLiteral("×"); }
+QString gainText(double gain) {
+    return QString::number(clampedGain(gain), 'f', 1) + QStringLiteral("×");
+}
 
 QRectF viewportImageFrame(QSizeF viewport, QSizeF imageSize, double zoomScale, QSizeF panOffset) {
     const auto atLeastOne = [](double v) { return std::isfinite(v) ? std::max(v, 1.0) : 1.0; };
@@ -42,11 +42,14 @@ PaneHeader paneHeader(int index, const QStringList& names, int rating, std::opti
     }
     header.name = names.at(index);
     header.focusScore = focusScore;
-    for (int k = 1; k <= 5; ++k) header.filledStars[size_t(k - 1)] = k <= rating;
+    for (int k = 1; k <= 5; ++k)
+        header.filledStars[size_t(k - 1)] = k <= rating;
     return header;
 }
 
-QString focusBadgeText(int score) { return QStringLiteral("F%1").arg(score); }
+QString focusBadgeText(int score) {
+    return QStringLiteral("F%1").arg(score);
+}
 
 std::optional<int> fourUpSlotIndex(int slot, const QList<int>& paneIndices) {
     if (slot < 0 || slot >= paneIndices.size()) return std::nullopt;
@@ -63,20 +66,20 @@ BlinkBar blinkBar(bool showingSecondary, int currentIndex, int secondaryIndex, c
 }
 
 QString autoBlinkTitle(bool running, AppLanguage l) {
-    return running ? S::stopAuto(l)
-                   : S::autoBlink(l);
+    return running ? S::stopAuto(l) : S::autoBlink(l);
 }
 
 QList<std::pair<QString, QString>> symbolNames(bool autoBlinkRunning) {
-    return {{QStringLiteral("previous"), QStringLiteral("chevron.left")},
-            {QStringLiteral("next"), QStringLiteral("chevron.right")},
-            {QStringLiteral("star"), QStringLiteral("star")},
-            {QStringLiteral("starFilled"), QStringLiteral("star.fill")},
-            {QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass")},
-            {QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass")},
-            {QStringLiteral("swap"), QStringLiteral("arrow.left.arrow.right")},
-            {QStringLiteral("autoBlink"), autoBlinkRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")},
-            {QStringLiteral("diffCaption"), QStringLiteral("square.on.square.dashed")}};
+    return {
+        {QStringLiteral("previous"), QStringLiteral("chevron.left")},
+        {QStringLiteral("next"), QStringLiteral("chevron.right")},
+        {QStringLiteral("star"), QStringLiteral("star")},
+        {QStringLiteral("starFilled"), QStringLiteral("star.fill")},
+        {QStringLiteral("zoomOut"), QStringLiteral("minus.magnifyingglass")},
+        {QStringLiteral("zoomIn"), QStringLiteral("plus.magnifyingglass")},
+        {QStringLiteral("swap"), QStringLiteral("arrow.left.arrow.right")},
+        {QStringLiteral("autoBlink"), autoBlinkRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill")},
+        {QStringLiteral("diffCaption"), QStringLiteral("square.on.square.dashed")}};
 }
 
 }  // namespace ComparePresenter

@@ -35,19 +35,23 @@ inline constexpr double kViewportMargin = 20;
 // count as 1; a viewport too small to fit anything gives an empty frame.
 QRectF viewportImageFrame(QSizeF viewport, QSizeF imageSize, double zoomScale, QSizeF panOffset);
 // Panes pan only above the stage's pan zoom.
-inline bool panAllowed(double zoomScale) { return zoomScale > StageGeometry::kPanZoomThreshold; }
+inline bool panAllowed(double zoomScale) {
+    return zoomScale > StageGeometry::kPanZoomThreshold;
+}
 
 struct PaneHeader {
     bool hasFile = false;
-    QString name;                    // the file name, or "—" outside the folder list
-    std::optional<int> focusScore;   // the badge, when the file was scanned
+    QString name;                       // the file name, or "—" outside the folder list
+    std::optional<int> focusScore;      // the badge, when the file was scanned
     std::array<bool, 5> filledStars{};  // star k filled when k ≤ rating
 };
 // The header of a pane for a folder index. `fileNameAt` and the rating and score come from the view model.
 PaneHeader paneHeader(int index, const QStringList& folderFileNames, int rating, std::optional<int> focusScore);
 // "F64"; orange up to 51, green from 52.
 QString focusBadgeText(int score);
-inline bool focusBadgeIsGreen(int score) { return score >= 52; }
+inline bool focusBadgeIsGreen(int score) {
+    return score >= 52;
+}
 
 // A four-up slot exists only while it lies within the slot list; its folder index otherwise.
 std::optional<int> fourUpSlotIndex(int slot, const QList<int>& paneIndices);

@@ -39,8 +39,7 @@ QList<Chip> ratioChips(CropAspectRatio selected) {
 }
 
 QList<Chip> filterChips(PhotoFilterPreset selected, AppLanguage l) {
-    return InspectorTabParts::chipsOf(kFilterOrder, selected,
-                                      [l](PhotoFilterPreset p) { return S::presetName(p, l); });
+    return InspectorTabParts::chipsOf(kFilterOrder, selected, [l](PhotoFilterPreset p) { return S::presetName(p, l); });
 }
 
 QString presetNamePlaceholder(AppLanguage l) {
@@ -60,10 +59,18 @@ QList<TransformButton> transformButtons(AppLanguage l) {
 
 void applyTransform(EditAdjustments& edit, TransformAction action) {
     switch (action) {
-    case TransformAction::rotateLeft: edit.rotateCounterClockwise(); break;
-    case TransformAction::rotateRight: edit.rotateClockwise(); break;
-    case TransformAction::flipHorizontal: edit.flipHorizontal = !edit.flipHorizontal; break;
-    case TransformAction::flipVertical: edit.flipVertical = !edit.flipVertical; break;
+        case TransformAction::rotateLeft:
+            edit.rotateCounterClockwise();
+            break;
+        case TransformAction::rotateRight:
+            edit.rotateClockwise();
+            break;
+        case TransformAction::flipHorizontal:
+            edit.flipHorizontal = !edit.flipHorizontal;
+            break;
+        case TransformAction::flipVertical:
+            edit.flipVertical = !edit.flipVertical;
+            break;
     }
 }
 
@@ -78,7 +85,8 @@ const std::vector<const Parameter*>& toneParameters() {
         std::vector<const Parameter*> out;
         for (const Parameter& p : EditAdjustmentsSchema::kParameters)
             if (p.sliderOrder > 0) out.push_back(&p);
-        std::sort(out.begin(), out.end(), [](const Parameter* a, const Parameter* b) { return a->sliderOrder < b->sliderOrder; });
+        std::sort(out.begin(), out.end(),
+                  [](const Parameter* a, const Parameter* b) { return a->sliderOrder < b->sliderOrder; });
         return out;
     }();
     return rows;
@@ -87,7 +95,9 @@ const std::vector<const Parameter*>& toneParameters() {
 constexpr std::string_view kStraighten = "straightenDegrees";
 constexpr std::string_view kLutStrength = "customLUTIntensity";
 
-QString textOf(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString textOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // The schema's number field of a slider, or none.
 const Parameter* parameterOf(const QString& key) {
@@ -101,14 +111,17 @@ SliderRow rowOf(const Parameter& p, AppLanguage l) {
     return {textOf(p.key), S::named(p.labelKey, l), p.minimum, p.maximum, p.neutral, textOf(p.unit)};
 }
 
-bool isTabSlider(const QString& key) { return sliderKeys().contains(key); }
+bool isTabSlider(const QString& key) {
+    return sliderKeys().contains(key);
+}
 
 }  // namespace
 
 const QStringList& sliderKeys() {
     static const QStringList keys = [] {
         QStringList out;
-        for (const Parameter* p : toneParameters()) out << textOf(p->key);
+        for (const Parameter* p : toneParameters())
+            out << textOf(p->key);
         out << textOf(kStraighten) << textOf(kLutStrength);
         return out;
     }();
@@ -117,13 +130,18 @@ const QStringList& sliderKeys() {
 
 QList<SliderRow> adjustmentSliderRows(AppLanguage l) {
     QList<SliderRow> rows;
-    for (const Parameter* p : toneParameters()) rows << rowOf(*p, l);
+    for (const Parameter* p : toneParameters())
+        rows << rowOf(*p, l);
     return rows;
 }
 
-SliderRow straightenRow(AppLanguage l) { return rowOf(*EditAdjustmentsSchema::find(kStraighten), l); }
+SliderRow straightenRow(AppLanguage l) {
+    return rowOf(*EditAdjustmentsSchema::find(kStraighten), l);
+}
 
-SliderRow lutStrengthRow(AppLanguage l) { return rowOf(*EditAdjustmentsSchema::find(kLutStrength), l); }
+SliderRow lutStrengthRow(AppLanguage l) {
+    return rowOf(*EditAdjustmentsSchema::find(kLutStrength), l);
+}
 
 std::optional<SliderRow> sliderRow(const QString& key, AppLanguage l) {
     if (!isTabSlider(key)) return std::nullopt;
@@ -142,7 +160,9 @@ bool writeSliderValue(EditAdjustments& edit, const QString& key, double value) {
     return true;
 }
 
-bool lutLoaded(const EditAdjustments& edit) { return edit.customLUTPath && !edit.customLUTPath->isEmpty(); }
+bool lutLoaded(const EditAdjustments& edit) {
+    return edit.customLUTPath && !edit.customLUTPath->isEmpty();
+}
 
 QString lutFileName(const EditAdjustments& edit) {
     if (!lutLoaded(edit)) return {};

@@ -33,15 +33,15 @@ Pill copyEditsPill(bool hasImage, AppLanguage language);
 // Prominent and enabled only once edits were copied.
 Pill pasteEditsPill(bool hasCopiedAdjustments, AppLanguage language);
 
-inline constexpr CropAspectRatio kRatioOrder[] = {
-    CropAspectRatio::free,      CropAspectRatio::original,   CropAspectRatio::square1x1,
-    CropAspectRatio::landscape16x9, CropAspectRatio::classic4x3, CropAspectRatio::photo3x2,
-    CropAspectRatio::vertical9x16,  CropAspectRatio::portrait4x5};
+inline constexpr CropAspectRatio kRatioOrder[] = {CropAspectRatio::free,         CropAspectRatio::original,
+                                                  CropAspectRatio::square1x1,    CropAspectRatio::landscape16x9,
+                                                  CropAspectRatio::classic4x3,   CropAspectRatio::photo3x2,
+                                                  CropAspectRatio::vertical9x16, CropAspectRatio::portrait4x5};
 inline constexpr PhotoFilterPreset kFilterOrder[] = {
-    PhotoFilterPreset::original, PhotoFilterPreset::vivid,    PhotoFilterPreset::cinematic,
-    PhotoFilterPreset::warmFilm, PhotoFilterPreset::portra,   PhotoFilterPreset::coolMatte,
+    PhotoFilterPreset::original,  PhotoFilterPreset::vivid,    PhotoFilterPreset::cinematic,
+    PhotoFilterPreset::warmFilm,  PhotoFilterPreset::portra,   PhotoFilterPreset::coolMatte,
     PhotoFilterPreset::moodyDark, PhotoFilterPreset::dramatic, PhotoFilterPreset::noirBW,
-    PhotoFilterPreset::silverBW, PhotoFilterPreset::fade,     PhotoFilterPreset::crisp};
+    PhotoFilterPreset::silverBW,  PhotoFilterPreset::fade,     PhotoFilterPreset::crisp};
 // Four columns of ratio chips, three of filter chips.
 inline constexpr int kRatioColumns = 4;
 inline constexpr int kFilterColumns = 3;
@@ -50,8 +50,12 @@ QList<Chip> filterChips(PhotoFilterPreset selected, AppLanguage language);
 
 // The "Reset" link of the sliders' header shows only while there are unsaved edits; the preset grid only once a
 // preset exists.
-inline bool resetAllLinkVisible(bool hasUnsavedEdits) { return hasUnsavedEdits; }
-inline bool presetGridVisible(int presetCount) { return presetCount > 0; }
+inline bool resetAllLinkVisible(bool hasUnsavedEdits) {
+    return hasUnsavedEdits;
+}
+inline bool presetGridVisible(int presetCount) {
+    return presetCount > 0;
+}
 QString presetNamePlaceholder(AppLanguage language);
 
 // The rotate and flip row: each pushes one undo step, changes its one field, then refreshes.

@@ -67,7 +67,8 @@ QList<BackdropChip> backdropChips(Backdrop selected, AppLanguage l) {
         {Backdrop::checkerboard, S::checkerboardBackdrop(l)},
         {Backdrop::light, S::lightBackdrop(l)},
     };
-    for (BackdropChip& chip : chips) chip.selected = chip.backdrop == selected;
+    for (BackdropChip& chip : chips)
+        chip.selected = chip.backdrop == selected;
     return chips;
 }
 

@@ -28,14 +28,20 @@ Pill pickKeyColorPill(AppLanguage l) {
     return {S::pickBgKeyColor(l), QStringLiteral("eyedropper.halffull"), PillAccent::accent, false, true};
 }
 
-Pill trimPill(AppLanguage l) { return {S::trimTransparent(l), QStringLiteral("crop"), PillAccent::accent, false, true}; }
+Pill trimPill(AppLanguage l) {
+    return {S::trimTransparent(l), QStringLiteral("crop"), PillAccent::accent, false, true};
+}
 
 FillControl fillControl(BackgroundFillStyle style) {
     switch (style) {
-    case BackgroundFillStyle::portraitBlur: return FillControl::bokehSlider;
-    case BackgroundFillStyle::customColor: return FillControl::customSwatches;
-    case BackgroundFillStyle::transparent: return FillControl::trimButton;
-    default: return FillControl::none;
+        case BackgroundFillStyle::portraitBlur:
+            return FillControl::bokehSlider;
+        case BackgroundFillStyle::customColor:
+            return FillControl::customSwatches;
+        case BackgroundFillStyle::transparent:
+            return FillControl::trimButton;
+        default:
+            return FillControl::none;
     }
 }
 

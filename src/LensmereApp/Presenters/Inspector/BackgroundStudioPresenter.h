@@ -24,15 +24,21 @@ QList<Chip> engineChips(BackgroundCutoutEngine selected, AppLanguage language);
 QList<Chip> fillChips(BackgroundFillStyle selected, AppLanguage language);
 
 // The colour key needs its panel; the other engines take the edge feather.
-inline bool showsColorKeyPanel(BackgroundCutoutEngine engine) { return engine == BackgroundCutoutEngine::colorKeyMagic; }
+inline bool showsColorKeyPanel(BackgroundCutoutEngine engine) {
+    return engine == BackgroundCutoutEngine::colorKeyMagic;
+}
 
 // "Recompute Cutout Mask" once a cut-out exists; disabled without an image and while any image job runs.
 Pill computePill(bool studioEnabled, bool hasImage, bool isProcessing, AppLanguage language);
 // The key-colour button and the trim button are never disabled.
 Pill pickKeyColorPill(AppLanguage language);
 Pill trimPill(AppLanguage language);
-inline bool showsRestore(bool studioEnabled) { return studioEnabled; }
-inline bool showsNewBackground(bool studioEnabled) { return studioEnabled; }
+inline bool showsRestore(bool studioEnabled) {
+    return studioEnabled;
+}
+inline bool showsNewBackground(bool studioEnabled) {
+    return studioEnabled;
+}
 
 // The control under the fill chips.
 enum class FillControl { none, bokehSlider, customSwatches, trimButton };

@@ -11,7 +11,8 @@ namespace InfoTabPresenter {
 StarRow starRow(bool hasCurrentFile, int rating) {
     const int r = hasCurrentFile ? std::clamp(rating, 0, 5) : 0;
     StarRow row;
-    for (int i = 0; i < 5; ++i) row.filled[size_t(i)] = i + 1 <= r;
+    for (int i = 0; i < 5; ++i)
+        row.filled[size_t(i)] = i + 1 <= r;
     row.showsClear = hasCurrentFile && r >= 1;
     return row;
 }
@@ -20,7 +21,8 @@ LabelRow labelRow(PhotoColorLabel current, AppLanguage l) {
     LabelRow row;
     for (PhotoColorLabel label : {PhotoColorLabel::red, PhotoColorLabel::orange, PhotoColorLabel::yellow,
                                   PhotoColorLabel::green, PhotoColorLabel::blue, PhotoColorLabel::purple})
-        row.dots << LabelDot{label, BrowserPresenter::labelColour(label), S::colorLabelName(label, l), label == current};
+        row.dots << LabelDot{label, BrowserPresenter::labelColour(label), S::colorLabelName(label, l),
+                             label == current};
     row.showsNone = current != PhotoColorLabel::none;
     return row;
 }
@@ -28,10 +30,8 @@ LabelRow labelRow(PhotoColorLabel current, AppLanguage l) {
 QList<InfoRowText> fileDetailRows(const ImageDocumentInfo& info, AppLanguage l) {
     QList<InfoRowText> rows{
         {S::fileTitle(l), info.fileName},
-        {S::dimensionsLabel(l),
-         info.dimensionsText() + QStringLiteral(" (") + info.megapixelsText() + u')'},
-        {S::fileSizeLabel(l),
-         info.formattedFileSize() + QStringLiteral(" · ") + info.fileExtension},
+        {S::dimensionsLabel(l), info.dimensionsText() + QStringLiteral(" (") + info.megapixelsText() + u')'},
+        {S::fileSizeLabel(l), info.formattedFileSize() + QStringLiteral(" · ") + info.fileExtension},
     };
     if (info.colorProfile) rows << InfoRowText{S::profileLabel(l), *info.colorProfile};
     if (info.dpi) rows << InfoRowText{QStringLiteral("DPI"), QString::number(*info.dpi) + QStringLiteral(" dpi")};
@@ -51,7 +51,9 @@ double clampedShiftHours(double hours) {
     return std::clamp(hours, -kShiftLimitHours, kShiftLimitHours);
 }
 
-double steppedShiftHours(double hours, int steps) { return clampedShiftHours(clampedShiftHours(hours) + steps); }
+double steppedShiftHours(double hours, int steps) {
+    return clampedShiftHours(clampedShiftHours(hours) + steps);
+}
 
 QString shiftText(double hours) {
     // Rounded first, so that a value just below zero does not read "-0h".

@@ -50,7 +50,9 @@ inline constexpr qsizetype kShownValueLimit = 4096;
 QString shownValue(const QString& value);
 
 // The strip pill shows only while the report counts a sensitive tag.
-inline bool showsStripPill(qint64 sensitiveTagCount) { return sensitiveTagCount >= 1; }
+inline bool showsStripPill(qint64 sensitiveTagCount) {
+    return sensitiveTagCount >= 1;
+}
 
 // The capture-time shift runs over −720…720 hours in whole steps and reads "%+.0fh": +0h, -36h, +720h.
 inline constexpr double kShiftLimitHours = 720;

@@ -15,7 +15,8 @@ QList<TabButton> tabButtons(InspectorTab selected, AppLanguage l) {
         {InspectorTab::studio, QStringLiteral("macwindow"), S::tabStudio(l)},
         {InspectorTab::info, QStringLiteral("info.circle"), S::tabInfo(l)},
     };
-    for (TabButton& tab : tabs) tab.selected = tab.tab == selected;
+    for (TabButton& tab : tabs)
+        tab.selected = tab.tab == selected;
     return tabs;
 }
 
@@ -63,8 +64,7 @@ QPainterPath histogramPath(const std::vector<double>& bins, QSizeF canvas) {
 }
 
 QList<HistogramCurve> histogramCurves(const std::vector<double>& red, const std::vector<double>& green,
-                                      const std::vector<double>& blue, const std::vector<double>& luma,
-                                      QSizeF canvas) {
+                                      const std::vector<double>& blue, const std::vector<double>& luma, QSizeF canvas) {
     const std::pair<const std::vector<double>*, QColor> channels[] = {
         {&red, QColor::fromRgbF(1, 0, 0, 0.45f)},
         {&green, QColor::fromRgbF(0, 1, 0, 0.45f)},

@@ -26,7 +26,9 @@ struct TabButton {
 // The five tabs in strip order, exactly one selected.
 QList<TabButton> tabButtons(InspectorTab selected, AppLanguage language);
 // A click on a tab: the tab to select (no undo step, no refresh); the selected tab again changes nothing.
-inline InspectorTab clickedTab(InspectorTab /*selected*/, InspectorTab clicked) { return clicked; }
+inline InspectorTab clickedTab(InspectorTab /*selected*/, InspectorTab clicked) {
+    return clicked;
+}
 
 inline constexpr double kPanelWidth = 320;
 inline constexpr double kContentWidth = 292;
@@ -44,7 +46,9 @@ PillForeground pillForeground(bool prominent, bool accentIsRed);
 inline constexpr double kPillDisabledOpacity = 0.45;
 
 // A swatch is ringed only when the colour equals it in all four components exactly.
-inline bool swatchIsSelected(const RGBAColor& swatch, const RGBAColor& selected) { return swatch == selected; }
+inline bool swatchIsSelected(const RGBAColor& swatch, const RGBAColor& selected) {
+    return swatch == selected;
+}
 // The palette position of the ringed swatch, or -1 when no entry equals `selected` exactly.
 int selectedSwatchIndex(const RGBAColor& selected);
 

@@ -6,12 +6,18 @@ namespace InspectorTabParts {
 
 QString accentName(PillAccent accent) {
     switch (accent) {
-    case PillAccent::green: return QStringLiteral("green");
-    case PillAccent::secondary: return QStringLiteral("secondary");
-    case PillAccent::red: return QStringLiteral("red");
-    case PillAccent::indigo: return QStringLiteral("indigo");
-    case PillAccent::purple: return QStringLiteral("purple");
-    case PillAccent::accent: break;
+        case PillAccent::green:
+            return QStringLiteral("green");
+        case PillAccent::secondary:
+            return QStringLiteral("secondary");
+        case PillAccent::red:
+            return QStringLiteral("red");
+        case PillAccent::indigo:
+            return QStringLiteral("indigo");
+        case PillAccent::purple:
+            return QStringLiteral("purple");
+        case PillAccent::accent:
+            break;
     }
     return QStringLiteral("accent");
 }

@@ -31,7 +31,8 @@ struct Chip {
 template <typename Values, typename Value, typename Title>
 QList<Chip> chipsOf(const Values& values, Value selected, Title title) {
     QList<Chip> chips;
-    for (const auto& value : values) chips.append({title(value), value == selected});
+    for (const auto& value : values)
+        chips.append({title(value), value == selected});
     return chips;
 }
 

@@ -39,9 +39,9 @@ QString coordinatePair(double latitude, double longitude) {
 // std::to_chars never looks at the process locale (Qt sets LC_NUMERIC from the environment).
 QString fixedDecimal(double value, std::optional<int> precision) {
     char buffer[400];
-    const auto result = precision ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                                  *precision)
-                                  : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto result = precision
+                            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, *precision)
+                            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (result.ec != std::errc()) return QStringLiteral("0");
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
@@ -76,7 +76,9 @@ QString pageText(double latitude, double longitude, const QString& endpoint) {
            QString::fromLatin1(kPageTail);
 }
 
-QUrl pageBaseUrl() { return QUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite)); }
+QUrl pageBaseUrl() {
+    return QUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite));
+}
 
 QUrl mapsLink(double latitude, double longitude) {
     QUrl url(QString::fromLatin1(kMapsPage));

@@ -17,19 +17,24 @@ QList<ToolButton> toolButtons(AnnotationTool active, AppLanguage l) {
 
 OptionRows optionRows(AnnotationTool tool) {
     switch (tool) {
-    case AnnotationTool::blurRedact:
-    case AnnotationTool::pixelateRedact: return OptionRows::redactStrength;
-    case AnnotationTool::spotHeal: return OptionRows::brushSize;
-    case AnnotationTool::select:
-    case AnnotationTool::spotlight: return OptionRows::none;
-    default: return OptionRows::swatchesAndStroke;
+        case AnnotationTool::blurRedact:
+        case AnnotationTool::pixelateRedact:
+            return OptionRows::redactStrength;
+        case AnnotationTool::spotHeal:
+            return OptionRows::brushSize;
+        case AnnotationTool::select:
+        case AnnotationTool::spotlight:
+            return OptionRows::none;
+        default:
+            return OptionRows::swatchesAndStroke;
     }
 }
 
-SliderSetup strokeSlider(AppLanguage l) { return {QStringLiteral("stroke"), S::strokeWidth(l), 2, 16, 5, {}}; }
+SliderSetup strokeSlider(AppLanguage l) {
+    return {QStringLiteral("stroke"), S::strokeWidth(l), 2, 16, 5, {}};
+}
 SliderSetup brushSizeSlider(AppLanguage l) {
-    return {QStringLiteral("brushSize"), S::brushSize(l), 2, 16,
-            5, {}};
+    return {QStringLiteral("brushSize"), S::brushSize(l), 2, 16, 5, {}};
 }
 SliderSetup redactStrengthSlider(AppLanguage l) {
     return {QStringLiteral("redactStrength"), S::redactStrength(l), 0.25, 1, 0.72, {}};
@@ -51,9 +56,11 @@ QList<ItemActionPill> itemActions(bool hasItems, bool hasSelection, AppLanguage 
         pills.append({ItemAction::deleteSelected,
                       {S::removeSelectedMarkup(l), QStringLiteral("trash"), PillAccent::red, true, true}});
     else
-        pills.append({ItemAction::removeLast, {S::removeLastMarkup(l), QStringLiteral("arrow.uturn.backward"),
-                                               PillAccent::secondary, false, true}});
-    pills.append({ItemAction::clearAll, {S::clearMarkups(l), QStringLiteral("xmark.bin"), PillAccent::red, false, true}});
+        pills.append(
+            {ItemAction::removeLast,
+             {S::removeLastMarkup(l), QStringLiteral("arrow.uturn.backward"), PillAccent::secondary, false, true}});
+    pills.append(
+        {ItemAction::clearAll, {S::clearMarkups(l), QStringLiteral("xmark.bin"), PillAccent::red, false, true}});
     return pills;
 }
 

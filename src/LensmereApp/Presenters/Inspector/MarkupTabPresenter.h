@@ -32,8 +32,12 @@ QList<ToolButton> toolButtons(AnnotationTool active, AppLanguage language);
 enum class OptionRows { none, redactStrength, brushSize, swatchesAndStroke };
 OptionRows optionRows(AnnotationTool tool);
 // The label-text block (text tool) and the step stepper (step tool) come first, above the option rows.
-inline bool showsLabelText(AnnotationTool tool) { return tool == AnnotationTool::text; }
-inline bool showsStepStepper(AnnotationTool tool) { return tool == AnnotationTool::stepNumber; }
+inline bool showsLabelText(AnnotationTool tool) {
+    return tool == AnnotationTool::text;
+}
+inline bool showsStepStepper(AnnotationTool tool) {
+    return tool == AnnotationTool::stepNumber;
+}
 
 // The slider rows: stroke and brush size write the same width.
 SliderSetup strokeSlider(AppLanguage language);

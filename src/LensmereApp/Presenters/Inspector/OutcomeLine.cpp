@@ -8,6 +8,8 @@ std::optional<Line> jobLine(const std::optional<QString>& text) {
     return Line{*text, failed ? Tone::red : Tone::green, 0.1};
 }
 
-Line focusLine(const QString& text) { return Line{text, Tone::green, 0.12}; }
+Line focusLine(const QString& text) {
+    return Line{text, Tone::green, 0.12};
+}
 
 }  // namespace OutcomeLine

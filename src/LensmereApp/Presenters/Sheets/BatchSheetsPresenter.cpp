@@ -17,16 +17,18 @@ OutcomeTint duplicateOutcomeTint(const QString& outcome) {
 
 QString tintName(OutcomeTint tint) {
     switch (tint) {
-    case OutcomeTint::orange: return QStringLiteral("orange");
-    case OutcomeTint::red: return QStringLiteral("red");
-    case OutcomeTint::green: break;
+        case OutcomeTint::orange:
+            return QStringLiteral("orange");
+        case OutcomeTint::red:
+            return QStringLiteral("red");
+        case OutcomeTint::green:
+            break;
     }
     return QStringLiteral("green");
 }
 
 QString imagesCapsule(int folderCount, AppLanguage l) {
-    return QString::number(folderCount) + QLatin1Char(' ') +
-           S::imagesWord(l);
+    return QString::number(folderCount) + QLatin1Char(' ') + S::imagesWord(l);
 }
 
 QString favouritesToggleText(int favouriteCount, AppLanguage l) {
@@ -35,11 +37,14 @@ QString favouritesToggleText(int favouriteCount, AppLanguage l) {
 
 QList<QString> minimumRatingChoices(AppLanguage l) {
     QList<QString> choices{S::anyRating(l)};
-    for (int stars = 1; stars <= 5; ++stars) choices.append(QString::number(stars) + QStringLiteral("★+"));
+    for (int stars = 1; stars <= 5; ++stars)
+        choices.append(QString::number(stars) + QStringLiteral("★+"));
     return choices;
 }
 
-BatchButtons batchButtons(bool running, int folderCount) { return {!running, !running && folderCount > 0}; }
+BatchButtons batchButtons(bool running, int folderCount) {
+    return {!running, !running && folderCount > 0};
+}
 
 QList<PhotoColorLabel> colorFilters() {
     return {PhotoColorLabel::none,  PhotoColorLabel::red,  PhotoColorLabel::orange, PhotoColorLabel::yellow,
@@ -48,7 +53,8 @@ QList<PhotoColorLabel> colorFilters() {
 
 QStringList colorFilterChoices(AppLanguage l) {
     QStringList names;
-    for (PhotoColorLabel label : colorFilters()) names << S::colorLabelName(label, l);
+    for (PhotoColorLabel label : colorFilters())
+        names << S::colorLabelName(label, l);
     return names;
 }
 
@@ -68,7 +74,9 @@ QVariantMap batchTexts(AppLanguage l) {
     };
 }
 
-int clampedThreshold(int threshold) { return std::clamp(threshold, kMinimumThreshold, kMaximumThreshold); }
+int clampedThreshold(int threshold) {
+    return std::clamp(threshold, kMinimumThreshold, kMaximumThreshold);
+}
 
 QString thresholdCaption(int threshold, AppLanguage l) {
     if (threshold == 0) {
@@ -108,7 +116,9 @@ QVariantMap duplicateTexts(AppLanguage l) {
     };
 }
 
-QString fileName(const QString& url) { return url.mid(url.lastIndexOf(QLatin1Char('/')) + 1); }
+QString fileName(const QString& url) {
+    return url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 std::optional<int> viewIndex(const QString& url, const QStringList& folderImages) {
     // The scan hands out cleaned paths; the folder list may spell the same file with a trailing "./" or "//".

@@ -31,7 +31,9 @@ inline constexpr int kBatchSheetWidth = 450;
 inline constexpr double kBatchMinimumQuality = 0.2;
 // "Favorites Only ♥ (3)", switchable only when the folder holds favourites.
 QString favouritesToggleText(int favouriteCount, AppLanguage language);
-inline bool favouritesToggleEnabled(int favouriteCount) { return favouriteCount > 0; }
+inline bool favouritesToggleEnabled(int favouriteCount) {
+    return favouriteCount > 0;
+}
 // "Any", "1★+" … "5★+" for the values 0…5.
 QList<QString> minimumRatingChoices(AppLanguage language);
 struct BatchButtons {
@@ -46,7 +48,9 @@ QStringList colorFilterChoices(AppLanguage language);
 // maxEdgeLabel, stripMetadata, applyWatermark, minRatingLabel, colorLabel, close, run.
 QVariantMap batchTexts(AppLanguage language);
 // The edge the run uses: never below 64, whatever the field holds.
-inline int effectiveMaxEdge(int typed) { return typed < 64 ? 64 : typed; }
+inline int effectiveMaxEdge(int typed) {
+    return typed < 64 ? 64 : typed;
+}
 
 // Duplicate finder.
 inline constexpr int kDuplicatesSheetWidth = 560;
@@ -56,8 +60,12 @@ inline constexpr double kGroupListMaximumHeight = 280;
 int clampedThreshold(int threshold);
 // "0 = Exact visual duplicates only", else "≤ t bits = Exact + similar burst shots" ("bit" in Turkish).
 QString thresholdCaption(int threshold, AppLanguage language);
-inline bool scanEnabled(bool scanning, int folderCount) { return !scanning && folderCount >= 2; }
-inline bool progressRowShown(bool scanning, const QString& progress) { return scanning && !progress.isEmpty(); }
+inline bool scanEnabled(bool scanning, int folderCount) {
+    return !scanning && folderCount >= 2;
+}
+inline bool progressRowShown(bool scanning, const QString& progress) {
+    return scanning && !progress.isEmpty();
+}
 // "Group #1 · Exact Duplicate", "Group #2 · Similar (d ≤ 5)".
 QString groupTitle(int position, bool exact, int maxHammingDistance, AppLanguage language);
 QString fileCount(int files, AppLanguage language);

@@ -7,14 +7,11 @@
 namespace CreativeRenameSheetsPresenter {
 
 QStringList creativeSegments(AppLanguage l) {
-    return {S::contactSheet(l),
-            S::stripStitcher(l),
-            S::multiPagePdf(l)};
+    return {S::contactSheet(l), S::stripStitcher(l), S::multiPagePdf(l)};
 }
 
 QStringList stripDirectionSegments(AppLanguage l) {
-    return {S::horizontalStrip(l),
-            S::verticalStrip(l)};
+    return {S::horizontalStrip(l), S::verticalStrip(l)};
 }
 
 int stepped(int value, int step, int minimum, int maximum) {
@@ -31,7 +28,9 @@ QString rowsLabel(int rows, AppLanguage l) {
     return S::rowCount({n}, l);
 }
 
-QString gapLabel(int gap) { return QStringLiteral("%1 px").arg(gap); }
+QString gapLabel(int gap) {
+    return QStringLiteral("%1 px").arg(gap);
+}
 
 QString buildingLine(const QString& progress, AppLanguage l) {
     return S::buildingPrefix(l) + progress;
@@ -41,7 +40,9 @@ bool creativeOutcomeIsOrange(const QString& outcome) {
     return outcome.startsWith(QStringLiteral("✕")) || outcome.startsWith(QStringLiteral("⚠"));
 }
 
-CreativeButtons creativeButtons(bool running, int folderCount) { return {!running, !running && folderCount > 0}; }
+CreativeButtons creativeButtons(bool running, int folderCount) {
+    return {!running, !running && folderCount > 0};
+}
 
 QStringList renameTokens() {
     return {QStringLiteral("{name}"), QStringLiteral("{index:03}"), QStringLiteral("{date}"),
@@ -49,9 +50,7 @@ QStringList renameTokens() {
 }
 
 QStringList caseSegments(AppLanguage l) {
-    return {S::keepCase(l),
-            S::lowercaseCase(l),
-            S::uppercaseCase(l)};
+    return {S::keepCase(l), S::lowercaseCase(l), S::uppercaseCase(l)};
 }
 
 QString startLabel(int start, AppLanguage l) {

@@ -25,7 +25,9 @@ QString buildingLine(const QString& progress, AppLanguage language);
 // Orange for "✕" and "⚠" results, green otherwise.
 bool creativeOutcomeIsOrange(const QString& outcome);
 // The button that shows the written file, only while a last output exists.
-inline bool showInFileManagerVisible(bool hasSummary, bool hasLastOutput) { return hasSummary && hasLastOutput; }
+inline bool showInFileManagerVisible(bool hasSummary, bool hasLastOutput) {
+    return hasSummary && hasLastOutput;
+}
 struct CreativeButtons {
     bool closeEnabled;
     bool generateEnabled;
@@ -36,7 +38,9 @@ CreativeButtons creativeButtons(bool running, int folderCount);
 inline constexpr int kMinimumUniformEdge = 0;
 inline constexpr int kMaximumUniformEdge = 2147483647;
 // What Show in File Manager selects: the written file, which for a paged image output is its first page.
-inline QStringList revealTargets(const QString& lastOutput) { return {lastOutput}; }
+inline QStringList revealTargets(const QString& lastOutput) {
+    return {lastOutput};
+}
 
 // Batch rename.
 inline constexpr int kRenameSheetWidth = 600;
@@ -45,12 +49,16 @@ inline constexpr int kMinimumStart = 0;
 inline constexpr int kMaximumStart = 9999;
 QStringList renameTokens();
 // The pattern after pressing a token button: the token appended exactly, wherever the caret is.
-inline QString patternWithToken(const QString& pattern, const QString& token) { return pattern + token; }
+inline QString patternWithToken(const QString& pattern, const QString& token) {
+    return pattern + token;
+}
 QStringList caseSegments(AppLanguage language);  // keep, lowercase, uppercase
 QString startLabel(int start, AppLanguage language);
 QString filesCapsule(int folderCount, AppLanguage language);
 // How many preview rows are drawn for a plan.
-inline int previewRowCount(int planItems) { return planItems < kPreviewRowLimit ? planItems : kPreviewRowLimit; }
+inline int previewRowCount(int planItems) {
+    return planItems < kPreviewRowLimit ? planItems : kPreviewRowLimit;
+}
 // One drawn preview row: the current file name, the proposed one, and whether it conflicts.
 struct PreviewRow {
     QString currentName;
@@ -61,7 +69,9 @@ struct PreviewRow {
 // The rows of the first 60 plan items, in plan order.
 QList<PreviewRow> previewRows(const QList<BatchRenamePlanItem>& plan);
 // Red for "✕", green otherwise.
-inline bool renameOutcomeIsRed(const QString& outcome) { return outcome.startsWith(QStringLiteral("✕")); }
+inline bool renameOutcomeIsRed(const QString& outcome) {
+    return outcome.startsWith(QStringLiteral("✕"));
+}
 struct RenameButtons {
     bool undoVisible;
     bool undoEnabled;

@@ -29,14 +29,17 @@ QString qualityPercent(double quality) {
     return QString::number(qint64(percent)) + QLatin1Char('%');
 }
 
-int clampedBudgetKB(qint64 typed) { return int(std::clamp<qint64>(typed, kMinimumBudgetKB, kMaximumBudgetKB)); }
+int clampedBudgetKB(qint64 typed) {
+    return int(std::clamp<qint64>(typed, kMinimumBudgetKB, kMaximumBudgetKB));
+}
 
 QList<DpiPreset> dpiPresets(std::optional<int> current, AppLanguage l) {
     QList<DpiPreset> presets{{std::nullopt, S::autoDpi(l)},
                              {72, QStringLiteral("72")},
                              {150, QStringLiteral("150")},
                              {300, QStringLiteral("300")}};
-    for (DpiPreset& preset : presets) preset.highlighted = preset.value == current;
+    for (DpiPreset& preset : presets)
+        preset.highlighted = preset.value == current;
     return presets;
 }
 
@@ -57,8 +60,8 @@ QString estimateCapsule(const QString& estimatedSizeText, AppLanguage l) {
 }
 
 QString proposedFileName(const QString& sourceFilePath, const QString& extension) {
-    const QString base = sourceFilePath.isEmpty() ? QStringLiteral("Lensmere-Export")
-                                                  : QFileInfo(sourceFilePath).completeBaseName();
+    const QString base =
+        sourceFilePath.isEmpty() ? QStringLiteral("Lensmere-Export") : QFileInfo(sourceFilePath).completeBaseName();
     return base + QStringLiteral("-edited.") + extension;
 }
 
@@ -81,7 +84,8 @@ QVariantMap texts(AppLanguage l) {
 
 QStringList formatNames(const std::vector<ImageExportFormat>& formats) {
     QStringList names;
-    for (ImageExportFormat format : formats) names << displayName(format);
+    for (ImageExportFormat format : formats)
+        names << displayName(format);
     return names;
 }
 
@@ -97,7 +101,8 @@ QList<ExportColorProfile> colorProfiles() {
 
 QStringList colorProfileNames() {
     QStringList names;
-    for (ExportColorProfile profile : colorProfiles()) names << displayName(profile);
+    for (ExportColorProfile profile : colorProfiles())
+        names << displayName(profile);
     return names;
 }
 

@@ -73,6 +73,8 @@ QStringList colorProfileNames();
 double clampedQuality(double quality, double minimum, double current);
 
 // The aspect-lock button's symbol.
-inline QString lockSymbol(bool locked) { return locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"); }
+inline QString lockSymbol(bool locked) {
+    return locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open");
+}
 
 }  // namespace ExportSheetPresenter

@@ -16,7 +16,9 @@ std::optional<qint64> parse(const QString& text, const QLocale& locale) {
     return std::nullopt;
 }
 
-QString display(qint64 value, const QLocale& locale) { return locale.toString(value); }
+QString display(qint64 value, const QLocale& locale) {
+    return locale.toString(value);
+}
 
 std::optional<int> commit(const QString& text, const QLocale& locale, int minimum, int maximum) {
     const std::optional<qint64> value = parse(text, locale);

@@ -7,8 +7,10 @@ namespace {
 // The extensions of one type, the one written first.
 QStringList typeOf(const QString& extension) {
     const QString lower = extension.toLower();
-    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg")) return {QStringLiteral("jpg"), QStringLiteral("jpeg")};
-    if (lower == QLatin1String("tif") || lower == QLatin1String("tiff")) return {QStringLiteral("tiff"), QStringLiteral("tif")};
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg"))
+        return {QStringLiteral("jpg"), QStringLiteral("jpeg")};
+    if (lower == QLatin1String("tif") || lower == QLatin1String("tiff"))
+        return {QStringLiteral("tiff"), QStringLiteral("tif")};
     return {lower};
 }
 
@@ -37,7 +39,8 @@ QStringList saveFilters(const QStringList& allowedExtensions) {
     QStringList filters;
     for (const QStringList& type : typesOf(allowedExtensions)) {
         QStringList patterns;
-        for (const QString& extension : type) patterns << QStringLiteral("*.") + extension;
+        for (const QString& extension : type)
+            patterns << QStringLiteral("*.") + extension;
         filters << typeLabel(type) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters;
@@ -45,7 +48,8 @@ QStringList saveFilters(const QStringList& allowedExtensions) {
 
 QStringList filterExtensions(const QStringList& allowedExtensions) {
     QStringList extensions;
-    for (const QStringList& type : typesOf(allowedExtensions)) extensions << type.first();
+    for (const QStringList& type : typesOf(allowedExtensions))
+        extensions << type.first();
     return extensions;
 }
 

@@ -18,8 +18,7 @@ QStringList filterExtensions(const QStringList& allowedExtensions);
 
 // `path` as typed, when its extension is one the road allows (any letter case); otherwise `path` with
 // "." and `chosenExtension` appended. Nothing is changed when any file is allowed or `path` is empty.
-QString withAllowedExtension(const QString& path, const QStringList& allowedExtensions,
-                             const QString& chosenExtension);
+QString withAllowedExtension(const QString& path, const QStringList& allowedExtensions, const QString& chosenExtension);
 
 // The filter of `saveFilters` whose type `fileName`'s extension is; -1 when none is.
 int filterIndexFor(const QString& fileName, const QStringList& allowedExtensions);

@@ -40,13 +40,13 @@ inline constexpr double kScrollZoomFactor = 1.08;
 inline constexpr double kScrollDeadZone = 0.2;
 
 struct KeyContext {
-    bool mainWindowFocused = true;   // the main window is the focus window
-    bool modalOpen = false;          // a modal window, sheet or popup is open
-    bool textFieldFocused = false;   // typing goes to a text field
+    bool mainWindowFocused = true;  // the main window is the focus window
+    bool modalOpen = false;         // a modal window, sheet or popup is open
+    bool textFieldFocused = false;  // typing goes to a text field
     bool hasImage = false;
     int folderImageCount = 0;
     bool gridMode = false;
-    bool sideBySideBlink = false;    // side-by-side view with the blink layout
+    bool sideBySideBlink = false;  // side-by-side view with the blink layout
     bool animatedImage = false;
     bool playingAnimation = false;
     bool annotationSelected = false;

@@ -23,19 +23,24 @@ QList<LanguageEntry> entries(AppLanguage current, bool followingSystem, AppLangu
                              AppLanguage interfaceLanguage, const QLocale& userLocale) {
     // The kit's entries, in the window's own order.
     std::vector<KestLanguage> order;
-    for (AppLanguage language : menuOrder(userLocale)) order.push_back(language.kestLanguage());
+    for (AppLanguage language : menuOrder(userLocale))
+        order.push_back(language.kestLanguage());
     QList<LanguageEntry> list;
     for (const KestLanguageMenuEntry& kit :
          kestLanguageMenuEntries(current.kestLanguage(), followingSystem, systemResolved.kestLanguage(), order,
                                  interfaceLanguage.kestLanguage())) {
         LanguageEntry entry;
         switch (kit.kind) {
-        case KestLanguageMenuEntry::Kind::divider: list.last().separatorAfter = true; continue;
-        case KestLanguageMenuEntry::Kind::followSystem:
-            entry.isSystemEntry = true;
-            entry.language = systemResolved;
-            break;
-        case KestLanguageMenuEntry::Kind::language: entry.language = AppLanguage::fromKestLanguage(*kit.language); break;
+            case KestLanguageMenuEntry::Kind::divider:
+                list.last().separatorAfter = true;
+                continue;
+            case KestLanguageMenuEntry::Kind::followSystem:
+                entry.isSystemEntry = true;
+                entry.language = systemResolved;
+                break;
+            case KestLanguageMenuEntry::Kind::language:
+                entry.language = AppLanguage::fromKestLanguage(*kit.language);
+                break;
         }
         entry.label = kit.text;
         entry.checked = kit.checked;

@@ -27,7 +27,9 @@ QList<LanguageEntry> entries(AppLanguage current, bool followingSystem, AppLangu
 QList<AppLanguage> menuOrder(const QLocale& userLocale);
 
 // "EN", "PT-PT", "ZH-TW": the code on the button.
-inline QString buttonCode(AppLanguage language) { return language.shortCode(); }
+inline QString buttonCode(AppLanguage language) {
+    return language.shortCode();
+}
 QString buttonTooltip(AppLanguage interfaceLanguage);
 
 }  // namespace LanguageMenuPresenter

@@ -15,7 +15,7 @@
 namespace LaunchArguments {
 
 struct Selection {
-    QStringList paths;          // absolute, cleaned paths to open
+    QStringList paths;            // absolute, cleaned paths to open
     QStringList skippedBadNames;  // arguments refused for their encoding, shown with replacement characters
 };
 

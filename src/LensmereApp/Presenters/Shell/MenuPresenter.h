@@ -3,10 +3,10 @@
 // language, their shortcuts (Ctrl where the design says ⌘, Alt for ⌥) and whether each item is enabled, computed
 // from the view model's state each time the menus are shown. QML draws the list and calls the command back.
 //
-// Also the small rules behind some items: the text-field rule of Undo, Redo, Copy and Paste, the quarter-turn arithmetic of
-// the rotations and the feedback page's address. Pure functions; safe from any thread.
-#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
+// Also the small rules behind some items: the text-field rule of Undo, Redo, Copy and Paste, the quarter-turn
+// arithmetic of the rotations and the feedback page's address. Pure functions; safe from any thread.
 #include "KestKit/UI/FocusState.h"
+#include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -16,10 +16,35 @@
 namespace MenuPresenter {
 
 enum class MenuCommand {
-    open, capture, save, exportImage, batch, creative, batchRename, duplicates, print, moveToTrash,
-    undo, redo, copy, paste, copyEdits, pasteEdits,
-    previous, next, grid, sideBySide, slideshow, fit, actualSize, zoomIn, zoomOut, rotateRight, rotateLeft,
-    feedback, makerHomePage,
+    open,
+    capture,
+    save,
+    exportImage,
+    batch,
+    creative,
+    batchRename,
+    duplicates,
+    print,
+    moveToTrash,
+    undo,
+    redo,
+    copy,
+    paste,
+    copyEdits,
+    pasteEdits,
+    previous,
+    next,
+    grid,
+    sideBySide,
+    slideshow,
+    fit,
+    actualSize,
+    zoomIn,
+    zoomOut,
+    rotateRight,
+    rotateLeft,
+    feedback,
+    makerHomePage,
 };
 
 struct MenuState {

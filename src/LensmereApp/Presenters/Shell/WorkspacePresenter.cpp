@@ -4,13 +4,18 @@
 
 namespace WorkspacePresenter {
 
-bool showsWorkArea(const WorkspaceState& s) { return s.hasImage || s.folderImageCount > 0; }
+bool showsWorkArea(const WorkspaceState& s) {
+    return s.hasImage || s.folderImageCount > 0;
+}
 
 CentreView centreView(WorkspaceViewMode mode) {
     switch (mode) {
-        case WorkspaceViewMode::grid: return CentreView::grid;
-        case WorkspaceViewMode::sideBySide: return CentreView::compare;
-        case WorkspaceViewMode::single: break;
+        case WorkspaceViewMode::grid:
+            return CentreView::grid;
+        case WorkspaceViewMode::sideBySide:
+            return CentreView::compare;
+        case WorkspaceViewMode::single:
+            break;
     }
     return CentreView::stage;
 }

@@ -6,8 +6,12 @@
 namespace CropMath {
 namespace {
 
-double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
-double unit(double value) { return std::max(0.0, std::min(value, 1.0)); }
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0;
+}
+double unit(double value) {
+    return std::max(0.0, std::min(value, 1.0));
+}
 
 // Written rectangles keep each side between the constructor's minimum and what remains of the image.
 NormalizedCropRect written(double x, double y, double width, double height) {
@@ -32,8 +36,8 @@ OverlayLayout layout(const NormalizedCropRect& stored, QSizeF displaySize) {
     result.bands = {QRectF(0, 0, W, std::max(top, 0.0)), QRectF(0, bottom, W, std::max(H - bottom, 0.0)),
                     QRectF(0, top, std::max(left, 0.0), cropH), QRectF(right, top, std::max(W - right, 0.0), cropH)};
     const double midX = left + cropW / 2, midY = top + cropH / 2;
-    result.anchors = {QPointF(left, top),   QPointF(right, top),  QPointF(left, bottom), QPointF(right, bottom),
-                      QPointF(midX, top),   QPointF(midX, bottom), QPointF(left, midY),  QPointF(right, midY)};
+    result.anchors = {QPointF(left, top), QPointF(right, top),   QPointF(left, bottom), QPointF(right, bottom),
+                      QPointF(midX, top), QPointF(midX, bottom), QPointF(left, midY),   QPointF(right, midY)};
     return result;
 }
 
@@ -60,14 +64,30 @@ NormalizedCropRect resized(const NormalizedCropRect& stored, CropHandleKind hand
     const double newBottom = std::max(py, y + kMinimumDraggedSide);
     double X = x, Y = y, Wd = w, Ht = h;
     switch (handle) {
-        case CropHandleKind::topLeft: X = newLeft, Y = newTop, Wd = R - newLeft, Ht = B - newTop; break;
-        case CropHandleKind::topRight: Y = newTop, Wd = newRight - x, Ht = B - newTop; break;
-        case CropHandleKind::bottomLeft: X = newLeft, Wd = R - newLeft, Ht = newBottom - y; break;
-        case CropHandleKind::bottomRight: Wd = newRight - x, Ht = newBottom - y; break;
-        case CropHandleKind::topEdge: Y = newTop, Ht = B - newTop; break;
-        case CropHandleKind::bottomEdge: Ht = newBottom - y; break;
-        case CropHandleKind::leftEdge: X = newLeft, Wd = R - newLeft; break;
-        case CropHandleKind::rightEdge: Wd = newRight - x; break;
+        case CropHandleKind::topLeft:
+            X = newLeft, Y = newTop, Wd = R - newLeft, Ht = B - newTop;
+            break;
+        case CropHandleKind::topRight:
+            Y = newTop, Wd = newRight - x, Ht = B - newTop;
+            break;
+        case CropHandleKind::bottomLeft:
+            X = newLeft, Wd = R - newLeft, Ht = newBottom - y;
+            break;
+        case CropHandleKind::bottomRight:
+            Wd = newRight - x, Ht = newBottom - y;
+            break;
+        case CropHandleKind::topEdge:
+            Y = newTop, Ht = B - newTop;
+            break;
+        case CropHandleKind::bottomEdge:
+            Ht = newBottom - y;
+            break;
+        case CropHandleKind::leftEdge:
+            X = newLeft, Wd = R - newLeft;
+            break;
+        case CropHandleKind::rightEdge:
+            Wd = newRight - x;
+            break;
     }
     const double xClamped = unit(X), yClamped = unit(Y);
     return written(xClamped, yClamped, Wd, Ht);

@@ -17,8 +17,8 @@ namespace CropMath {
 
 enum class CropHandleKind { topLeft, topRight, bottomLeft, bottomRight, topEdge, bottomEdge, leftEdge, rightEdge };
 inline constexpr std::array<CropHandleKind, 8> kAllHandles{
-    CropHandleKind::topLeft,   CropHandleKind::topRight,   CropHandleKind::bottomLeft, CropHandleKind::bottomRight,
-    CropHandleKind::topEdge,   CropHandleKind::bottomEdge, CropHandleKind::leftEdge,   CropHandleKind::rightEdge};
+    CropHandleKind::topLeft, CropHandleKind::topRight,   CropHandleKind::bottomLeft, CropHandleKind::bottomRight,
+    CropHandleKind::topEdge, CropHandleKind::bottomEdge, CropHandleKind::leftEdge,   CropHandleKind::rightEdge};
 
 // An edge never comes closer than this to the opposite edge during a resize.
 inline constexpr double kMinimumDraggedSide = 0.05;
@@ -27,14 +27,16 @@ inline constexpr double kEdgeHandleDiameter = 12;
 inline constexpr double kBandOpacity = 0.54;
 inline constexpr double kThirdsOpacity = 0.45;
 
-inline bool isCorner(CropHandleKind kind) { return int(kind) < 4; }
+inline bool isCorner(CropHandleKind kind) {
+    return int(kind) < 4;
+}
 inline double handleDiameter(CropHandleKind kind) {
     return isCorner(kind) ? kCornerHandleDiameter : kEdgeHandleDiameter;
 }
 
 struct OverlayLayout {
-    QRectF crop;                  // the frame, in points
-    std::array<QRectF, 4> bands;  // top, bottom, left, right; empty where nothing is dimmed
+    QRectF crop;                     // the frame, in points
+    std::array<QRectF, 4> bands;     // top, bottom, left, right; empty where nothing is dimmed
     std::array<QPointF, 8> anchors;  // in the order of CropHandleKind
 };
 

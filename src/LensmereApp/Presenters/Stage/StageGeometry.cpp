@@ -6,8 +6,12 @@
 namespace StageGeometry {
 namespace {
 
-double atLeastOne(double side) { return std::isfinite(side) ? std::max(side, 1.0) : 1.0; }
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double atLeastOne(double side) {
+    return std::isfinite(side) ? std::max(side, 1.0) : 1.0;
+}
+double finiteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 double clampedZoom(double zoom) {
     if (std::isnan(zoom)) return 1;

@@ -95,6 +95,8 @@ double splitGripLeft(double compareSplit, double displayWidth);
 
 // The checkerboard's cell count per axis for a canvas side, and whether a cell is of the first colour.
 int checkerCellCount(double side);
-inline bool checkerFirstColour(int row, int column) { return (row + column) % 2 == 0; }
+inline bool checkerFirstColour(int row, int column) {
+    return (row + column) % 2 == 0;
+}
 
 }  // namespace StageGeometry

@@ -22,7 +22,9 @@ TopHint topHint(bool cropMode, bool eyedropperActive) {
     return TopHint::none;
 }
 
-int faceBoxScore(int overallScore, std::optional<int> faceScore) { return faceScore.value_or(overallScore); }
+int faceBoxScore(int overallScore, std::optional<int> faceScore) {
+    return faceScore.value_or(overallScore);
+}
 
 FocusTone focusTone(int score) {
     if (score < 30) return FocusTone::red;
@@ -30,37 +32,40 @@ FocusTone focusTone(int score) {
     return FocusTone::green;
 }
 
-QString faceBoxLabel(int score) { return QStringLiteral("Focus ") + QString::number(score); }
+QString faceBoxLabel(int score) {
+    return QStringLiteral("Focus ") + QString::number(score);
+}
 
 QString undecodableLine(const QString& fileName, KestDecodeFailure failure, AppLanguage language) {
     // Whole sentences per reason, so that a language pack can order the name and the reason its own way.
     QString sentence;
     switch (failure) {
-    case KestDecodeFailure::none: return {};
-    case KestDecodeFailure::missing:
-        sentence = S::cannotShowMissing(language);
-        break;
-    case KestDecodeFailure::notRegularFile:
-        sentence = S::cannotShowNotRegularFile(language);
-        break;
-    case KestDecodeFailure::unreadable:
-        sentence = S::cannotShowUnreadable(language);
-        break;
-    case KestDecodeFailure::empty:
-        sentence = S::cannotShowEmpty(language);
-        break;
-    case KestDecodeFailure::unsupported:
-        sentence = S::cannotShowUnsupported(language);
-        break;
-    case KestDecodeFailure::corrupt:
-        sentence = S::cannotShowCorrupt(language);
-        break;
-    case KestDecodeFailure::tooLarge:
-        sentence = S::cannotShowTooLarge(language);
-        break;
-    case KestDecodeFailure::noSuchFrame:
-        sentence = S::cannotShowNoSuchFrame(language);
-        break;
+        case KestDecodeFailure::none:
+            return {};
+        case KestDecodeFailure::missing:
+            sentence = S::cannotShowMissing(language);
+            break;
+        case KestDecodeFailure::notRegularFile:
+            sentence = S::cannotShowNotRegularFile(language);
+            break;
+        case KestDecodeFailure::unreadable:
+            sentence = S::cannotShowUnreadable(language);
+            break;
+        case KestDecodeFailure::empty:
+            sentence = S::cannotShowEmpty(language);
+            break;
+        case KestDecodeFailure::unsupported:
+            sentence = S::cannotShowUnsupported(language);
+            break;
+        case KestDecodeFailure::corrupt:
+            sentence = S::cannotShowCorrupt(language);
+            break;
+        case KestDecodeFailure::tooLarge:
+            sentence = S::cannotShowTooLarge(language);
+            break;
+        case KestDecodeFailure::noSuchFrame:
+            sentence = S::cannotShowNoSuchFrame(language);
+            break;
     }
     return sentence.arg(fileName);
 }

@@ -45,8 +45,7 @@ ToolbarItem plain(ToolbarKind kind, double minimumLength = 0) {
 
 QList<ToolbarItem> toolbarItems(const ToolbarState& s, AppLanguage l) {
     const bool browsable = s.folderImageCount >= 2;
-    const QString captureKeys =
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A).toString(QKeySequence::NativeText);
+    const QString captureKeys = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A).toString(QKeySequence::NativeText);
     QList<ToolbarItem> items;
     items.reserve(27);
     items << plain(ToolbarKind::brand)
@@ -63,8 +62,8 @@ QList<ToolbarItem> toolbarItems(const ToolbarState& s, AppLanguage l) {
               << icon(ToolbarCommand::sideBySide, QStringLiteral("rectangle.split.2x1"), S::sideBySide(l),
                       s.sideBySideMode, HighlightColour::accent, browsable)
               << icon(ToolbarCommand::slideshow,
-                      s.slideshowRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
-                      S::slideshow(l), s.slideshowRunning, HighlightColour::green, browsable)
+                      s.slideshowRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), S::slideshow(l),
+                      s.slideshowRunning, HighlightColour::green, browsable)
               << plain(ToolbarKind::divider)
               << icon(ToolbarCommand::rotateRight, QStringLiteral("rotate.right"), S::rotateRight(l))
               << label(ToolbarCommand::crop, QStringLiteral("crop"), S::cropMode(l), s.cropMode)
@@ -83,13 +82,13 @@ QList<ToolbarItem> toolbarItems(const ToolbarState& s, AppLanguage l) {
               << label(ToolbarCommand::copy, QStringLiteral("doc.on.doc"), S::copyImage(l))
               << label(ToolbarCommand::save, QStringLiteral("square.and.arrow.down"), S::saveOverwrite(l), false,
                        s.hasUnsavedEdits)
-              << label(ToolbarCommand::exportImage, QStringLiteral("square.and.arrow.up"), S::exportAs(l), false,
-                       true, true)
+              << label(ToolbarCommand::exportImage, QStringLiteral("square.and.arrow.up"), S::exportAs(l), false, true,
+                       true)
               << plain(ToolbarKind::divider)
               << icon(ToolbarCommand::toggleFilmstrip, QStringLiteral("rectangle.bottomthird.inset.filled"),
                       S::filmstrip(l), s.showFilmstrip)
-              << icon(ToolbarCommand::toggleInspector, QStringLiteral("sidebar.right"),
-                      S::inspector(l), s.showInspector);
+              << icon(ToolbarCommand::toggleInspector, QStringLiteral("sidebar.right"), S::inspector(l),
+                      s.showInspector);
     } else {
         ToolbarItem maker = plain(ToolbarKind::makerLink);
         maker.command = ToolbarCommand::makerLink;
@@ -108,8 +107,7 @@ CompareToggle toggledCompare(bool compareMode, bool cropMode, bool eyedropperAct
 }
 
 QString favoriteToast(bool nowFavorite, AppLanguage l) {
-    return nowFavorite ? S::addedToFavorites(l)
-                       : S::removedFromFavorites(l);
+    return nowFavorite ? S::addedToFavorites(l) : S::removedFromFavorites(l);
 }
 
 QString slideshowSpeedTitle(double speedSeconds, double interval) {
@@ -136,10 +134,7 @@ QList<ProToolsEntry> proToolsEntries(int count, bool hasImage, double interval, 
         entries.append(entry);
         first = false;
     }
-    ProToolsEntry shuffleEntry{ProToolsCommand::shuffle,
-                               shuffle ? S::shuffleOn(l)
-                                       : S::shuffleOff(l),
-                               {}};
+    ProToolsEntry shuffleEntry{ProToolsCommand::shuffle, shuffle ? S::shuffleOn(l) : S::shuffleOff(l), {}};
     shuffleEntry.separatorBefore = true;
     shuffleEntry.inSpeedSubmenu = true;
     entries.append(shuffleEntry);

@@ -14,8 +14,28 @@ enum class ToolbarKind { brand, label, icon, divider, spacer, proToolsMenu, make
 enum class HighlightColour { accent, green, red, orange };
 
 enum class ToolbarCommand {
-    none, open, capture, previous, next, grid, sideBySide, slideshow, rotateRight, crop, compare, undo, redo,
-    favorite, pin, copy, save, exportImage, toggleFilmstrip, toggleInspector, makerLink, feedback,
+    none,
+    open,
+    capture,
+    previous,
+    next,
+    grid,
+    sideBySide,
+    slideshow,
+    rotateRight,
+    crop,
+    compare,
+    undo,
+    redo,
+    favorite,
+    pin,
+    copy,
+    save,
+    exportImage,
+    toggleFilmstrip,
+    toggleInspector,
+    makerLink,
+    feedback,
 };
 
 struct ToolbarState {
@@ -57,7 +77,9 @@ inline constexpr double kBrandSizeFull = 21;
 inline constexpr double kBrandSizeEmpty = 24;
 
 // The full form shows as soon as there is an image or a folder list.
-inline bool isFullForm(const ToolbarState& s) { return s.hasImage || s.folderImageCount > 0; }
+inline bool isFullForm(const ToolbarState& s) {
+    return s.hasImage || s.folderImageCount > 0;
+}
 
 QList<ToolbarItem> toolbarItems(const ToolbarState& state, AppLanguage language);
 

@@ -16,7 +16,7 @@ struct EditSnapshot {
     EditAdjustments adjustments{};
     QList<AnnotationItem> annotations{};
     BackgroundStudioSettings bgSettings{};
-    QImage trimmedSource{};   // null while the image is not trimmed
+    QImage trimmedSource{};  // null while the image is not trimmed
     QImage trimmedPreview{};
 
     friend bool operator==(const EditSnapshot& a, const EditSnapshot& b) {

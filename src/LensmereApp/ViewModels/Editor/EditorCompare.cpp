@@ -12,8 +12,12 @@
 #include <cmath>
 
 namespace {
-QString fileNameOf(const QString& url) { return url.mid(url.lastIndexOf(QLatin1Char('/')) + 1); }
-int wrapped(int index, int delta, int count) { return int(((qint64(index) + delta) % count + count) % count); }
+QString fileNameOf(const QString& url) {
+    return url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+}
+int wrapped(int index, int delta, int count) {
+    return int(((qint64(index) + delta) % count + count) % count);
+}
 using WorkspaceViewMode = EditorViewModel::WorkspaceViewMode;
 using PaneImageMap = EditorViewModel::PaneImageMap;
 }  // namespace
@@ -53,7 +57,8 @@ void EditorCompare::toggleWindowPinnedOnTop() {
     vm_.setIsWindowPinnedOnTop(pinned);
     if (qGuiApp) {
         const QWindowList windows = QGuiApplication::topLevelWindows();
-        for (QWindow* window : windows) window->setFlag(Qt::WindowStaysOnTopHint, pinned);
+        for (QWindow* window : windows)
+            window->setFlag(Qt::WindowStaysOnTopHint, pinned);
     }
     if (pinned)
         vm_.showToast(S::windowPinned());
@@ -182,7 +187,8 @@ void EditorCompare::syncComparePanesFromCurrent() {
     if (count == 0) return;
     const int n = std::min(count, 4);
     QList<int> panes;
-    for (int i = 0; i < n; ++i) panes << wrapped(vm_.currentIndex(), i, count);
+    for (int i = 0; i < n; ++i)
+        panes << wrapped(vm_.currentIndex(), i, count);
     vm_.setComparePaneIndices(panes);
     if (n >= 2) vm_.setCompareSecondaryIndex(panes.at(1));
     loadSecondaryCompareImage();
@@ -192,7 +198,8 @@ void EditorCompare::syncComparePanesFromCurrent() {
 
 void EditorCompare::preloadComparePaneImages() {
     const QList<int> panes = vm_.comparePaneIndices();
-    for (int index : panes) loadComparePaneImage(index);
+    for (int index : panes)
+        loadComparePaneImage(index);
 }
 
 void EditorCompare::loadComparePaneImage(int index) {
@@ -361,7 +368,8 @@ QList<int> EditorCompare::filteredGridIndices() const {
 void EditorCompare::followFilesToNewList(const QStringList& previous, const QStringList& next) {
     QHash<QString, int> placeOf;
     placeOf.reserve(next.size());
-    for (int i = 0; i < next.size(); ++i) placeOf.insert(next.at(i), i);  // duplicates: the last wins
+    for (int i = 0; i < next.size(); ++i)
+        placeOf.insert(next.at(i), i);  // duplicates: the last wins
     auto follow = [&](int index) -> int {
         if (index < 0 || index >= previous.size()) return -1;
         return placeOf.value(previous.at(index), -1);
@@ -408,18 +416,48 @@ void EditorCompare::followFilesToNewList(const QStringList& previous, const QStr
 // ---------------------------------------------------------------------------------------------
 // The view model's compare operations
 
-void EditorViewModel::toggleGridView() { compare_->toggleGridView(); }
-void EditorViewModel::toggleSideBySideCompare() { compare_->toggleSideBySideCompare(); }
-void EditorViewModel::toggleSlideshow() { compare_->toggleSlideshow(); }
-void EditorViewModel::stopSlideshow() { compare_->stopSlideshow(); }
-void EditorViewModel::loadSecondaryCompareImage() { compare_->loadSecondaryCompareImage(); }
-void EditorViewModel::stepSecondaryCompare(int delta) { compare_->stepSecondaryCompare(delta); }
-void EditorViewModel::syncComparePanesFromCurrent() { compare_->syncComparePanesFromCurrent(); }
-void EditorViewModel::preloadComparePaneImages() { compare_->preloadComparePaneImages(); }
-void EditorViewModel::refreshDiffCompareIfNeeded() { compare_->refreshDiffCompareIfNeeded(); }
-void EditorViewModel::chooseCompareLayout(CompareLayoutMode layout) { compare_->chooseCompareLayout(layout); }
-void EditorViewModel::stepComparePane(int slot, int delta) { compare_->stepComparePane(slot, delta); }
-void EditorViewModel::toggleBlinkAuto() { compare_->toggleBlinkAuto(); }
-void EditorViewModel::stopBlinkCompare() { compare_->stopBlinkCompare(); }
-void EditorViewModel::toggleWindowPinnedOnTop() { compare_->toggleWindowPinnedOnTop(); }
-QList<int> EditorViewModel::filteredGridIndices() const { return compare_->filteredGridIndices(); }
+void EditorViewModel::toggleGridView() {
+    compare_->toggleGridView();
+}
+void EditorViewModel::toggleSideBySideCompare() {
+    compare_->toggleSideBySideCompare();
+}
+void EditorViewModel::toggleSlideshow() {
+    compare_->toggleSlideshow();
+}
+void EditorViewModel::stopSlideshow() {
+    compare_->stopSlideshow();
+}
+void EditorViewModel::loadSecondaryCompareImage() {
+    compare_->loadSecondaryCompareImage();
+}
+void EditorViewModel::stepSecondaryCompare(int delta) {
+    compare_->stepSecondaryCompare(delta);
+}
+void EditorViewModel::syncComparePanesFromCurrent() {
+    compare_->syncComparePanesFromCurrent();
+}
+void EditorViewModel::preloadComparePaneImages() {
+    compare_->preloadComparePaneImages();
+}
+void EditorViewModel::refreshDiffCompareIfNeeded() {
+    compare_->refreshDiffCompareIfNeeded();
+}
+void EditorViewModel::chooseCompareLayout(CompareLayoutMode layout) {
+    compare_->chooseCompareLayout(layout);
+}
+void EditorViewModel::stepComparePane(int slot, int delta) {
+    compare_->stepComparePane(slot, delta);
+}
+void EditorViewModel::toggleBlinkAuto() {
+    compare_->toggleBlinkAuto();
+}
+void EditorViewModel::stopBlinkCompare() {
+    compare_->stopBlinkCompare();
+}
+void EditorViewModel::toggleWindowPinnedOnTop() {
+    compare_->toggleWindowPinnedOnTop();
+}
+QList<int> EditorViewModel::filteredGridIndices() const {
+    return compare_->filteredGridIndices();
+}

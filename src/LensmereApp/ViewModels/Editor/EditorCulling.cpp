@@ -13,10 +13,14 @@
 #include <atomic>
 
 namespace {
-QString keyOf(const QString& url) { return FolderBrowserService::standardizedPath(url); }
+QString keyOf(const QString& url) {
+    return FolderBrowserService::standardizedPath(url);
+}
 
 // "0.4s": seconds with one decimal, the same under every locale.
-QString secondsText(qint64 milliseconds) { return QString::number(double(milliseconds) / 1000.0, 'f', 1) + 's'; }
+QString secondsText(qint64 milliseconds) {
+    return QString::number(double(milliseconds) / 1000.0, 'f', 1) + 's';
+}
 
 // Duplicate progress is published for every fifth file and the last one.
 constexpr int kDuplicateProgressEvery = 5;
@@ -30,11 +34,12 @@ EditorCulling::EditorCulling(EditorViewModel& vm, Seams seams, FavoritesAndPrese
 // A check still running finds its ticket overtaken and the view model's guard gone.
 EditorCulling::~EditorCulling() = default;
 
-
 // ---------------------------------------------------------------------------------------------
 // Marks
 
-int EditorCulling::rating(const QString& url) const { return vm_.photoRatings().value(keyOf(url), 0); }
+int EditorCulling::rating(const QString& url) const {
+    return vm_.photoRatings().value(keyOf(url), 0);
+}
 
 void EditorCulling::setRating(int value, const std::optional<QString>& url) {
     const std::optional<QString> target = url ? url : vm_.currentURL();
@@ -165,7 +170,8 @@ void EditorCulling::scanFolderFocusScores() {
     vm_.setFocusStatusText(QStringLiteral("0 / ") + total);
     const int workers =
         std::min(int(run->urls.size()), std::max(1, seams_.scheduler->concurrency(TaskPriority::utility)));
-    for (int w = 0; w < workers; ++w) scheduleFocusScanWorker(run);
+    for (int w = 0; w < workers; ++w)
+        scheduleFocusScanWorker(run);
 }
 
 void EditorCulling::scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>& run) {
@@ -193,8 +199,7 @@ void EditorCulling::scheduleFocusScanWorker(const std::shared_ptr<FocusScanRun>&
                 if (score) {
                     weak->addFolderFocusScore(url, *score);
                     const QString at = QString::number(done);
-                    if (!run->summarized)
-                        weak->setFocusStatusText(S::scoringProgress({at, total}));
+                    if (!run->summarized) weak->setFocusStatusText(S::scoringProgress({at, total}));
                 }
                 if (!last) return;
                 run->summarized = true;
@@ -244,7 +249,8 @@ void EditorCulling::runDuplicateScan() {
             weak->setDuplicateGroups(groups);
             if (!groups.isEmpty()) {
                 qsizetype covered = 0;
-                for (const SimilarImageGroup& group : groups) covered += group.urls.size();
+                for (const SimilarImageGroup& group : groups)
+                    covered += group.urls.size();
                 weak->setDuplicateResultSummary(
                     S::duplicateGroupsFound({QString::number(groups.size()), QString::number(covered), elapsed}));
             } else {
@@ -277,19 +283,39 @@ void EditorCulling::trashURLFromDuplicateGroup(const QString& url) {
 // ---------------------------------------------------------------------------------------------
 // The view model's culling operations, and its side of a file trashed from a duplicate group
 
-int EditorViewModel::rating(const QString& url) const { return culling_->rating(url); }
-void EditorViewModel::setRating(int value, const std::optional<QString>& url) { culling_->setRating(value, url); }
-PhotoColorLabel EditorViewModel::colorLabel(const QString& url) const { return culling_->colorLabel(url); }
+int EditorViewModel::rating(const QString& url) const {
+    return culling_->rating(url);
+}
+void EditorViewModel::setRating(int value, const std::optional<QString>& url) {
+    culling_->setRating(value, url);
+}
+PhotoColorLabel EditorViewModel::colorLabel(const QString& url) const {
+    return culling_->colorLabel(url);
+}
 void EditorViewModel::setColorLabel(PhotoColorLabel label, const std::optional<QString>& url) {
     culling_->setColorLabel(label, url);
 }
-void EditorViewModel::toggleCurrentFavorite() { culling_->toggleCurrentFavorite(); }
-bool EditorViewModel::isCurrentFavorite() const { return culling_->isCurrentFavorite(); }
-int EditorViewModel::favoriteCountInFolder() const { return culling_->favoriteCountInFolder(); }
-void EditorViewModel::analyzeCurrentImageFocus() { culling_->analyzeCurrentImageFocus(); }
-void EditorViewModel::scanFolderFocusScores() { culling_->scanFolderFocusScores(); }
-void EditorViewModel::runDuplicateScan() { culling_->runDuplicateScan(); }
-void EditorViewModel::trashURLFromDuplicateGroup(const QString& url) { culling_->trashURLFromDuplicateGroup(url); }
+void EditorViewModel::toggleCurrentFavorite() {
+    culling_->toggleCurrentFavorite();
+}
+bool EditorViewModel::isCurrentFavorite() const {
+    return culling_->isCurrentFavorite();
+}
+int EditorViewModel::favoriteCountInFolder() const {
+    return culling_->favoriteCountInFolder();
+}
+void EditorViewModel::analyzeCurrentImageFocus() {
+    culling_->analyzeCurrentImageFocus();
+}
+void EditorViewModel::scanFolderFocusScores() {
+    culling_->scanFolderFocusScores();
+}
+void EditorViewModel::runDuplicateScan() {
+    culling_->runDuplicateScan();
+}
+void EditorViewModel::trashURLFromDuplicateGroup(const QString& url) {
+    culling_->trashURLFromDuplicateGroup(url);
+}
 
 void EditorViewModel::toastAfterLibraryChange(const QString& message) {
     // The change holds in memory either way; the user must learn that it is not on disk.

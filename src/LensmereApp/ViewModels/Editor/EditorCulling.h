@@ -10,10 +10,10 @@
 // way. The folder scans and the duplicate scan belong to no image: their results are keyed by file.
 // Threading: main thread only; checks and scans run on the scheduler's pools and reach this object
 // only through a hop guarded by the view model, which owns it.
-#include "LensmereApp/ViewModels/Editor/JobTicket.h"
-#include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "KestKit/Desktop/DesktopServices.h"
 #include "KestKit/Scheduling/Scheduler.h"
+#include "LensmereApp/ViewModels/Editor/JobTicket.h"
+#include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereCore/Models/PhotoColorLabel.h"
 
 #include <QString>

@@ -20,12 +20,16 @@ constexpr int kFreehandTapMaximumPoints = 2;
 constexpr double kBadgeRedactStrength = 0.65;
 
 // Positions arrive already clamped from the stage; anything else (NaN included) is held to the image.
-double clampedCoordinate(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+double clampedCoordinate(double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
 NormalizedPoint clampedPoint(NormalizedPoint point) {
     return NormalizedPoint{clampedCoordinate(point.x), clampedCoordinate(point.y)};
 }
 
-bool isCommittedAtOnce(AnnotationTool tool) { return tool == AnnotationTool::text || tool == AnnotationTool::stepNumber; }
+bool isCommittedAtOnce(AnnotationTool tool) {
+    return tool == AnnotationTool::text || tool == AnnotationTool::stepNumber;
+}
 
 QString noteText(const QString& typed) {
     const QString trimmed = typed.trimmed();
@@ -199,9 +203,21 @@ void EditorMarkup::deleteSelectedAnnotation() {
 // ---------------------------------------------------------------------------------------------
 // The view model's markup operations
 
-void EditorViewModel::handleMarkupDragChanged(NormalizedPoint point) { markup_->handleDragChanged(point); }
-void EditorViewModel::handleMarkupDragEnded() { markup_->handleDragEnded(); }
-void EditorViewModel::removeLastAnnotation() { markup_->removeLastAnnotation(); }
-void EditorViewModel::clearAllAnnotations() { markup_->clearAllAnnotations(); }
-void EditorViewModel::deleteSelectedAnnotation() { markup_->deleteSelectedAnnotation(); }
-bool EditorViewModel::isMovingAnnotation() const { return markup_->isMovingAnnotation(); }
+void EditorViewModel::handleMarkupDragChanged(NormalizedPoint point) {
+    markup_->handleDragChanged(point);
+}
+void EditorViewModel::handleMarkupDragEnded() {
+    markup_->handleDragEnded();
+}
+void EditorViewModel::removeLastAnnotation() {
+    markup_->removeLastAnnotation();
+}
+void EditorViewModel::clearAllAnnotations() {
+    markup_->clearAllAnnotations();
+}
+void EditorViewModel::deleteSelectedAnnotation() {
+    markup_->deleteSelectedAnnotation();
+}
+bool EditorViewModel::isMovingAnnotation() const {
+    return markup_->isMovingAnnotation();
+}

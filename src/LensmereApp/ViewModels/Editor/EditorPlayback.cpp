@@ -9,7 +9,9 @@ EditorPlayback::EditorPlayback(EditorViewModel& vm, std::shared_ptr<Scheduler> s
                                std::shared_ptr<PreviewRendering> rendering)
     : vm_(vm), scheduler_(std::move(scheduler)), rendering_(std::move(rendering)) {}
 
-EditorPlayback::~EditorPlayback() { loopTask_.cancel(); }
+EditorPlayback::~EditorPlayback() {
+    loopTask_.cancel();
+}
 
 void EditorPlayback::loadIfPresent(const QString& url) {
     const JobTicket ticket = nextJobTicket(probes_, vm_.currentTicket());
@@ -106,11 +108,21 @@ void EditorPlayback::stepFrame(int delta) {
 // ---------------------------------------------------------------------------------------------
 // The view model's playback operations
 
-void EditorViewModel::startAnimationPlayback() { playback_->start(); }
-void EditorViewModel::stopAnimationPlayback() { playback_->stop(); }
-void EditorViewModel::displayAnimationFrame(int index) { playback_->displayFrame(index); }
-void EditorViewModel::stepAnimationFrame(int delta) { playback_->stepFrame(delta); }
-const std::optional<AnimatedImageSequence>& EditorViewModel::animatedSequence() const { return playback_->sequence(); }
+void EditorViewModel::startAnimationPlayback() {
+    playback_->start();
+}
+void EditorViewModel::stopAnimationPlayback() {
+    playback_->stop();
+}
+void EditorViewModel::displayAnimationFrame(int index) {
+    playback_->displayFrame(index);
+}
+void EditorViewModel::stepAnimationFrame(int delta) {
+    playback_->stepFrame(delta);
+}
+const std::optional<AnimatedImageSequence>& EditorViewModel::animatedSequence() const {
+    return playback_->sequence();
+}
 
 void EditorViewModel::takeAnimationFrame(const QImage& full, const QImage& preview) {
     originalSourceCG_ = full;

@@ -10,9 +10,9 @@
 // while its image is in view and no newer probe (or `clear`) has overtaken it.
 // Threading: main thread only; the probe runs on the scheduler's foreground pool and reaches this
 // object only through a hop guarded by the view model, which owns it.
+#include "KestKit/Scheduling/Scheduler.h"
 #include "LensmereApp/ViewModels/Editor/JobTicket.h"
 #include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
-#include "KestKit/Scheduling/Scheduler.h"
 #include "LensmereCore/Services/Render/AnimatedImageService.h"
 
 #include <QImage>

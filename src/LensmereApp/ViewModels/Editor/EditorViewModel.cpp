@@ -8,11 +8,11 @@
 
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
-#include "LensmereCore/Services/Library/FileMoveError.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 #include "LensmereCore/Services/Export/ImageExportService.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
+#include "LensmereCore/Services/Library/FileMoveError.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Markup/AnnotationRenderer.h"
 #include "LensmereCore/Services/Markup/RetouchAndBarcodeService.h"
@@ -29,8 +29,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -44,10 +44,16 @@ constexpr quint8 kHighlightCutoff = EditorViewModel::kClippingHighlightCutoff;
 // Pictures the image in view no longer needs are let go on a worker: handing a full-size buffer of tens of
 // megabytes back to the system takes the GUI thread milliseconds on every key. Whatever still shares a
 // picture keeps it; only the last reference is dropped there.
-bool holds(const QImage& image) { return !image.isNull(); }
+bool holds(const QImage& image) {
+    return !image.isNull();
+}
 template <typename T>
-bool holds(const std::shared_ptr<T>& pointer) { return bool(pointer); }
-bool holds(const std::vector<QImage>& images) { return !images.empty(); }
+bool holds(const std::shared_ptr<T>& pointer) {
+    return bool(pointer);
+}
+bool holds(const std::vector<QImage>& images) {
+    return !images.empty();
+}
 
 template <typename... Held>
 void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
@@ -98,9 +104,7 @@ EditorViewModel::EditorViewModel(EditorSeams seams, QObject* parent)
       seams_(std::move(seams)) {
     if (!seams_.scheduler) seams_.scheduler = std::make_shared<QtScheduler>();
     if (!seams_.imageLoading) seams_.imageLoading = std::make_shared<ServiceImageLoading>();
-    if (!seams_.previewRendering)
-        seams_.previewRendering =
-            std::make_shared<ServicePreviewRendering>();
+    if (!seams_.previewRendering) seams_.previewRendering = std::make_shared<ServicePreviewRendering>();
     if (!seams_.trash) seams_.trash = std::make_shared<FreedesktopTrash>();
     if (!seams_.fileManagerReveal) seams_.fileManagerReveal = std::make_shared<DesktopFileManagerReveal>();
     if (!seams_.clipboard) seams_.clipboard = std::make_shared<SystemClipboard>();
@@ -149,7 +153,9 @@ std::optional<QString> EditorViewModel::currentURL() const {
     return folderImages_.at(currentIndex_);
 }
 
-bool EditorViewModel::hasImage() const { return !renderedDisplayImage_.isNull() && currentURL().has_value(); }
+bool EditorViewModel::hasImage() const {
+    return !renderedDisplayImage_.isNull() && currentURL().has_value();
+}
 
 bool EditorViewModel::hasUnsavedEdits() const {
     if (!adjustments_.isColorAndTransformIdentity()) return true;
@@ -297,7 +303,8 @@ void EditorViewModel::finishRenameRecovery(const QString& folder, int recovered,
     const std::optional<QString> root = rootOpenedURL();
     if (!root) return;
     const QFileInfo rootInfo(*root);
-    const QString openFolder = FolderBrowserService::standardizedPath(rootInfo.isDir() ? *root : rootInfo.absolutePath());
+    const QString openFolder =
+        FolderBrowserService::standardizedPath(rootInfo.isDir() ? *root : rootInfo.absolutePath());
     if (openFolder != folder) return;
     const ImageLoading& loading = *seams_.imageLoading;
     const FolderBrowserService::SiblingImages listing = loading.siblingImages(*root, includeSubfolders_);
@@ -449,7 +456,8 @@ void EditorViewModel::preloadThumbnails() {
     thumbnailTask_ = run->handle;
     thumbnailRun_ = run;
     const int workers = std::min(n, std::max(1, seams_.scheduler->concurrency(TaskPriority::utility)));
-    for (int w = 0; w < workers; ++w) scheduleThumbnailWorker(run);
+    for (int w = 0; w < workers; ++w)
+        scheduleThumbnailWorker(run);
 }
 
 void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run) {
@@ -458,8 +466,8 @@ void EditorViewModel::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun
     QPointer<QObject> guard(this);
     // The worker holds the run, the loader and the scheduler, never the view model itself.
     struct Worker {
-        static void step(std::shared_ptr<ThumbnailRun> run, Scheduler* scheduler,
-                         std::shared_ptr<ImageLoading> loading, QPointer<QObject> guard) {
+        static void step(std::shared_ptr<ThumbnailRun> run, Scheduler* scheduler, std::shared_ptr<ImageLoading> loading,
+                         QPointer<QObject> guard) {
             if (run->handle.isCancelled()) return;
             const int i = run->next.fetch_add(1);
             if (i >= run->paths.size()) return;
@@ -692,29 +700,28 @@ void EditorViewModel::loadCurrentImage() {
         // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
         std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
         std::shared_ptr<std::atomic<quint64>> newest = newestLoad_;
-        seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
-                                 [=](const TaskHandle& handle) -> Scheduler::Landing {
-                                     // A held arrow has moved on before this decode began: its picture would
-                                     // be dropped on landing, so it is never made.
-                                     if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
-                                     QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
-                                     QImage full;
-                                     if (preview.isNull()) full = decode->get();
-                                     // A file that gives no picture says why on the stage.
-                                     const KestDecodeFailure failure =
-                                         preview.isNull() && full.isNull()
-                                             ? loading->decodeFailure(file, kPreviewMaxPixelSize)
-                                             : KestDecodeFailure::none;
-                                     return [=] {
-                                         if (!weak || weak->currentTicket() != ticket) return;
-                                         weak->previewDecodePending_ = false;
-                                         weak->setIsLoadingImage(false);
-                                         weak->setImageLoadFailure(failure);
-                                         weak->takeLoadedPicture(preview, full);
-                                         // Edits kept for this file were restored before the picture came.
-                                         if (weak->hasUnsavedEdits()) weak->refreshPreview();
-                                     };
-                                 });
+        seams_.scheduler->runJob(
+            TaskPriority::userInitiated, weak.data(), [=](const TaskHandle& handle) -> Scheduler::Landing {
+                // A held arrow has moved on before this decode began: its picture would
+                // be dropped on landing, so it is never made.
+                if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
+                QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
+                QImage full;
+                if (preview.isNull()) full = decode->get();
+                // A file that gives no picture says why on the stage.
+                const KestDecodeFailure failure = preview.isNull() && full.isNull()
+                                                      ? loading->decodeFailure(file, kPreviewMaxPixelSize)
+                                                      : KestDecodeFailure::none;
+                return [=] {
+                    if (!weak || weak->currentTicket() != ticket) return;
+                    weak->previewDecodePending_ = false;
+                    weak->setIsLoadingImage(false);
+                    weak->setImageLoadFailure(failure);
+                    weak->takeLoadedPicture(preview, full);
+                    // Edits kept for this file were restored before the picture came.
+                    if (weak->hasUnsavedEdits()) weak->refreshPreview();
+                };
+            });
     }
     restoreKeptEdits(path);
     readNeighboursAhead();
@@ -890,7 +897,8 @@ void EditorViewModel::readNeighboursAhead() {
             ReadAhead decoded{QImage(), stampOf(path), QImage()};
             if (stillWanted->contains(path)) decoded.preview = loading->loadOrientedImage(path, kPreviewMaxPixelSize);
             const QSize fitted = fittedSize(decoded.preview.size(), room, ratio);
-            if (!fitted.isEmpty() && stillWanted->contains(path)) decoded.fitted = reducedForStage(decoded.preview, fitted);
+            if (!fitted.isEmpty() && stillWanted->contains(path))
+                decoded.fitted = reducedForStage(decoded.preview, fitted);
             scheduler->post(guard, [=] {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
                 if (!self || self->folderGeneration_ != generation) return;
@@ -930,7 +938,7 @@ struct EditorViewModel::PreviewRequest {
 struct EditorViewModel::PreviewResult {
     bool failed = false;
     bool cancelled = false;
-    QImage adjusted;   // with the chain: the new cached picture
+    QImage adjusted;        // with the chain: the new cached picture
     QImage scaledFullMask;  // a full-size mask newly brought to the source's size
     std::optional<ImageHistogram> histogram;
     QImage display;
@@ -1022,7 +1030,9 @@ void EditorViewModel::refreshAnnotationsOnly() {
 }
 
 QImage EditorViewModel::previewSource() const {
-    return !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : !previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_;
+    return !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_
+           : !previewBaseCG_.isNull()  ? previewBaseCG_
+                                       : originalSourceCG_;
 }
 
 // One render in flight and the newest request waiting: a drag asks faster than a preview is made,
@@ -1080,8 +1090,8 @@ void EditorViewModel::startPendingPreview() {
     QPointer<EditorViewModel> weak(this);
     seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
                              [request, rendering, token, weak](const TaskHandle&) -> Scheduler::Landing {
-                                 auto result = std::make_shared<PreviewResult>(
-                                     renderPreviewJob(*rendering, *request, token));
+                                 auto result =
+                                     std::make_shared<PreviewResult>(renderPreviewJob(*rendering, *request, token));
                                  return [request, result, weak] {
                                      if (weak) weak->landPreview(*request, std::move(*result));
                                  };
@@ -1121,9 +1131,9 @@ void EditorViewModel::landPreview(PreviewRequest& request, PreviewResult&& resul
             if (result.display.cacheKey() != renderedDisplayImage_.cacheKey()) setRenderedDisplayImage(result.display);
         }
     }
-    for (QImage* held : {&request.source, &request.adjusted, &request.previewMask, &request.fullMask,
-                         &request.scaledFullMask, &request.prepared.image, &result.adjusted, &result.scaledFullMask,
-                         &result.display})
+    for (QImage* held :
+         {&request.source, &request.adjusted, &request.previewMask, &request.fullMask, &request.scaledFullMask,
+          &request.prepared.image, &result.adjusted, &result.scaledFullMask, &result.display})
         replaced << std::exchange(*held, QImage());
     startPendingPreview();
     if (!previewRunning_ && isRenderingPreview_) setIsRenderingPreview(false);

@@ -17,15 +17,15 @@
 // and carries the file and load counter or run it was started for; a result that no longer matches
 // is dropped.
 // Failure: nothing throws; outcomes reach the user as toasts.
+#include "KestKit/Desktop/DesktopServices.h"
+#include "KestKit/Scheduling/Scheduler.h"
+#include "KestKit/Utilities/KestCancelToken.h"
 #include "LensmereApp/ViewModels/Editor/EditSnapshot.h"
 #include "LensmereApp/ViewModels/Editor/EditorPublishedProperties.h"
 #include "LensmereApp/ViewModels/Editor/LongJobConvention.h"
-#include "KestKit/Scheduling/Scheduler.h"
-#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/ViewModels/Seams/ImageLoading.h"
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 #include "LensmereApp/ViewModels/Seams/PreviewRendering.h"
-#include "KestKit/Utilities/KestCancelToken.h"
 
 #include "LensmereCore/Models/AnnotationItem.h"
 #include "LensmereCore/Models/BatchRenameOutcome.h"
@@ -163,7 +163,9 @@ public:
     ~EditorViewModel() override;
 
 #define LENSMERE_DECLARE_ACCESSORS(Type, name, setter, initial) \
-    const Type& name() const { return name##_; }                \
+    const Type& name() const {                                  \
+        return name##_;                                         \
+    }                                                           \
     void setter(const Type& value) {                            \
         name##_ = value;                                        \
         Q_EMIT name##Changed();                                 \
@@ -175,8 +177,12 @@ public:
     std::optional<QString> currentURL() const;
     // The image whose state is loaded (standardized; empty with none), and the ticket every
     // background result of the image in view carries.
-    const QString& loadedPath() const { return loadedPath_; }
-    ImageTicket currentTicket() const { return ImageTicket{loadedPath_, loadCounter_}; }
+    const QString& loadedPath() const {
+        return loadedPath_;
+    }
+    ImageTicket currentTicket() const {
+        return ImageTicket{loadedPath_, loadCounter_};
+    }
     bool hasImage() const;
     bool hasUnsavedEdits() const;
     Q_INVOKABLE void showToast(const QString& message, bool isError = false);
@@ -195,7 +201,9 @@ public:
     // --- Loading ---
     Q_INVOKABLE void loadCurrentImage();
     // Why the image in view gave no picture at all (none while it shows one, and with no image).
-    KestDecodeFailure imageLoadFailure() const { return imageLoadFailure_; }
+    KestDecodeFailure imageLoadFailure() const {
+        return imageLoadFailure_;
+    }
 
     // --- Preview chain ---
     Q_INVOKABLE void refreshPreview();
@@ -204,7 +212,9 @@ public:
     // (the save and export roads must not write the unedited source as if it were the edit), which
     // `lastFullResolutionRenderFailed` then tells.
     std::optional<QImage> renderFullResolutionOutput();
-    bool lastFullResolutionRenderFailed() const { return lastFullRenderFailed_; }
+    bool lastFullResolutionRenderFailed() const {
+        return lastFullRenderFailed_;
+    }
     bool isShowingTransparency() const;
     QSizeF activeSourceDimensions() const;
     // Source pixels per pixel of the preview that the stage shows (1 when the preview is the source
@@ -219,9 +229,13 @@ public:
     // the background (a newer request cancels it), and lands only on the picture it was made for.
     // Until then, and wherever the preview is enough, `detailImage` is null.
     Q_INVOKABLE void requestDetailView(const QRectF& visibleFraction, double displayedDevicePixelWidth);
-    const QImage& detailImage() const { return detail_.image; }
+    const QImage& detailImage() const {
+        return detail_.image;
+    }
     // Where `detailImage` lies on the displayed picture, as fractions of it.
-    QRectF detailRect() const { return detail_.rect; }
+    QRectF detailRect() const {
+        return detail_.rect;
+    }
     static constexpr int kDetailSettleMilliseconds = 120;
 
     // --- The fitted copy (EditorViewModelDetail.cpp) ---
@@ -243,22 +257,42 @@ public:
     static constexpr quint8 kClippingHighlightCutoff = 252;
 
     // --- Plain state (no view observes it) ---
-    const QImage& originalSourceCG() const { return originalSourceCG_; }
-    const QImage& previewBaseCG() const { return previewBaseCG_; }
-    const QImage& fullSubjectMaskCG() const { return fullSubjectMaskCG_; }
-    const QImage& previewSubjectMaskCG() const { return previewSubjectMaskCG_; }
-    const QImage& trimmedSourceCG() const { return trimmedSourceCG_; }
-    const QImage& trimmedPreviewCG() const { return trimmedPreviewCG_; }
-    const QImage& cachedAdjustedPreviewCG() const { return cachedAdjustedPreviewCG_; }
-    const QList<EditSnapshot>& undoStack() const { return undoStack_; }
-    const QList<EditSnapshot>& redoStack() const { return redoStack_; }
+    const QImage& originalSourceCG() const {
+        return originalSourceCG_;
+    }
+    const QImage& previewBaseCG() const {
+        return previewBaseCG_;
+    }
+    const QImage& fullSubjectMaskCG() const {
+        return fullSubjectMaskCG_;
+    }
+    const QImage& previewSubjectMaskCG() const {
+        return previewSubjectMaskCG_;
+    }
+    const QImage& trimmedSourceCG() const {
+        return trimmedSourceCG_;
+    }
+    const QImage& trimmedPreviewCG() const {
+        return trimmedPreviewCG_;
+    }
+    const QImage& cachedAdjustedPreviewCG() const {
+        return cachedAdjustedPreviewCG_;
+    }
+    const QList<EditSnapshot>& undoStack() const {
+        return undoStack_;
+    }
+    const QList<EditSnapshot>& redoStack() const {
+        return redoStack_;
+    }
     // The image tools of the studio and trimming set these.
     void setSubjectMasks(const QImage& full, const QImage& preview);
     void setTrimmedSources(const QImage& source, const QImage& preview);
     void pushUndoSnapshot(const EditSnapshot& snapshot);
 
     // The edits kept for images left with unsaved edits, by standardized path.
-    bool hasKeptUnsavedEdits() const { return !keptEdits_.isEmpty(); }
+    bool hasKeptUnsavedEdits() const {
+        return !keptEdits_.isEmpty();
+    }
     bool hasKeptEdits(const QString& path) const;
 
     // The state as one snapshot (what the undo stacks hold).
@@ -267,9 +301,13 @@ public:
     }
 
     // Files whose preview base is held ahead of navigation (standardized paths).
-    QStringList readAheadPaths() const { return readAhead_.keys(); }
+    QStringList readAheadPaths() const {
+        return readAhead_.keys();
+    }
     // True while the full-size decode of the image in view is still running.
-    bool isFullImagePending() const { return fullImagePending_; }
+    bool isFullImagePending() const {
+        return fullImagePending_;
+    }
 
     // --- Save and export, batch and creative outputs, rename (EditorViewModelExport.cpp,
     //     EditorViewModelBatch.cpp) ---
@@ -290,7 +328,9 @@ public:
     // record, the sources and the masks); none as `renderFullResolutionOutput` gives none.
     std::optional<QImage> cachedFullResolutionOutput();
     // How many full-size renders the cache has let through (one per edit state).
-    int fullResolutionRenderCount() const { return fullRenderCount_; }
+    int fullResolutionRenderCount() const {
+        return fullRenderCount_;
+    }
     // How often the controls called into the history and the preview chain, so tests can tell what a control
     // does and what it leaves alone. Undo pushes count every request, recorded or not.
     struct CallCounts {
@@ -298,10 +338,16 @@ public:
         int previewRefreshes = 0;
         int annotationRefreshes = 0;
     };
-    const CallCounts& callCounts() const { return callCounts_; }
-    void resetCallCounts() { callCounts_ = {}; }
+    const CallCounts& callCounts() const {
+        return callCounts_;
+    }
+    void resetCallCounts() {
+        callCounts_ = {};
+    }
     // The library store, for the controls that talk to it directly (deleting a custom preset).
-    FavoritesAndPresetsStore& libraryStore() const { return *libraryStore_; }
+    FavoritesAndPresetsStore& libraryStore() const {
+        return *libraryStore_;
+    }
 
     // --- Image tools and metadata (EditorViewModelTools.cpp) ---
     Q_INVOKABLE void applyOrRecomputeBackgroundStudio();
@@ -310,7 +356,9 @@ public:
     Q_INVOKABLE void copyOCRText();
     Q_INVOKABLE void startEyedropper(EyedropperPurpose purpose);
     void sampleColorAt(const NormalizedPoint& point);
-    Q_INVOKABLE void sampleColorAt(double x, double y) { sampleColorAt(NormalizedPoint{x, y}); }
+    Q_INVOKABLE void sampleColorAt(double x, double y) {
+        sampleColorAt(NormalizedPoint{x, y});
+    }
     Q_INVOKABLE void copyStringToClipboard(const QString& text);
     Q_INVOKABLE void stripExifMetadataNow();
     Q_INVOKABLE void scanBarcodesInImage();
@@ -365,7 +413,9 @@ public:
 
     // --- Markup editing ---
     void handleMarkupDragChanged(NormalizedPoint point);
-    Q_INVOKABLE void handleMarkupDragChanged(double x, double y) { handleMarkupDragChanged(NormalizedPoint{x, y}); }
+    Q_INVOKABLE void handleMarkupDragChanged(double x, double y) {
+        handleMarkupDragChanged(NormalizedPoint{x, y});
+    }
     Q_INVOKABLE void handleMarkupDragEnded();
     Q_INVOKABLE void removeLastAnnotation();
     Q_INVOKABLE void clearAllAnnotations();
@@ -494,8 +544,7 @@ private:
     // worker (the pending full-size decode awaited there). `then` gets it on the main thread, none when
     // there is none (`lastFullResolutionRenderFailed` tells why), while the same image is in view;
     // `dropped` runs instead when another image came into view meanwhile.
-    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then,
-                                  std::function<void()> dropped = {});
+    void withFullResolutionOutput(std::function<void(std::optional<QImage>)> then, std::function<void()> dropped = {});
     // Writes an encoded output on a worker and lands the outcome (error text or none) on the main
     // thread while the same image is in view; `dropped` otherwise.
     void runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,

@@ -33,8 +33,8 @@ void EditorViewModel::extractCurrentFrameAsPNG() {
                 // The encode and the write on a worker; the toast follows on the main thread.
                 weak->runOutputWrite(
                     [=] {
-                        ExclusiveOutputFile::replaceAtomically(destination,
-                                                               services->exporter.encode(image, options, std::nullopt).bytes);
+                        ExclusiveOutputFile::replaceAtomically(
+                            destination, services->exporter.encode(image, options, std::nullopt).bytes);
                     },
                     [weak, destination](std::optional<QString> error) {
                         if (!weak) return;
@@ -42,9 +42,9 @@ void EditorViewModel::extractCurrentFrameAsPNG() {
                             weak->showToast(*error, true);
                             return;
                         }
-                        weak->showToast(S::exportedSuccessfully() + QStringLiteral(": ") +
-                                            QFileInfo(destination).fileName(),
-                                        false);
+                        weak->showToast(
+                            S::exportedSuccessfully() + QStringLiteral(": ") + QFileInfo(destination).fileName(),
+                            false);
                     },
                     {});
             });

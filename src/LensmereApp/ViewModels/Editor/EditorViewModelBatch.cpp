@@ -7,10 +7,10 @@
 #include "LensmereApp/ViewModels/Output/ExclusiveOutputFile.h"
 #include "LensmereApp/ViewModels/Output/OutputTexts.h"
 
+#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Creative/ContactSheetWriter.h"
 #include "LensmereCore/Services/Creative/CreativeOutputFiles.h"
 #include "LensmereCore/Services/Library/FileMoveError.h"
-#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QDir>
@@ -132,13 +132,14 @@ void EditorViewModel::executeBatchExport(const QString& destinationFolder) {
             }
         };
         int exported = 0;
-        KestParallel::orderedMap(KestParallel::Pool::background, total, KestParallel::defaultWindow(), work, [&](int i, bool written) {
-            exported += written ? 1 : 0;
-            const QString text = OutputTexts::progress(i + 1, total);
-            scheduler->post(weak.data(), [weak, text] {
-                if (weak) weak->setBatchProgressText(text);
-            });
-        });
+        KestParallel::orderedMap(KestParallel::Pool::background, total, KestParallel::defaultWindow(), work,
+                                 [&](int i, bool written) {
+                                     exported += written ? 1 : 0;
+                                     const QString text = OutputTexts::progress(i + 1, total);
+                                     scheduler->post(weak.data(), [weak, text] {
+                                         if (weak) weak->setBatchProgressText(text);
+                                     });
+                                 });
         const QString elapsed = elapsedText(timer);
         const QString folderName = QFileInfo(folder).fileName();
         scheduler->post(weak.data(), [=] {
@@ -184,7 +185,8 @@ void EditorViewModel::runCreativeOutputExport() {
     });
 }
 
-void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls, const QString& destination) {
+void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QStringList& urls,
+                                            const QString& destination) {
     const ContactSheetOptions sheet(contactColumns_, contactRows_, 2480, 3508, 90, 36, contactShowFilenames_,
                                     contactShowDimensions_, contactDarkBackground_, contactHeaderTitle_);
     const ImageStripOptions strip(stripDirection_, std::max(0, stripSpacing_), 24,
@@ -216,22 +218,21 @@ void EditorViewModel::executeCreativeExport(CreativeOutputTab tab, const QString
                 // An image destination gets every page as a file of its own; the writer refuses
                 // to put a page over one of the photos and leaves nothing half-written.
                 const ContactSheetWriter::Written written = ContactSheetWriter::write(urls, sheet, destination);
-                detail = OutputTexts::contactSheetDetail(written.pageCount, count, extension == QLatin1String("png")
-                                                                                        ? int(written.files.size())
-                                                                                        : 0);
+                detail = OutputTexts::contactSheetDetail(
+                    written.pageCount, count, extension == QLatin1String("png") ? int(written.files.size()) : 0);
             } else if (tab == CreativeOutputTab::stripStitch) {
                 CreativeOutputFiles::refuseInputs({destination}, urls);
                 const QImage stitched = services->creative.stitchImages(urls, strip, progress);
                 ImageExportOptions options = CreativeOutputFiles::pngAsDrawn();
                 options.quality = kCreativeQuality;
                 if (extension == QLatin1String("jpg")) options.format = ImageExportFormat::jpeg;
-                ExclusiveOutputFile::replaceAtomically(destination,
-                                                      services->exporter.encode(stitched, options, std::nullopt).bytes);
+                ExclusiveOutputFile::replaceAtomically(
+                    destination, services->exporter.encode(stitched, options, std::nullopt).bytes);
                 detail = OutputTexts::stripDetail(stitched.width(), stitched.height());
             } else {
                 CreativeOutputFiles::refuseInputs({destination}, urls);
-                ExclusiveOutputFile::replaceAtomically(destination,
-                                                      services->creative.buildMultiPagePDF(urls, kAlbumMaxEdge, progress));
+                ExclusiveOutputFile::replaceAtomically(
+                    destination, services->creative.buildMultiPagePDF(urls, kAlbumMaxEdge, progress));
                 detail = OutputTexts::albumDetail(count);
             }
         } catch (const std::exception& error) {
@@ -281,7 +282,8 @@ QString reopenTarget(const std::optional<QString>& root, const QList<RenameUndoP
 // The moves a batch made on disk, old name to new: the batch itself (forward) or its undo.
 QList<QPair<QString, QString>> renameMoves(const QList<RenameUndoPair>& pairs, bool forward) {
     QList<QPair<QString, QString>> moves;
-    for (const RenameUndoPair& pair : pairs) moves.append(forward ? qMakePair(pair.from, pair.to) : qMakePair(pair.to, pair.from));
+    for (const RenameUndoPair& pair : pairs)
+        moves.append(forward ? qMakePair(pair.from, pair.to) : qMakePair(pair.to, pair.from));
     return moves;
 }
 }  // namespace
@@ -289,7 +291,8 @@ QList<QPair<QString, QString>> renameMoves(const QList<RenameUndoPair>& pairs, b
 void EditorViewModel::executeBatchRenameNow() {
     refreshBatchRenamePreview();
     const QList<BatchRenamePlanItem> plan = renamePreviewItems_;
-    const int conflicts = int(std::count_if(plan.begin(), plan.end(), [](const auto& item) { return item.hasConflict; }));
+    const int conflicts =
+        int(std::count_if(plan.begin(), plan.end(), [](const auto& item) { return item.hasConflict; }));
     setIsRunningRename(true);
     setRenameResultSummary(OutputTexts::renaming());
     std::shared_ptr<EditorOutputServices> services = outputs();

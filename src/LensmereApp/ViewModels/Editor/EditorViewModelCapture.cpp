@@ -7,12 +7,12 @@
 
 #include "KestKit/Utilities/KestError.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QWindow>
-#include <unistd.h>
 
 QString EditorViewModel::capturesFolderPath() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -66,7 +66,8 @@ void EditorViewModel::captureInteractiveScreenshot() {
     ExclusiveOutputFile::makePrivateFolder(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // The tool writes a hidden file; it gets its unique name once it is there.
-    const QString target = QDir(folder).filePath(QStringLiteral(".capture-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
+    const QString target = QDir(folder).filePath(
+        QStringLiteral(".capture-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".png"));
     QList<QPointer<QWindow>> hidden;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible()) continue;
@@ -135,7 +136,8 @@ void EditorViewModel::pasteImageFromClipboard() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString written;
     try {
-        written = ExclusiveOutputFile::writeNew(folder, QStringLiteral("Clipboard-") + stamp, QStringLiteral("png"), png);
+        written =
+            ExclusiveOutputFile::writeNew(folder, QStringLiteral("Clipboard-") + stamp, QStringLiteral("png"), png);
     } catch (const std::exception& error) {
         showToast(QString::fromUtf8(error.what()), true);
         return;

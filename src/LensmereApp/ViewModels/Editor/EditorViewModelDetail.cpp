@@ -7,8 +7,8 @@
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
 
 #include "KestImageCore/Render/ViewScale.h"
-#include "KestKit/Utilities/KestThreadCheck.h"
 #include "KestKit/Utilities/KestCancelToken.h"
+#include "KestKit/Utilities/KestThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ std::shared_ptr<const ImageRenderEngine> EditorViewModel::detailEngine() {
 }
 
 std::optional<EditorViewModel::DetailKey> EditorViewModel::wantedDetail(const QRectF& visibleFraction,
-                                                                         double displayedDevicePixelWidth) {
+                                                                        double displayedDevicePixelWidth) {
     const QImage& picture = renderedDisplayImage_;
     if (picture.isNull() || !std::isfinite(displayedDevicePixelWidth)) return std::nullopt;
     if (displayedDevicePixelWidth <= picture.width() * kEnlargementTolerance) return std::nullopt;
@@ -50,11 +50,12 @@ std::optional<EditorViewModel::DetailKey> EditorViewModel::wantedDetail(const QR
     const QRectF fraction = visibleFraction.intersected(QRectF(0, 0, 1, 1));
     if (fraction.isEmpty()) return std::nullopt;
     // Whole pixels, outward, within the scaled result.
-    const QRect region = QRect(QPoint(int(std::floor(fraction.left() * scaled.width())),
-                                      int(std::floor(fraction.top() * scaled.height()))),
-                               QPoint(int(std::ceil(fraction.right() * scaled.width())) - 1,
-                                      int(std::ceil(fraction.bottom() * scaled.height())) - 1))
-                             .intersected(QRect(0, 0, int(std::floor(scaled.width())), int(std::floor(scaled.height()))));
+    const QRect region =
+        QRect(QPoint(int(std::floor(fraction.left() * scaled.width())),
+                     int(std::floor(fraction.top() * scaled.height()))),
+              QPoint(int(std::ceil(fraction.right() * scaled.width())) - 1,
+                     int(std::ceil(fraction.bottom() * scaled.height())) - 1))
+            .intersected(QRect(0, 0, int(std::floor(scaled.width())), int(std::floor(scaled.height()))));
     if (region.isEmpty()) return std::nullopt;
     return DetailKey{region, scale, scaled, picture.cacheKey(), loadCounter_};
 }
@@ -76,7 +77,8 @@ void EditorViewModel::requestDetailView(const QRectF& visibleFraction, double di
     detailPending_ = wanted;
     detailSettle_.cancel();
     const DetailKey key = *wanted;
-    detailSettle_ = seams_.scheduler->postDelayed(this, kDetailSettleMilliseconds, [this, key] { startDetailRender(key); });
+    detailSettle_ =
+        seams_.scheduler->postDelayed(this, kDetailSettleMilliseconds, [this, key] { startDetailRender(key); });
 }
 
 void EditorViewModel::startDetailRender(const DetailKey& key) {
@@ -115,10 +117,11 @@ void EditorViewModel::startDetailRender(const DetailKey& key) {
             if (key.loadCounter != self->loadCounter_ || key.pictureKey != self->renderedDisplayImage_.cacheKey())
                 return;
             const QSizeF scaled = key.scaledSize;
-            self->detail_ = DetailView{image,
-                                       QRectF(key.region.x() / scaled.width(), key.region.y() / scaled.height(),
-                                              key.region.width() / scaled.width(), key.region.height() / scaled.height()),
-                                       key.pictureKey, key};
+            self->detail_ =
+                DetailView{image,
+                           QRectF(key.region.x() / scaled.width(), key.region.y() / scaled.height(),
+                                  key.region.width() / scaled.width(), key.region.height() / scaled.height()),
+                           key.pictureKey, key};
             Q_EMIT self->detailViewChanged();
         });
     });
@@ -160,8 +163,8 @@ void EditorViewModel::setFittedCopy(const QImage& image, qint64 pictureKey) {
     QImage leaving = std::exchange(fittedCopy_, image);
     fittedPictureKey_ = pictureKey;
     if (!leaving.isNull())
-        seams_.scheduler->runDetached(TaskPriority::utility,
-                                      [leaving = std::move(leaving)](const TaskHandle&) mutable { leaving = QImage(); });
+        seams_.scheduler->runDetached(
+            TaskPriority::utility, [leaving = std::move(leaving)](const TaskHandle&) mutable { leaving = QImage(); });
     Q_EMIT fittedDisplayImageChanged();
 }
 

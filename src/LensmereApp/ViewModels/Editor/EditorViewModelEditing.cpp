@@ -1,8 +1,8 @@
 // The edit history and the commands that change the edit state of the image in view as a whole:
 // undo and redo, reset, crop mode and ratio presets, the stage's zoom, copying and pasting edits,
 // the presets' entry points (EditorPresets holds them), importing a lookup table and copying the rendered picture.
-#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
+#include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
@@ -25,13 +25,17 @@ qint64 roundedAwayFromZero(double value) {
 }
 
 // A zoom factor the controls may use: finite and above zero.
-bool usableFactor(double factor) { return std::isfinite(factor) && factor > 0; }
+bool usableFactor(double factor) {
+    return std::isfinite(factor) && factor > 0;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // History
 
-void EditorViewModel::pushUndoSnapshot() { pushUndoSnapshot(currentSnapshot()); }
+void EditorViewModel::pushUndoSnapshot() {
+    pushUndoSnapshot(currentSnapshot());
+}
 
 void EditorViewModel::restoreSnapshot(const EditSnapshot& snapshot) {
     // Leaving or re-entering a trim: the masks were made for the other picture and are made again
@@ -175,9 +179,13 @@ void EditorViewModel::pasteCopiedEdits() {
     showToast(S::editsPasted());
 }
 
-void EditorViewModel::saveCurrentAsCustomPreset() { presets_->saveCurrent(); }
+void EditorViewModel::saveCurrentAsCustomPreset() {
+    presets_->saveCurrent();
+}
 
-void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) { presets_->apply(preset); }
+void EditorViewModel::applyCustomPreset(const CustomEditPreset& preset) {
+    presets_->apply(preset);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lookup table, clipboard

@@ -34,14 +34,14 @@ std::optional<ImageExportFormat> formatWritableInPlace(const QString& extension)
 
 bool searchesQualityForBudget(ImageExportFormat format) {
     switch (format) {
-    case ImageExportFormat::jpeg:
-    case ImageExportFormat::heic:
-    case ImageExportFormat::avif:
-    case ImageExportFormat::webp:
-    case ImageExportFormat::jxl:
-        return true;
-    default:
-        return false;
+        case ImageExportFormat::jpeg:
+        case ImageExportFormat::heic:
+        case ImageExportFormat::avif:
+        case ImageExportFormat::webp:
+        case ImageExportFormat::jxl:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -57,8 +57,8 @@ struct Superseded {};
 std::optional<qint64> estimateSize(const ImageExportService& exporter, const QImage& image, ImageExportOptions options,
                                    const std::optional<ImageRawProperties>& metadata,
                                    const std::function<bool()>& superseded) {
-    const bool budget = options.targetMaxFileSizeKB && *options.targetMaxFileSizeKB >= 8 &&
-                        searchesQualityForBudget(options.format);
+    const bool budget =
+        options.targetMaxFileSizeKB && *options.targetMaxFileSizeKB >= 8 && searchesQualityForBudget(options.format);
     if (!budget) return exporter.estimateEncodedByteSize(image, options, metadata);
     try {
         QImage prepared = image;
@@ -114,8 +114,8 @@ std::optional<QImage> EditorViewModel::cachedFullResolutionOutput() {
 ImageExportOptions EditorViewModel::exportRequest() const {
     ImageExportOptions request = exportOptions_;
     request.quality = std::clamp(request.quality, 0.0, 1.0);
-    request.targetWidth = std::clamp<qint64>(request.targetWidth, ExportSheetPresenter::kMinimumSide,
-                                             ExportSheetPresenter::kMaximumSide);
+    request.targetWidth =
+        std::clamp<qint64>(request.targetWidth, ExportSheetPresenter::kMinimumSide, ExportSheetPresenter::kMaximumSide);
     request.targetHeight = std::clamp<qint64>(request.targetHeight, ExportSheetPresenter::kMinimumSide,
                                               ExportSheetPresenter::kMaximumSide);
     request.targetMaxFileSizeKB = exportTargetMaxKBEnabled_
@@ -145,67 +145,70 @@ void EditorViewModel::withFullResolutionOutput(std::function<void(std::optional<
         FullResolutionInputs inputs;
         std::shared_ptr<PendingFullDecode> decode;
     };
-    auto plan = std::make_shared<Plan>(Plan{currentTicket(), currentSnapshot(), fullResolutionInputs(), pendingFullDecode()});
+    auto plan =
+        std::make_shared<Plan>(Plan{currentTicket(), currentSnapshot(), fullResolutionInputs(), pendingFullDecode()});
     std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
     QPointer<EditorViewModel> weak(this);
-    seams_.scheduler->runJob(
-        TaskPriority::userInitiated, weak.data(),
-        [plan, rendering, weak, then = std::move(then), dropped = std::move(dropped)](const TaskHandle&) -> Scheduler::Landing {
-            const FullResolutionInputs inputs = withDecodedSource(plan->inputs, plan->decode);
-            auto rendered = std::make_shared<FullResolutionRender>(renderFullResolution(*rendering, inputs));
-            return [plan, rendered, weak, then, dropped] {
-                if (!weak) return;
-                EditorViewModel& self = *weak;
-                if (self.currentTicket() != plan->ticket) {
-                    if (dropped) dropped();
-                    return;
-                }
-                self.takeAwaitedFullDecode(plan->decode);
-                if (!rendered->generatedMask.isNull() && self.fullSubjectMaskCG_.isNull() &&
-                    self.bgSettings_ == plan->inputs.background)
-                    self.fullSubjectMaskCG_ = rendered->generatedMask;
-                ++self.fullRenderCount_;
-                self.lastFullRenderFailed_ = rendered->failed;
-                std::optional<QImage> image = rendered->image;
-                if (!image || image->isNull()) {
-                    self.fullRenderCacheKey_.reset();
-                    self.fullRenderCache_ = QImage();
-                    then(std::nullopt);
-                    return;
-                }
-                // Kept for the edit state it was made of; taken after the mask it may have made.
-                if (self.currentSnapshot() == plan->snapshot) {
-                    self.fullRenderCacheKey_ = self.fullRenderKey();
-                    self.fullRenderCache_ = *image;
-                }
-                then(std::move(image));
-            };
-        });
+    seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
+                             [plan, rendering, weak, then = std::move(then),
+                              dropped = std::move(dropped)](const TaskHandle&) -> Scheduler::Landing {
+                                 const FullResolutionInputs inputs = withDecodedSource(plan->inputs, plan->decode);
+                                 auto rendered =
+                                     std::make_shared<FullResolutionRender>(renderFullResolution(*rendering, inputs));
+                                 return [plan, rendered, weak, then, dropped] {
+                                     if (!weak) return;
+                                     EditorViewModel& self = *weak;
+                                     if (self.currentTicket() != plan->ticket) {
+                                         if (dropped) dropped();
+                                         return;
+                                     }
+                                     self.takeAwaitedFullDecode(plan->decode);
+                                     if (!rendered->generatedMask.isNull() && self.fullSubjectMaskCG_.isNull() &&
+                                         self.bgSettings_ == plan->inputs.background)
+                                         self.fullSubjectMaskCG_ = rendered->generatedMask;
+                                     ++self.fullRenderCount_;
+                                     self.lastFullRenderFailed_ = rendered->failed;
+                                     std::optional<QImage> image = rendered->image;
+                                     if (!image || image->isNull()) {
+                                         self.fullRenderCacheKey_.reset();
+                                         self.fullRenderCache_ = QImage();
+                                         then(std::nullopt);
+                                         return;
+                                     }
+                                     // Kept for the edit state it was made of; taken after the mask it may have made.
+                                     if (self.currentSnapshot() == plan->snapshot) {
+                                         self.fullRenderCacheKey_ = self.fullRenderKey();
+                                         self.fullRenderCache_ = *image;
+                                     }
+                                     then(std::move(image));
+                                 };
+                             });
 }
 
 void EditorViewModel::runOutputWrite(std::function<void()> write, std::function<void(std::optional<QString>)> landed,
                                      std::function<void()> dropped) {
     const ImageTicket ticket = currentTicket();
     QPointer<EditorViewModel> weak(this);
-    seams_.scheduler->runJob(TaskPriority::userInitiated, weak.data(),
-                             [=, write = std::move(write)](const TaskHandle&) -> Scheduler::Landing {
-                                 std::optional<QString> error;
-                                 try {
-                                     write();
-                                 } catch (const std::exception& e) {
-                                     error = QString::fromUtf8(e.what());
-                                 } catch (...) {
-                                     error = JobSummary::failure(std::current_exception()).mid(JobSummary::failureMark.size());
-                                 }
-                                 return [=] {
-                                     if (!weak) return;
-                                     if (weak->currentTicket() != ticket) {
-                                         if (dropped) dropped();
-                                         return;
-                                     }
-                                     landed(error);
-                                 };
-                             });
+    seams_.scheduler->runJob(
+        TaskPriority::userInitiated, weak.data(),
+        [=, write = std::move(write)](const TaskHandle&) -> Scheduler::Landing {
+            std::optional<QString> error;
+            try {
+                write();
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = JobSummary::failure(std::current_exception()).mid(JobSummary::failureMark.size());
+            }
+            return [=] {
+                if (!weak) return;
+                if (weak->currentTicket() != ticket) {
+                    if (dropped) dropped();
+                    return;
+                }
+                landed(error);
+            };
+        });
 }
 
 void EditorViewModel::saveInPlace() {

@@ -16,9 +16,13 @@ namespace {
 
 constexpr int kTrimMarginPixels = 10;
 
-QString durationText(const QElapsedTimer& timer) { return QString::asprintf("%.1fs", double(timer.elapsed()) / 1000.0); }
+QString durationText(const QElapsedTimer& timer) {
+    return QString::asprintf("%.1fs", double(timer.elapsed()) / 1000.0);
+}
 
-QString describe(const std::exception_ptr& error) { return JobSummary::failure(error).mid(JobSummary::failureMark.size()); }
+QString describe(const std::exception_ptr& error) {
+    return JobSummary::failure(error).mid(JobSummary::failureMark.size());
+}
 
 }  // namespace
 
@@ -28,7 +32,9 @@ QString describe(const std::exception_ptr& error) { return JobSummary::failure(e
 void EditorViewModel::applyOrRecomputeBackgroundStudio() {
     const QImage full = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
     if (full.isNull()) return;
-    const QImage preview = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_ : !previewBaseCG_.isNull() ? previewBaseCG_ : full;
+    const QImage preview = !trimmedPreviewCG_.isNull() ? trimmedPreviewCG_
+                           : !previewBaseCG_.isNull()  ? previewBaseCG_
+                                                       : full;
     const BackgroundStudioSettings settings = bgSettings_;
     const ImageTicket ticket = currentTicket();
     setIsProcessingAI(true);
@@ -68,26 +74,29 @@ void EditorViewModel::applyOrRecomputeBackgroundStudio() {
         }
         scheduler->post(weak.data(), [=]() mutable {
             if (!weak) return;
-            deliverToCurrentImage(weak->currentTicket(), TicketedResult<Masks>{ticket, masks}, [&](Masks m) {
-                if (!m.error.isEmpty()) {
-                    weak->showToast(m.error, true);
-                    return;
-                }
-                weak->pushUndoSnapshot(weak->currentSnapshot());
-                weak->setSubjectMasks(m.full, m.preview);
-                BackgroundStudioSettings next = weak->bgSettings_;
-                next.enabled = true;
-                weak->setBgSettings(next);
-                if (!m.composite.isNull())
-                    weak->preparedComposite_ = {m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown};
-                if (next.fillStyle == BackgroundFillStyle::transparent) {
-                    ImageExportOptions options = weak->exportOptions_;
-                    options.format = ImageExportFormat::png;
-                    weak->setExportOptions(options);
-                }
-                weak->refreshPreview();
-                weak->showToast(S::bgRemoved(), false);
-            }, [&] { weak->setIsProcessingAI(false); });
+            deliverToCurrentImage(
+                weak->currentTicket(), TicketedResult<Masks>{ticket, masks},
+                [&](Masks m) {
+                    if (!m.error.isEmpty()) {
+                        weak->showToast(m.error, true);
+                        return;
+                    }
+                    weak->pushUndoSnapshot(weak->currentSnapshot());
+                    weak->setSubjectMasks(m.full, m.preview);
+                    BackgroundStudioSettings next = weak->bgSettings_;
+                    next.enabled = true;
+                    weak->setBgSettings(next);
+                    if (!m.composite.isNull())
+                        weak->preparedComposite_ = {m.composite, preview.cacheKey(), m.preview.cacheKey(), m.shown};
+                    if (next.fillStyle == BackgroundFillStyle::transparent) {
+                        ImageExportOptions options = weak->exportOptions_;
+                        options.format = ImageExportFormat::png;
+                        weak->setExportOptions(options);
+                    }
+                    weak->refreshPreview();
+                    weak->showToast(S::bgRemoved(), false);
+                },
+                [&] { weak->setIsProcessingAI(false); });
         });
     });
 }
@@ -115,8 +124,7 @@ void EditorViewModel::autoTrimTransparentBorders() {
             const QImage full = *rendered;
             std::shared_ptr<PreviewRendering> rendering = seams_.previewRendering;
             seams_.scheduler->runJob(
-                TaskPriority::userInitiated, weak.data(),
-                [=](const TaskHandle&) -> Scheduler::Landing {
+                TaskPriority::userInitiated, weak.data(), [=](const TaskHandle&) -> Scheduler::Landing {
                     const QImage trimmed = rendering->trimTransparentBorders(full, kTrimMarginPixels);
                     const int width = std::min(trimmed.width(), kPreviewMaxPixelSize);
                     const int height = std::max<int>(
@@ -263,7 +271,8 @@ void EditorViewModel::startEyedropper(EyedropperPurpose purpose) {
 
 void EditorViewModel::sampleColorAt(const NormalizedPoint& point) {
     const bool keyColour = eyedropperPurpose_ == EyedropperPurpose::pickBackgroundKeyColor;
-    const QImage image = keyColour ? (!previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_) : renderedDisplayImage_;
+    const QImage image =
+        keyColour ? (!previewBaseCG_.isNull() ? previewBaseCG_ : originalSourceCG_) : renderedDisplayImage_;
     if (image.isNull()) return;
     const std::optional<SampledColor> sample = colorSampler_->sampleColor(image, point.x, point.y);
     if (!sample) return;
@@ -349,7 +358,8 @@ void EditorViewModel::saveEditedMetadataToFile() {
     bool acceptable = std::isfinite(edited.dateShiftSeconds);
     for (const QString& field : {edited.title, edited.caption, edited.author, edited.copyright})
         acceptable = acceptable && acceptableField(field);
-    for (const QString& keyword : edited.keywords) acceptable = acceptable && acceptableField(keyword);
+    for (const QString& keyword : edited.keywords)
+        acceptable = acceptable && acceptableField(keyword);
     if (!acceptable) {
         setMetadataActionSummary(JobSummary::failure(OutputTexts::metadataFieldRefused()));
         showToast(OutputTexts::metadataFieldRefused(), true);

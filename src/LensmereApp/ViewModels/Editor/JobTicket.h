@@ -6,8 +6,8 @@
 // work nobody will see, and the landing on the main thread drops a result that is not `isCurrent`.
 // Copies share the token. Value type; the token is safe from any thread, the rest is compared on the
 // main thread.
-#include "LensmereApp/ViewModels/Editor/LongJobConvention.h"
 #include "KestKit/Utilities/KestCancelToken.h"
+#include "LensmereApp/ViewModels/Editor/LongJobConvention.h"
 
 struct JobTicket {
     ImageTicket image;

@@ -17,9 +17,15 @@ inline const QString successMark = QStringLiteral("✓ ");
 inline const QString failureMark = QStringLiteral("✕ ");
 inline const QString nothingMark = QStringLiteral("⚠ ");
 
-inline QString success(const QString& words) { return successMark + words; }
-inline QString nothingToProcess(const QString& words) { return nothingMark + words; }
-inline QString failure(const QString& description) { return failureMark + description; }
+inline QString success(const QString& words) {
+    return successMark + words;
+}
+inline QString nothingToProcess(const QString& words) {
+    return nothingMark + words;
+}
+inline QString failure(const QString& description) {
+    return failureMark + description;
+}
 // The exception's description (what()); a job that throws something else says so plainly.
 QString failure(const std::exception_ptr& error);
 }  // namespace JobSummary

@@ -2,10 +2,10 @@
 
 #include "KestKit/Utilities/KestAtomicFile.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <sys/stat.h>
 
 QString ExclusiveOutputFile::numberedName(const QString& baseName, const QString& extension, int n) {
     const QString stem = n <= 1 ? baseName : baseName + QLatin1Char('-') + QString::number(n);

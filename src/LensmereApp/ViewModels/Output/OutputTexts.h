@@ -9,9 +9,13 @@
 
 namespace OutputTexts {
 
-inline QString n(qint64 value) { return QString::number(value); }
+inline QString n(qint64 value) {
+    return QString::number(value);
+}
 
-inline QString progress(int done, int total) { return n(done) + QStringLiteral(" / ") + n(total); }
+inline QString progress(int done, int total) {
+    return n(done) + QStringLiteral(" / ") + n(total);
+}
 
 inline QString fullRenderFailed() {
     return S::fullRenderFailed();
@@ -29,8 +33,7 @@ inline QString noBatchMatches() {
 }
 // "✓" only when every file of the run was written; otherwise "⚠" with the number that failed.
 inline QString batchResult(int exported, int total, const QString& folder, const QString& elapsed) {
-    if (exported == total)
-        return S::batchExported({n(exported), n(total), folder, elapsed});
+    if (exported == total) return S::batchExported({n(exported), n(total), folder, elapsed});
     return S::batchExportedWithFailures({n(exported), n(total), folder, elapsed, n(total - exported)});
 }
 
@@ -42,8 +45,12 @@ inline QString contactSheetDetail(int pages, int images, int files) {
     if (files > 0) return S::contactSheetPageFiles({n(pages), n(images), n(files)});
     return S::contactSheetPages({n(pages), n(images)});
 }
-inline QString albumDetail(int images) { return S::albumPages({n(images)}); }
-inline QString stripDetail(int width, int height) { return n(width) + " × " + n(height) + " px"; }
+inline QString albumDetail(int images) {
+    return S::albumPages({n(images)});
+}
+inline QString stripDetail(int width, int height) {
+    return n(width) + " × " + n(height) + " px";
+}
 
 inline QString renaming() {
     return S::renamingFiles();
@@ -78,7 +85,9 @@ inline QString textExtracted(int lines, const QString& elapsed) {
 inline QString textCopied() {
     return S::textCopied();
 }
-inline QString copied(const QString& text) { return S::valueCopied({text}); }
+inline QString copied(const QString& text) {
+    return S::valueCopied({text});
+}
 inline QString metadataCleaned(qint64 count) {
     return S::metadataCleaned({n(count)});
 }

@@ -18,10 +18,12 @@ KestDecodeFailure ImageLoading::decodeFailure(const QString& path, std::optional
     return KestImageLoader::load(path, {.maxPixelSize = maxPixelSize}).failure;
 }
 
-bool ServiceImageLoading::isSupportedImage(const QString& path) const { return browser_.isSupportedImage(path); }
+bool ServiceImageLoading::isSupportedImage(const QString& path) const {
+    return browser_.isSupportedImage(path);
+}
 
 FolderBrowserService::SiblingImages ServiceImageLoading::siblingImages(const QString& path,
-                                                                      bool includeSubfolders) const {
+                                                                       bool includeSubfolders) const {
     return browser_.siblingImages(path, includeSubfolders);
 }
 
@@ -34,7 +36,9 @@ std::optional<ImageDocumentInfo> ServiceImageLoading::readDocumentInfo(const QSt
     return browser_.readDocumentInfo(path);
 }
 
-ExifMetadataReport ServiceImageLoading::inspect(const QString& path) const { return metadata_.inspect(path); }
+ExifMetadataReport ServiceImageLoading::inspect(const QString& path) const {
+    return metadata_.inspect(path);
+}
 
 QImage ServiceImageLoading::loadOrientedImage(const QString& path, std::optional<int> maxPixelSize) const {
     const ReleaseThreadBuffers release;

@@ -6,11 +6,11 @@
 //
 // Threading: implementations are safe from any thread (the editor decodes on its pools).
 // Failure: nothing throws; see FolderBrowserService and ImageMetadataService.
+#include "KestImageCore/Decode/KestDecodeFailure.h"
 #include "LensmereCore/Models/ExifMetadataReport.h"
 #include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
-#include "KestImageCore/Decode/KestDecodeFailure.h"
 
 #include <QHash>
 #include <QImage>

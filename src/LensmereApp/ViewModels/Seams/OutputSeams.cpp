@@ -8,13 +8,13 @@
 #include <QDBusMessage>
 #include <QEventLoop>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -42,12 +42,17 @@ void answer(std::function<void(std::optional<QString>)>& pending, bool accepted,
 }
 }  // namespace
 
-void WindowSavePanels::finishSavePanel(bool accepted, const QUrl& url) { answer(pendingSave_, accepted, url); }
-void WindowSavePanels::finishFolderPanel(bool accepted, const QUrl& url) { answer(pendingFolder_, accepted, url); }
+void WindowSavePanels::finishSavePanel(bool accepted, const QUrl& url) {
+    answer(pendingSave_, accepted, url);
+}
+void WindowSavePanels::finishFolderPanel(bool accepted, const QUrl& url) {
+    answer(pendingFolder_, accepted, url);
+}
 
 QRect PrintLayout::placement(QSize picture, QRect page) {
     if (picture.isEmpty() || page.isEmpty()) return QRect(page.topLeft(), QSize(0, 0));
-    const double scale = std::min({1.0, double(page.width()) / picture.width(), double(page.height()) / picture.height()});
+    const double scale =
+        std::min({1.0, double(page.width()) / picture.width(), double(page.height()) / picture.height()});
     const int width = std::max(1, int(std::lround(picture.width() * scale)));
     const int height = std::max(1, int(std::lround(picture.height() * scale)));
     return QRect(page.x() + (page.width() - width) / 2, page.y() + (page.height() - height) / 2, width, height);
@@ -65,7 +70,8 @@ bool ImagePrinter::print(QPrinter& printer, const QImage& picture) const {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const double devicePerPoint = printer.resolution() / 72.0;
-    const QSize inDevice(int(std::lround(picture.width() * devicePerPoint)), int(std::lround(picture.height() * devicePerPoint)));
+    const QSize inDevice(int(std::lround(picture.width() * devicePerPoint)),
+                         int(std::lround(picture.height() * devicePerPoint)));
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(PrintLayout::placement(inDevice, page), picture);
@@ -137,7 +143,8 @@ std::optional<bool> DesktopScreenCapture::captureThroughPortal(const QString& ta
     // The request object's path is known before the call, so the answer cannot be missed.
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
+    const QString requestPath =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') + token;
     PortalResponse answer;
     QEventLoop loop;
     QObject::connect(&answer, &PortalResponse::finished, &loop, &QEventLoop::quit);

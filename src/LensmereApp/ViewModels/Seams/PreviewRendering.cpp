@@ -53,7 +53,8 @@ int injectedPreviewDelayMs() {
 ImageRenderResult ServicePreviewRendering::render(const QImage& source, const EditAdjustments& adjustments,
                                                   bool includeCrop, const KestCancelToken& token) const {
     KestThreadCheck::assertNotGuiThread("The preview render");
-    for (int waited = 0; waited < injectedPreviewDelayMs() && !token.isCancelled(); waited += 10) QThread::msleep(10);
+    for (int waited = 0; waited < injectedPreviewDelayMs() && !token.isCancelled(); waited += 10)
+        QThread::msleep(10);
     return engine_->render(source, adjustments, includeCrop, ImageRenderView(), token);
 }
 

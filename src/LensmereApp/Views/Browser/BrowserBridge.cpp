@@ -1,8 +1,8 @@
 #include "LensmereApp/Views/Browser/BrowserBridge.h"
 
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/Presenters/Browser/BrowserPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
@@ -13,7 +13,6 @@
 #include <numeric>
 
 namespace {
-
 
 const QList<int> kMarkRoles{BrowserItemModel::IsFavoriteRole, BrowserItemModel::StarCountRole,
                             BrowserItemModel::ColorLabelRole, BrowserItemModel::LabelColorRole,
@@ -28,12 +27,15 @@ BrowserBridge::BrowserBridge(QObject* parent)
 
 BrowserBridge::~BrowserBridge() = default;
 
-QObject* BrowserBridge::viewModelObject() const { return vm_.data(); }
+QObject* BrowserBridge::viewModelObject() const {
+    return vm_.data();
+}
 
 void BrowserBridge::setViewModelObject(QObject* viewModel) {
     auto* vm = qobject_cast<EditorViewModel*>(viewModel);
     if (vm == vm_) return;
-    for (const auto& c : connections_) disconnect(c);
+    for (const auto& c : connections_)
+        disconnect(c);
     connections_.clear();
     vm_ = vm;
     thumbnailRevisions_.clear();
@@ -43,7 +45,9 @@ void BrowserBridge::setViewModelObject(QObject* viewModel) {
     Q_EMIT textsChanged();
 }
 
-void BrowserBridge::setFileManagerReveal(std::shared_ptr<FileManagerReveal> reveal) { reveal_ = std::move(reveal); }
+void BrowserBridge::setFileManagerReveal(std::shared_ptr<FileManagerReveal> reveal) {
+    reveal_ = std::move(reveal);
+}
 
 void BrowserBridge::connectViewModel() {
     if (!vm_) return;
@@ -142,11 +146,19 @@ void BrowserBridge::syncProvider() {
 
 // --- reads ---
 
-int BrowserBridge::currentIndex() const { return vm_ ? vm_->currentIndex() : 0; }
-int BrowserBridge::folderCount() const { return vm_ ? int(vm_->folderImages().size()) : 0; }
+int BrowserBridge::currentIndex() const {
+    return vm_ ? vm_->currentIndex() : 0;
+}
+int BrowserBridge::folderCount() const {
+    return vm_ ? int(vm_->folderImages().size()) : 0;
+}
 
-bool BrowserBridge::hasFacts() const { return vm_ && vm_->documentInfo().has_value(); }
-QString BrowserBridge::factsFileName() const { return hasFacts() ? vm_->documentInfo()->fileName : QString(); }
+bool BrowserBridge::hasFacts() const {
+    return vm_ && vm_->documentInfo().has_value();
+}
+QString BrowserBridge::factsFileName() const {
+    return hasFacts() ? vm_->documentInfo()->fileName : QString();
+}
 
 QString BrowserBridge::positionLine() const {
     if (!hasFacts()) return {};
@@ -155,7 +167,9 @@ QString BrowserBridge::positionLine() const {
                                                    info.formattedFileSize());
 }
 
-QString BrowserBridge::searchText() const { return vm_ ? vm_->gridSearchText() : QString(); }
+QString BrowserBridge::searchText() const {
+    return vm_ ? vm_->gridSearchText() : QString();
+}
 QString BrowserBridge::counterText() const {
     return BrowserPresenter::gridCounter(int(grid_.indices().size()), folderCount());
 }
@@ -165,10 +179,18 @@ QString BrowserBridge::favoritesChipText() const {
     return BrowserPresenter::favouritesChipText(count, vm_ ? vm_->language() : AppLanguage::current());
 }
 
-bool BrowserBridge::includeSubfolders() const { return vm_ && vm_->includeSubfolders(); }
-bool BrowserBridge::showFavoritesOnly() const { return vm_ && vm_->showFavoritesOnly(); }
-int BrowserBridge::gridMinRating() const { return vm_ ? vm_->gridMinRating() : 0; }
-int BrowserBridge::gridColorFilter() const { return vm_ ? int(vm_->gridColorFilter()) : 0; }
+bool BrowserBridge::includeSubfolders() const {
+    return vm_ && vm_->includeSubfolders();
+}
+bool BrowserBridge::showFavoritesOnly() const {
+    return vm_ && vm_->showFavoritesOnly();
+}
+int BrowserBridge::gridMinRating() const {
+    return vm_ ? vm_->gridMinRating() : 0;
+}
+int BrowserBridge::gridColorFilter() const {
+    return vm_ ? int(vm_->gridColorFilter()) : 0;
+}
 
 int BrowserBridge::sortOrderIndex() const {
     if (!vm_) return 0;
@@ -181,14 +203,16 @@ int BrowserBridge::sortOrderIndex() const {
 QStringList BrowserBridge::ratingChipTexts() const {
     const AppLanguage language = vm_ ? vm_->language() : AppLanguage::current();
     QStringList out;
-    for (int n = 0; n <= 5; ++n) out << BrowserPresenter::ratingChipText(n, language);
+    for (int n = 0; n <= 5; ++n)
+        out << BrowserPresenter::ratingChipText(n, language);
     return out;
 }
 
 QStringList BrowserBridge::sortOrderNames() const {
     const AppLanguage language = vm_ ? vm_->language() : AppLanguage::current();
     QStringList out;
-    for (FolderSortOrder order : allCases<FolderSortOrder>()) out << S::sortOrderName(order, language);
+    for (FolderSortOrder order : allCases<FolderSortOrder>())
+        out << S::sortOrderName(order, language);
     return out;
 }
 
@@ -210,20 +234,28 @@ QString BrowserBridge::searchPlaceholder() const {
 QString BrowserBridge::subfoldersText() const {
     return S::includeSubfolders(vm_ ? vm_->language() : AppLanguage::current());
 }
-QString BrowserBridge::revealText() const { return S::revealInFinder(vm_ ? vm_->language() : AppLanguage::current()); }
-QString BrowserBridge::trashText() const { return S::moveToTrash(vm_ ? vm_->language() : AppLanguage::current()); }
+QString BrowserBridge::revealText() const {
+    return S::revealInFinder(vm_ ? vm_->language() : AppLanguage::current());
+}
+QString BrowserBridge::trashText() const {
+    return S::moveToTrash(vm_ ? vm_->language() : AppLanguage::current());
+}
 
 QString BrowserBridge::pathAt(int folderIndex) const {
     if (!vm_ || folderIndex < 0 || folderIndex >= vm_->folderImages().size()) return {};
     return vm_->folderImages()[folderIndex];
 }
 
-QString BrowserBridge::keyOf(const QString& path) const { return FolderBrowserService::standardizedPath(path); }
+QString BrowserBridge::keyOf(const QString& path) const {
+    return FolderBrowserService::standardizedPath(path);
+}
 
 bool BrowserBridge::isFavorite(const QString& path) const {
     return vm_ && !path.isEmpty() && vm_->favoritePaths().contains(keyOf(path));
 }
-int BrowserBridge::rating(const QString& path) const { return vm_ ? vm_->photoRatings().value(keyOf(path), 0) : 0; }
+int BrowserBridge::rating(const QString& path) const {
+    return vm_ ? vm_->photoRatings().value(keyOf(path), 0) : 0;
+}
 int BrowserBridge::colorLabel(const QString& path) const {
     return vm_ ? int(vm_->photoColorLabels().value(keyOf(path), PhotoColorLabel::none)) : 0;
 }
@@ -241,7 +273,9 @@ QString BrowserBridge::thumbnailSource(const QString& path, int cornerRadius) co
     return ThumbnailImageProvider::sourceFor(path, *it, cornerRadius);
 }
 
-QColor BrowserBridge::labelColor(int label) const { return BrowserPresenter::labelColour(PhotoColorLabel(label)); }
+QColor BrowserBridge::labelColor(int label) const {
+    return BrowserPresenter::labelColour(PhotoColorLabel(label));
+}
 
 QVariantMap BrowserBridge::gridColumns(double contentWidth) const {
     const BrowserPresenter::GridColumns columns = BrowserPresenter::gridColumns(contentWidth);

@@ -12,6 +12,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Browser/BrowserItemModel.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QHash>
 #include <QObject>
@@ -20,7 +21,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 

@@ -17,37 +17,49 @@ QVariant BrowserItemModel::data(const QModelIndex& index, int role) const {
     const int folderIndex = indices_[index.row()];
     const QString path = bridge_->pathAt(folderIndex);
     switch (role) {
-    case FolderIndexRole: return folderIndex;
-    case PathRole: return path;
-    case FileNameRole: return QFileInfo(path).fileName();
-    case IsCurrentRole: return folderIndex == bridge_->currentIndex();
-    case IsFavoriteRole: return bridge_->isFavorite(path);
-    case StarCountRole: return BrowserPresenter::starCount(bridge_->rating(path));
-    case ColorLabelRole: return bridge_->colorLabel(path);
-    case LabelColorRole: return bridge_->labelColor(bridge_->colorLabel(path));
-    case FocusScoreRole: return bridge_->focusScore(path).value_or(-1);
-    case FocusTextRole: {
-        const std::optional<int> score = bridge_->focusScore(path);
-        return score ? BrowserPresenter::focusBadgeText(*score) : QString();
-    }
-    case FocusGreenRole: {
-        const std::optional<int> score = bridge_->focusScore(path);
-        return score && BrowserPresenter::focusBadgeIsGreen(*score);
-    }
-    case StripSourceRole: return bridge_->thumbnailSource(path, 7);
-    case GridSourceRole: return bridge_->thumbnailSource(path, 10);
-    default: return {};
+        case FolderIndexRole:
+            return folderIndex;
+        case PathRole:
+            return path;
+        case FileNameRole:
+            return QFileInfo(path).fileName();
+        case IsCurrentRole:
+            return folderIndex == bridge_->currentIndex();
+        case IsFavoriteRole:
+            return bridge_->isFavorite(path);
+        case StarCountRole:
+            return BrowserPresenter::starCount(bridge_->rating(path));
+        case ColorLabelRole:
+            return bridge_->colorLabel(path);
+        case LabelColorRole:
+            return bridge_->labelColor(bridge_->colorLabel(path));
+        case FocusScoreRole:
+            return bridge_->focusScore(path).value_or(-1);
+        case FocusTextRole: {
+            const std::optional<int> score = bridge_->focusScore(path);
+            return score ? BrowserPresenter::focusBadgeText(*score) : QString();
+        }
+        case FocusGreenRole: {
+            const std::optional<int> score = bridge_->focusScore(path);
+            return score && BrowserPresenter::focusBadgeIsGreen(*score);
+        }
+        case StripSourceRole:
+            return bridge_->thumbnailSource(path, 7);
+        case GridSourceRole:
+            return bridge_->thumbnailSource(path, 10);
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> BrowserItemModel::roleNames() const {
     return {
-        {FolderIndexRole, "folderIndex"},   {PathRole, "path"},
-        {FileNameRole, "fileName"},         {IsCurrentRole, "isCurrent"},
-        {IsFavoriteRole, "isFavorite"},     {StarCountRole, "starCount"},
-        {ColorLabelRole, "colorLabel"},     {LabelColorRole, "labelColor"},
-        {FocusScoreRole, "focusScore"},     {FocusTextRole, "focusText"},
-        {FocusGreenRole, "focusGreen"},     {StripSourceRole, "stripSource"},
+        {FolderIndexRole, "folderIndex"}, {PathRole, "path"},
+        {FileNameRole, "fileName"},       {IsCurrentRole, "isCurrent"},
+        {IsFavoriteRole, "isFavorite"},   {StarCountRole, "starCount"},
+        {ColorLabelRole, "colorLabel"},   {LabelColorRole, "labelColor"},
+        {FocusScoreRole, "focusScore"},   {FocusTextRole, "focusText"},
+        {FocusGreenRole, "focusGreen"},   {StripSourceRole, "stripSource"},
         {GridSourceRole, "gridSource"},
     };
 }
@@ -76,7 +88,8 @@ void BrowserItemModel::setIndices(const QList<int>& next) {
         }
         if (!haveNew || (haveOld && indices_[row] < next[j])) {
             qsizetype end = row;
-            while (end < indices_.size() && (!haveNew || indices_[end] < next[j])) ++end;
+            while (end < indices_.size() && (!haveNew || indices_[end] < next[j]))
+                ++end;
             const int count = int(end - row);
             beginRemoveRows({}, row, row + count - 1);
             indices_.remove(row, count);
@@ -84,7 +97,8 @@ void BrowserItemModel::setIndices(const QList<int>& next) {
             continue;
         }
         qsizetype end = j;
-        while (end < next.size() && (!haveOld || next[end] < indices_[row])) ++end;
+        while (end < next.size() && (!haveOld || next[end] < indices_[row]))
+            ++end;
         const int count = int(end - j);
         beginInsertRows({}, row, row + count - 1);
         indices_.insert(row, count, 0);

@@ -6,12 +6,12 @@
 // A change of the shown indices is applied as removals and insertions of the runs that changed, never as a
 // reset, so a search keystroke keeps the delegates of the cards that still pass.
 // Main thread only.
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 class BrowserBridge;
 

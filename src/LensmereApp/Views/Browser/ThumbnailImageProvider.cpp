@@ -3,8 +3,8 @@
 #include "KestImageCore/Decode/KestImageSource.h"
 #include "KestKit/Utilities/KestParallel.h"
 
-#include <QFileInfo>
 #include <vips/vips.h>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -88,8 +88,10 @@ QImage fill(const QImage& image, QSize size) {
     if (image.isNull()) return image;
     if (size.width() <= 0 && size.height() <= 0) return image;
     // One side open: keep the picture's aspect ratio.
-    if (size.width() <= 0) size.setWidth(std::max(1, int(std::lround(double(size.height()) * image.width() / image.height()))));
-    if (size.height() <= 0) size.setHeight(std::max(1, int(std::lround(double(size.width()) * image.height() / image.width()))));
+    if (size.width() <= 0)
+        size.setWidth(std::max(1, int(std::lround(double(size.height()) * image.width() / image.height()))));
+    if (size.height() <= 0)
+        size.setHeight(std::max(1, int(std::lround(double(size.width()) * image.height() / image.width()))));
     size = size.boundedTo(QSize(2048, 2048));
     const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     const QRect crop((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2, size.width(),
@@ -114,7 +116,9 @@ class ThumbnailResponse final : public QQuickImageResponse {
 public:
     ThumbnailResponse(ThumbnailImageProvider* provider, QString id, QSize requestedSize)
         : provider_(provider), id_(std::move(id)), requestedSize_(requestedSize) {}
-    QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(image_); }
+    QQuickTextureFactory* textureFactory() const override {
+        return QQuickTextureFactory::textureFactoryForImage(image_);
+    }
     QString errorString() const override { return error_; }
     void cancel() override { cancelled_.store(true); }
 
@@ -165,7 +169,9 @@ ThumbnailImageProvider::ThumbnailImageProvider(qint64 byteBound)
     : cache_(std::make_shared<ThumbnailCache>(byteBound)) {}
 
 // Requests still running use the provider.
-ThumbnailImageProvider::~ThumbnailImageProvider() { requests_.wait(); }
+ThumbnailImageProvider::~ThumbnailImageProvider() {
+    requests_.wait();
+}
 
 QQuickImageResponse* ThumbnailImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize) {
     auto* response = new ThumbnailResponse(this, id, requestedSize);

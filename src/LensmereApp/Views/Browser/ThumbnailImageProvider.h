@@ -93,6 +93,7 @@ private:
 };
 
 // Installs the provider on an engine (which owns it) and returns it.
-ThumbnailImageProvider* installThumbnailProvider(QQmlEngine* engine, qint64 byteBound = ThumbnailImageProvider::kDefaultByteBound);
+ThumbnailImageProvider* installThumbnailProvider(QQmlEngine* engine,
+                                                 qint64 byteBound = ThumbnailImageProvider::kDefaultByteBound);
 // The provider installed on the engine of `object`'s QML context, if any.
 ThumbnailImageProvider* thumbnailProviderFor(const QObject* object);

@@ -6,9 +6,15 @@ ViewModelRelay::ViewModelRelay(QList<Signal> relayed, QObject* parent) : QObject
     relayed_.append(&EditorViewModel::languageChanged);
 }
 
-QObject* ViewModelRelay::viewModel() const { return vm_.data(); }
-EditorViewModel* ViewModelRelay::vm() const { return vm_.data(); }
-AppLanguage ViewModelRelay::language() const { return vm_ ? vm_->language() : AppLanguage(); }
+QObject* ViewModelRelay::viewModel() const {
+    return vm_.data();
+}
+EditorViewModel* ViewModelRelay::vm() const {
+    return vm_.data();
+}
+AppLanguage ViewModelRelay::language() const {
+    return vm_ ? vm_->language() : AppLanguage();
+}
 
 void ViewModelRelay::relayChange() {
     beforeRelay();
@@ -21,7 +27,8 @@ void ViewModelRelay::setViewModel(QObject* viewModel) {
     if (vm_) disconnect(vm_, nullptr, this, nullptr);
     vm_ = model;
     if (vm_) {
-        for (Signal signal : relayed_) connect(vm_, signal, this, &ViewModelRelay::relayChange);
+        for (Signal signal : relayed_)
+            connect(vm_, signal, this, &ViewModelRelay::relayChange);
         attached(*vm_);
     }
     relayChange();

@@ -7,10 +7,10 @@
 // Main thread only.
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 class EditorViewModel;
 

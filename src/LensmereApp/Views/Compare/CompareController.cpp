@@ -13,7 +13,9 @@ using Layout = EditorViewModel::CompareLayoutMode;
 using VM = EditorViewModel;
 
 namespace {
-double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0;
+}
 }  // namespace
 
 // Everything the view draws follows these; one signal is enough for QML to re-read its bindings.
@@ -35,28 +37,47 @@ void CompareController::viewModelSwapped() {
     Q_EMIT viewportChanged();
 }
 
-double CompareController::panMinimumDistance() const { return StageGeometry::kPanMinimumDistance; }
+double CompareController::panMinimumDistance() const {
+    return StageGeometry::kPanMinimumDistance;
+}
 
-int CompareController::layout() const { return vm() ? int(vm()->compareLayout()) : 0; }
+int CompareController::layout() const {
+    return vm() ? int(vm()->compareLayout()) : 0;
+}
 
 QStringList CompareController::layoutTitles() const {
     return CP::layoutTitles(vm() ? vm()->language() : AppLanguage());
 }
 
-double CompareController::gain() const { return vm() ? CP::clampedGain(vm()->diffGain()) : CP::kMinimumGain; }
-QString CompareController::gainText() const { return CP::gainText(gain()); }
-double CompareController::zoom() const { return vm() ? vm()->zoomScale() : 1; }
-double CompareController::panX() const { return vm() ? finiteOrZero(vm()->panOffset().width()) : 0; }
-double CompareController::panY() const { return vm() ? finiteOrZero(vm()->panOffset().height()) : 0; }
-bool CompareController::panAllowed() const { return CP::panAllowed(zoom()); }
-QString CompareController::zoomReadout() const { return StageHud::zoomReadout(zoom(), false); }
+double CompareController::gain() const {
+    return vm() ? CP::clampedGain(vm()->diffGain()) : CP::kMinimumGain;
+}
+QString CompareController::gainText() const {
+    return CP::gainText(gain());
+}
+double CompareController::zoom() const {
+    return vm() ? vm()->zoomScale() : 1;
+}
+double CompareController::panX() const {
+    return vm() ? finiteOrZero(vm()->panOffset().width()) : 0;
+}
+double CompareController::panY() const {
+    return vm() ? finiteOrZero(vm()->panOffset().height()) : 0;
+}
+bool CompareController::panAllowed() const {
+    return CP::panAllowed(zoom());
+}
+QString CompareController::zoomReadout() const {
+    return StageHud::zoomReadout(zoom(), false);
+}
 
 QStringList CompareController::fileNames() const {
     QStringList names;
     if (!vm()) return names;
     const QStringList urls = vm()->folderImages();
     names.reserve(urls.size());
-    for (const QString& url : urls) names << url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString& url : urls)
+        names << url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
     return names;
 }
 
@@ -71,7 +92,8 @@ QVariantMap CompareController::pane(int index, const QImage& image) const {
     }
     const CP::PaneHeader header = CP::paneHeader(index, fileNames(), inList ? vm()->rating(url) : 0, score);
     QVariantList stars;
-    for (bool filled : header.filledStars) stars << filled;
+    for (bool filled : header.filledStars)
+        stars << filled;
     return {{QStringLiteral("hasFile"), header.hasFile},
             {QStringLiteral("index"), index},
             {QStringLiteral("url"), url},
@@ -108,7 +130,9 @@ QVariantList CompareController::fourUpSlots() const {
     return slots;
 }
 
-QImage CompareController::diffImage() const { return vm() ? vm()->diffCompareImage() : QImage(); }
+QImage CompareController::diffImage() const {
+    return vm() ? vm()->diffCompareImage() : QImage();
+}
 
 QVariantMap CompareController::blink() const {
     if (!vm()) return {};
@@ -123,22 +147,21 @@ QVariantMap CompareController::blink() const {
 QString CompareController::autoBlinkTitle() const {
     return CP::autoBlinkTitle(autoBlinkRunning(), vm() ? vm()->language() : AppLanguage());
 }
-bool CompareController::autoBlinkRunning() const { return vm() && vm()->isBlinkAutoRunning(); }
+bool CompareController::autoBlinkRunning() const {
+    return vm() && vm()->isBlinkAutoRunning();
+}
 
 QVariantMap CompareController::texts() const {
     const AppLanguage l = vm() ? vm()->language() : AppLanguage();
-    return {{QStringLiteral("gain"), S::gainLabel(l)},
-            {QStringLiteral("swap"), S::swapAB(l)},
-            {QStringLiteral("prevB"), S::prevB(l)},
-            {QStringLiteral("nextB"), S::nextB(l)},
-            {QStringLiteral("fit"), S::fitWindow(l)},
-            {QStringLiteral("diffCaption"),
-             S::diffCaption(l)}};
+    return {{QStringLiteral("gain"), S::gainLabel(l)}, {QStringLiteral("swap"), S::swapAB(l)},
+            {QStringLiteral("prevB"), S::prevB(l)},    {QStringLiteral("nextB"), S::nextB(l)},
+            {QStringLiteral("fit"), S::fitWindow(l)},  {QStringLiteral("diffCaption"), S::diffCaption(l)}};
 }
 
 QVariantMap CompareController::symbols() const {
     QVariantMap out;
-    for (const auto& [role, name] : CP::symbolNames(autoBlinkRunning())) out.insert(role, name);
+    for (const auto& [role, name] : CP::symbolNames(autoBlinkRunning()))
+        out.insert(role, name);
     return out;
 }
 
@@ -181,7 +204,9 @@ void CompareController::panMoved(double translationX, double translationY) {
     vm()->setPanOffset(StageGeometry::pannedOffset(*panStartOffset_, QSizeF(translationX, translationY)));
 }
 
-void CompareController::panFinished() { panStartOffset_.reset(); }
+void CompareController::panFinished() {
+    panStartOffset_.reset();
+}
 
 void CompareController::rate(const QString& url, int stars) {
     if (!vm() || url.isEmpty() || !vm()->folderImages().contains(url) || stars < 1 || stars > 5) return;

@@ -9,6 +9,7 @@
 // Main thread only.
 #include "LensmereApp/Views/Common/ViewModelRelay.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -16,7 +17,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class CompareController : public ViewModelRelay {

@@ -1,8 +1,8 @@
 #include "LensmereApp/Views/Inspector/AdjustTabController.h"
 
-#include "LensmereApp/Views/Inspector/TabControllerSupport.h"
 #include "LensmereApp/Presenters/Inspector/AdjustTabPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Inspector/TabControllerSupport.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
@@ -13,9 +13,12 @@ namespace AP = AdjustTabPresenter;
 namespace {
 
 QVariantMap rowMap(const AP::SliderRow& row) {
-    return {{QStringLiteral("key"), row.key},       {QStringLiteral("label"), row.label},
-            {QStringLiteral("minimum"), row.minimum},  {QStringLiteral("maximum"), row.maximum},
-            {QStringLiteral("defaultValue"), row.defaultValue}, {QStringLiteral("unit"), row.unit}};
+    return {{QStringLiteral("key"), row.key},
+            {QStringLiteral("label"), row.label},
+            {QStringLiteral("minimum"), row.minimum},
+            {QStringLiteral("maximum"), row.maximum},
+            {QStringLiteral("defaultValue"), row.defaultValue},
+            {QStringLiteral("unit"), row.unit}};
 }
 
 }  // namespace
@@ -38,7 +41,8 @@ void AdjustTabController::attached(EditorViewModel& vm) {
 }
 
 void AdjustTabController::beforeRelay() {
-    for (auto& list : lists_) list.reset();
+    for (auto& list : lists_)
+        list.reset();
 }
 
 void AdjustTabController::viewModelSwapped() {
@@ -65,7 +69,9 @@ QVariantMap AdjustTabController::texts() const {
             {QStringLiteral("invert"), S::invertColorsLabel(l)}};
 }
 
-bool AdjustTabController::clippingOn() const { return vm() && vm()->showClippingWarning(); }
+bool AdjustTabController::clippingOn() const {
+    return vm() && vm()->showClippingWarning();
+}
 
 template <class Make>
 QVariantList AdjustTabController::cachedList(List which, Make make) const {
@@ -83,20 +89,36 @@ QVariantList AdjustTabController::transformButtons() const {
     });
 }
 
-bool AdjustTabController::cropMode() const { return vm() && vm()->isCropMode(); }
-QVariantMap AdjustTabController::cropPill() const { return pillMap(AP::cropPill(cropMode(), language())); }
-bool AdjustTabController::resetCropVisible() const { return vm() && AP::resetCropVisible(vm()->adjustments().cropRect); }
-QVariantMap AdjustTabController::resetCropPill() const { return pillMap(AP::resetCropPill(language())); }
-double AdjustTabController::resetCropWidth() const { return AP::kResetCropWidth; }
-QString AdjustTabController::dimensionsText() const { return vm() ? vm()->croppedPixelDimensionsText() : QString(); }
+bool AdjustTabController::cropMode() const {
+    return vm() && vm()->isCropMode();
+}
+QVariantMap AdjustTabController::cropPill() const {
+    return pillMap(AP::cropPill(cropMode(), language()));
+}
+bool AdjustTabController::resetCropVisible() const {
+    return vm() && AP::resetCropVisible(vm()->adjustments().cropRect);
+}
+QVariantMap AdjustTabController::resetCropPill() const {
+    return pillMap(AP::resetCropPill(language()));
+}
+double AdjustTabController::resetCropWidth() const {
+    return AP::kResetCropWidth;
+}
+QString AdjustTabController::dimensionsText() const {
+    return vm() ? vm()->croppedPixelDimensionsText() : QString();
+}
 
 QVariantList AdjustTabController::ratioChips() const {
     return cachedList(List::ratioChips, [this] {
         return chipList(AP::ratioChips(vm() ? vm()->selectedAspectRatio() : CropAspectRatio::free));
     });
 }
-int AdjustTabController::ratioColumns() const { return AP::kRatioColumns; }
-bool AdjustTabController::autoEnhanced() const { return vm() && vm()->adjustments().autoEnhanced; }
+int AdjustTabController::ratioColumns() const {
+    return AP::kRatioColumns;
+}
+bool AdjustTabController::autoEnhanced() const {
+    return vm() && vm()->adjustments().autoEnhanced;
+}
 
 QVariantList AdjustTabController::filterChips() const {
     return cachedList(List::filterChips, [this] {
@@ -104,8 +126,12 @@ QVariantList AdjustTabController::filterChips() const {
             AP::filterChips(vm() ? vm()->adjustments().filterPreset : PhotoFilterPreset::original, language()));
     });
 }
-int AdjustTabController::filterColumns() const { return AP::kFilterColumns; }
-QVariantMap AdjustTabController::copyPill() const { return pillMap(AP::copyEditsPill(vm() && vm()->hasImage(), language())); }
+int AdjustTabController::filterColumns() const {
+    return AP::kFilterColumns;
+}
+QVariantMap AdjustTabController::copyPill() const {
+    return pillMap(AP::copyEditsPill(vm() && vm()->hasImage(), language()));
+}
 QVariantMap AdjustTabController::pastePill() const {
     return pillMap(AP::pasteEditsPill(vm() && vm()->copiedAdjustments().has_value(), language()));
 }
@@ -121,40 +147,62 @@ QVariantList AdjustTabController::presets() const {
     });
 }
 
-QString AdjustTabController::presetName() const { return vm() ? vm()->newPresetName() : QString(); }
+QString AdjustTabController::presetName() const {
+    return vm() ? vm()->newPresetName() : QString();
+}
 
 void AdjustTabController::setPresetName(const QString& name) {
     // The field writes back what it shows; an equal write would only notify.
     if (vm() && name != vm()->newPresetName()) vm()->setNewPresetName(name);
 }
 
-bool AdjustTabController::resetAllVisible() const { return vm() && AP::resetAllLinkVisible(vm()->hasUnsavedEdits()); }
+bool AdjustTabController::resetAllVisible() const {
+    return vm() && AP::resetAllLinkVisible(vm()->hasUnsavedEdits());
+}
 
 QVariantList AdjustTabController::sliders() const {
     return cachedList(List::sliders, [this] {
         QVariantList out;
-        for (const AP::SliderRow& row : AP::adjustmentSliderRows(language())) out << rowMap(row);
+        for (const AP::SliderRow& row : AP::adjustmentSliderRows(language()))
+            out << rowMap(row);
         return out;
     });
 }
-QVariantMap AdjustTabController::straightenRow() const { return rowMap(AP::straightenRow(language())); }
-QVariantMap AdjustTabController::lutStrengthRow() const { return rowMap(AP::lutStrengthRow(language())); }
+QVariantMap AdjustTabController::straightenRow() const {
+    return rowMap(AP::straightenRow(language()));
+}
+QVariantMap AdjustTabController::lutStrengthRow() const {
+    return rowMap(AP::lutStrengthRow(language()));
+}
 
-QVariantMap AdjustTabController::values() const { return values_; }
+QVariantMap AdjustTabController::values() const {
+    return values_;
+}
 
 void AdjustTabController::updateValues() {
     // Every slider of the tab reads this map on each tick; it is made once per change of the edit.
     const EditAdjustments edit = vm() ? vm()->adjustments() : EditAdjustments();
     values_.clear();
-    for (const QString& key : AP::sliderKeys()) values_.insert(key, AP::sliderValue(edit, key).value_or(0));
+    for (const QString& key : AP::sliderKeys())
+        values_.insert(key, AP::sliderValue(edit, key).value_or(0));
     Q_EMIT valuesChanged();
 }
 
-QVariantMap AdjustTabController::loadLutPill() const { return pillMap(AP::loadLUTPill(language())); }
-bool AdjustTabController::lutLoaded() const { return vm() && AP::lutLoaded(vm()->adjustments()); }
-QString AdjustTabController::lutFileName() const { return vm() ? AP::lutFileName(vm()->adjustments()) : QString(); }
-bool AdjustTabController::upscale() const { return vm() && vm()->adjustments().upscale2x; }
-bool AdjustTabController::invert() const { return vm() && vm()->adjustments().invertColors; }
+QVariantMap AdjustTabController::loadLutPill() const {
+    return pillMap(AP::loadLUTPill(language()));
+}
+bool AdjustTabController::lutLoaded() const {
+    return vm() && AP::lutLoaded(vm()->adjustments());
+}
+QString AdjustTabController::lutFileName() const {
+    return vm() ? AP::lutFileName(vm()->adjustments()) : QString();
+}
+bool AdjustTabController::upscale() const {
+    return vm() && vm()->adjustments().upscale2x;
+}
+bool AdjustTabController::invert() const {
+    return vm() && vm()->adjustments().invertColors;
+}
 
 template <class Change>
 void AdjustTabController::recordedEdit(Change change) {

@@ -15,10 +15,10 @@
 // every inspector tab (TabControllerSupport.h). Main thread only.
 #include "LensmereApp/Views/Common/ViewModelRelay.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class AdjustTabController : public ViewModelRelay {
@@ -33,7 +33,7 @@ class AdjustTabController : public ViewModelRelay {
     Q_PROPERTY(QVariantMap resetCropPill READ resetCropPill NOTIFY changed)
     Q_PROPERTY(double resetCropWidth READ resetCropWidth CONSTANT)
     Q_PROPERTY(QString dimensionsText READ dimensionsText NOTIFY changed)
-    Q_PROPERTY(QVariantList ratioChips READ ratioChips NOTIFY changed)    // text, selected
+    Q_PROPERTY(QVariantList ratioChips READ ratioChips NOTIFY changed)  // text, selected
     Q_PROPERTY(int ratioColumns READ ratioColumns CONSTANT)
     Q_PROPERTY(bool autoEnhanced READ autoEnhanced NOTIFY changed)
     Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY changed)  // text, selected

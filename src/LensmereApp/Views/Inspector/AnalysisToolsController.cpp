@@ -1,8 +1,8 @@
 #include "LensmereApp/Views/Inspector/AnalysisToolsController.h"
 
-#include "LensmereApp/Views/Inspector/TabControllerSupport.h"
 #include "LensmereApp/Presenters/Inspector/AnalysisToolsPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Inspector/TabControllerSupport.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QDesktopServices>
@@ -14,9 +14,12 @@ namespace {
 
 const char* statusName(AP::FocusStatus status) {
     switch (status) {
-    case AP::FocusStatus::running: return "running";
-    case AP::FocusStatus::outcome: return "outcome";
-    case AP::FocusStatus::none: break;
+        case AP::FocusStatus::running:
+            return "running";
+        case AP::FocusStatus::outcome:
+            return "outcome";
+        case AP::FocusStatus::none:
+            break;
     }
     return "none";
 }
@@ -32,15 +35,15 @@ void AnalysisToolsController::attached(EditorViewModel& vm) {
     const auto focus = relay(&AnalysisToolsController::focusChanged);
     const auto text = relay(&AnalysisToolsController::textChanged);
     const auto codes = relay(&AnalysisToolsController::barcodesChanged);
-    const auto busyOrImage =
-        relay(&AnalysisToolsController::focusChanged, &AnalysisToolsController::textChanged,
-              &AnalysisToolsController::barcodesChanged);
+    const auto busyOrImage = relay(&AnalysisToolsController::focusChanged, &AnalysisToolsController::textChanged,
+                                   &AnalysisToolsController::barcodesChanged);
     for (auto signal : {&VM::isScanningFocusChanged, &VM::focusStatusTextChanged, &VM::folderImagesChanged,
                         &VM::currentFocusResultChanged, &VM::showFaceFocusOverlayChanged})
         connect(&vm, signal, this, focus);
     for (auto signal : {&VM::ocrActionSummaryChanged, &VM::extractedOCRTextChanged, &VM::extractedOCRLineCountChanged})
         connect(&vm, signal, this, text);
-    for (auto signal : {&VM::qrActionSummaryChanged, &VM::detectedBarcodesChanged}) connect(&vm, signal, this, codes);
+    for (auto signal : {&VM::qrActionSummaryChanged, &VM::detectedBarcodesChanged})
+        connect(&vm, signal, this, codes);
     for (auto signal : {&VM::renderedDisplayImageChanged, &VM::isProcessingAIChanged})
         connect(&vm, signal, this, busyOrImage);
     for (auto signal : {&VM::isEyedropperActiveChanged, &VM::eyedropperPurposeChanged, &VM::sampledColorChanged})

@@ -11,7 +11,9 @@ using VM = EditorViewModel;
 
 namespace {
 const BackgroundStudioSettings kDefaults{};
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
+AppLanguage languageOf(const EditorViewModel* vm) {
+    return vm ? vm->language() : AppLanguage();
+}
 }  // namespace
 
 BackgroundStudioController::BackgroundStudioController(QObject* parent)
@@ -25,28 +27,46 @@ const BackgroundStudioSettings& BackgroundStudioController::settings() const {
 QVariantList BackgroundStudioController::engineChips() const {
     return chipList(BP::engineChips(settings().engine, languageOf(vm())));
 }
-bool BackgroundStudioController::showsColorKeyPanel() const { return BP::showsColorKeyPanel(settings().engine); }
-QColor BackgroundStudioController::keyColor() const { return BP::keySwatchColor(settings().colorKeyTarget); }
-bool BackgroundStudioController::contiguous() const { return settings().colorKeyContiguous; }
+bool BackgroundStudioController::showsColorKeyPanel() const {
+    return BP::showsColorKeyPanel(settings().engine);
+}
+QColor BackgroundStudioController::keyColor() const {
+    return BP::keySwatchColor(settings().colorKeyTarget);
+}
+bool BackgroundStudioController::contiguous() const {
+    return settings().colorKeyContiguous;
+}
 
 QVariantMap BackgroundStudioController::computePill() const {
     return pillMap(BP::computePill(settings().enabled, vm() && vm()->hasImage(), vm() && vm()->isProcessingAI(),
                                    languageOf(vm())));
 }
-QVariantMap BackgroundStudioController::pickKeyPill() const { return pillMap(BP::pickKeyColorPill(languageOf(vm()))); }
-QVariantMap BackgroundStudioController::trimPill() const { return pillMap(BP::trimPill(languageOf(vm()))); }
-bool BackgroundStudioController::showsRestore() const { return BP::showsRestore(settings().enabled); }
-bool BackgroundStudioController::showsNewBackground() const { return BP::showsNewBackground(settings().enabled); }
+QVariantMap BackgroundStudioController::pickKeyPill() const {
+    return pillMap(BP::pickKeyColorPill(languageOf(vm())));
+}
+QVariantMap BackgroundStudioController::trimPill() const {
+    return pillMap(BP::trimPill(languageOf(vm())));
+}
+bool BackgroundStudioController::showsRestore() const {
+    return BP::showsRestore(settings().enabled);
+}
+bool BackgroundStudioController::showsNewBackground() const {
+    return BP::showsNewBackground(settings().enabled);
+}
 QVariantList BackgroundStudioController::fillChips() const {
     return chipList(BP::fillChips(settings().fillStyle, languageOf(vm())));
 }
 
 QString BackgroundStudioController::fillControl() const {
     switch (BP::fillControl(settings().fillStyle)) {
-    case BP::FillControl::bokehSlider: return QStringLiteral("bokehSlider");
-    case BP::FillControl::customSwatches: return QStringLiteral("customSwatches");
-    case BP::FillControl::trimButton: return QStringLiteral("trimButton");
-    case BP::FillControl::none: break;
+        case BP::FillControl::bokehSlider:
+            return QStringLiteral("bokehSlider");
+        case BP::FillControl::customSwatches:
+            return QStringLiteral("customSwatches");
+        case BP::FillControl::trimButton:
+            return QStringLiteral("trimButton");
+        case BP::FillControl::none:
+            break;
     }
     return QStringLiteral("none");
 }
@@ -57,8 +77,10 @@ int BackgroundStudioController::fillSwatchIndex() const {
 
 QVariantMap BackgroundStudioController::texts() const {
     const AppLanguage l = languageOf(vm());
-    return {{QStringLiteral("title"), S::bgStudioTitle(l)},     {QStringLiteral("engine"), S::bgEngineLabel(l)},
-            {QStringLiteral("contiguous"), S::contiguousFill(l)}, {QStringLiteral("restore"), S::restoreBackground(l)},
+    return {{QStringLiteral("title"), S::bgStudioTitle(l)},
+            {QStringLiteral("engine"), S::bgEngineLabel(l)},
+            {QStringLiteral("contiguous"), S::contiguousFill(l)},
+            {QStringLiteral("restore"), S::restoreBackground(l)},
             {QStringLiteral("fill"), S::bgFillLabel(l)}};
 }
 

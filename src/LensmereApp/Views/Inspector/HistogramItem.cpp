@@ -17,7 +17,9 @@ HistogramItem::HistogramItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
 }
 
-QObject* HistogramItem::viewModel() const { return vm_.data(); }
+QObject* HistogramItem::viewModel() const {
+    return vm_.data();
+}
 
 void HistogramItem::setViewModel(QObject* viewModel) {
     auto* vm = qobject_cast<EditorViewModel*>(viewModel);
@@ -50,8 +52,8 @@ void HistogramItem::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
     painter->translate(kPadding, kPadding);
-    for (const InspectorRowKit::HistogramCurve& curve : InspectorRowKit::histogramCurves(
-             histogram_.red, histogram_.green, histogram_.blue, histogram_.luma, canvas)) {
+    for (const InspectorRowKit::HistogramCurve& curve :
+         InspectorRowKit::histogramCurves(histogram_.red, histogram_.green, histogram_.blue, histogram_.luma, canvas)) {
         painter->setBrush(curve.fill);
         painter->drawPath(curve.path);
     }

@@ -6,9 +6,9 @@
 // Main thread only.
 #include "LensmereCore/Models/ImageHistogram.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 class EditorViewModel;
 

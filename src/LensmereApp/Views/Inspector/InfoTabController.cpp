@@ -1,8 +1,8 @@
 #include "LensmereApp/Views/Inspector/InfoTabController.h"
 
-#include "LensmereApp/Views/Inspector/TabControllerSupport.h"
 #include "LensmereApp/Presenters/Inspector/InfoTabPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Inspector/TabControllerSupport.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
@@ -12,7 +12,8 @@ namespace IP = InfoTabPresenter;
 using VM = EditorViewModel;
 
 InfoTabController::InfoTabController(QObject* parent)
-    : ViewModelRelay({}, parent), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+    : ViewModelRelay({}, parent),
+      opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       mapAvailable_(locationMapReady()) {
     if (mapAvailable_) registerLocationMapQmlModule();
 }
@@ -34,7 +35,9 @@ void InfoTabController::attached(EditorViewModel& vm) {
     connect(&vm, &VM::languageChanged, this, [this] { emitAll(); });
 }
 
-void InfoTabController::viewModelSwapped() { emitAll(); }
+void InfoTabController::viewModelSwapped() {
+    emitAll();
+}
 
 void InfoTabController::emitAll() {
     Q_EMIT marksChanged();
@@ -46,20 +49,23 @@ void InfoTabController::emitAll() {
     Q_EMIT textsChanged();
 }
 
-bool InfoTabController::hasImage() const { return vm() && vm()->hasImage(); }
+bool InfoTabController::hasImage() const {
+    return vm() && vm()->hasImage();
+}
 
 QVariantMap InfoTabController::stars() const {
     const std::optional<QString> url = vm() ? vm()->currentURL() : std::nullopt;
     const IP::StarRow row = IP::starRow(url.has_value(), url ? vm()->rating(*url) : 0);
     QVariantList filled;
-    for (bool f : row.filled) filled << f;
+    for (bool f : row.filled)
+        filled << f;
     return {{QStringLiteral("filled"), filled}, {QStringLiteral("showsClear"), row.showsClear}};
 }
 
 QVariantMap InfoTabController::labels() const {
     const std::optional<QString> url = vm() ? vm()->currentURL() : std::nullopt;
-    const IP::LabelRow row = IP::labelRow(url ? vm()->colorLabel(*url) : PhotoColorLabel::none,
-                                          vm() ? vm()->language() : AppLanguage());
+    const IP::LabelRow row =
+        IP::labelRow(url ? vm()->colorLabel(*url) : PhotoColorLabel::none, vm() ? vm()->language() : AppLanguage());
     QVariantList dots;
     for (const IP::LabelDot& dot : row.dots)
         dots << QVariantMap{{QStringLiteral("label"), int(dot.label)},
@@ -77,7 +83,9 @@ QVariantList InfoTabController::fileRows() const {
     return rows;
 }
 
-bool InfoTabController::hasEntries() const { return vm() && !vm()->metadata().entries.isEmpty(); }
+bool InfoTabController::hasEntries() const {
+    return vm() && !vm()->metadata().entries.isEmpty();
+}
 
 QVariantList InfoTabController::entries() const {
     QVariantList rows;
@@ -93,7 +101,9 @@ bool InfoTabController::showsStripPill() const {
     return hasEntries() && IP::showsStripPill(vm()->metadata().sensitiveTagCount);
 }
 
-QString InfoTabController::searchText() const { return vm() ? vm()->exifSearchText() : QString(); }
+QString InfoTabController::searchText() const {
+    return vm() ? vm()->exifSearchText() : QString();
+}
 
 QVariantMap InfoTabController::stripOutcome() const {
     return outcomeLineMap(OutcomeLine::jobLine(vm() ? vm()->exifStripSummary() : std::nullopt));

@@ -16,10 +16,10 @@
 // Main thread only.
 #include "LensmereApp/Views/Common/ViewModelRelay.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class InfoTabController : public ViewModelRelay {

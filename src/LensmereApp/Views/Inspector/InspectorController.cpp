@@ -20,7 +20,9 @@ QVariantList InspectorController::tabs() const {
     return out;
 }
 
-int InspectorController::selectedTab() const { return vm() ? int(vm()->selectedTab()) : int(VMTab::adjust); }
+int InspectorController::selectedTab() const {
+    return vm() ? int(vm()->selectedTab()) : int(VMTab::adjust);
+}
 
 void InspectorController::selectTab(int tab) {
     if (!vm() || tab < int(VMTab::adjust) || tab > int(VMTab::info)) return;
@@ -31,12 +33,17 @@ void InspectorController::selectTab(int tab) {
 
 InspectorKit::InspectorKit(QObject* parent) : QObject(parent) {}
 
-double InspectorKit::pillDisabledOpacity() const { return RK::kPillDisabledOpacity; }
-double InspectorKit::captionMinimumScale() const { return RK::kCaptionMinimumScale; }
+double InspectorKit::pillDisabledOpacity() const {
+    return RK::kPillDisabledOpacity;
+}
+double InspectorKit::captionMinimumScale() const {
+    return RK::kCaptionMinimumScale;
+}
 
 QVariantList InspectorKit::swatchColours() const {
     QVariantList out;
-    for (const RGBAColor& c : RGBAColor::palette) out << QVariant::fromValue(QColor::fromRgbF(float(c.r), float(c.g), float(c.b)));
+    for (const RGBAColor& c : RGBAColor::palette)
+        out << QVariant::fromValue(QColor::fromRgbF(float(c.r), float(c.g), float(c.b)));
     return out;
 }
 
@@ -50,9 +57,12 @@ bool InspectorKit::valueIsAccent(double value, double defaultValue) const {
 
 QString InspectorKit::pillForeground(bool prominent, const QString& accentName) const {
     switch (RK::pillForeground(prominent, accentName)) {
-    case RK::PillForeground::white: return QStringLiteral("white");
-    case RK::PillForeground::red: return QStringLiteral("red");
-    case RK::PillForeground::primary: break;
+        case RK::PillForeground::white:
+            return QStringLiteral("white");
+        case RK::PillForeground::red:
+            return QStringLiteral("red");
+        case RK::PillForeground::primary:
+            break;
     }
     return QStringLiteral("primary");
 }

@@ -8,9 +8,9 @@
 // Main thread only.
 #include "LensmereApp/Views/Common/ViewModelRelay.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 class InspectorController : public ViewModelRelay {
     Q_OBJECT

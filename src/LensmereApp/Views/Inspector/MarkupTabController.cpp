@@ -16,8 +16,12 @@ MarkupTabController::MarkupTabController(QObject* parent)
                         parent) {}
 
 namespace {
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
-AnnotationTool toolOf(const EditorViewModel* vm) { return vm ? vm->activeTool() : AnnotationTool::arrow; }
+AppLanguage languageOf(const EditorViewModel* vm) {
+    return vm ? vm->language() : AppLanguage();
+}
+AnnotationTool toolOf(const EditorViewModel* vm) {
+    return vm ? vm->activeTool() : AnnotationTool::arrow;
+}
 }  // namespace
 
 QVariantList MarkupTabController::tools() const {
@@ -32,20 +36,30 @@ QVariantList MarkupTabController::tools() const {
 
 QString MarkupTabController::optionRows() const {
     switch (MP::optionRows(toolOf(vm()))) {
-    case MP::OptionRows::redactStrength: return QStringLiteral("redactStrength");
-    case MP::OptionRows::brushSize: return QStringLiteral("brushSize");
-    case MP::OptionRows::swatchesAndStroke: return QStringLiteral("swatchesAndStroke");
-    case MP::OptionRows::none: break;
+        case MP::OptionRows::redactStrength:
+            return QStringLiteral("redactStrength");
+        case MP::OptionRows::brushSize:
+            return QStringLiteral("brushSize");
+        case MP::OptionRows::swatchesAndStroke:
+            return QStringLiteral("swatchesAndStroke");
+        case MP::OptionRows::none:
+            break;
     }
     return QStringLiteral("none");
 }
 
-bool MarkupTabController::showsLabelText() const { return MP::showsLabelText(toolOf(vm())); }
-bool MarkupTabController::showsStepper() const { return MP::showsStepStepper(toolOf(vm())); }
+bool MarkupTabController::showsLabelText() const {
+    return MP::showsLabelText(toolOf(vm()));
+}
+bool MarkupTabController::showsStepper() const {
+    return MP::showsStepStepper(toolOf(vm()));
+}
 QString MarkupTabController::stepperLabel() const {
     return MP::stepperLabel(vm() ? vm()->nextStepNumber() : MP::kMinimumStep, languageOf(vm()));
 }
-QString MarkupTabController::textInput() const { return vm() ? vm()->markupTextInput() : QString(); }
+QString MarkupTabController::textInput() const {
+    return vm() ? vm()->markupTextInput() : QString();
+}
 
 int MarkupTabController::swatchIndex() const {
     return vm() ? InspectorTabParts::selectedSwatchIndex(vm()->markupColor()) : -1;
@@ -98,9 +112,15 @@ void MarkupTabController::stepCounter(int delta) {
 void MarkupTabController::runItemAction(int action) {
     if (!vm()) return;
     switch (MP::ItemAction(action)) {
-    case MP::ItemAction::deleteSelected: vm()->deleteSelectedAnnotation(); break;
-    case MP::ItemAction::removeLast: vm()->removeLastAnnotation(); break;
-    case MP::ItemAction::clearAll: vm()->clearAllAnnotations(); break;
+        case MP::ItemAction::deleteSelected:
+            vm()->deleteSelectedAnnotation();
+            break;
+        case MP::ItemAction::removeLast:
+            vm()->removeLastAnnotation();
+            break;
+        case MP::ItemAction::clearAll:
+            vm()->clearAllAnnotations();
+            break;
     }
 }
 

@@ -13,14 +13,20 @@ using VM = EditorViewModel;
 
 namespace {
 const EditAdjustments kDefaults{};
-AppLanguage languageOf(const EditorViewModel* vm) { return vm ? vm->language() : AppLanguage(); }
+AppLanguage languageOf(const EditorViewModel* vm) {
+    return vm ? vm->language() : AppLanguage();
+}
 }  // namespace
 
 StudioTabController::StudioTabController(QObject* parent) : TabControllerBase({&VM::adjustmentsChanged}, parent) {}
 
-const EditAdjustments& StudioTabController::adjustments() const { return vm() ? vm()->adjustments() : kDefaults; }
+const EditAdjustments& StudioTabController::adjustments() const {
+    return vm() ? vm()->adjustments() : kDefaults;
+}
 
-bool StudioTabController::frameEnabled() const { return adjustments().beautify.enabled; }
+bool StudioTabController::frameEnabled() const {
+    return adjustments().beautify.enabled;
+}
 
 QVariantList StudioTabController::wallpapers() const {
     QVariantList list;
@@ -35,9 +41,15 @@ QVariantList StudioTabController::wallpapers() const {
 QVariantList StudioTabController::ratioChips() const {
     return chipList(SP::ratioChips(adjustments().beautify.aspectRatio));
 }
-bool StudioTabController::showWindowBar() const { return adjustments().beautify.showWindowBar; }
-bool StudioTabController::watermarkEnabled() const { return adjustments().watermark.enabled; }
-QString StudioTabController::watermarkText() const { return adjustments().watermark.text; }
+bool StudioTabController::showWindowBar() const {
+    return adjustments().beautify.showWindowBar;
+}
+bool StudioTabController::watermarkEnabled() const {
+    return adjustments().watermark.enabled;
+}
+QString StudioTabController::watermarkText() const {
+    return adjustments().watermark.text;
+}
 QVariantList StudioTabController::positionChips() const {
     return chipList(SP::positionChips(adjustments().watermark.position, languageOf(vm())));
 }

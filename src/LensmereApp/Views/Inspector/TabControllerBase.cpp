@@ -17,17 +17,17 @@ QVariantMap TabControllerBase::sliders() const {
     if (!vm()) return rows;
     for (const InspectorTabParts::SliderSetup& s : sliderSetups()) {
         const double value = sliderValue(s.key);
-        rows.insert(s.key, QVariantMap{{QStringLiteral("key"), s.key},
-                                       {QStringLiteral("label"), s.label},
-                                       {QStringLiteral("value"), value},
-                                       {QStringLiteral("minimum"), s.minimum},
-                                       {QStringLiteral("maximum"), s.maximum},
-                                       {QStringLiteral("defaultValue"), s.defaultValue},
-                                       {QStringLiteral("unit"), s.unit},
-                                       {QStringLiteral("valueText"),
-                                        InspectorRowKit::sliderValueText(value, s.unit, s.defaultValue)},
-                                       {QStringLiteral("accent"),
-                                        InspectorRowKit::sliderValueIsAccent(value, s.defaultValue)}});
+        rows.insert(
+            s.key,
+            QVariantMap{{QStringLiteral("key"), s.key},
+                        {QStringLiteral("label"), s.label},
+                        {QStringLiteral("value"), value},
+                        {QStringLiteral("minimum"), s.minimum},
+                        {QStringLiteral("maximum"), s.maximum},
+                        {QStringLiteral("defaultValue"), s.defaultValue},
+                        {QStringLiteral("unit"), s.unit},
+                        {QStringLiteral("valueText"), InspectorRowKit::sliderValueText(value, s.unit, s.defaultValue)},
+                        {QStringLiteral("accent"), InspectorRowKit::sliderValueIsAccent(value, s.defaultValue)}});
     }
     return rows;
 }

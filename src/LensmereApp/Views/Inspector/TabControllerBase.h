@@ -7,11 +7,11 @@
 // for the default of a reset; a key the tab does not show does nothing. What a slider write does after the field
 // is written (refresh or not) is each tab's `writeSlider`.
 // Main thread only.
-#include "LensmereApp/Views/Common/ViewModelRelay.h"
 #include "LensmereApp/Presenters/Inspector/InspectorTabParts.h"
+#include "LensmereApp/Views/Common/ViewModelRelay.h"
 
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <QVariantMap>
 
 class TabControllerBase : public ViewModelRelay {
     Q_OBJECT

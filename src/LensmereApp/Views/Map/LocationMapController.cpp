@@ -5,11 +5,12 @@
 
 #include <QFile>
 
-void LocationMapBridge::postMessage(const QString& name, const QString& /*body*/) { Q_EMIT messageReceived(name); }
+void LocationMapBridge::postMessage(const QString& name, const QString& /*body*/) {
+    Q_EMIT messageReceived(name);
+}
 
 LocationMapController::LocationMapController(QObject* parent)
-    : QObject(parent), opener_([](const QUrl& url) { DesktopWorkspaceOpener().open(url); }) {
-}
+    : QObject(parent), opener_([](const QUrl& url) { DesktopWorkspaceOpener().open(url); }) {}
 
 void LocationMapController::setBridge(LocationMapBridge* bridge) {
     if (bridge_ == bridge) return;
@@ -48,7 +49,9 @@ QString LocationMapController::injectedScript() const {
     return script;
 }
 
-QString LocationMapController::loadingText() const { return S::loadingMap(); }
+QString LocationMapController::loadingText() const {
+    return S::loadingMap();
+}
 
 void LocationMapController::update(double latitude, double longitude) {
     // The EXIF tab shows no map for such a position; a stray update must not load a page with "nan" in it.

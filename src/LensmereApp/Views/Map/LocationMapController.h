@@ -7,10 +7,10 @@
 // Threading: GUI thread only (the web view delivers channel calls and new-window requests there).
 #include "LensmereApp/Presenters/Inspector/LocationMap.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
 #if LENSMERE_MAP
-#include <QByteArray>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QByteArray>
 
 #include <unistd.h>
 
@@ -27,8 +27,12 @@ void prepareLocationMapBeforeApplication() {
     QtWebEngineQuick::initialize();
 }
 
-bool locationMapAvailable() { return true; }
-bool locationMapReady() { return prepared; }
+bool locationMapAvailable() {
+    return true;
+}
+bool locationMapReady() {
+    return prepared;
+}
 
 void registerLocationMapQmlModule() {
     static const bool registered = [] {
@@ -39,7 +43,11 @@ void registerLocationMapQmlModule() {
 }
 #else
 void prepareLocationMapBeforeApplication() {}
-bool locationMapAvailable() { return false; }
-bool locationMapReady() { return false; }
+bool locationMapAvailable() {
+    return false;
+}
+bool locationMapReady() {
+    return false;
+}
 void registerLocationMapQmlModule() {}
 #endif

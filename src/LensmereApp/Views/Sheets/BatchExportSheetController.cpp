@@ -9,56 +9,94 @@ namespace ESP = ExportSheetPresenter;
 using VM = EditorViewModel;
 
 BatchExportSheetController::BatchExportSheetController(QObject* parent)
-    : SheetController({&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::batchFormatChanged,
-                       &VM::batchQualityChanged, &VM::batchResizeEnabledChanged, &VM::batchMaxEdgeChanged,
-                       &VM::batchStripMetadataChanged, &VM::batchApplyWatermarkChanged,
-                       &VM::batchFavoritesOnlyChanged, &VM::batchMinRatingChanged, &VM::batchColorFilterChanged,
-                       &VM::isRunningBatchChanged, &VM::batchLastResultTextChanged},
-                      parent) {}
+    : SheetController(
+          {&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::batchFormatChanged, &VM::batchQualityChanged,
+           &VM::batchResizeEnabledChanged, &VM::batchMaxEdgeChanged, &VM::batchStripMetadataChanged,
+           &VM::batchApplyWatermarkChanged, &VM::batchFavoritesOnlyChanged, &VM::batchMinRatingChanged,
+           &VM::batchColorFilterChanged, &VM::isRunningBatchChanged, &VM::batchLastResultTextChanged},
+          parent) {}
 
 void BatchExportSheetController::attached(EditorViewModel& vm) {
     connect(&vm, &VM::batchProgressTextChanged, this, &BatchExportSheetController::progressChanged);
     Q_EMIT progressChanged();
 }
 
-int BatchExportSheetController::folderCount() const { return vm() ? int(vm()->folderImages().size()) : 0; }
-int BatchExportSheetController::favouriteCount() const { return vm() ? vm()->favoriteCountInFolder() : 0; }
+int BatchExportSheetController::folderCount() const {
+    return vm() ? int(vm()->folderImages().size()) : 0;
+}
+int BatchExportSheetController::favouriteCount() const {
+    return vm() ? vm()->favoriteCountInFolder() : 0;
+}
 
-QVariantMap BatchExportSheetController::texts() const { return BSP::batchTexts(language()); }
+QVariantMap BatchExportSheetController::texts() const {
+    return BSP::batchTexts(language());
+}
 QString BatchExportSheetController::capsuleText() const {
     return BSP::imagesCapsule(folderCount(), language());
 }
 int BatchExportSheetController::formatIndex() const {
     return vm() ? ESP::formatIndex(writableFormats(), vm()->batchFormat()) : -1;
 }
-bool BatchExportSheetController::qualityVisible() const { return vm() && supportsQuality(vm()->batchFormat()); }
-double BatchExportSheetController::quality() const { return vm() ? vm()->batchQuality() : BSP::kBatchMinimumQuality; }
-double BatchExportSheetController::qualityMinimum() const { return BSP::kBatchMinimumQuality; }
-QString BatchExportSheetController::qualityText() const { return ESP::qualityPercent(quality()); }
-bool BatchExportSheetController::resizeEnabled() const { return vm() && vm()->batchResizeEnabled(); }
-int BatchExportSheetController::maxEdge() const { return vm() ? vm()->batchMaxEdge() : 0; }
-bool BatchExportSheetController::stripMetadata() const { return vm() && vm()->batchStripMetadata(); }
-bool BatchExportSheetController::applyWatermark() const { return vm() && vm()->batchApplyWatermark(); }
+bool BatchExportSheetController::qualityVisible() const {
+    return vm() && supportsQuality(vm()->batchFormat());
+}
+double BatchExportSheetController::quality() const {
+    return vm() ? vm()->batchQuality() : BSP::kBatchMinimumQuality;
+}
+double BatchExportSheetController::qualityMinimum() const {
+    return BSP::kBatchMinimumQuality;
+}
+QString BatchExportSheetController::qualityText() const {
+    return ESP::qualityPercent(quality());
+}
+bool BatchExportSheetController::resizeEnabled() const {
+    return vm() && vm()->batchResizeEnabled();
+}
+int BatchExportSheetController::maxEdge() const {
+    return vm() ? vm()->batchMaxEdge() : 0;
+}
+bool BatchExportSheetController::stripMetadata() const {
+    return vm() && vm()->batchStripMetadata();
+}
+bool BatchExportSheetController::applyWatermark() const {
+    return vm() && vm()->batchApplyWatermark();
+}
 QString BatchExportSheetController::favouritesText() const {
     return BSP::favouritesToggleText(favouriteCount(), language());
 }
-bool BatchExportSheetController::favouritesEnabled() const { return BSP::favouritesToggleEnabled(favouriteCount()); }
-bool BatchExportSheetController::favouritesOnly() const { return vm() && vm()->batchFavoritesOnly(); }
+bool BatchExportSheetController::favouritesEnabled() const {
+    return BSP::favouritesToggleEnabled(favouriteCount());
+}
+bool BatchExportSheetController::favouritesOnly() const {
+    return vm() && vm()->batchFavoritesOnly();
+}
 QStringList BatchExportSheetController::ratingChoices() const {
     return BSP::minimumRatingChoices(language());
 }
-int BatchExportSheetController::minRating() const { return vm() ? vm()->batchMinRating() : 0; }
-QStringList BatchExportSheetController::colorChoices() const { return BSP::colorFilterChoices(language()); }
+int BatchExportSheetController::minRating() const {
+    return vm() ? vm()->batchMinRating() : 0;
+}
+QStringList BatchExportSheetController::colorChoices() const {
+    return BSP::colorFilterChoices(language());
+}
 int BatchExportSheetController::colorIndex() const {
     return vm() ? int(BSP::colorFilters().indexOf(vm()->batchColorFilter())) : 0;
 }
-bool BatchExportSheetController::running() const { return vm() && vm()->isRunningBatch(); }
-QString BatchExportSheetController::progressText() const { return vm() ? vm()->batchProgressText() : QString(); }
+bool BatchExportSheetController::running() const {
+    return vm() && vm()->isRunningBatch();
+}
+QString BatchExportSheetController::progressText() const {
+    return vm() ? vm()->batchProgressText() : QString();
+}
 QString BatchExportSheetController::outcomeText() const {
     return vm() ? vm()->batchLastResultText().value_or(QString()) : QString();
 }
-QString BatchExportSheetController::outcomeTint() const { return BSP::tintName(BSP::batchOutcomeTint(outcomeText())); }
-bool BatchExportSheetController::closeEnabled() const { return BSP::batchButtons(running(), folderCount()).closeEnabled; }
+QString BatchExportSheetController::outcomeTint() const {
+    return BSP::tintName(BSP::batchOutcomeTint(outcomeText()));
+}
+bool BatchExportSheetController::closeEnabled() const {
+    return BSP::batchButtons(running(), folderCount()).closeEnabled;
+}
 bool BatchExportSheetController::exportEnabled() const {
     return BSP::batchButtons(running(), folderCount()).exportEnabled;
 }

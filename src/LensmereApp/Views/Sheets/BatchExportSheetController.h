@@ -5,9 +5,9 @@
 // The run is the view model's. Keeps no state of its own. Main thread only.
 #include "LensmereApp/Views/Sheets/SheetController.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 class BatchExportSheetController : public SheetController {
     Q_OBJECT

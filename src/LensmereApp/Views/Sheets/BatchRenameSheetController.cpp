@@ -22,20 +22,37 @@ void BatchRenameSheetController::attached(EditorViewModel& vm) {
     Q_EMIT textsChanged();
 }
 
+int BatchRenameSheetController::folderCount() const {
+    return vm() ? int(vm()->folderImages().size()) : 0;
+}
 
-int BatchRenameSheetController::folderCount() const { return vm() ? int(vm()->folderImages().size()) : 0; }
-
-QString BatchRenameSheetController::capsuleText() const { return CP::filesCapsule(folderCount(), language()); }
-QString BatchRenameSheetController::pattern() const { return vm() ? vm()->renameRule().pattern : QString(); }
-QStringList BatchRenameSheetController::tokens() const { return CP::renameTokens(); }
-QString BatchRenameSheetController::findText() const { return vm() ? vm()->renameRule().findText : QString(); }
-QString BatchRenameSheetController::replaceText() const { return vm() ? vm()->renameRule().replaceText : QString(); }
+QString BatchRenameSheetController::capsuleText() const {
+    return CP::filesCapsule(folderCount(), language());
+}
+QString BatchRenameSheetController::pattern() const {
+    return vm() ? vm()->renameRule().pattern : QString();
+}
+QStringList BatchRenameSheetController::tokens() const {
+    return CP::renameTokens();
+}
+QString BatchRenameSheetController::findText() const {
+    return vm() ? vm()->renameRule().findText : QString();
+}
+QString BatchRenameSheetController::replaceText() const {
+    return vm() ? vm()->renameRule().replaceText : QString();
+}
 int BatchRenameSheetController::start() const {
     return vm() ? int(std::clamp<qint64>(vm()->renameRule().startIndex, CP::kMinimumStart, CP::kMaximumStart)) : 0;
 }
-QString BatchRenameSheetController::startText() const { return CP::startLabel(start(), language()); }
-QStringList BatchRenameSheetController::caseSegments() const { return CP::caseSegments(language()); }
-int BatchRenameSheetController::caseTransform() const { return vm() ? int(vm()->renameRule().caseTransform) : 0; }
+QString BatchRenameSheetController::startText() const {
+    return CP::startLabel(start(), language());
+}
+QStringList BatchRenameSheetController::caseSegments() const {
+    return CP::caseSegments(language());
+}
+int BatchRenameSheetController::caseTransform() const {
+    return vm() ? int(vm()->renameRule().caseTransform) : 0;
+}
 
 QVariantList BatchRenameSheetController::previewRows() const {
     QVariantList rows;
@@ -47,24 +64,37 @@ QVariantList BatchRenameSheetController::previewRows() const {
     return rows;
 }
 
-bool BatchRenameSheetController::running() const { return vm() && vm()->isRunningRename(); }
-bool BatchRenameSheetController::summaryShown() const { return vm() && vm()->renameResultSummary().has_value(); }
+bool BatchRenameSheetController::running() const {
+    return vm() && vm()->isRunningRename();
+}
+bool BatchRenameSheetController::summaryShown() const {
+    return vm() && vm()->renameResultSummary().has_value();
+}
 QString BatchRenameSheetController::summary() const {
     return vm() ? vm()->renameResultSummary().value_or(QString()) : QString();
 }
-bool BatchRenameSheetController::summaryRed() const { return CP::renameOutcomeIsRed(summary()); }
+bool BatchRenameSheetController::summaryRed() const {
+    return CP::renameOutcomeIsRed(summary());
+}
 
 namespace {
 CP::RenameButtons buttonsOf(const EditorViewModel* vm, int folderCount) {
-    return CP::renameButtons(vm && vm->isRunningRename(), folderCount,
-                             vm ? int(vm->lastRenameUndoPairs().size()) : 0);
+    return CP::renameButtons(vm && vm->isRunningRename(), folderCount, vm ? int(vm->lastRenameUndoPairs().size()) : 0);
 }
 }  // namespace
 
-bool BatchRenameSheetController::undoVisible() const { return buttonsOf(vm(), folderCount()).undoVisible; }
-bool BatchRenameSheetController::undoEnabled() const { return buttonsOf(vm(), folderCount()).undoEnabled; }
-bool BatchRenameSheetController::closeEnabled() const { return buttonsOf(vm(), folderCount()).closeEnabled; }
-bool BatchRenameSheetController::renameEnabled() const { return buttonsOf(vm(), folderCount()).renameEnabled; }
+bool BatchRenameSheetController::undoVisible() const {
+    return buttonsOf(vm(), folderCount()).undoVisible;
+}
+bool BatchRenameSheetController::undoEnabled() const {
+    return buttonsOf(vm(), folderCount()).undoEnabled;
+}
+bool BatchRenameSheetController::closeEnabled() const {
+    return buttonsOf(vm(), folderCount()).closeEnabled;
+}
+bool BatchRenameSheetController::renameEnabled() const {
+    return buttonsOf(vm(), folderCount()).renameEnabled;
+}
 
 QVariantMap BatchRenameSheetController::texts() const {
     const AppLanguage l = language();

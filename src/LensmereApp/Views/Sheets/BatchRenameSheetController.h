@@ -8,10 +8,10 @@
 // have a signal of their own, so only a new plan remakes the list. Main thread only.
 #include "LensmereApp/Views/Sheets/SheetController.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 class EditorViewModel;
 struct BatchRenameRule;
@@ -42,7 +42,6 @@ class BatchRenameSheetController : public SheetController {
 
 public:
     explicit BatchRenameSheetController(QObject* parent = nullptr);
-
 
     QString capsuleText() const;
     QString pattern() const;
@@ -88,5 +87,4 @@ private:
     // Writes the rule back and recomputes the preview, as every edit of the rule does.
     void edit(BatchRenameRule rule);
     int folderCount() const;
-
 };

@@ -1,9 +1,9 @@
 #include "LensmereApp/Views/Sheets/CreativeSheetController.h"
 
+#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereApp/Presenters/Sheets/BatchSheetsPresenter.h"
 #include "LensmereApp/Presenters/Sheets/CreativeRenameSheetsPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "KestKit/Desktop/DesktopServices.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <algorithm>
@@ -13,14 +13,14 @@ using Tab = EditorViewModel::CreativeOutputTab;
 using VM = EditorViewModel;
 
 CreativeSheetController::CreativeSheetController(QObject* parent)
-    : SheetController({&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::creativeTabChanged,
-                       &VM::contactHeaderTitleChanged, &VM::contactColumnsChanged, &VM::contactRowsChanged,
-                       &VM::contactShowFilenamesChanged, &VM::contactShowDimensionsChanged,
-                       &VM::contactDarkBackgroundChanged, &VM::stripDirectionChanged, &VM::stripSpacingChanged,
-                       &VM::stripUniformEdgeChanged, &VM::stripDarkBackgroundChanged,
-                       &VM::creativeUseFavoritesOnlyChanged, &VM::isRunningCreativeChanged,
-                       &VM::creativeResultSummaryChanged, &VM::creativeLastOutputURLChanged},
-                      parent),
+    : SheetController(
+          {&VM::folderImagesChanged, &VM::favoritePathsChanged, &VM::creativeTabChanged, &VM::contactHeaderTitleChanged,
+           &VM::contactColumnsChanged, &VM::contactRowsChanged, &VM::contactShowFilenamesChanged,
+           &VM::contactShowDimensionsChanged, &VM::contactDarkBackgroundChanged, &VM::stripDirectionChanged,
+           &VM::stripSpacingChanged, &VM::stripUniformEdgeChanged, &VM::stripDarkBackgroundChanged,
+           &VM::creativeUseFavoritesOnlyChanged, &VM::isRunningCreativeChanged, &VM::creativeResultSummaryChanged,
+           &VM::creativeLastOutputURLChanged},
+          parent),
       reveal_(std::make_shared<DesktopFileManagerReveal>()) {}
 
 CreativeSheetController::~CreativeSheetController() = default;
@@ -42,41 +42,81 @@ void CreativeSheetController::setFileManagerReveal(std::shared_ptr<FileManagerRe
 QString CreativeSheetController::capsuleText() const {
     return BatchSheetsPresenter::imagesCapsule(vm() ? int(vm()->folderImages().size()) : 0, language());
 }
-QStringList CreativeSheetController::segments() const { return CP::creativeSegments(language()); }
-int CreativeSheetController::tab() const { return vm() ? int(vm()->creativeTab()) : 0; }
-QString CreativeSheetController::headerTitle() const { return vm() ? vm()->contactHeaderTitle() : QString(); }
-int CreativeSheetController::columns() const { return vm() ? vm()->contactColumns() : 0; }
-int CreativeSheetController::rows() const { return vm() ? vm()->contactRows() : 0; }
-QString CreativeSheetController::columnsText() const { return CP::columnsLabel(columns(), language()); }
-QString CreativeSheetController::rowsText() const { return CP::rowsLabel(rows(), language()); }
-bool CreativeSheetController::showFilenames() const { return vm() && vm()->contactShowFilenames(); }
-bool CreativeSheetController::showDimensions() const { return vm() && vm()->contactShowDimensions(); }
-bool CreativeSheetController::darkPage() const { return vm() && vm()->contactDarkBackground(); }
+QStringList CreativeSheetController::segments() const {
+    return CP::creativeSegments(language());
+}
+int CreativeSheetController::tab() const {
+    return vm() ? int(vm()->creativeTab()) : 0;
+}
+QString CreativeSheetController::headerTitle() const {
+    return vm() ? vm()->contactHeaderTitle() : QString();
+}
+int CreativeSheetController::columns() const {
+    return vm() ? vm()->contactColumns() : 0;
+}
+int CreativeSheetController::rows() const {
+    return vm() ? vm()->contactRows() : 0;
+}
+QString CreativeSheetController::columnsText() const {
+    return CP::columnsLabel(columns(), language());
+}
+QString CreativeSheetController::rowsText() const {
+    return CP::rowsLabel(rows(), language());
+}
+bool CreativeSheetController::showFilenames() const {
+    return vm() && vm()->contactShowFilenames();
+}
+bool CreativeSheetController::showDimensions() const {
+    return vm() && vm()->contactShowDimensions();
+}
+bool CreativeSheetController::darkPage() const {
+    return vm() && vm()->contactDarkBackground();
+}
 QStringList CreativeSheetController::directionSegments() const {
     return CP::stripDirectionSegments(language());
 }
-int CreativeSheetController::direction() const { return vm() ? int(vm()->stripDirection()) : 0; }
-int CreativeSheetController::gap() const { return vm() ? vm()->stripSpacing() : 0; }
-QString CreativeSheetController::gapText() const { return CP::gapLabel(gap()); }
-int CreativeSheetController::uniformEdge() const { return vm() ? vm()->stripUniformEdge() : 0; }
-int CreativeSheetController::uniformEdgeMinimum() const { return CP::kMinimumUniformEdge; }
-bool CreativeSheetController::stripDark() const { return vm() && vm()->stripDarkBackground(); }
-bool CreativeSheetController::favouritesOnly() const { return vm() && vm()->creativeUseFavoritesOnly(); }
+int CreativeSheetController::direction() const {
+    return vm() ? int(vm()->stripDirection()) : 0;
+}
+int CreativeSheetController::gap() const {
+    return vm() ? vm()->stripSpacing() : 0;
+}
+QString CreativeSheetController::gapText() const {
+    return CP::gapLabel(gap());
+}
+int CreativeSheetController::uniformEdge() const {
+    return vm() ? vm()->stripUniformEdge() : 0;
+}
+int CreativeSheetController::uniformEdgeMinimum() const {
+    return CP::kMinimumUniformEdge;
+}
+bool CreativeSheetController::stripDark() const {
+    return vm() && vm()->stripDarkBackground();
+}
+bool CreativeSheetController::favouritesOnly() const {
+    return vm() && vm()->creativeUseFavoritesOnly();
+}
 QString CreativeSheetController::favouritesText() const {
     return BatchSheetsPresenter::favouritesToggleText(vm() ? vm()->favoriteCountInFolder() : 0, language());
 }
 bool CreativeSheetController::favouritesEnabled() const {
     return BatchSheetsPresenter::favouritesToggleEnabled(vm() ? vm()->favoriteCountInFolder() : 0);
 }
-bool CreativeSheetController::running() const { return vm() && vm()->isRunningCreative(); }
+bool CreativeSheetController::running() const {
+    return vm() && vm()->isRunningCreative();
+}
 QString CreativeSheetController::buildingText() const {
     return CP::buildingLine(vm() ? vm()->creativeProgressText() : QString(), language());
 }
-bool CreativeSheetController::summaryShown() const { return vm() && vm()->creativeResultSummary().has_value(); }
+bool CreativeSheetController::summaryShown() const {
+    return vm() && vm()->creativeResultSummary().has_value();
+}
 QString CreativeSheetController::summary() const {
     return vm() ? vm()->creativeResultSummary().value_or(QString()) : QString();
 }
-bool CreativeSheetController::summaryOrange() const { return CP::creativeOutcomeIsOrange(summary()); }
+bool CreativeSheetController::summaryOrange() const {
+    return CP::creativeOutcomeIsOrange(summary());
+}
 QString CreativeSheetController::summaryTint() const {
     return summaryOrange() ? QStringLiteral("orange") : QStringLiteral("green");
 }
@@ -95,20 +135,14 @@ QVariantMap CreativeSheetController::texts() const {
     return {
         {QStringLiteral("title"), S::creativeToolsTitle(l)},
         {QStringLiteral("headerPlaceholder"), S::sheetHeaderPlaceholder(l)},
-        {QStringLiteral("showFilenames"),
-         S::showFilenamesToggle(l)},
-        {QStringLiteral("showDimensions"),
-         S::showDimensionsToggle(l)},
-        {QStringLiteral("darkPage"),
-         S::darkPageToggle(l)},
+        {QStringLiteral("showFilenames"), S::showFilenamesToggle(l)},
+        {QStringLiteral("showDimensions"), S::showDimensionsToggle(l)},
+        {QStringLiteral("darkPage"), S::darkPageToggle(l)},
         {QStringLiteral("direction"), S::directionLabel(l)},
         {QStringLiteral("gap"), S::gapPx(l)},
-        {QStringLiteral("edge"),
-         S::uniformEdgeLabel(l)},
-        {QStringLiteral("stripDark"),
-         S::darkGapsToggle(l)},
-        {QStringLiteral("album"),
-         S::albumDescription(l)},
+        {QStringLiteral("edge"), S::uniformEdgeLabel(l)},
+        {QStringLiteral("stripDark"), S::darkGapsToggle(l)},
+        {QStringLiteral("album"), S::albumDescription(l)},
         {QStringLiteral("reveal"), S::revealInFinder(l)},
         {QStringLiteral("close"), S::close(l)},
         {QStringLiteral("generate"), S::generateSave(l)},

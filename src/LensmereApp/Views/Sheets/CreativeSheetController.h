@@ -8,9 +8,9 @@
 // own (the desktop's by default), as the window's other reveal buttons do. Main thread only.
 #include "LensmereApp/Views/Sheets/SheetController.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class EditorViewModel;

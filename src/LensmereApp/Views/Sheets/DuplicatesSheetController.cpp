@@ -24,21 +24,33 @@ void DuplicatesSheetController::attached(EditorViewModel& vm) {
     Q_EMIT thumbnailsChanged();
 }
 
-QVariantMap DuplicatesSheetController::texts() const { return BSP::duplicateTexts(language()); }
+QVariantMap DuplicatesSheetController::texts() const {
+    return BSP::duplicateTexts(language());
+}
 QString DuplicatesSheetController::capsuleText() const {
     return BSP::imagesCapsule(vm() ? int(vm()->folderImages().size()) : 0, language());
 }
-int DuplicatesSheetController::threshold() const { return vm() ? BSP::clampedThreshold(vm()->duplicateThreshold()) : 0; }
-int DuplicatesSheetController::thresholdMinimum() const { return BSP::kMinimumThreshold; }
-int DuplicatesSheetController::thresholdMaximum() const { return BSP::kMaximumThreshold; }
+int DuplicatesSheetController::threshold() const {
+    return vm() ? BSP::clampedThreshold(vm()->duplicateThreshold()) : 0;
+}
+int DuplicatesSheetController::thresholdMinimum() const {
+    return BSP::kMinimumThreshold;
+}
+int DuplicatesSheetController::thresholdMaximum() const {
+    return BSP::kMaximumThreshold;
+}
 QString DuplicatesSheetController::thresholdCaption() const {
     return BSP::thresholdCaption(threshold(), language());
 }
-bool DuplicatesSheetController::scanning() const { return vm() && vm()->isScanningDuplicates(); }
+bool DuplicatesSheetController::scanning() const {
+    return vm() && vm()->isScanningDuplicates();
+}
 bool DuplicatesSheetController::scanEnabled() const {
     return vm() && BSP::scanEnabled(scanning(), int(vm()->folderImages().size()));
 }
-bool DuplicatesSheetController::progressShown() const { return BSP::progressRowShown(scanning(), progressText()); }
+bool DuplicatesSheetController::progressShown() const {
+    return BSP::progressRowShown(scanning(), progressText());
+}
 QString DuplicatesSheetController::progressText() const {
     return vm() ? vm()->duplicateProgressText() : QString();
 }
@@ -48,7 +60,9 @@ QString DuplicatesSheetController::summaryText() const {
 QString DuplicatesSheetController::summaryTint() const {
     return BSP::tintName(BSP::duplicateOutcomeTint(summaryText()));
 }
-double DuplicatesSheetController::groupListMaximumHeight() const { return BSP::kGroupListMaximumHeight; }
+double DuplicatesSheetController::groupListMaximumHeight() const {
+    return BSP::kGroupListMaximumHeight;
+}
 
 QVariantList DuplicatesSheetController::groups() const {
     QVariantList cards;
@@ -81,7 +95,9 @@ QImage DuplicatesSheetController::thumbnail(const QString& url) const {
     return vm() ? vm()->thumbnails().value(url) : QImage();
 }
 
-bool DuplicatesSheetController::hasThumbnail(const QString& url) const { return !thumbnail(url).isNull(); }
+bool DuplicatesSheetController::hasThumbnail(const QString& url) const {
+    return !thumbnail(url).isNull();
+}
 
 QRectF DuplicatesSheetController::thumbnailFrame(const QString& url) const {
     return BSP::thumbnailFill(thumbnail(url).size());

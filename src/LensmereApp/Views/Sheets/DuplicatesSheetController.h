@@ -9,11 +9,11 @@
 // empty focusText means no Focus line). Main thread only.
 #include "LensmereApp/Views/Sheets/SheetController.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QRectF>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 class DuplicatesSheetController : public SheetController {
     Q_OBJECT

@@ -11,19 +11,22 @@ ExportSheetController::ExportSheetController(QObject* parent)
                        &VM::estimatedExportSizeTextChanged},
                       parent) {}
 
-QVariantMap ExportSheetController::texts() const { return ESP::texts(language()); }
+QVariantMap ExportSheetController::texts() const {
+    return ESP::texts(language());
+}
 
 QString ExportSheetController::capsuleText() const {
     if (!vm()) return {};
     return ESP::estimateCapsule(vm()->estimatedExportSizeText(), vm()->language());
 }
 
-
 int ExportSheetController::formatIndex() const {
     return vm() ? ESP::formatIndex(writableFormats(), vm()->exportOptions().format) : -1;
 }
 
-QStringList ExportSheetController::profileNames() const { return ESP::colorProfileNames(); }
+QStringList ExportSheetController::profileNames() const {
+    return ESP::colorProfileNames();
+}
 
 int ExportSheetController::profileIndex() const {
     return vm() ? int(ESP::colorProfiles().indexOf(vm()->exportOptions().colorProfile)) : -1;
@@ -43,13 +46,27 @@ bool ExportSheetController::sizeRowVisible() const {
     return vm() && ESP::visibility(false, false, vm()->exportOptions().resizeEnabled).sizeRow;
 }
 
-double ExportSheetController::quality() const { return vm() ? vm()->exportOptions().quality : ESP::kMinimumQuality; }
-double ExportSheetController::qualityMinimum() const { return ESP::kMinimumQuality; }
-QString ExportSheetController::qualityText() const { return ESP::qualityPercent(quality()); }
-bool ExportSheetController::budgetEnabled() const { return vm() && vm()->exportTargetMaxKBEnabled(); }
-int ExportSheetController::budgetKB() const { return vm() ? vm()->exportTargetMaxKB() : ESP::kMinimumBudgetKB; }
-int ExportSheetController::budgetMinimum() const { return ESP::kMinimumBudgetKB; }
-int ExportSheetController::budgetMaximum() const { return ESP::kMaximumBudgetKB; }
+double ExportSheetController::quality() const {
+    return vm() ? vm()->exportOptions().quality : ESP::kMinimumQuality;
+}
+double ExportSheetController::qualityMinimum() const {
+    return ESP::kMinimumQuality;
+}
+QString ExportSheetController::qualityText() const {
+    return ESP::qualityPercent(quality());
+}
+bool ExportSheetController::budgetEnabled() const {
+    return vm() && vm()->exportTargetMaxKBEnabled();
+}
+int ExportSheetController::budgetKB() const {
+    return vm() ? vm()->exportTargetMaxKB() : ESP::kMinimumBudgetKB;
+}
+int ExportSheetController::budgetMinimum() const {
+    return ESP::kMinimumBudgetKB;
+}
+int ExportSheetController::budgetMaximum() const {
+    return ESP::kMaximumBudgetKB;
+}
 
 QVariantList ExportSheetController::dpiPresets() const {
     QVariantList entries;
@@ -63,15 +80,27 @@ QVariantList ExportSheetController::dpiPresets() const {
     return entries;
 }
 
-bool ExportSheetController::resizeEnabled() const { return vm() && vm()->exportOptions().resizeEnabled; }
-int ExportSheetController::targetWidth() const { return vm() ? int(vm()->exportOptions().targetWidth) : 0; }
-int ExportSheetController::targetHeight() const { return vm() ? int(vm()->exportOptions().targetHeight) : 0; }
-int ExportSheetController::sideMinimum() const { return ESP::kMinimumSide; }
-int ExportSheetController::sideMaximum() const { return ESP::kMaximumSide; }
+bool ExportSheetController::resizeEnabled() const {
+    return vm() && vm()->exportOptions().resizeEnabled;
+}
+int ExportSheetController::targetWidth() const {
+    return vm() ? int(vm()->exportOptions().targetWidth) : 0;
+}
+int ExportSheetController::targetHeight() const {
+    return vm() ? int(vm()->exportOptions().targetHeight) : 0;
+}
+int ExportSheetController::sideMinimum() const {
+    return ESP::kMinimumSide;
+}
+int ExportSheetController::sideMaximum() const {
+    return ESP::kMaximumSide;
+}
 QString ExportSheetController::lockSymbol() const {
     return ESP::lockSymbol(vm() ? vm()->exportOptions().lockAspectRatio : true);
 }
-bool ExportSheetController::stripMetadata() const { return vm() && vm()->exportOptions().stripMetadata; }
+bool ExportSheetController::stripMetadata() const {
+    return vm() && vm()->exportOptions().stripMetadata;
+}
 
 namespace {
 
@@ -123,9 +152,8 @@ void ExportSheetController::chooseDpi(int index) {
     if (index < 0 || index >= presets.size()) return;
     const std::optional<int> value = presets.at(index).value;
     // A resolution is only recorded; the file's size does not depend on it.
-    editOptions(vm(), false, [&](ImageExportOptions& o) {
-        o.targetDPI = value ? std::optional<qint64>(*value) : std::nullopt;
-    });
+    editOptions(vm(), false,
+                [&](ImageExportOptions& o) { o.targetDPI = value ? std::optional<qint64>(*value) : std::nullopt; });
 }
 
 void ExportSheetController::setResizeEnabled(bool enabled) {

@@ -6,10 +6,10 @@
 // Main thread only.
 #include "LensmereApp/Views/Sheets/SheetController.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 class ExportSheetController : public SheetController {
     Q_OBJECT

@@ -6,7 +6,9 @@
 SheetController::SheetController(std::initializer_list<Signal> relayed, QObject* parent)
     : ViewModelRelay(relayed, parent) {}
 
-QStringList SheetController::formatNames() const { return ExportSheetPresenter::formatNames(writableFormats()); }
+QStringList SheetController::formatNames() const {
+    return ExportSheetPresenter::formatNames(writableFormats());
+}
 
 const std::vector<ImageExportFormat>& SheetController::writableFormats() {
     static const std::vector<ImageExportFormat> formats = ImageFileEncoder::availableFormats();

@@ -2,10 +2,10 @@
 // The sheets' whole-number fields ask this singleton how to show a stored value and what a typed text commits, so
 // the reading rule (the interface language's grouping, clamping, restoring the stored value for text that does not
 // parse or does not fit) stays in C++ where it is tested. Stateless; main thread, like every QML call.
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 class SheetFieldRules : public QObject {
     Q_OBJECT

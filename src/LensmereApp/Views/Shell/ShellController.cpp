@@ -2,14 +2,14 @@
 
 #include "LensmereApp/Views/Shell/WindowPalette.h"
 
+#include "KestKit/UI/FocusState.h"
 #include "KestKit/UI/KestDesktopSettings.h"
 #include "KestKit/UI/KestUnifiedTitlebar.h"
-#include "KestKit/UI/FocusState.h"
-#include "LensmereApp/Views/Common/WindowCommands.h"
-#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/WorkspacePresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Common/WindowCommands.h"
+#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QCoreApplication>
@@ -31,16 +31,21 @@ constexpr double kDefaultWidth = 1280;
 constexpr double kDefaultHeight = 820;
 
 WorkspacePresenter::WorkspaceState workspaceState(const EditorViewModel& vm) {
-    return WorkspacePresenter::WorkspaceState{
-        vm.hasImage(), int(vm.folderImages().size()), WorkspacePresenter::WorkspaceViewMode(int(vm.viewMode())),
-        vm.showInspector(), vm.showFilmstrip()};
+    return WorkspacePresenter::WorkspaceState{vm.hasImage(), int(vm.folderImages().size()),
+                                              WorkspacePresenter::WorkspaceViewMode(int(vm.viewMode())),
+                                              vm.showInspector(), vm.showFilmstrip()};
 }
 
 MenuPresenter::MenuState menuState(const EditorViewModel& vm) {
     const bool sheetOpen = vm.showExportSheet() || vm.showBatchSheet() || vm.showDuplicatesSheet() ||
                            vm.showCreativeSheet() || vm.showBatchRenameSheet();
-    return MenuPresenter::MenuState{vm.hasImage(),         vm.hasUnsavedEdits(), vm.canUndo(), vm.canRedo(),
-                                    vm.copiedAdjustments().has_value(), int(vm.folderImages().size()), sheetOpen};
+    return MenuPresenter::MenuState{vm.hasImage(),
+                                    vm.hasUnsavedEdits(),
+                                    vm.canUndo(),
+                                    vm.canRedo(),
+                                    vm.copiedAdjustments().has_value(),
+                                    int(vm.folderImages().size()),
+                                    sheetOpen};
 }
 
 }  // namespace
@@ -55,16 +60,17 @@ ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink
         connect(vm_, signal, this, &ShellController::refreshWorkspace);
     connect(vm_, &VM::toastMessageChanged, this, &ShellController::toastChanged);
     connect(vm_, &VM::toastIsErrorChanged, this, &ShellController::toastChanged);
-    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::canUndoChanged, &VM::canRedoChanged,
-                        &VM::copiedAdjustmentsChanged, &VM::folderImagesChanged, &VM::adjustmentsChanged,
-                        &VM::annotationsChanged, &VM::bgSettingsChanged, &VM::documentInfoChanged,
-                        &VM::showExportSheetChanged, &VM::showBatchSheetChanged, &VM::showDuplicatesSheetChanged,
-                        &VM::showCreativeSheetChanged, &VM::showBatchRenameSheetChanged})
+    for (auto signal :
+         {&VM::renderedDisplayImageChanged, &VM::canUndoChanged, &VM::canRedoChanged, &VM::copiedAdjustmentsChanged,
+          &VM::folderImagesChanged, &VM::adjustmentsChanged, &VM::annotationsChanged, &VM::bgSettingsChanged,
+          &VM::documentInfoChanged, &VM::showExportSheetChanged, &VM::showBatchSheetChanged,
+          &VM::showDuplicatesSheetChanged, &VM::showCreativeSheetChanged, &VM::showBatchRenameSheetChanged})
         connect(vm_, signal, this, &ShellController::refreshEnabledCommands);
     connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
     workspace_ = currentWorkspace();
     enabled_ = currentEnabledCommands();
-    toolbar_ = new ToolbarController(vm_, [this](int command) { trigger(command); }, this);
+    toolbar_ = new ToolbarController(
+        vm_, [this](int command) { trigger(command); }, this);
 }
 
 QVariantList ShellController::currentWorkspace() const {
@@ -99,18 +105,34 @@ void ShellController::followLanguage() {
     refreshEnabledCommands();
 }
 
-bool ShellController::showsWorkArea() const { return WorkspacePresenter::showsWorkArea(workspaceState(*vm_)); }
-bool ShellController::filmstripShown() const { return WorkspacePresenter::filmstripShown(workspaceState(*vm_)); }
-bool ShellController::inspectorShown() const { return WorkspacePresenter::inspectorShown(workspaceState(*vm_)); }
+bool ShellController::showsWorkArea() const {
+    return WorkspacePresenter::showsWorkArea(workspaceState(*vm_));
+}
+bool ShellController::filmstripShown() const {
+    return WorkspacePresenter::filmstripShown(workspaceState(*vm_));
+}
+bool ShellController::inspectorShown() const {
+    return WorkspacePresenter::inspectorShown(workspaceState(*vm_));
+}
 int ShellController::centreView() const {
     return int(WorkspacePresenter::centreView(WorkspacePresenter::WorkspaceViewMode(int(vm_->viewMode()))));
 }
-int ShellController::inspectorWidth() const { return WorkspacePresenter::kInspectorPanelWidth; }
-int ShellController::toastTopSpace() const { return WorkspacePresenter::kToastTopSpace; }
+int ShellController::inspectorWidth() const {
+    return WorkspacePresenter::kInspectorPanelWidth;
+}
+int ShellController::toastTopSpace() const {
+    return WorkspacePresenter::kToastTopSpace;
+}
 
-bool ShellController::toastShown() const { return vm_->toastMessage().has_value(); }
-QString ShellController::toastText() const { return vm_->toastMessage().value_or(QString()); }
-bool ShellController::toastIsError() const { return vm_->toastIsError(); }
+bool ShellController::toastShown() const {
+    return vm_->toastMessage().has_value();
+}
+QString ShellController::toastText() const {
+    return vm_->toastMessage().value_or(QString());
+}
+bool ShellController::toastIsError() const {
+    return vm_->toastIsError();
+}
 
 QVariantList ShellController::menus() const {
     QVariantList out;
@@ -124,7 +146,8 @@ QVariantList ShellController::menus() const {
             items << QVariantMap{
                 {QStringLiteral("command"), int(item.command)},
                 {QStringLiteral("title"), item.title},
-                {QStringLiteral("shortcut"), ownShortcut ? item.shortcut.toString(QKeySequence::PortableText) : QString()},
+                {QStringLiteral("shortcut"),
+                 ownShortcut ? item.shortcut.toString(QKeySequence::PortableText) : QString()},
                 {QStringLiteral("shortcutText"), item.shortcut.toString(QKeySequence::NativeText)},
                 {QStringLiteral("separator"), false},
             };
@@ -148,9 +171,11 @@ QVariantList ShellController::shortcuts() const {
 QVariantList ShellController::currentEnabledCommands() const {
     QVariantList out;
     const int count = int(MenuCommand::makerHomePage) + 1;
-    for (int i = 0; i < count; ++i) out << true;
+    for (int i = 0; i < count; ++i)
+        out << true;
     for (const MenuPresenter::Menu& menu : MenuPresenter::menus(menuState(*vm_), vm_->language()))
-        for (const MenuPresenter::MenuItem& item : menu.items) out[int(item.command)] = item.enabled;
+        for (const MenuPresenter::MenuItem& item : menu.items)
+            out[int(item.command)] = item.enabled;
     return out;
 }
 
@@ -165,16 +190,21 @@ QVariantMap ShellController::texts() const {
         {QStringLiteral("paste"), S::pasteFromClipboard(language)},
         {QStringLiteral("capture"), S::captureScreen(language)},
         {QStringLiteral("close"), S::close(language)},
-        {QStringLiteral("discardTitle"),
-         S::discardUnsavedEdits(language)},
+        {QStringLiteral("discardTitle"), S::discardUnsavedEdits(language)},
         {QStringLiteral("discard"), S::discard(language)},
         {QStringLiteral("cancel"), S::cancel(language)},
     };
 }
 
-QVariantMap ShellController::palette() const { return WindowPalette::colours(WindowPalette::dark()); }
-QString ShellController::windowTitle() const { return QStringLiteral("Lensmere — by Kestrolyn"); }
-QString ShellController::localeName() const { return vm_->language().rawValue(); }
+QVariantMap ShellController::palette() const {
+    return WindowPalette::colours(WindowPalette::dark());
+}
+QString ShellController::windowTitle() const {
+    return QStringLiteral("Lensmere — by Kestrolyn");
+}
+QString ShellController::localeName() const {
+    return vm_->language().rawValue();
+}
 
 void ShellController::trigger(int command) {
     if (command < 0 || command > int(MenuCommand::makerHomePage)) return;
@@ -190,62 +220,112 @@ void ShellController::trigger(int command) {
     };
     EditorViewModel* vm = vm_;
     switch (which) {
-    case MenuCommand::open: vm->promptOpenFileOrFolder(); return;
-    case MenuCommand::capture: vm->captureInteractiveScreenshot(); return;
-    case MenuCommand::save: vm->saveInPlace(); return;
-    case MenuCommand::exportImage: vm->presentExportSheet(); return;
-    case MenuCommand::batch: vm->setShowBatchSheet(true); return;
-    case MenuCommand::creative: vm->setShowCreativeSheet(true); return;
-    case MenuCommand::batchRename:
-        WindowCommands::openBatchRenamer(*vm);
-        return;
-    case MenuCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
-    case MenuCommand::print: vm->printCurrentImage(); return;
-    case MenuCommand::moveToTrash: vm->moveCurrentToTrash(); return;
-    // A focused text field keeps its own clipboard and undo; a read-only one only the copy of its selection.
-    case MenuCommand::undo:
-        if (!toTextItem("undo")) vm->undo();
-        return;
-    case MenuCommand::redo:
-        if (!toTextItem("redo")) vm->redo();
-        return;
-    case MenuCommand::copy:
-        if (!toTextItem("copy")) vm->copyCurrentImageToClipboard();
-        return;
-    case MenuCommand::paste:
-        if (!toTextItem("paste")) vm->pasteImageFromClipboard();
-        return;
-    case MenuCommand::copyEdits: vm->copyCurrentEdits(); return;
-    case MenuCommand::pasteEdits: vm->pasteCopiedEdits(); return;
-    case MenuCommand::previous: vm->navigatePrevious(); return;
-    case MenuCommand::next: vm->navigateNext(); return;
-    case MenuCommand::grid: vm->toggleGridView(); return;
-    case MenuCommand::sideBySide: vm->toggleSideBySideCompare(); return;
-    case MenuCommand::slideshow: vm->toggleSlideshow(); return;
-    case MenuCommand::fit: vm->zoomFit(); return;
-    case MenuCommand::actualSize: vm->toggleActualSize(); return;
-    case MenuCommand::zoomIn: vm->zoomIn(1.25); return;
-    case MenuCommand::zoomOut: vm->zoomOut(1.25); return;
-    case MenuCommand::rotateRight: WindowCommands::rotateQuarterTurn(*vm, true); return;
-    case MenuCommand::rotateLeft: WindowCommands::rotateQuarterTurn(*vm, false); return;
-    case MenuCommand::feedback: {
-        const QUrl url = MenuPresenter::feedbackUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite),
-                                                    vm->language().rawValue(), QCoreApplication::applicationVersion(),
-                                                    MenuPresenter::runningSystemText());
-        if (url.isValid() && !url.isEmpty()) openLink_(url);
-        return;
-    }
-    case MenuCommand::makerHomePage: {
-        const QUrl url(QString::fromLatin1(MenuPresenter::kMakerWebsite));
-        if (url.isValid()) openLink_(url);
-        return;
-    }
+        case MenuCommand::open:
+            vm->promptOpenFileOrFolder();
+            return;
+        case MenuCommand::capture:
+            vm->captureInteractiveScreenshot();
+            return;
+        case MenuCommand::save:
+            vm->saveInPlace();
+            return;
+        case MenuCommand::exportImage:
+            vm->presentExportSheet();
+            return;
+        case MenuCommand::batch:
+            vm->setShowBatchSheet(true);
+            return;
+        case MenuCommand::creative:
+            vm->setShowCreativeSheet(true);
+            return;
+        case MenuCommand::batchRename:
+            WindowCommands::openBatchRenamer(*vm);
+            return;
+        case MenuCommand::duplicates:
+            vm->setShowDuplicatesSheet(true);
+            return;
+        case MenuCommand::print:
+            vm->printCurrentImage();
+            return;
+        case MenuCommand::moveToTrash:
+            vm->moveCurrentToTrash();
+            return;
+        // A focused text field keeps its own clipboard and undo; a read-only one only the copy of its selection.
+        case MenuCommand::undo:
+            if (!toTextItem("undo")) vm->undo();
+            return;
+        case MenuCommand::redo:
+            if (!toTextItem("redo")) vm->redo();
+            return;
+        case MenuCommand::copy:
+            if (!toTextItem("copy")) vm->copyCurrentImageToClipboard();
+            return;
+        case MenuCommand::paste:
+            if (!toTextItem("paste")) vm->pasteImageFromClipboard();
+            return;
+        case MenuCommand::copyEdits:
+            vm->copyCurrentEdits();
+            return;
+        case MenuCommand::pasteEdits:
+            vm->pasteCopiedEdits();
+            return;
+        case MenuCommand::previous:
+            vm->navigatePrevious();
+            return;
+        case MenuCommand::next:
+            vm->navigateNext();
+            return;
+        case MenuCommand::grid:
+            vm->toggleGridView();
+            return;
+        case MenuCommand::sideBySide:
+            vm->toggleSideBySideCompare();
+            return;
+        case MenuCommand::slideshow:
+            vm->toggleSlideshow();
+            return;
+        case MenuCommand::fit:
+            vm->zoomFit();
+            return;
+        case MenuCommand::actualSize:
+            vm->toggleActualSize();
+            return;
+        case MenuCommand::zoomIn:
+            vm->zoomIn(1.25);
+            return;
+        case MenuCommand::zoomOut:
+            vm->zoomOut(1.25);
+            return;
+        case MenuCommand::rotateRight:
+            WindowCommands::rotateQuarterTurn(*vm, true);
+            return;
+        case MenuCommand::rotateLeft:
+            WindowCommands::rotateQuarterTurn(*vm, false);
+            return;
+        case MenuCommand::feedback: {
+            const QUrl url =
+                MenuPresenter::feedbackUrl(QString::fromLatin1(MenuPresenter::kMakerWebsite), vm->language().rawValue(),
+                                           QCoreApplication::applicationVersion(), MenuPresenter::runningSystemText());
+            if (url.isValid() && !url.isEmpty()) openLink_(url);
+            return;
+        }
+        case MenuCommand::makerHomePage: {
+            const QUrl url(QString::fromLatin1(MenuPresenter::kMakerWebsite));
+            if (url.isValid()) openLink_(url);
+            return;
+        }
     }
 }
 
-void ShellController::openFileOrFolder() { vm_->promptOpenFileOrFolder(); }
-void ShellController::pasteImage() { vm_->pasteImageFromClipboard(); }
-void ShellController::captureScreen() { vm_->captureInteractiveScreenshot(); }
+void ShellController::openFileOrFolder() {
+    vm_->promptOpenFileOrFolder();
+}
+void ShellController::pasteImage() {
+    vm_->pasteImageFromClipboard();
+}
+void ShellController::captureScreen() {
+    vm_->captureInteractiveScreenshot();
+}
 
 QSizeF ShellController::minimumSizeFor(const QRectF& availableGeometry) const {
     const QSizeF resolved = KestDesktopWindowSizing::resolveMinimumSize(
@@ -274,20 +354,28 @@ QSizeF ShellController::defaultSizeForWindow(QWindow* window) const {
 void ShellController::titlebarDoubleClicked(QWindow* window) const {
     if (!window) return;
     switch (kestTitlebarDoubleClick(KestDesktopSettings::titlebarDoubleClickAction().value_or(QString()))) {
-    case KestTitlebarDoubleClick::toggleMaximize:
-        if (window->visibility() == QWindow::Maximized) window->showNormal();
-        else window->showMaximized();
-        return;
-    case KestTitlebarDoubleClick::minimize: window->showMinimized(); return;
-    case KestTitlebarDoubleClick::none: return;
+        case KestTitlebarDoubleClick::toggleMaximize:
+            if (window->visibility() == QWindow::Maximized)
+                window->showNormal();
+            else
+                window->showMaximized();
+            return;
+        case KestTitlebarDoubleClick::minimize:
+            window->showMinimized();
+            return;
+        case KestTitlebarDoubleClick::none:
+            return;
     }
 }
 
-bool ShellController::hasUnsavedSessionEdits() const { return vm_->hasUnsavedEdits() || vm_->hasKeptUnsavedEdits(); }
+bool ShellController::hasUnsavedSessionEdits() const {
+    return vm_->hasUnsavedEdits() || vm_->hasKeptUnsavedEdits();
+}
 
 bool ShellController::openDrop(const QMimeData& mime) {
     QStringList paths;
-    for (const QUrl& url : WorkspacePresenter::droppedFiles(mime)) paths << url.toLocalFile();
+    for (const QUrl& url : WorkspacePresenter::droppedFiles(mime))
+        paths << url.toLocalFile();
     if (!paths.isEmpty()) vm_->openURLs(paths);
     return true;
 }

@@ -6,8 +6,8 @@
 // closes over unsaved edits.
 //
 // Rules come from the shell presenters. Not on ViewModelRelay: main builds the one shell controller with the view
-// model before the window exists and hands it to QML, so the view model is given once and never swapped. Links open through the function given (the desktop's browser in the program, a recorder in tests).
-// Main thread only.
+// model before the window exists and hands it to QML, so the view model is given once and never swapped. Links open
+// through the function given (the desktop's browser in the program, a recorder in tests). Main thread only.
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
 
 #include <QObject>

@@ -53,7 +53,8 @@ QVariantMap colours(const QPalette& palette) {
         {"shadow", QPalette::Shadow},
     };
     QVariantMap out;
-    for (const auto& [name, role] : kRoles) out.insert(QString::fromLatin1(name), palette.color(QPalette::Active, role));
+    for (const auto& [name, role] : kRoles)
+        out.insert(QString::fromLatin1(name), palette.color(QPalette::Active, role));
     return out;
 }
 

@@ -1,7 +1,7 @@
 #include "LensmereApp/Views/Shell/WindowPanels.h"
 
-#include "LensmereApp/Presenters/Shell/FilePanelRules.h"
 #include "KestKit/Desktop/DesktopServices.h"
+#include "LensmereApp/Presenters/Shell/FilePanelRules.h"
 #include "LensmereApp/ViewModels/Seams/OutputSeams.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
@@ -30,8 +30,8 @@ public:
         if (acceptMode() == AcceptSave && !chosen.isEmpty() && !QFileInfo(chosen.first()).isDir()) {
             const int filter = nameFilters().indexOf(selectedNameFilter());
             const QStringList extensions = FilePanelRules::filterExtensions(allowedExtensions);
-            const QString fixed = FilePanelRules::withAllowedExtension(chosen.first(), allowedExtensions,
-                                                                       extensions.value(filter));
+            const QString fixed =
+                FilePanelRules::withAllowedExtension(chosen.first(), allowedExtensions, extensions.value(filter));
             // The name field, not selectFile: that leaves a field with the keyboard as it is.
             if (fixed != chosen.first()) {
                 if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
@@ -65,8 +65,7 @@ QString settingsKey(int kind) {
 
 }  // namespace
 
-WindowPanels::WindowPanels(QWindow* window, WindowFilePanels* openPanels, WindowSavePanels* savePanels,
-                           QObject* parent)
+WindowPanels::WindowPanels(QWindow* window, WindowFilePanels* openPanels, WindowSavePanels* savePanels, QObject* parent)
     : QObject(parent), window_(window), openPanels_(openPanels), savePanels_(savePanels) {
     if (openPanels) connect(openPanels, &WindowFilePanels::openPanelRequested, this, &WindowPanels::showOpenPanel);
     if (savePanels) {
@@ -75,13 +74,14 @@ WindowPanels::WindowPanels(QWindow* window, WindowFilePanels* openPanels, Window
     }
 }
 
-WindowPanels::~WindowPanels() { delete shown_.data(); }
+WindowPanels::~WindowPanels() {
+    delete shown_.data();
+}
 
 void WindowPanels::showOpenPanel() {
     auto* dialog = new PanelDialog(nullptr, QString(), startFolder(Kind::open));
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilters(FilePanelRules::openFilters(S::imageFilesFilter(),
-                                                       S::allFilesFilter(),
+    dialog->setNameFilters(FilePanelRules::openFilters(S::imageFilesFilter(), S::allFilesFilter(),
                                                        FolderBrowserService::supportedExtensions()));
     present(dialog, Kind::open);
 }
@@ -146,15 +146,15 @@ void WindowPanels::answer(Kind kind, bool accepted, const QList<QUrl>& urls) {
         rememberFolder(kind, kind == Kind::folder ? first.absoluteFilePath() : first.absolutePath());
     }
     switch (kind) {
-    case Kind::open:
-        if (openPanels_) openPanels_->finishOpenPanel(accepted, urls);
-        break;
-    case Kind::save:
-        if (savePanels_) savePanels_->finishSavePanel(accepted, urls.value(0));
-        break;
-    case Kind::folder:
-        if (savePanels_) savePanels_->finishFolderPanel(accepted, urls.value(0));
-        break;
+        case Kind::open:
+            if (openPanels_) openPanels_->finishOpenPanel(accepted, urls);
+            break;
+        case Kind::save:
+            if (savePanels_) savePanels_->finishSavePanel(accepted, urls.value(0));
+            break;
+        case Kind::folder:
+            if (savePanels_) savePanels_->finishFolderPanel(accepted, urls.value(0));
+            break;
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <QPainter>
 
-CheckerboardItem::CheckerboardItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(false); }
+CheckerboardItem::CheckerboardItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setAntialiasing(false);
+}
 
 void CheckerboardItem::setLightStyle(bool light) {
     if (light == lightStyle_) return;

@@ -19,14 +19,30 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
         requestDetail();
     };
     using VM = EditorViewModel;
-    for (auto signal : {&VM::renderedDisplayImageChanged, &VM::originalDisplayImageChanged, &VM::backdropChanged,
-                        &VM::isActualSizeModeChanged, &VM::zoomScaleChanged, &VM::panOffsetChanged,
-                        &VM::isCropModeChanged, &VM::isEyedropperActiveChanged, &VM::eyedropperPurposeChanged,
-                        &VM::isCompareModeChanged, &VM::selectedTabChanged, &VM::folderImagesChanged,
-                        &VM::isProcessingAIChanged, &VM::compareSplitChanged, &VM::adjustmentsChanged,
-                        &VM::showFaceFocusOverlayChanged, &VM::currentFocusResultChanged, &VM::isAnimatedImageChanged,
-                        &VM::isPlayingAnimationChanged, &VM::currentFrameIndexChanged, &VM::totalFrameCountChanged,
-                        &VM::languageChanged, &VM::documentInfoChanged, &VM::bgSettingsChanged})
+    for (auto signal : {&VM::renderedDisplayImageChanged,
+                        &VM::originalDisplayImageChanged,
+                        &VM::backdropChanged,
+                        &VM::isActualSizeModeChanged,
+                        &VM::zoomScaleChanged,
+                        &VM::panOffsetChanged,
+                        &VM::isCropModeChanged,
+                        &VM::isEyedropperActiveChanged,
+                        &VM::eyedropperPurposeChanged,
+                        &VM::isCompareModeChanged,
+                        &VM::selectedTabChanged,
+                        &VM::folderImagesChanged,
+                        &VM::isProcessingAIChanged,
+                        &VM::compareSplitChanged,
+                        &VM::adjustmentsChanged,
+                        &VM::showFaceFocusOverlayChanged,
+                        &VM::currentFocusResultChanged,
+                        &VM::isAnimatedImageChanged,
+                        &VM::isPlayingAnimationChanged,
+                        &VM::currentFrameIndexChanged,
+                        &VM::totalFrameCountChanged,
+                        &VM::languageChanged,
+                        &VM::documentInfoChanged,
+                        &VM::bgSettingsChanged})
         connect(vm_, signal, this, relay);
     connect(vm_, &VM::imageLoadFailureChanged, this, relay);
     connect(vm_, &VM::detailViewChanged, this, &StageController::detailChanged);
@@ -75,13 +91,17 @@ void StageController::requestDetail() {
     vm_->requestFittedDisplay(fitRoom(), devicePixelRatio_, !vm_->isActualSizeMode() && vm_->zoomScale() == 1.0);
 }
 
-QImage StageController::fittedImage() const { return vm_->fittedDisplayImage(); }
+QImage StageController::fittedImage() const {
+    return vm_->fittedDisplayImage();
+}
 
 QSizeF StageController::fitRoom() const {
     return QSizeF(container_.width(), std::max(0.0, container_.height() - 2 * cropInset()));
 }
 
-QImage StageController::detailImage() const { return vm_->detailImage(); }
+QImage StageController::detailImage() const {
+    return vm_->detailImage();
+}
 
 QRectF StageController::detailFrame() const {
     if (vm_->detailImage().isNull()) return {};
@@ -95,7 +115,9 @@ StageGeometry::StageModes StageController::modes() const {
                                      vm_->selectedTab() == Tab::annotate};
 }
 
-bool StageController::hasDisplayImage() const { return !vm_->renderedDisplayImage().isNull(); }
+bool StageController::hasDisplayImage() const {
+    return !vm_->renderedDisplayImage().isNull();
+}
 
 QSizeF StageController::displaySize() const {
     if (!hasDisplayImage()) return QSizeF(0, 0);
@@ -115,19 +137,24 @@ double StageController::panY() const {
     return std::isfinite(y) ? y : 0;
 }
 
-int StageController::backdrop() const { return int(vm_->backdrop()); }
+int StageController::backdrop() const {
+    return int(vm_->backdrop());
+}
 
 QColor StageController::backdropColor() const {
     switch (vm_->backdrop()) {
-    case Backdrop::light: return QColor::fromRgbF(0.92f, 0.93f, 0.95f);
-    case Backdrop::checkerboard:  // drawn by the checkerboard; the colour sits behind it
-    case Backdrop::dark: break;
+        case Backdrop::light:
+            return QColor::fromRgbF(0.92f, 0.93f, 0.95f);
+        case Backdrop::checkerboard:  // drawn by the checkerboard; the colour sits behind it
+        case Backdrop::dark:
+            break;
     }
     return QColor::fromRgbF(0.085f, 0.09f, 0.105f);
 }
 
 bool StageController::checkerUnderImage() const {
-    return StageGeometry::checkerboardUnderImage(vm_->isShowingTransparency(), vm_->backdrop() == Backdrop::checkerboard);
+    return StageGeometry::checkerboardUnderImage(vm_->isShowingTransparency(),
+                                                 vm_->backdrop() == Backdrop::checkerboard);
 }
 
 bool StageController::chevronsShown() const {
@@ -137,17 +164,27 @@ bool StageController::chevronsShown() const {
 bool StageController::compareShown() const {
     return vm_->isCompareMode() && !vm_->originalDisplayImage().isNull();
 }
-bool StageController::cropShown() const { return vm_->isCropMode(); }
-bool StageController::markupLayerShown() const { return StageGeometry::markupLayerShown(modes()); }
-bool StageController::eyedropperLayerShown() const { return vm_->isEyedropperActive(); }
+bool StageController::cropShown() const {
+    return vm_->isCropMode();
+}
+bool StageController::markupLayerShown() const {
+    return StageGeometry::markupLayerShown(modes());
+}
+bool StageController::eyedropperLayerShown() const {
+    return vm_->isEyedropperActive();
+}
 bool StageController::faceBoxesShown() const {
     const auto& focus = vm_->currentFocusResult();
     return vm_->showFaceFocusOverlay() && focus && !focus->faceBoxes.isEmpty();
 }
 
-int StageController::topHint() const { return int(StageHud::topHint(vm_->isCropMode(), vm_->isEyedropperActive())); }
+int StageController::topHint() const {
+    return int(StageHud::topHint(vm_->isCropMode(), vm_->isEyedropperActive()));
+}
 
-QString StageController::cropDimensionsText() const { return vm_->croppedPixelDimensionsText(); }
+QString StageController::cropDimensionsText() const {
+    return vm_->croppedPixelDimensionsText();
+}
 
 QString StageController::eyedropperHintText() const {
     if (vm_->eyedropperPurpose() == EditorViewModel::EyedropperPurpose::pickBackgroundKeyColor)
@@ -155,15 +192,27 @@ QString StageController::eyedropperHintText() const {
     return S::eyedropperActiveHint(vm_->language());
 }
 
-bool StageController::zoomHudShown() const { return vm_->hasImage(); }
-QString StageController::zoomReadout() const { return StageHud::zoomReadout(vm_->zoomScale(), vm_->isActualSizeMode()); }
-bool StageController::actualSizeMode() const { return vm_->isActualSizeMode(); }
-bool StageController::animationHudShown() const { return vm_->isAnimatedImage(); }
-bool StageController::playingAnimation() const { return vm_->isPlayingAnimation(); }
+bool StageController::zoomHudShown() const {
+    return vm_->hasImage();
+}
+QString StageController::zoomReadout() const {
+    return StageHud::zoomReadout(vm_->zoomScale(), vm_->isActualSizeMode());
+}
+bool StageController::actualSizeMode() const {
+    return vm_->isActualSizeMode();
+}
+bool StageController::animationHudShown() const {
+    return vm_->isAnimatedImage();
+}
+bool StageController::playingAnimation() const {
+    return vm_->isPlayingAnimation();
+}
 QString StageController::frameCounter() const {
     return StageHud::frameCounter(vm_->currentFrameIndex(), vm_->totalFrameCount());
 }
-bool StageController::busyShown() const { return vm_->isProcessingAI(); }
+bool StageController::busyShown() const {
+    return vm_->isProcessingAI();
+}
 bool StageController::workingShown() const {
     return vm_->isRenderingPreview() || vm_->isLoadingImage() || vm_->isSavingImage() || vm_->isExportingImage() ||
            vm_->isPrintingImage() || vm_->isTrimmingImage();
@@ -195,13 +244,18 @@ double StageController::splitLineLeft() const {
 double StageController::splitGripLeft() const {
     return StageGeometry::splitGripLeft(vm_->compareSplit(), displayWidth());
 }
-double StageController::splitX() const { return StageGeometry::drawnSplit(vm_->compareSplit()) * displayWidth(); }
+double StageController::splitX() const {
+    return StageGeometry::drawnSplit(vm_->compareSplit()) * displayWidth();
+}
 
-QRectF StageController::cropFrame() const { return CropMath::layout(vm_->adjustments().cropRect, displaySize()).crop; }
+QRectF StageController::cropFrame() const {
+    return CropMath::layout(vm_->adjustments().cropRect, displaySize()).crop;
+}
 
 QVariantList StageController::cropBands() const {
     QVariantList out;
-    for (const QRectF& band : CropMath::layout(vm_->adjustments().cropRect, displaySize()).bands) out << band;
+    for (const QRectF& band : CropMath::layout(vm_->adjustments().cropRect, displaySize()).bands)
+        out << band;
     return out;
 }
 
@@ -237,14 +291,19 @@ int faceScoreOf(const EditorViewModel& vm) {
 
 QColor StageController::faceColor() const {
     switch (StageHud::focusTone(faceScoreOf(*vm_))) {
-    case StageHud::FocusTone::red: return QColor(255, 69, 58);
-    case StageHud::FocusTone::orange: return QColor(255, 159, 10);
-    case StageHud::FocusTone::green: break;
+        case StageHud::FocusTone::red:
+            return QColor(255, 69, 58);
+        case StageHud::FocusTone::orange:
+            return QColor(255, 159, 10);
+        case StageHud::FocusTone::green:
+            break;
     }
     return QColor(48, 209, 88);
 }
 
-QString StageController::faceLabel() const { return StageHud::faceBoxLabel(faceScoreOf(*vm_)); }
+QString StageController::faceLabel() const {
+    return StageHud::faceBoxLabel(faceScoreOf(*vm_));
+}
 
 void StageController::panMoved(double translationX, double translationY) {
     if (!StageGeometry::panAllowed(modes(), vm_->zoomScale(), vm_->isActualSizeMode())) return;
@@ -252,7 +311,9 @@ void StageController::panMoved(double translationX, double translationY) {
     vm_->setPanOffset(StageGeometry::pannedOffset(*panStartOffset_, QSizeF(translationX, translationY)));
 }
 
-void StageController::panFinished() { panStartOffset_.reset(); }
+void StageController::panFinished() {
+    panStartOffset_.reset();
+}
 
 void StageController::pinchChanged(double magnification) {
     if (!hasDisplayImage()) return;
@@ -276,7 +337,9 @@ void StageController::markupDragged(double x, double y) {
         vm_->handleMarkupDragChanged(StageGeometry::normalizedPoint(QPointF(x, y), displaySize()));
 }
 
-void StageController::markupFinished() { vm_->handleMarkupDragEnded(); }
+void StageController::markupFinished() {
+    vm_->handleMarkupDragEnded();
+}
 
 void StageController::eyedropperSampled(double x, double y) {
     if (eyedropperLayerShown() && hasDisplayImage())
@@ -304,13 +367,27 @@ void StageController::cropResized(int handle, double x, double y) {
     vm_->setAdjustments(adjustments);
 }
 
-void StageController::previous() { vm_->navigatePrevious(); }
-void StageController::next() { vm_->navigateNext(); }
-void StageController::zoomIn() { vm_->zoomIn(StageHud::kZoomButtonFactor); }
-void StageController::zoomOut() { vm_->zoomOut(StageHud::kZoomButtonFactor); }
-void StageController::zoomFit() { vm_->zoomFit(); }
-void StageController::toggleActualSize() { vm_->toggleActualSize(); }
-void StageController::applyCrop() { vm_->toggleCropMode(); }
+void StageController::previous() {
+    vm_->navigatePrevious();
+}
+void StageController::next() {
+    vm_->navigateNext();
+}
+void StageController::zoomIn() {
+    vm_->zoomIn(StageHud::kZoomButtonFactor);
+}
+void StageController::zoomOut() {
+    vm_->zoomOut(StageHud::kZoomButtonFactor);
+}
+void StageController::zoomFit() {
+    vm_->zoomFit();
+}
+void StageController::toggleActualSize() {
+    vm_->toggleActualSize();
+}
+void StageController::applyCrop() {
+    vm_->toggleCropMode();
+}
 
 void StageController::resetCrop() {
     vm_->pushUndoSnapshot(vm_->currentSnapshot());
@@ -321,11 +398,15 @@ void StageController::resetCrop() {
     vm_->refreshPreview();
 }
 
-void StageController::stepFrame(int delta) { vm_->stepAnimationFrame(delta); }
+void StageController::stepFrame(int delta) {
+    vm_->stepAnimationFrame(delta);
+}
 void StageController::playPause() {
     if (vm_->isPlayingAnimation())
         vm_->stopAnimationPlayback();
     else
         vm_->startAnimationPlayback();
 }
-void StageController::extractFrame() { vm_->extractCurrentFrameAsPNG(); }
+void StageController::extractFrame() {
+    vm_->extractCurrentFrameAsPNG();
+}

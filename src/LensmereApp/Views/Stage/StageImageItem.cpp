@@ -3,7 +3,9 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
-StageImageItem::StageImageItem(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents, true); }
+StageImageItem::StageImageItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents, true);
+}
 
 void StageImageItem::setImage(const QImage& image) {
     // The same picture handed again (equal cache key) costs nothing: no upload, no signal.

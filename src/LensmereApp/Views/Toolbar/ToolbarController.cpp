@@ -1,10 +1,10 @@
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
 
-#include "LensmereApp/Views/Common/WindowCommands.h"
 #include "LensmereApp/Presenters/Shell/LanguageMenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Common/WindowCommands.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 using namespace ToolbarPresenter;
@@ -33,24 +33,36 @@ ToolbarState toolbarState(const EditorViewModel& vm) {
 
 QString kindName(ToolbarKind kind) {
     switch (kind) {
-    case ToolbarKind::brand: return QStringLiteral("brand");
-    case ToolbarKind::label: return QStringLiteral("label");
-    case ToolbarKind::icon: return QStringLiteral("icon");
-    case ToolbarKind::divider: return QStringLiteral("divider");
-    case ToolbarKind::spacer: return QStringLiteral("spacer");
-    case ToolbarKind::proToolsMenu: return QStringLiteral("proToolsMenu");
-    case ToolbarKind::makerLink: return QStringLiteral("makerLink");
-    case ToolbarKind::languageMenu: return QStringLiteral("languageMenu");
+        case ToolbarKind::brand:
+            return QStringLiteral("brand");
+        case ToolbarKind::label:
+            return QStringLiteral("label");
+        case ToolbarKind::icon:
+            return QStringLiteral("icon");
+        case ToolbarKind::divider:
+            return QStringLiteral("divider");
+        case ToolbarKind::spacer:
+            return QStringLiteral("spacer");
+        case ToolbarKind::proToolsMenu:
+            return QStringLiteral("proToolsMenu");
+        case ToolbarKind::makerLink:
+            return QStringLiteral("makerLink");
+        case ToolbarKind::languageMenu:
+            return QStringLiteral("languageMenu");
     }
     return {};
 }
 
 QString colourName(HighlightColour colour) {
     switch (colour) {
-    case HighlightColour::accent: return QStringLiteral("accent");
-    case HighlightColour::green: return QStringLiteral("green");
-    case HighlightColour::red: return QStringLiteral("red");
-    case HighlightColour::orange: return QStringLiteral("orange");
+        case HighlightColour::accent:
+            return QStringLiteral("accent");
+        case HighlightColour::green:
+            return QStringLiteral("green");
+        case HighlightColour::red:
+            return QStringLiteral("red");
+        case HighlightColour::orange:
+            return QStringLiteral("orange");
     }
     return {};
 }
@@ -149,7 +161,9 @@ void ToolbarController::refreshLanguages() {
     Q_EMIT languageMenuChanged();
 }
 
-double ToolbarController::brandSize() const { return fullForm_ ? kBrandSizeFull : kBrandSizeEmpty; }
+double ToolbarController::brandSize() const {
+    return fullForm_ ? kBrandSizeFull : kBrandSizeEmpty;
+}
 
 QVariantList ToolbarController::speedEntries() const {
     QVariantList out;
@@ -170,8 +184,12 @@ QVariantList ToolbarController::speedMenuRows() const {
     return rows;
 }
 
-QString ToolbarController::proToolsTitle() const { return S::proToolsMenu(vm_->language()); }
-QString ToolbarController::speedMenuTitle() const { return slideshowSpeedMenuTitle(vm_->language()); }
+QString ToolbarController::proToolsTitle() const {
+    return S::proToolsMenu(vm_->language());
+}
+QString ToolbarController::speedMenuTitle() const {
+    return slideshowSpeedMenuTitle(vm_->language());
+}
 
 QVariantList ToolbarController::languageMenuRows() const {
     QVariantList rows;
@@ -182,8 +200,12 @@ QVariantList ToolbarController::languageMenuRows() const {
     return rows;
 }
 
-QString ToolbarController::languageCode() const { return LanguageMenuPresenter::buttonCode(vm_->language()); }
-QString ToolbarController::languageTooltip() const { return LanguageMenuPresenter::buttonTooltip(vm_->language()); }
+QString ToolbarController::languageCode() const {
+    return LanguageMenuPresenter::buttonCode(vm_->language());
+}
+QString ToolbarController::languageTooltip() const {
+    return LanguageMenuPresenter::buttonTooltip(vm_->language());
+}
 
 void ToolbarController::activate(int command) {
     // The row as it stands decides: an absent or greyed-out item does nothing, even if QML lags behind.
@@ -193,38 +215,75 @@ void ToolbarController::activate(int command) {
     if (!allowed) return;
     EditorViewModel* vm = vm_;
     switch (ToolbarCommand(command)) {
-    case ToolbarCommand::none: return;
-    case ToolbarCommand::open: vm->promptOpenFileOrFolder(); return;
-    case ToolbarCommand::capture: vm->captureInteractiveScreenshot(); return;
-    case ToolbarCommand::previous: vm->navigatePrevious(); return;
-    case ToolbarCommand::next: vm->navigateNext(); return;
-    case ToolbarCommand::grid: vm->toggleGridView(); return;
-    case ToolbarCommand::sideBySide: vm->toggleSideBySideCompare(); return;
-    case ToolbarCommand::slideshow: vm->toggleSlideshow(); return;
-    case ToolbarCommand::rotateRight: WindowCommands::rotateQuarterTurn(*vm, true); return;
-    case ToolbarCommand::crop: vm->toggleCropMode(); return;
-    case ToolbarCommand::compare: {
-        const CompareToggle next = toggledCompare(vm->isCompareMode(), vm->isCropMode(), vm->isEyedropperActive());
-        vm->setIsCompareMode(next.compareMode);
-        vm->setIsCropMode(next.cropMode);
-        vm->setIsEyedropperActive(next.eyedropperActive);
-        return;
-    }
-    case ToolbarCommand::undo: vm->undo(); return;
-    case ToolbarCommand::redo: vm->redo(); return;
-    case ToolbarCommand::favorite: vm->toggleCurrentFavorite(); return;
-    case ToolbarCommand::pin: vm->toggleWindowPinnedOnTop(); return;
-    case ToolbarCommand::copy: vm->copyCurrentImageToClipboard(); return;
-    case ToolbarCommand::save: vm->saveInPlace(); return;
-    case ToolbarCommand::exportImage: vm->presentExportSheet(); return;
-    case ToolbarCommand::toggleFilmstrip: vm->setShowFilmstrip(!vm->showFilmstrip()); return;
-    case ToolbarCommand::toggleInspector: vm->setShowInspector(!vm->showInspector()); return;
-    case ToolbarCommand::makerLink:
-        if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::makerHomePage));
-        return;
-    case ToolbarCommand::feedback:
-        if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::feedback));
-        return;
+        case ToolbarCommand::none:
+            return;
+        case ToolbarCommand::open:
+            vm->promptOpenFileOrFolder();
+            return;
+        case ToolbarCommand::capture:
+            vm->captureInteractiveScreenshot();
+            return;
+        case ToolbarCommand::previous:
+            vm->navigatePrevious();
+            return;
+        case ToolbarCommand::next:
+            vm->navigateNext();
+            return;
+        case ToolbarCommand::grid:
+            vm->toggleGridView();
+            return;
+        case ToolbarCommand::sideBySide:
+            vm->toggleSideBySideCompare();
+            return;
+        case ToolbarCommand::slideshow:
+            vm->toggleSlideshow();
+            return;
+        case ToolbarCommand::rotateRight:
+            WindowCommands::rotateQuarterTurn(*vm, true);
+            return;
+        case ToolbarCommand::crop:
+            vm->toggleCropMode();
+            return;
+        case ToolbarCommand::compare: {
+            const CompareToggle next = toggledCompare(vm->isCompareMode(), vm->isCropMode(), vm->isEyedropperActive());
+            vm->setIsCompareMode(next.compareMode);
+            vm->setIsCropMode(next.cropMode);
+            vm->setIsEyedropperActive(next.eyedropperActive);
+            return;
+        }
+        case ToolbarCommand::undo:
+            vm->undo();
+            return;
+        case ToolbarCommand::redo:
+            vm->redo();
+            return;
+        case ToolbarCommand::favorite:
+            vm->toggleCurrentFavorite();
+            return;
+        case ToolbarCommand::pin:
+            vm->toggleWindowPinnedOnTop();
+            return;
+        case ToolbarCommand::copy:
+            vm->copyCurrentImageToClipboard();
+            return;
+        case ToolbarCommand::save:
+            vm->saveInPlace();
+            return;
+        case ToolbarCommand::exportImage:
+            vm->presentExportSheet();
+            return;
+        case ToolbarCommand::toggleFilmstrip:
+            vm->setShowFilmstrip(!vm->showFilmstrip());
+            return;
+        case ToolbarCommand::toggleInspector:
+            vm->setShowInspector(!vm->showInspector());
+            return;
+        case ToolbarCommand::makerLink:
+            if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::makerHomePage));
+            return;
+        case ToolbarCommand::feedback:
+            if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::feedback));
+            return;
     }
 }
 
@@ -235,25 +294,35 @@ void ToolbarController::chooseProTool(int command, double speedSeconds) {
     if (!allowed) return;
     EditorViewModel* vm = vm_;
     switch (ProToolsCommand(command)) {
-    case ProToolsCommand::analyzeFocus:
-        // The tab opens even when there is nothing to analyse.
-        vm->analyzeCurrentImageFocus();
-        vm->setSelectedTab(EditorViewModel::InspectorTab::aiColor);
-        vm->setShowInspector(true);
-        return;
-    case ProToolsCommand::duplicates: vm->setShowDuplicatesSheet(true); return;
-    case ProToolsCommand::creative: vm->setShowCreativeSheet(true); return;
-    case ProToolsCommand::batchRename:
-        WindowCommands::openBatchRenamer(*vm);
-        return;
-    case ProToolsCommand::batch: vm->setShowBatchSheet(true); return;
-    case ProToolsCommand::slideshowSpeed:
-        // Only the menu's own speeds; anything else (NaN, a stale value from QML) is refused.
-        for (double speed : kSlideshowSpeeds)
-            if (speed == speedSeconds) vm->setSlideshowIntervalSeconds(speed);
-        return;
-    case ProToolsCommand::shuffle: vm->setSlideshowShuffle(!vm->slideshowShuffle()); return;
-    case ProToolsCommand::print: vm->printCurrentImage(); return;
+        case ProToolsCommand::analyzeFocus:
+            // The tab opens even when there is nothing to analyse.
+            vm->analyzeCurrentImageFocus();
+            vm->setSelectedTab(EditorViewModel::InspectorTab::aiColor);
+            vm->setShowInspector(true);
+            return;
+        case ProToolsCommand::duplicates:
+            vm->setShowDuplicatesSheet(true);
+            return;
+        case ProToolsCommand::creative:
+            vm->setShowCreativeSheet(true);
+            return;
+        case ProToolsCommand::batchRename:
+            WindowCommands::openBatchRenamer(*vm);
+            return;
+        case ProToolsCommand::batch:
+            vm->setShowBatchSheet(true);
+            return;
+        case ProToolsCommand::slideshowSpeed:
+            // Only the menu's own speeds; anything else (NaN, a stale value from QML) is refused.
+            for (double speed : kSlideshowSpeeds)
+                if (speed == speedSeconds) vm->setSlideshowIntervalSeconds(speed);
+            return;
+        case ProToolsCommand::shuffle:
+            vm->setSlideshowShuffle(!vm->slideshowShuffle());
+            return;
+        case ProToolsCommand::print:
+            vm->printCurrentImage();
+            return;
     }
 }
 
@@ -262,8 +331,10 @@ void ToolbarController::chooseLanguage(int index) {
     if (index < 0 || index >= entries.size()) return;
     const LanguageMenuPresenter::LanguageEntry& entry = entries[index];
     // The preference is stored first, so whatever follows the language change reads the new choice.
-    if (entry.isSystemEntry) AppLanguage::setFollowSystem();
-    else AppLanguage::setCurrent(entry.language);
+    if (entry.isSystemEntry)
+        AppLanguage::setFollowSystem();
+    else
+        AppLanguage::setCurrent(entry.language);
     // Two writes, one choice: the menu hears of it once.
     choosingLanguage_ = true;
     vm_->setIsFollowingSystemLanguage(entry.isSystemEntry);

@@ -4,6 +4,10 @@
 #include "LensmereCore/Services/Creative/CreativeSupport.h"
 #include "LensmereCore/Services/Library/NoReplaceMove.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,11 +15,7 @@
 #include <QJsonObject>
 #include <QUuid>
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace CreativeSupport;
 
@@ -26,7 +26,9 @@ constexpr qint64 kMaximumJournalBytes = qint64(64) << 20;
 constexpr char kPlacingLine[] = "placing";
 constexpr char kRollbackLine[] = "rollback";
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 bool writeAll(int descriptor, const QByteArray& bytes) {
     qsizetype written = 0;
@@ -129,8 +131,8 @@ std::unique_ptr<BatchRenameJournal> BatchRenameJournal::begin(const QString& fol
     const QByteArray content =
         QJsonDocument(QJsonObject{{QStringLiteral("moves"), moves}}).toJson(QJsonDocument::Compact) + '\n';
 
-    const QString name = QString::fromLatin1(kRenameJournalPrefix) +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString name =
+        QString::fromLatin1(kRenameJournalPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString partial = joined(folder, name + QStringLiteral(".tmp"));
     const QString path = joined(folder, name + QStringLiteral(".json"));
     const auto fail = [&](int error) -> std::unique_ptr<BatchRenameJournal> {
@@ -167,9 +169,13 @@ void BatchRenameJournal::append(const char* line) {
     writeAll(descriptor_, QByteArray(line) + '\n');
 }
 
-void BatchRenameJournal::markPlacing() { append(kPlacingLine); }
+void BatchRenameJournal::markPlacing() {
+    append(kPlacingLine);
+}
 
-void BatchRenameJournal::markRollback() { append(kRollbackLine); }
+void BatchRenameJournal::markRollback() {
+    append(kRollbackLine);
+}
 
 void BatchRenameJournal::finish() {
     if (descriptor_ < 0) return;
@@ -185,7 +191,9 @@ void BatchRenameJournal::abandon() {
     descriptor_ = -1;
 }
 
-BatchRenameJournal::~BatchRenameJournal() { abandon(); }
+BatchRenameJournal::~BatchRenameJournal() {
+    abandon();
+}
 
 int BatchRenameJournal::recover(const QString& folder) {
     const QDir directory(folder);

@@ -1,12 +1,14 @@
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
 
+#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Creative/BatchRenameJournal.h"
 #include "LensmereCore/Services/Creative/CreativeSupport.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Library/NoReplaceMove.h"
-#include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -21,8 +23,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace CreativeSupport;
@@ -99,7 +99,9 @@ QString folderOfStandardized(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash > 0 ? path.left(slash) : folderOf(path);
 }
-QString nameOfStandardized(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString nameOfStandardized(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 bool pathExists(const QString& path) {
     struct stat info {};
@@ -135,10 +137,10 @@ struct PatternPiece {
 
 std::vector<PatternPiece> compilePattern(const QString& pattern) {
     static const std::pair<QLatin1String, RenameToken> tokens[] = {
-        {QLatin1String("{name}"), RenameToken::name},         {QLatin1String("{index:04}"), RenameToken::index4},
-        {QLatin1String("{index:03}"), RenameToken::index3},   {QLatin1String("{index:02}"), RenameToken::index2},
-        {QLatin1String("{index}"), RenameToken::index},       {QLatin1String("{date}"), RenameToken::date},
-        {QLatin1String("{camera}"), RenameToken::camera},     {QLatin1String("{width}"), RenameToken::width},
+        {QLatin1String("{name}"), RenameToken::name},       {QLatin1String("{index:04}"), RenameToken::index4},
+        {QLatin1String("{index:03}"), RenameToken::index3}, {QLatin1String("{index:02}"), RenameToken::index2},
+        {QLatin1String("{index}"), RenameToken::index},     {QLatin1String("{date}"), RenameToken::date},
+        {QLatin1String("{camera}"), RenameToken::camera},   {QLatin1String("{width}"), RenameToken::width},
         {QLatin1String("{height}"), RenameToken::height},
     };
     std::vector<PatternPiece> pieces;
@@ -254,7 +256,9 @@ BatchRenamer::BatchRenamer(MetadataInspector inspector, InterruptionProbe probe)
       probe_(std::move(probe)),
       cache_(std::make_shared<FactCache>()) {}
 
-int BatchRenamer::metadataReads() const { return cache_->metadataReads.load(); }
+int BatchRenamer::metadataReads() const {
+    return cache_->metadataReads.load();
+}
 
 QString BatchRenamer::sanitizeFilenameToken(const QString& text) {
     static const QString forbidden = QStringLiteral("/:\\*?\"<>|") + QChar(u'\0') + QStringLiteral("\n\r\t");
@@ -265,8 +269,10 @@ QString BatchRenamer::sanitizeFilenameToken(const QString& text) {
     qsizetype start = 0;
     qsizetype end = result.size();
     const auto trimmed = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(' '); };
-    while (start < end && trimmed(result[start])) ++start;
-    while (end > start && trimmed(result[end - 1])) --end;
+    while (start < end && trimmed(result[start]))
+        ++start;
+    while (end > start && trimmed(result[end - 1]))
+        --end;
     return result.mid(start, end - start);
 }
 
@@ -274,7 +280,8 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
     const QString pattern = rule.pattern.trimmed().isEmpty() ? QStringLiteral("{name}") : rule.pattern;
     const std::vector<PatternPiece> pieces = compilePattern(pattern);
     const auto uses = [&pieces](RenameToken a, RenameToken b) {
-        return std::any_of(pieces.begin(), pieces.end(), [&](const PatternPiece& p) { return p.token == a || p.token == b; });
+        return std::any_of(pieces.begin(), pieces.end(),
+                           [&](const PatternPiece& p) { return p.token == a || p.token == b; });
     };
     const bool needsMetadata = uses(RenameToken::date, RenameToken::camera);
     const bool needsInfo = uses(RenameToken::width, RenameToken::height);
@@ -308,8 +315,8 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
                 } else {
                     const QFileInfo file(url);
                     const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-                    read.dateText = gregorianDigits(modified.isValid() ? modified.toLocalTime().date()
-                                                                       : QDate::currentDate());
+                    read.dateText =
+                        gregorianDigits(modified.isValid() ? modified.toLocalTime().date() : QDate::currentDate());
                 }
                 if (report.cameraModel && !report.cameraModel->isEmpty())
                     read.cameraText = sanitizeFilenameToken(*report.cameraModel);
@@ -335,7 +342,8 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
             [&](int chunk) {
                 std::vector<TokenFacts> run;
                 const int end = std::min(total, (chunk + 1) * kFactChunk);
-                for (int index = chunk * kFactChunk; index < end; ++index) run.push_back(factOf(index));
+                for (int index = chunk * kFactChunk; index < end; ++index)
+                    run.push_back(factOf(index));
                 return run;
             },
             [&](int chunk, std::vector<TokenFacts> run) {
@@ -367,16 +375,36 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         name.reserve(pattern.size() + base.size());
         for (const PatternPiece& piece : pieces) {
             switch (piece.token) {
-            case RenameToken::literal: name.append(QStringView(pattern).mid(piece.from, piece.length)); break;
-            case RenameToken::name: name.append(base); break;
-            case RenameToken::index4: name.append(paddedNumber(number, 4)); break;
-            case RenameToken::index3: name.append(paddedNumber(number, 3)); break;
-            case RenameToken::index2: name.append(paddedNumber(number, 2)); break;
-            case RenameToken::index: name.append(QString::number(number)); break;
-            case RenameToken::date: name.append(fact.metadata.dateText); break;
-            case RenameToken::camera: name.append(fact.metadata.cameraText); break;
-            case RenameToken::width: name.append(fact.size.widthText); break;
-            case RenameToken::height: name.append(fact.size.heightText); break;
+                case RenameToken::literal:
+                    name.append(QStringView(pattern).mid(piece.from, piece.length));
+                    break;
+                case RenameToken::name:
+                    name.append(base);
+                    break;
+                case RenameToken::index4:
+                    name.append(paddedNumber(number, 4));
+                    break;
+                case RenameToken::index3:
+                    name.append(paddedNumber(number, 3));
+                    break;
+                case RenameToken::index2:
+                    name.append(paddedNumber(number, 2));
+                    break;
+                case RenameToken::index:
+                    name.append(QString::number(number));
+                    break;
+                case RenameToken::date:
+                    name.append(fact.metadata.dateText);
+                    break;
+                case RenameToken::camera:
+                    name.append(fact.metadata.cameraText);
+                    break;
+                case RenameToken::width:
+                    name.append(fact.size.widthText);
+                    break;
+                case RenameToken::height:
+                    name.append(fact.size.heightText);
+                    break;
             }
         }
         name = sanitizeFilenameToken(name);
@@ -386,14 +414,19 @@ QList<BatchRenamePlanItem> BatchRenamer::preview(const QStringList& urls, const 
         if (name.isEmpty()) name = parts.base;
 
         switch (rule.caseTransform) {
-        case RenameCaseTransform::keep: break;
-        case RenameCaseTransform::lowercase: name = name.toLower(); break;
-        case RenameCaseTransform::uppercase: name = name.toUpper(); break;
+            case RenameCaseTransform::keep:
+                break;
+            case RenameCaseTransform::lowercase:
+                name = name.toLower();
+                break;
+            case RenameCaseTransform::uppercase:
+                name = name.toUpper();
+                break;
         }
         const QString proposed = parts.extension.isEmpty() ? name : name + QLatin1Char('.') + parts.extension;
         const QString source = standardizedQuickly(url);
-        items.append(BatchRenamePlanItem{itemId(index), url, proposed, joined(folderOfStandardized(source), proposed),
-                                         false});
+        items.append(
+            BatchRenamePlanItem{itemId(index), url, proposed, joined(folderOfStandardized(source), proposed), false});
     }
 
     // Conflict keys: the exact path where the file system tells letter case apart (as Linux file
@@ -468,7 +501,8 @@ BatchRenameOutcome BatchRenamer::execute(const QList<BatchRenamePlanItem>& items
     }
     std::vector<std::unique_ptr<BatchRenameJournal>> journals;
     const auto forEachJournal = [&journals](void (BatchRenameJournal::*step)()) {
-        for (const std::unique_ptr<BatchRenameJournal>& journal : journals) (journal.get()->*step)();
+        for (const std::unique_ptr<BatchRenameJournal>& journal : journals)
+            (journal.get()->*step)();
     };
     for (const auto& [folder, entries] : byFolder) {
         try {
@@ -558,4 +592,6 @@ int BatchRenamer::undo(const QList<RenameUndoPair>& pairs) const {
     return execute(items).renamedCount;
 }
 
-int BatchRenamer::recover(const QString& folder) { return BatchRenameJournal::recover(folder); }
+int BatchRenamer::recover(const QString& folder) {
+    return BatchRenameJournal::recover(folder);
+}

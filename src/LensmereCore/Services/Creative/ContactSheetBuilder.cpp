@@ -65,7 +65,9 @@ void drawTextAbove(QPainter& painter, const QFont& font, const QColor& color, do
     painter.drawText(QPointF(x, pageHeight - bottomFromPageBottom - metrics.descent()), text);
 }
 
-bool hasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool hasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 }  // namespace
 
@@ -75,11 +77,12 @@ QString shortenedCaption(const QString& fileName) {
     // Characters as a reader counts them: grapheme clusters, so no accent or emoji is cut apart.
     QList<qsizetype> bounds;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, fileName);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) bounds.append(at);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        bounds.append(at);
     const qsizetype count = bounds.size();
     if (count <= kContactSheetMaxCaptionLength) return fileName;
-    const qsizetype headEnd = bounds[12];                  // after 13 characters
-    const qsizetype tailStart = bounds[count - 14 - 1];    // before the last 14
+    const qsizetype headEnd = bounds[12];                // after 13 characters
+    const qsizetype tailStart = bounds[count - 14 - 1];  // before the last 14
     return fileName.left(headEnd) + QStringLiteral("…") + fileName.mid(tailStart);
 }
 
@@ -134,8 +137,8 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
         if (!info) return cell;
         const double sourceWidth = std::max<qint64>(info->pixelWidth, 1);
         const double sourceHeight = std::max<qint64>(info->pixelHeight, 1);
-        const double scale = std::min(double(cellWidth - kWellInset) / sourceWidth,
-                                      double(wellHeight - kWellInset) / sourceHeight);
+        const double scale =
+            std::min(double(cellWidth - kWellInset) / sourceWidth, double(wellHeight - kWellInset) / sourceHeight);
         const int width = std::max(1, static_cast<int>(std::lround(sourceWidth * scale)));
         const int height = std::max(1, static_cast<int>(std::lround(sourceHeight * scale)));
         const int decodeSize = std::clamp(std::max(width, height), kContactSheetMinThumbnail, thumbnailSize);
@@ -178,8 +181,7 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
 
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.well);
-        painter.drawRoundedRect(QRectF(cellLeft, wellTop, cellWidth, wellHeight), kWellCornerRadius,
-                                kWellCornerRadius);
+        painter.drawRoundedRect(QRectF(cellLeft, wellTop, cellWidth, wellHeight), kWellCornerRadius, kWellCornerRadius);
         if (!cell.thumbnail.isNull()) {
             const double x = cellLeft + (cellWidth - cell.thumbnail.width()) / 2.0;
             const double y = wellTop + (wellHeight - cell.thumbnail.height()) / 2.0;
@@ -201,20 +203,24 @@ int build(const QStringList& urls, const ContactSheetOptions& options, const Pag
     };
 
     // Thumbnails are at most 900 pixels and are dropped once drawn: the window bounds memory.
-    const qint64 thumbnailBytes = qint64(cellWidth) * qint64(wellHeight) * 4 + qint64(thumbnailSize) * thumbnailSize * 4;
+    const qint64 thumbnailBytes =
+        qint64(cellWidth) * qint64(wellHeight) * 4 + qint64(thumbnailSize) * thumbnailSize * 4;
     try {
-        mapFilesInOrder(total, windowForBytes(thumbnailBytes), prepare, [&](int index, Cell cell) {
-            const int pageIndex = index / perPage;
-            if (index % perPage == 0) startPage(pageIndex);
-            drawCell(index, cell);
-            if (onProgress) onProgress(index + 1, total);
-            if (index % perPage == perPage - 1 || index == total - 1) {
-                painter.end();
-                const QImage finished = std::move(page);
-                page = QImage();
-                if (sink) sink(finished, pageIndex + 1, pageCount);
-            }
-        }, token);
+        mapFilesInOrder(
+            total, windowForBytes(thumbnailBytes), prepare,
+            [&](int index, Cell cell) {
+                const int pageIndex = index / perPage;
+                if (index % perPage == 0) startPage(pageIndex);
+                drawCell(index, cell);
+                if (onProgress) onProgress(index + 1, total);
+                if (index % perPage == perPage - 1 || index == total - 1) {
+                    painter.end();
+                    const QImage finished = std::move(page);
+                    page = QImage();
+                    if (sink) sink(finished, pageIndex + 1, pageCount);
+                }
+            },
+            token);
     } catch (...) {
         if (painter.isActive()) painter.end();
         throw;

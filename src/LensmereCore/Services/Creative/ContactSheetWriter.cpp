@@ -11,6 +11,7 @@
 #include "KestKit/Utilities/KestParallel.h"
 #include "LensmereCore/Services/Creative/AtomicFileDevice.h"
 
+#include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -18,12 +19,13 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-bool isPDF(const QString& path) { return QFileInfo(path).suffix().toLower() == QLatin1String("pdf"); }
+bool isPDF(const QString& path) {
+    return QFileInfo(path).suffix().toLower() == QLatin1String("pdf");
+}
 
 // The hidden name of a page where the file system has no unnamed files; earlier versions left
 // pages of killed runs under it, which the atomic writer's sweep now removes.
@@ -64,7 +66,8 @@ class PageFileSet {
 public:
     explicit PageFileSet(QStringList finalPaths) : finalPaths_(std::move(finalPaths)) {}
     ~PageFileSet() {
-        for (const std::shared_ptr<PageJob>& job : pending_) job->abandon();
+        for (const std::shared_ptr<PageJob>& job : pending_)
+            job->abandon();
     }
     PageFileSet(const PageFileSet&) = delete;
     PageFileSet& operator=(const PageFileSet&) = delete;
@@ -76,7 +79,8 @@ public:
         KestAtomicFile* writer = file.get();
         files_.push_back(std::move(file));
 
-        while (pending_.size() >= kPagesInFlight) finishOldest();
+        while (pending_.size() >= kPagesInFlight)
+            finishOldest();
         // On the kit's background pool, at its priority. Whoever comes first runs it: a pool thread,
         // or this thread when it needs the result before any pool thread was free (as the kit's
         // loops do, so a sheet written from a pool thread never waits on its own pool).
@@ -99,7 +103,8 @@ public:
     // Puts every page in place. Should one refuse, the pages already placed under new names are
     // taken away again, so the sheet is whole or absent.
     void commit() {
-        while (!pending_.empty()) finishOldest();
+        while (!pending_.empty())
+            finishOldest();
         QStringList placedNew;
         for (std::size_t i = 0; i < files_.size(); ++i) {
             const QString& target = finalPaths_.at(qsizetype(i));
@@ -108,7 +113,8 @@ public:
             try {
                 files_[i]->commit();
             } catch (...) {
-                for (const QString& placed : std::as_const(placedNew)) ::unlink(QFile::encodeName(placed).constData());
+                for (const QString& placed : std::as_const(placedNew))
+                    ::unlink(QFile::encodeName(placed).constData());
                 throw;
             }
             if (isNew) placedNew.append(target);

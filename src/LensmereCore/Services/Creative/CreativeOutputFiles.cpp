@@ -28,12 +28,14 @@ QStringList pageFilePaths(const QString& path, int pageCount) {
     const QString suffix = info.suffix();
     const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
     for (int page = 2; page <= pageCount; ++page)
-        paths.append(stem + QStringLiteral("-%1").arg(page) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        paths.append(stem + QStringLiteral("-%1").arg(page) +
+                     (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
     return paths;
 }
 
 ImageExportOptions pngAsDrawn() {
-    return ImageExportOptions(ImageExportFormat::png, 0.88, false, 1920, 1080, true, false, ExportColorProfile::preserve);
+    return ImageExportOptions(ImageExportFormat::png, 0.88, false, 1920, 1080, true, false,
+                              ExportColorProfile::preserve);
 }
 
 }  // namespace CreativeOutputFiles

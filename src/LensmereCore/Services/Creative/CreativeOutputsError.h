@@ -1,7 +1,7 @@
 #pragma once
 // The errors of contact sheets, strips and PDF albums: a drawing or serialisation step that failed
-// (with its message), no image to work with, or the caller's cancellation token stopped the work. Renaming reports the file system's own errors
-// instead (FileMoveError).
+// (with its message), no image to work with, or the caller's cancellation token stopped the work. Renaming reports the
+// file system's own errors instead (FileMoveError).
 #include "KestKit/Utilities/KestError.h"
 
 class CreativeOutputsError : public KestError {

@@ -49,7 +49,9 @@ BatchRenameOutcome CreativeOutputsService::executeRenames(const QList<BatchRenam
     return renamer_.execute(items);
 }
 
-int CreativeOutputsService::undoRenames(const QList<RenameUndoPair>& pairs) const { return renamer_.undo(pairs); }
+int CreativeOutputsService::undoRenames(const QList<RenameUndoPair>& pairs) const {
+    return renamer_.undo(pairs);
+}
 
 int CreativeOutputsService::recoverInterruptedRenames(const QString& folder) const {
     return BatchRenamer::recover(folder);

@@ -45,12 +45,12 @@ public:
 
     // Every page, in order. Prefer the sink form for long lists: this one holds all pages at once.
     QList<QImage> buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
-                                         const ProgressCallback& onProgress = {}, const KestCancelToken& token = {}) const;
+                                         const ProgressCallback& onProgress = {},
+                                         const KestCancelToken& token = {}) const;
     // Each page is handed to `sink` as soon as it is drawn and released afterwards. Returns the
     // page count. Throws noImages for an empty list.
-    int buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options,
-                               const PageSink& sink, const ProgressCallback& onProgress,
-                               const KestCancelToken& token = {}) const;
+    int buildContactSheetPages(const QStringList& urls, const ContactSheetOptions& options, const PageSink& sink,
+                               const ProgressCallback& onProgress, const KestCancelToken& token = {}) const;
     // The pages of the form above as one PDF document; one page per image, in points as large as
     // the image in pixels.
     QByteArray buildMultiPagePDF(const QList<QImage>& images) const;

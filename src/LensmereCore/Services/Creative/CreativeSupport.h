@@ -2,10 +2,10 @@
 // What the contact sheets, strips, albums and renames share: the path pieces they name files by,
 // the canvas they draw on and the decode window that bounds their memory. Internal to the family.
 // Threading: pure functions, safe from any thread.
-#include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 #include "KestKit/Utilities/KestCancelToken.h"
 #include "KestKit/Utilities/KestParallel.h"
 #include "KestKit/Utilities/KestPaths.h"
+#include "LensmereCore/Services/Creative/CreativeOutputsError.h"
 
 #include <QDir>
 #include <QImage>
@@ -17,7 +17,9 @@ namespace CreativeSupport {
 
 // The last path component and the folder part of a cleaned path (the kit's path rules).
 using KestPaths::folderOf;
-inline QString lastComponent(const QString& path) { return KestPaths::lastPathComponent(path); }
+inline QString lastComponent(const QString& path) {
+    return KestPaths::lastPathComponent(path);
+}
 
 inline QString joined(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;

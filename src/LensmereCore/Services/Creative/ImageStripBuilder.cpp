@@ -118,7 +118,8 @@ QImage stitch(const QStringList& urls, const ImageStripOptions& options, const C
     // Laid out from the pixels actually decoded.
     std::vector<StripSize> sizes;
     sizes.reserve(images.size());
-    for (const QImage& image : images) sizes.push_back({image.width(), image.height()});
+    for (const QImage& image : images)
+        sizes.push_back({image.width(), image.height()});
     const StripSize canvasExtent = canvasSize(sizes, direction, spacing, padding);
     refuseOversized(canvasExtent);
 
@@ -127,7 +128,8 @@ QImage stitch(const QStringList& urls, const ImageStripOptions& options, const C
         throw CreativeOutputsError::renderFailed(QStringLiteral("Could not allocate stitched image canvas."));
     canvas.fill(options.darkBackground ? QColor::fromRgbF(0.08f, 0.09f, 0.11f) : QColor(Qt::white));
     QPainter painter;
-    if (!painter.begin(&canvas)) throw CreativeOutputsError::renderFailed(QStringLiteral("Failed to finalize stitched image."));
+    if (!painter.begin(&canvas))
+        throw CreativeOutputsError::renderFailed(QStringLiteral("Failed to finalize stitched image."));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qint64 width = canvasExtent.width;
     const qint64 height = canvasExtent.height;

@@ -26,8 +26,7 @@ void MultiPagePDFWriter::addPage(const QImage& image) {
     const int pageNumber = pages_ + 1;
     if (image.isNull() || !device_) throw pageFailed(pageNumber);
     // 72 dots per inch: one pixel is one point, so the page is as large as the image.
-    const QPageSize size(QSizeF(image.width(), image.height()), QPageSize::Point, QString(),
-                         QPageSize::ExactMatch);
+    const QPageSize size(QSizeF(image.width(), image.height()), QPageSize::Point, QString(), QPageSize::ExactMatch);
     const QPageLayout layout(size, QPageLayout::Portrait, QMarginsF());
     if (!writer_) {
         writer_ = std::make_unique<QPdfWriter>(device_);

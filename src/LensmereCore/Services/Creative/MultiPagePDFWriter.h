@@ -7,8 +7,8 @@
 // Threading: one writer belongs to one thread. Failure: `addPage` throws
 // `CreativeOutputsError::renderFailed` with "Could not build PDF page <n>." (n from 1).
 // Application object: none needed (only images are drawn, no text).
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QPainter>
 #include <memory>
 

@@ -19,10 +19,12 @@ QByteArray build(const QList<QImage>& images) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         MultiPagePDFWriter writer(&buffer);
-        for (const QImage& image : images) writer.addPage(image);
+        for (const QImage& image : images)
+            writer.addPage(image);
         writer.finish();
     }
-    if (bytes.isEmpty()) throw CreativeOutputsError::renderFailed(QStringLiteral("Could not serialize multi-page PDF."));
+    if (bytes.isEmpty())
+        throw CreativeOutputsError::renderFailed(QStringLiteral("Could not serialize multi-page PDF."));
     return bytes;
 }
 
@@ -49,7 +51,8 @@ QByteArray build(const QStringList& urls, std::optional<int> maxEdge, const Crea
     if (writer.pageCount() == 0) throw CreativeOutputsError::noImages();
     writer.finish();
     buffer.close();
-    if (bytes.isEmpty()) throw CreativeOutputsError::renderFailed(QStringLiteral("Could not serialize multi-page PDF."));
+    if (bytes.isEmpty())
+        throw CreativeOutputsError::renderFailed(QStringLiteral("Could not serialize multi-page PDF."));
     return bytes;
 }
 

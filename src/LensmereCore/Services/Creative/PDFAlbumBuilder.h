@@ -16,7 +16,7 @@ namespace PDFAlbumBuilder {
 
 QByteArray build(const QList<QImage>& images);
 // One page per file that loads, each upright and no longer than `maxEdge` (no limit when none).
-QByteArray build(const QStringList& urls, std::optional<int> maxEdge,
-                 const CreativeProgressCallback& onProgress = {}, const KestCancelToken& token = {});
+QByteArray build(const QStringList& urls, std::optional<int> maxEdge, const CreativeProgressCallback& onProgress = {},
+                 const KestCancelToken& token = {});
 
 }  // namespace PDFAlbumBuilder

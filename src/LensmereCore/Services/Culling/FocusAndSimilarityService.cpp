@@ -1,7 +1,7 @@
 #include "LensmereCore/Services/Culling/FocusAndSimilarityService.h"
 
-#include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "LensmereCore/Services/Culling/HaarFaceRectangleDetector.h"
+#include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include "KestKit/Utilities/KestParallel.h"
 
@@ -47,8 +47,7 @@ std::vector<std::uint8_t> greyPixels(const QImage& image, int width, int height)
 
 }  // namespace
 
-FocusAndSimilarityService::FocusAndSimilarityService()
-    : detector_(std::make_shared<HaarFaceRectangleDetector>()) {}
+FocusAndSimilarityService::FocusAndSimilarityService() : detector_(std::make_shared<HaarFaceRectangleDetector>()) {}
 
 FocusAndSimilarityService::FocusAndSimilarityService(std::shared_ptr<const FaceRectangleDetector> detector)
     : detector_(std::move(detector)) {}
@@ -163,15 +162,17 @@ QList<SimilarImageGroup> FocusAndSimilarityService::groupHashes(const QList<Hash
     return groups;
 }
 
-QList<SimilarImageGroup> FocusAndSimilarityService::findSimilarGroups(const QStringList& urls,
-                                                                      int maxHammingDistance,
+QList<SimilarImageGroup> FocusAndSimilarityService::findSimilarGroups(const QStringList& urls, int maxHammingDistance,
                                                                       const ProgressCallback& onProgress) const {
-    return findSimilarGroups(urls, maxHammingDistance, KestCancelToken(), onProgress).value_or(QList<SimilarImageGroup>());
+    return findSimilarGroups(urls, maxHammingDistance, KestCancelToken(), onProgress)
+        .value_or(QList<SimilarImageGroup>());
 }
 
-std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGroups(
-    const QStringList& urls, int maxHammingDistance, const KestCancelToken& token,
-    const ProgressCallback& onProgress, QStringList* unreadable) const {
+std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGroups(const QStringList& urls,
+                                                                                     int maxHammingDistance,
+                                                                                     const KestCancelToken& token,
+                                                                                     const ProgressCallback& onProgress,
+                                                                                     QStringList* unreadable) const {
     const int total = static_cast<int>(urls.size());
     if (total == 0) return QList<SimilarImageGroup>();
 
@@ -186,8 +187,10 @@ std::optional<QList<SimilarImageGroup>> FocusAndSimilarityService::findSimilarGr
             return computeDHash(thumbnail);
         },
         [&](int index, std::optional<std::uint64_t> hash) {
-            if (hash) hashes.append(HashedFile{urls[index], *hash});
-            else if (unreadable) unreadable->append(urls[index]);
+            if (hash)
+                hashes.append(HashedFile{urls[index], *hash});
+            else if (unreadable)
+                unreadable->append(urls[index]);
             if (onProgress) onProgress(index + 1, total);
         },
         token);

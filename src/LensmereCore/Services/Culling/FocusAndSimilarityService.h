@@ -10,11 +10,11 @@
 // list order; the form with a token checks it before each file and gives none when cancelled.
 // Failure: nothing throws. A bitmap that cannot be made scores 0 or hashes to 0, a failed face
 // detection finds no face, and a file that cannot be read is in no group (but counts in progress).
+#include "KestKit/Utilities/KestCancelToken.h"
 #include "LensmereCore/Models/FocusAnalysisResult.h"
 #include "LensmereCore/Models/NormalizedCropRect.h"
 #include "LensmereCore/Models/SimilarImageGroup.h"
 #include "LensmereCore/Services/Culling/FaceRectangleDetector.h"
-#include "KestKit/Utilities/KestCancelToken.h"
 
 #include <QImage>
 #include <QList>

@@ -4,6 +4,10 @@
 
 HaarFaceRectangleDetector::HaarFaceRectangleDetector(QString cascadePath) : cascade_(std::move(cascadePath)) {}
 
-QList<QRectF> HaarFaceRectangleDetector::detectFaces(const QImage& image) const { return cascade_.detectFaces(image); }
+QList<QRectF> HaarFaceRectangleDetector::detectFaces(const QImage& image) const {
+    return cascade_.detectFaces(image);
+}
 
-QString HaarFaceRectangleDetector::findDefaultCascade() { return KestFaceCascade::findDefaultCascade(); }
+QString HaarFaceRectangleDetector::findDefaultCascade() {
+    return KestFaceCascade::findDefaultCascade();
+}

@@ -1,9 +1,13 @@
 #include "LensmereCore/Services/Doctor/ViewMediaDoctorEngine.h"
 
-#include "KestImageCore/Decode/KestImageSource.h"
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Core/KestVipsModules.h"
+#include "KestImageCore/Decode/KestImageSource.h"
 
+#include <dlfcn.h>
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+#include <vips/vips.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,10 +15,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
-#include <dlfcn.h>
-#include <libheif/heif.h>
-#include <libraw/libraw.h>
-#include <vips/vips.h>
 
 #define VK_NO_PROTOTYPES
 #include <vulkan/vulkan.h>
@@ -45,10 +45,14 @@ bool startsWith(const QByteArray& bytes, qsizetype at, const char* text) {
 
 int deviceRank(VkPhysicalDeviceType type) {
     switch (type) {
-    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return 3;
-    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return 2;
-    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return 1;
-    default: return 0;  // CPU (a software rasteriser) and other: no graphics device
+        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+            return 3;
+        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+            return 2;
+        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+            return 1;
+        default:
+            return 0;  // CPU (a software rasteriser) and other: no graphics device
     }
 }
 
@@ -59,11 +63,10 @@ std::optional<ViewMediaDoctorEngine::GraphicsDevice> ViewMediaDoctorEngine::prob
     if (!loader) return std::nullopt;
     std::optional<GraphicsDevice> best;
     int bestRank = 0;
-    const auto getInstanceProc =
-        reinterpret_cast<PFN_vkGetInstanceProcAddr>(::dlsym(loader, "vkGetInstanceProcAddr"));
-    const auto createInstance = getInstanceProc ? reinterpret_cast<PFN_vkCreateInstance>(
-                                                      getInstanceProc(nullptr, "vkCreateInstance"))
-                                                : nullptr;
+    const auto getInstanceProc = reinterpret_cast<PFN_vkGetInstanceProcAddr>(::dlsym(loader, "vkGetInstanceProcAddr"));
+    const auto createInstance =
+        getInstanceProc ? reinterpret_cast<PFN_vkCreateInstance>(getInstanceProc(nullptr, "vkCreateInstance"))
+                        : nullptr;
     VkInstance instance = VK_NULL_HANDLE;
     VkApplicationInfo app{};
     app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
@@ -73,10 +76,9 @@ std::optional<ViewMediaDoctorEngine::GraphicsDevice> ViewMediaDoctorEngine::prob
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
     info.pApplicationInfo = &app;
     if (createInstance && createInstance(&info, nullptr, &instance) == VK_SUCCESS) {
-        const auto destroy =
-            reinterpret_cast<PFN_vkDestroyInstance>(getInstanceProc(instance, "vkDestroyInstance"));
-        const auto enumerate = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
-            getInstanceProc(instance, "vkEnumeratePhysicalDevices"));
+        const auto destroy = reinterpret_cast<PFN_vkDestroyInstance>(getInstanceProc(instance, "vkDestroyInstance"));
+        const auto enumerate =
+            reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(getInstanceProc(instance, "vkEnumeratePhysicalDevices"));
         const auto properties = reinterpret_cast<PFN_vkGetPhysicalDeviceProperties>(
             getInstanceProc(instance, "vkGetPhysicalDeviceProperties"));
         const auto memory = reinterpret_cast<PFN_vkGetPhysicalDeviceMemoryProperties>(
@@ -99,8 +101,7 @@ std::optional<ViewMediaDoctorEngine::GraphicsDevice> ViewMediaDoctorEngine::prob
                     }
                     bestRank = rank;
                     best = GraphicsDevice{QString::fromUtf8(props.deviceName),
-                                          props.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU,
-                                          quint64(largest)};
+                                          props.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, quint64(largest)};
                 }
             }
         }
@@ -112,15 +113,16 @@ std::optional<ViewMediaDoctorEngine::GraphicsDevice> ViewMediaDoctorEngine::prob
 
 ViewDoctorCheck ViewMediaDoctorEngine::graphicsDeviceCheck(const std::optional<GraphicsDevice>& device) {
     if (device) {
-        return {QStringLiteral("metal_gpu"), ViewDoctorSeverity::pass,
+        return {QStringLiteral("metal_gpu"),
+                ViewDoctorSeverity::pass,
                 QStringLiteral("GPU available for display — image rendering runs on the CPU (libvips)"),
                 device->name + QStringLiteral(" (") +
-                    (device->unifiedMemory ? QStringLiteral("unified memory") : QStringLiteral("discrete VRAM")) +
-                    u')',
+                    (device->unifiedMemory ? QStringLiteral("unified memory") : QStringLiteral("discrete VRAM")) + u')',
                 QString::fromLatin1(kNoAction),
                 QStringLiteral("maxWorkingSetMB=") + QString::number(device->workingSetBytes / 1048576)};
     }
-    return {QStringLiteral("metal_gpu"), ViewDoctorSeverity::warning,
+    return {QStringLiteral("metal_gpu"),
+            ViewDoctorSeverity::warning,
             QStringLiteral("No GPU device available — the display may fall back to software drawing"),
             QStringLiteral("no graphics device"),
             QStringLiteral("Install the GPU's Mesa or vendor driver (with Vulkan) for smooth display; image "
@@ -128,7 +130,9 @@ ViewDoctorCheck ViewMediaDoctorEngine::graphicsDeviceCheck(const std::optional<G
             QStringLiteral("gpu=unavailable")};
 }
 
-ViewDoctorCheck ViewMediaDoctorEngine::checkMetalGPU() const { return graphicsDeviceCheck(probeGraphicsDevice()); }
+ViewDoctorCheck ViewMediaDoctorEngine::checkMetalGPU() const {
+    return graphicsDeviceCheck(probeGraphicsDevice());
+}
 
 // ---- decoders ----------------------------------------------------------------------------------------
 
@@ -171,12 +175,15 @@ ViewDoctorCheck ViewMediaDoctorEngine::decoderCheck(const DecoderInventory& deco
     if (missing.isEmpty()) {
         QStringList listed = present;
         if (decoders.pdf) listed.append(QStringLiteral("PDF (libvips)"));
-        return {QStringLiteral("imageio_codecs"), ViewDoctorSeverity::pass,
+        return {QStringLiteral("imageio_codecs"),
+                ViewDoctorSeverity::pass,
                 QStringLiteral("All core photo & RAW decoders available"),
                 total + QStringLiteral(" decoders available (") + listed.join(QStringLiteral(", ")) + u')',
-                QString::fromLatin1(kNoAction), QStringLiteral("totalDecoders=") + total};
+                QString::fromLatin1(kNoAction),
+                QStringLiteral("totalDecoders=") + total};
     }
-    return {QStringLiteral("imageio_codecs"), ViewDoctorSeverity::warning,
+    return {QStringLiteral("imageio_codecs"),
+            ViewDoctorSeverity::warning,
             QStringLiteral("Some optional image decoders are unavailable"),
             total + QStringLiteral(" decoders available · missing: ") + missing.join(QStringLiteral(", ")),
             QStringLiteral("Install the libvips, libheif and libraw decoder packages if you work with ") +
@@ -184,7 +191,9 @@ ViewDoctorCheck ViewMediaDoctorEngine::decoderCheck(const DecoderInventory& deco
             QStringLiteral("missing=") + missing.join(u',') + QStringLiteral(" totalDecoders=") + total};
 }
 
-ViewDoctorCheck ViewMediaDoctorEngine::checkImageIOCodecs() const { return decoderCheck(probeDecoders()); }
+ViewDoctorCheck ViewMediaDoctorEngine::checkImageIOCodecs() const {
+    return decoderCheck(probeDecoders());
+}
 
 // ---- display ---------------------------------------------------------------------------------------
 
@@ -203,21 +212,27 @@ std::optional<ViewMediaDoctorEngine::Display> ViewMediaDoctorEngine::probeDispla
 
 ViewDoctorCheck ViewMediaDoctorEngine::displayCheck(const std::optional<Display>& display) {
     if (!display || display->screenCount <= 0) {
-        return {QStringLiteral("display_colorspace"), ViewDoctorSeverity::pass,
+        return {QStringLiteral("display_colorspace"),
+                ViewDoctorSeverity::pass,
                 QStringLiteral("Headless session — defaulting to sRGB/Display P3 software profile"),
-                QStringLiteral("0 interactive screens attached"), QStringLiteral("No action required for CLI processing."),
+                QStringLiteral("0 interactive screens attached"),
+                QStringLiteral("No action required for CLI processing."),
                 QStringLiteral("headless=true")};
     }
     const QString screens = QString::number(display->screenCount);
     const QString name = display->name.isEmpty() ? QStringLiteral("Display") : display->name;
     // The display's own profile is not read: images are shown as sRGB.
-    return {QStringLiteral("display_colorspace"), ViewDoctorSeverity::pass,
+    return {QStringLiteral("display_colorspace"),
+            ViewDoctorSeverity::pass,
             QStringLiteral("Display detected — images are shown in sRGB"),
-            screens + QStringLiteral(" display(s) · ") + name + QStringLiteral(" · sRGB"), QString::fromLatin1(kNoAction),
+            screens + QStringLiteral(" display(s) · ") + name + QStringLiteral(" · sRGB"),
+            QString::fromLatin1(kNoAction),
             QStringLiteral("screens=") + screens + QStringLiteral(" colorSpace=sRGB")};
 }
 
-ViewDoctorCheck ViewMediaDoctorEngine::checkDisplayColorSpace() const { return displayCheck(probeDisplay()); }
+ViewDoctorCheck ViewMediaDoctorEngine::checkDisplayColorSpace() const {
+    return displayCheck(probeDisplay());
+}
 
 // ---- target image ------------------------------------------------------------------------------------
 
@@ -242,7 +257,8 @@ std::optional<QString> ViewMediaDoctorEngine::detectMagicFormat(const QByteArray
     if (n >= 12 && startsWith(b, 4, "ftyp")) {
         QString brand;
         bool ascii = true;
-        for (qsizetype i = 8; i < 12; ++i) ascii = ascii && at(i) < 0x80;
+        for (qsizetype i = 8; i < 12; ++i)
+            ascii = ascii && at(i) < 0x80;
         if (ascii) brand = QString::fromLatin1(b.constData() + 8, 4);
         if (brand.startsWith(QLatin1String("hei")) || brand.startsWith(QLatin1String("mif")))
             return QStringLiteral("HEIC");
@@ -275,13 +291,18 @@ ViewDoctorCheck ViewMediaDoctorEngine::checkTargetImage(const QString& path) con
     const QFileInfo info(path);
     const QString id = QStringLiteral("target_image");
     if (!info.exists()) {
-        return {id, ViewDoctorSeverity::critical, QStringLiteral("Target image file does not exist"), path,
+        return {id,
+                ViewDoctorSeverity::critical,
+                QStringLiteral("Target image file does not exist"),
+                path,
                 QStringLiteral("Verify the file path or mount the volume containing this image."),
                 QStringLiteral("missingPath=") + path};
     }
     const qint64 size = info.size();
     if (size <= 0) {
-        return {id, ViewDoctorSeverity::critical, QStringLiteral("Target image is 0 bytes (empty or truncated file)"),
+        return {id,
+                ViewDoctorSeverity::critical,
+                QStringLiteral("Target image is 0 bytes (empty or truncated file)"),
                 info.fileName() + QStringLiteral(" (0 bytes)"),
                 QStringLiteral("Restore the image from a backup or re-export from the original camera/source."),
                 QStringLiteral("path=") + path + QStringLiteral(" size=0")};
@@ -291,25 +312,30 @@ ViewDoctorCheck ViewMediaDoctorEngine::checkTargetImage(const QString& path) con
     const QString ext = info.suffix().toLower();
     const std::optional<KestImageSource> source = KestImageSource::open(path);
     if (!source) {
-        return {id, ViewDoctorSeverity::critical, QStringLiteral("No image decoder could read the target image"),
+        return {id,
+                ViewDoctorSeverity::critical,
+                QStringLiteral("No image decoder could read the target image"),
                 info.fileName() + QStringLiteral(" (") + QString::number(size) + QStringLiteral(" bytes, magic=") +
                     magicText + u')',
                 QStringLiteral("The file header is corrupted or in an unsupported container format."),
                 QStringLiteral("path=") + path + QStringLiteral(" magic=") + magicText};
     }
-    const QString dimensions = QString::number(source->properties().pixelWidth) + u'x' +
-                               QString::number(source->properties().pixelHeight);
+    const QString dimensions =
+        QString::number(source->properties().pixelWidth) + u'x' + QString::number(source->properties().pixelHeight);
     const QString frames = QString::number(source->imageCount());
     const QString profile = source->properties().profileName.value_or(QStringLiteral("Untagged"));
     if (!magic || extensionMatchesMagic(ext, *magic)) {
-        return {id, ViewDoctorSeverity::pass, QStringLiteral("Target image decoded cleanly"),
+        return {id,
+                ViewDoctorSeverity::pass,
+                QStringLiteral("Target image decoded cleanly"),
                 dimensions + QStringLiteral(" · ") + frames + QStringLiteral(" frame(s) · ") +
                     (magic ? *magic : ext.toUpper()) + QStringLiteral(" · profile=") + profile,
                 QString::fromLatin1(kNoAction),
                 QStringLiteral("path=") + path + QStringLiteral(" bytes=") + QString::number(size) +
                     QStringLiteral(" frames=") + frames};
     }
-    return {id, ViewDoctorSeverity::warning,
+    return {id,
+            ViewDoctorSeverity::warning,
             QStringLiteral("File extension (.") + ext + QStringLiteral(") mismatches actual binary format (") + *magic +
                 u')',
             dimensions + QStringLiteral(" · ") + frames + QStringLiteral(" frame(s) · actual=") + *magic +

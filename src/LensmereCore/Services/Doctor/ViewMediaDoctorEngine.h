@@ -23,17 +23,17 @@ class ViewMediaDoctorEngine {
 public:
     struct GraphicsDevice {
         QString name;
-        bool unifiedMemory = false;       // an integrated GPU sharing the system's memory
-        quint64 workingSetBytes = 0;      // the largest device-local memory heap
+        bool unifiedMemory = false;   // an integrated GPU sharing the system's memory
+        quint64 workingSetBytes = 0;  // the largest device-local memory heap
     };
     struct DecoderInventory {
-        int total = 0;                    // file decoders: libvips loaders, plus libraw
-        QSet<QString> present;            // of the labels JPEG, PNG, HEIC, WebP, TIFF, DNG/RAW
-        bool pdf = false;                 // libvips reads PDF documents
+        int total = 0;          // file decoders: libvips loaders, plus libraw
+        QSet<QString> present;  // of the labels JPEG, PNG, HEIC, WebP, TIFF, DNG/RAW
+        bool pdf = false;       // libvips reads PDF documents
     };
     struct Display {
         int screenCount = 0;
-        QString name;                     // the main screen's name
+        QString name;  // the main screen's name
     };
 
     ViewMediaDoctorReport runPreflight(const std::optional<QString>& targetPath = std::nullopt) const;

@@ -2,4 +2,6 @@
 
 ImageExportError::ImageExportError(const QString& message) : KestError(message) {}
 
-ImageExportError ImageExportError::encodingFailed(const QString& message) { return ImageExportError(message); }
+ImageExportError ImageExportError::encodingFailed(const QString& message) {
+    return ImageExportError(message);
+}

@@ -3,9 +3,9 @@
 #include "KestImageCore/Decode/KestPipelineSource.h"
 #include "KestImageCore/Encode/KestImageEncoder.h"
 #include "KestImageCore/Engines/KestImageCodecEngine.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
-#include "KestKit/Utilities/KestAtomicFile.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -40,7 +40,8 @@ qint64 budgetBytes(qint64 kilobytes) {
 EmbeddedMetadata carriedMetadata(const ImageRawProperties& source) {
     EmbeddedMetadata metadata;
     for (const Exiv2::ExifData& group : {source.exifGroup(), source.tiffGroup(), source.gpsGroup()}) {
-        for (const Exiv2::Exifdatum& datum : group) metadata.exif.add(datum);
+        for (const Exiv2::Exifdatum& datum : group)
+            metadata.exif.add(datum);
     }
     metadata.iptc = source.iptcGroup();
     metadata.xmp = source.iptcXmpGroup();
@@ -194,7 +195,8 @@ std::optional<ImageExportResult> ImageExportService::exportPipeline(
         ImageFileEncoder::encodePipeline(*pixels, QSize(pixels->width(), pixels->height()), request, &failure);
     if (!bytes) {
         // The encoders write to memory: what fails here is the source being read, or exiv2.
-        if (failure.isEmpty()) throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format));
+        if (failure.isEmpty())
+            throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format));
         unreadable = failure;
         return std::nullopt;
     }

@@ -26,8 +26,8 @@
 // The bytes of one encode and how the quality search reached them.
 struct ImageExportEncoding {
     QByteArray bytes;
-    int passCount = 1;              // encodes made (at most eight with a budget)
-    std::optional<double> quality;  // the quality written, for the lossy formats (0.08 … 1)
+    int passCount = 1;                  // encodes made (at most eight with a budget)
+    std::optional<double> quality;      // the quality written, for the lossy formats (0.08 … 1)
     std::optional<qint64> budgetBytes;  // the file-size budget in bytes, when one applied
 
     // False when a budget applied and even the smallest encode made exceeds it.

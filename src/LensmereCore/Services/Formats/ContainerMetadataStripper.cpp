@@ -16,7 +16,8 @@ bool hasPrefix(const QByteArray& bytes, qsizetype at, const char* prefix, qsizet
 
 quint32 bigEndian(const QByteArray& bytes, qsizetype at, int count) {
     quint32 value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | uchar(bytes[at + i]);
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | uchar(bytes[at + i]);
     return value;
 }
 
@@ -34,19 +35,25 @@ QByteArray orientationTiff(int orientation) {
     return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
 }
 
-bool keepsOrientation(std::optional<int> orientation) { return orientation && *orientation >= 2 && *orientation <= 8; }
+bool keepsOrientation(std::optional<int> orientation) {
+    return orientation && *orientation >= 2 && *orientation <= 8;
+}
 
 // MARK: - JPEG
 
 // Application segments worth keeping: they describe how to show the pixels, not the photo.
 bool keepJpegSegment(uchar marker, const QByteArray& file, qsizetype payload) {
-    if (marker == 0xFE) return false;  // comment
+    if (marker == 0xFE) return false;                 // comment
     if (marker < 0xE0 || marker > 0xEF) return true;  // not an application segment
     switch (marker) {
-    case 0xE0: return hasPrefix(file, payload, "JFIF\0", 5);  // JFXX holds a thumbnail
-    case 0xE2: return hasPrefix(file, payload, "ICC_PROFILE\0", 12);
-    case 0xEE: return hasPrefix(file, payload, "Adobe", 5);  // colour transform of the scans
-    default: return false;
+        case 0xE0:
+            return hasPrefix(file, payload, "JFIF\0", 5);  // JFXX holds a thumbnail
+        case 0xE2:
+            return hasPrefix(file, payload, "ICC_PROFILE\0", 12);
+        case 0xEE:
+            return hasPrefix(file, payload, "Adobe", 5);  // colour transform of the scans
+        default:
+            return false;
     }
 }
 
@@ -57,7 +64,8 @@ const std::array<quint32, 256>& crcTable() {
         std::array<quint32, 256> t{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
@@ -67,7 +75,8 @@ const std::array<quint32, 256>& crcTable() {
 
 quint32 crc32(const QByteArray& bytes) {
     quint32 c = 0xFFFFFFFFu;
-    for (char byte : bytes) c = crcTable()[(c ^ uchar(byte)) & 0xFF] ^ (c >> 8);
+    for (char byte : bytes)
+        c = crcTable()[(c ^ uchar(byte)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -98,7 +107,8 @@ std::optional<QByteArray> stripJpeg(const QByteArray& file, std::optional<int> k
     bool first = true;
     while (at < size) {
         if (uchar(file[at]) != 0xFF || at + 1 >= size) return std::nullopt;
-        while (at + 1 < size && uchar(file[at + 1]) == 0xFF) ++at;  // fill bytes
+        while (at + 1 < size && uchar(file[at + 1]) == 0xFF)
+            ++at;  // fill bytes
         if (at + 1 >= size) return std::nullopt;
         const uchar marker = uchar(file[at + 1]);
         if (marker == 0xD9) {  // end of image: what follows (appended previews) is dropped

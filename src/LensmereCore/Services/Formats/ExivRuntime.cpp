@@ -44,7 +44,9 @@ void ensureStarted() {
     });
 }
 
-std::string encodedPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string encodedPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 QString decodeText(const std::string& bytes) {
     const std::string::size_type nul = bytes.find('\0');

@@ -1,13 +1,13 @@
 #include "LensmereCore/Services/Formats/ExportColorProfileICC.h"
 
+#include <lcms2.h>
 #include <QColorSpace>
-#include "KestKit/Utilities/KestParallel.h"
 #include <algorithm>
 #include <array>
-#include <lcms2.h>
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "KestKit/Utilities/KestParallel.h"
 
 namespace {
 
@@ -22,18 +22,20 @@ struct ProfileRecipe {
 constexpr cmsCIExyY kD65{0.3127, 0.3290, 1.0};
 
 const ProfileRecipe& recipeFor(ExportColorProfile profile) {
-    static const ProfileRecipe srgb{"sRGB IEC61966-2.1", kD65,
-                                    {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}}, true, 0};
-    static const ProfileRecipe p3{"Display P3", kD65,
-                                  {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}}, true, 0};
+    static const ProfileRecipe srgb{
+        "sRGB IEC61966-2.1", kD65, {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}}, true, 0};
+    static const ProfileRecipe p3{
+        "Display P3", kD65, {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}}, true, 0};
     // Adobe RGB (1998): gamma 563/256.
-    static const ProfileRecipe adobe{"Adobe RGB (1998)", kD65,
-                                     {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, false,
-                                     563.0 / 256.0};
+    static const ProfileRecipe adobe{
+        "Adobe RGB (1998)", kD65, {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, false, 563.0 / 256.0};
     switch (profile) {
-    case ExportColorProfile::displayP3: return p3;
-    case ExportColorProfile::adobeRGB: return adobe;
-    default: return srgb;
+        case ExportColorProfile::displayP3:
+            return p3;
+        case ExportColorProfile::adobeRGB:
+            return adobe;
+        default:
+            return srgb;
     }
 }
 
@@ -94,8 +96,8 @@ QByteArray iccProfile(ExportColorProfile profile) {
     static std::array<QByteArray, 4> profiles;
     static std::once_flag once;
     std::call_once(once, [] {
-        for (ExportColorProfile each : {ExportColorProfile::sRGB, ExportColorProfile::displayP3,
-                                        ExportColorProfile::adobeRGB})
+        for (ExportColorProfile each :
+             {ExportColorProfile::sRGB, ExportColorProfile::displayP3, ExportColorProfile::adobeRGB})
             profiles[size_t(each)] = buildProfile(recipeFor(each));
     });
     return profiles[size_t(profile)];

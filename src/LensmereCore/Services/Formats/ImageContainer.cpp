@@ -34,7 +34,8 @@ ImageContainer isoMediaKind(const QByteArray& head) {
             heif = true;
     };
     note(8);
-    for (qsizetype at = 16; at + 4 <= end; at += 4) note(at);
+    for (qsizetype at = 16; at + 4 <= end; at += 4)
+        note(at);
     // The major brand decides first: an AVIF file lists "mif1" among its compatible brands too.
     const QByteArray major = head.mid(8, 4);
     if (major == "avif" || major == "avis") return ImageContainer::avif;
@@ -45,9 +46,8 @@ ImageContainer isoMediaKind(const QByteArray& head) {
 }
 
 const QSet<QString>& rawExtensions() {
-    static const QSet<QString> set{"dng", "cr2", "cr3", "nef", "arw", "orf", "rw2", "raf",
-                                   "srw", "pef", "iiq", "3fr", "x3f", "rwl", "nrw", "erf",
-                                   "kdc", "dcr", "mrw", "mos", "sr2", "srf"};
+    static const QSet<QString> set{"dng", "cr2", "cr3", "nef", "arw", "orf", "rw2", "raf", "srw", "pef", "iiq",
+                                   "3fr", "x3f", "rwl", "nrw", "erf", "kdc", "dcr", "mrw", "mos", "sr2", "srf"};
     return set;
 }
 
@@ -114,19 +114,19 @@ QByteArray readImageHead(const QString& path) {
 
 std::optional<int> headerBitDepth(ImageContainer container, const QByteArray& head, const QString& path) {
     switch (container) {
-    case ImageContainer::png:
-        // Signature, IHDR length and type, width, height, then the bit depth.
-        if (head.size() >= 25 && startsWith(head, 12, "IHDR", 4)) {
-            const int depth = uchar(head[24]);
-            if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) return depth;
-        }
-        return std::nullopt;
-    case ImageContainer::jpeg:
-        return jpegPrecision(head, path);
-    case ImageContainer::gif:
-    case ImageContainer::webp:
-        return 8;
-    default:
-        return std::nullopt;
+        case ImageContainer::png:
+            // Signature, IHDR length and type, width, height, then the bit depth.
+            if (head.size() >= 25 && startsWith(head, 12, "IHDR", 4)) {
+                const int depth = uchar(head[24]);
+                if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) return depth;
+            }
+            return std::nullopt;
+        case ImageContainer::jpeg:
+            return jpegPrecision(head, path);
+        case ImageContainer::gif:
+        case ImageContainer::webp:
+            return 8;
+        default:
+            return std::nullopt;
     }
 }

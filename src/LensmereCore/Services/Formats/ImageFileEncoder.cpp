@@ -32,8 +32,7 @@ void setRational(Exiv2::ExifData& exif, const char* key, qint64 value) {
 
 // The Exif block as this file will carry it: upright (Orientation 1), the pixel-dimension tags
 // of the pixels written, no thumbnail, and the requested resolution.
-Exiv2::ExifData uprightExif(Exiv2::ExifData exif, QSize pixels, std::optional<qint64> dpi,
-                            bool resolutionNeedsExif) {
+Exiv2::ExifData uprightExif(Exiv2::ExifData exif, QSize pixels, std::optional<qint64> dpi, bool resolutionNeedsExif) {
     for (auto it = exif.begin(); it != exif.end();) {
         const std::string group = it->groupName();
         // IFD1 (the thumbnail) and the offsets of a thumbnail kept inside IFD0.
@@ -61,8 +60,8 @@ Exiv2::ExifData uprightExif(Exiv2::ExifData exif, QSize pixels, std::optional<qi
 // Writes the blocks into an encoded file in memory, replacing whatever the saver put there (its own
 // Exif block of defaults, for JPEG and WebP); the colour profile the saver embedded is kept.
 // exiv2 rewrites only the metadata segments and copies the image data as it is.
-std::optional<QByteArray> injectMetadata(QByteArray encoded, const Exiv2::ExifData& exif,
-                                         const Exiv2::IptcData& iptc, const Exiv2::XmpData& xmp, bool holdsIim) {
+std::optional<QByteArray> injectMetadata(QByteArray encoded, const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc,
+                                         const Exiv2::XmpData& xmp, bool holdsIim) {
     Exiv2::Image::AutoPtr file =
         Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
     if (!file.get()) return std::nullopt;

@@ -2,6 +2,10 @@
 
 #include "KestKit/Utilities/KestAtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,12 +13,8 @@
 #include <QMutexLocker>
 #include <QStandardPaths>
 #include <algorithm>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -124,7 +124,8 @@ void FavoritesAndPresetsStore::refreshLocked() {
     }
     mustSetAside_ = false;
     state_ = std::move(*decoded);
-    for (const Change& change : unsaved_) change(state_);
+    for (const Change& change : unsaved_)
+        change(state_);
 }
 
 FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::update(const Change& change) {
@@ -150,8 +151,9 @@ FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::writeLocked() {
         const QString target = freeSetAsideName(fileURL_);
         if (!QFile::rename(fileURL_, target)) {
             // Writing now would replace the only copy of the user's marks: refuse until it can be moved.
-            outcome.error = QStringLiteral("The library file \"%1\" could not be read and could not be set aside; "
-                                           "changes are kept until the program ends.")
+            outcome.error = QStringLiteral(
+                                "The library file \"%1\" could not be read and could not be set aside; "
+                                "changes are kept until the program ends.")
                                 .arg(fileURL_);
             lastSaveError_ = outcome.error;
             return outcome;
@@ -163,7 +165,8 @@ FavoritesAndPresetsStore::SaveOutcome FavoritesAndPresetsStore::writeLocked() {
     try {
         KestAtomicFile::write(fileURL_, state_.encoded());
     } catch (const KestAtomicFileError& error) {
-        outcome.error = QStringLiteral("The library file \"%1\" could not be written: %2").arg(fileURL_, error.reason());
+        outcome.error =
+            QStringLiteral("The library file \"%1\" could not be written: %2").arg(fileURL_, error.reason());
     }
     if (!outcome.error) knownStamp_ = stampOf(fileURL_);
     lastSaveError_ = outcome.error;
@@ -231,7 +234,8 @@ QHash<QString, int> FavoritesAndPresetsStore::allRatings() const {
     QMutexLocker locker(&lock_);
     QHash<QString, int> ratings;
     ratings.reserve(state_.ratings.size());
-    for (auto it = state_.ratings.begin(); it != state_.ratings.end(); ++it) ratings.insert(it.key(), clampedToInt(it.value()));
+    for (auto it = state_.ratings.begin(); it != state_.ratings.end(); ++it)
+        ratings.insert(it.key(), clampedToInt(it.value()));
     return ratings;
 }
 

@@ -2,6 +2,7 @@
 
 #include "KestImageCore/Decode/KestImageLoader.h"
 
+#include <sys/stat.h>
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -35,8 +35,7 @@ using KestPaths::lastPathComponent;
 // A collator must not be shared between threads, so every sort makes its own.
 QCollator makeNameCollator() {
     QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -76,15 +75,13 @@ struct FileTime {
 // order by time rather than by name.
 FileTime modificationTime(const QString& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
     return {static_cast<qint64>(info.st_mtim.tv_sec), static_cast<qint64>(info.st_mtim.tv_nsec)};
 }
 
 qint64 fileSize(const QString& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return static_cast<qint64>(info.st_size);
 }
 
@@ -97,8 +94,7 @@ QStringList sortByKey(const QStringList& images, const std::vector<Key>& keys, b
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (keys[a] != keys[b])
-            return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+        if (keys[a] != keys[b]) return descending ? keys[b] < keys[a] : keys[a] < keys[b];
         return names[a].compare(names[b]) < 0;
     });
     QStringList sorted;
@@ -112,44 +108,45 @@ QStringList sortByKey(const QStringList& images, const std::vector<Key>& keys, b
 
 QString englishDisplayName(FolderSortOrder order) {
     switch (order) {
-    case FolderSortOrder::nameAsc: return QStringLiteral("Name (A–Z)");
-    case FolderSortOrder::nameDesc: return QStringLiteral("Name (Z–A)");
-    case FolderSortOrder::dateNewest: return QStringLiteral("Newest First");
-    case FolderSortOrder::dateOldest: return QStringLiteral("Oldest First");
-    case FolderSortOrder::sizeLargest: return QStringLiteral("Largest Size");
-    case FolderSortOrder::sizeSmallest: return QStringLiteral("Smallest Size");
-    case FolderSortOrder::ratingHighest: return QStringLiteral("Highest Rating ★");
+        case FolderSortOrder::nameAsc:
+            return QStringLiteral("Name (A–Z)");
+        case FolderSortOrder::nameDesc:
+            return QStringLiteral("Name (Z–A)");
+        case FolderSortOrder::dateNewest:
+            return QStringLiteral("Newest First");
+        case FolderSortOrder::dateOldest:
+            return QStringLiteral("Oldest First");
+        case FolderSortOrder::sizeLargest:
+            return QStringLiteral("Largest Size");
+        case FolderSortOrder::sizeSmallest:
+            return QStringLiteral("Smallest Size");
+        case FolderSortOrder::ratingHighest:
+            return QStringLiteral("Highest Rating ★");
     }
     return {};
 }
 
 const QStringList& FolderBrowserService::supportedExtensions() {
-    static const QStringList extensions{
-        "jpg", "jpeg", "jpe", "png", "heic", "heif", "webp", "avif", "jxl", "gif", "tif",
-        "tiff", "bmp", "ico", "icns", "psd", "exr", "jp2", "svg", "dng", "cr2", "cr3",
-        "nef", "arw", "orf", "rw2", "raf", "srw", "pef", "iiq", "3fr", "x3f", "rwl"};
+    static const QStringList extensions{"jpg", "jpeg", "jpe",  "png", "heic", "heif", "webp", "avif", "jxl",
+                                        "gif", "tif",  "tiff", "bmp", "ico",  "icns", "psd",  "exr",  "jp2",
+                                        "svg", "dng",  "cr2",  "cr3", "nef",  "arw",  "orf",  "rw2",  "raf",
+                                        "srw", "pef",  "iiq",  "3fr", "x3f",  "rwl"};
     return extensions;
 }
 
 bool FolderBrowserService::isSupportedImage(const QString& path) const {
     const QString extension = QFileInfo(lastPathComponent(path)).suffix().toLower();
-    if (extension.isEmpty())
-        return false;
-    if (supportedExtensionSet().contains(extension))
-        return true;
+    if (extension.isEmpty()) return false;
+    if (supportedExtensionSet().contains(extension)) return true;
     // Ask about the bare extension so that whole-name globs ("Makefile", "*.tar.gz") play no part;
     // an extension shared-mime-info does not know comes back as the default type.
     const QMimeDatabase database;
-    const QMimeType type =
-        database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        return false;
-    if (type.name().startsWith(QLatin1String("image/")))
-        return true;
+    const QMimeType type = database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return false;
+    if (type.name().startsWith(QLatin1String("image/"))) return true;
     const QStringList ancestors = type.allAncestors();
-    return std::any_of(ancestors.cbegin(), ancestors.cend(), [](const QString& ancestor) {
-        return ancestor.startsWith(QLatin1String("image/"));
-    });
+    return std::any_of(ancestors.cbegin(), ancestors.cend(),
+                       [](const QString& ancestor) { return ancestor.startsWith(QLatin1String("image/")); });
 }
 
 namespace {
@@ -205,51 +202,48 @@ FolderBrowserService::SiblingImages FolderBrowserService::siblingImages(const QS
     for (qsizetype i : nameOrder(images))
         sorted.append(images[i]);
 
-    if (isFolder)
-        return {sorted, 0};
+    if (isFolder) return {sorted, 0};
     const qsizetype index = sorted.indexOf(standardized);
-    if (index >= 0)
-        return {sorted, static_cast<int>(index)};
+    if (index >= 0) return {sorted, static_cast<int>(index)};
     // A hidden or vanished file is not among its folder's entries, but it is what was opened.
-    if (isSupportedImage(standardized))
-        return {QStringList{standardized}, 0};
+    if (isSupportedImage(standardized)) return {QStringList{standardized}, 0};
     return {sorted, 0};
 }
 
 QStringList FolderBrowserService::sortImages(const QStringList& images, FolderSortOrder order,
                                              const QHash<QString, int>& ratings) const {
     switch (order) {
-    case FolderSortOrder::nameAsc:
-    case FolderSortOrder::nameDesc: {
-        QStringList sorted;
-        sorted.reserve(images.size());
-        for (qsizetype i : nameOrder(images, order == FolderSortOrder::nameDesc))
-            sorted.append(images[i]);
-        return sorted;
-    }
-    case FolderSortOrder::dateNewest:
-    case FolderSortOrder::dateOldest: {
-        std::vector<FileTime> dates;
-        dates.reserve(static_cast<size_t>(images.size()));
-        for (const QString& image : images)
-            dates.push_back(modificationTime(image));
-        return sortByKey(images, dates, order == FolderSortOrder::dateNewest);
-    }
-    case FolderSortOrder::sizeLargest:
-    case FolderSortOrder::sizeSmallest: {
-        std::vector<qint64> sizes;
-        sizes.reserve(static_cast<size_t>(images.size()));
-        for (const QString& image : images)
-            sizes.push_back(fileSize(image));
-        return sortByKey(images, sizes, order == FolderSortOrder::sizeLargest);
-    }
-    case FolderSortOrder::ratingHighest: {
-        std::vector<int> values;
-        values.reserve(static_cast<size_t>(images.size()));
-        for (const QString& image : images)
-            values.push_back(ratings.value(standardizedPath(image), 0));
-        return sortByKey(images, values, true);
-    }
+        case FolderSortOrder::nameAsc:
+        case FolderSortOrder::nameDesc: {
+            QStringList sorted;
+            sorted.reserve(images.size());
+            for (qsizetype i : nameOrder(images, order == FolderSortOrder::nameDesc))
+                sorted.append(images[i]);
+            return sorted;
+        }
+        case FolderSortOrder::dateNewest:
+        case FolderSortOrder::dateOldest: {
+            std::vector<FileTime> dates;
+            dates.reserve(static_cast<size_t>(images.size()));
+            for (const QString& image : images)
+                dates.push_back(modificationTime(image));
+            return sortByKey(images, dates, order == FolderSortOrder::dateNewest);
+        }
+        case FolderSortOrder::sizeLargest:
+        case FolderSortOrder::sizeSmallest: {
+            std::vector<qint64> sizes;
+            sizes.reserve(static_cast<size_t>(images.size()));
+            for (const QString& image : images)
+                sizes.push_back(fileSize(image));
+            return sortByKey(images, sizes, order == FolderSortOrder::sizeLargest);
+        }
+        case FolderSortOrder::ratingHighest: {
+            std::vector<int> values;
+            values.reserve(static_cast<size_t>(images.size()));
+            for (const QString& image : images)
+                values.push_back(ratings.value(standardizedPath(image), 0));
+            return sortByKey(images, values, true);
+        }
     }
     return images;
 }
@@ -257,8 +251,7 @@ QStringList FolderBrowserService::sortImages(const QStringList& images, FolderSo
 std::optional<ImageDocumentInfo> FolderBrowserService::readDocumentInfo(const QString& path) const {
     const QString standardized = standardizedPath(path);
     const std::optional<KestImageSource> source = KestImageLoader::open(standardized);
-    if (!source)
-        return std::nullopt;
+    if (!source) return std::nullopt;
     const KestImageProperties& properties = source->properties();
 
     qint64 width = properties.pixelWidth;
@@ -275,15 +268,13 @@ std::optional<ImageDocumentInfo> FolderBrowserService::readDocumentInfo(const QS
     if (file.exists()) {
         size = file.size();
         const QDateTime date = file.lastModified();
-        if (date.isValid())
-            modified = date;
+        if (date.isValid()) modified = date;
     }
 
     // A resolution that is not a finite number within range is as good as none; converting it
     // would be undefined.
     std::optional<qint64> dpi;
-    if (properties.dpiWidth && std::isfinite(*properties.dpiWidth) &&
-        std::fabs(*properties.dpiWidth) < 9.0e18)
+    if (properties.dpiWidth && std::isfinite(*properties.dpiWidth) && std::fabs(*properties.dpiWidth) < 9.0e18)
         dpi = static_cast<qint64>(std::trunc(*properties.dpiWidth));
 
     const QString fileName = lastPathComponent(standardized);

@@ -9,8 +9,8 @@
 // document information and decodes to a null QImage, unreadable dates and sizes sort as the
 // distant past and 0.
 #include "KestKit/Utilities/KestPaths.h"
-#include "LensmereCore/Models/ImageDocumentInfo.h"
 #include "LensmereCore/Models/FolderSortOrder.h"
+#include "LensmereCore/Models/ImageDocumentInfo.h"
 
 #include <QHash>
 #include <QImage>
@@ -50,8 +50,7 @@ public:
     // A stable sort of `images` (returned unchanged, reordered); ties fall back to file-name
     // order, except under nameDesc, which compares names alone. `ratings` is keyed by
     // standardized path; a missing entry counts as 0.
-    QStringList sortImages(const QStringList& images, FolderSortOrder order,
-                           const QHash<QString, int>& ratings) const;
+    QStringList sortImages(const QStringList& images, FolderSortOrder order, const QHash<QString, int>& ratings) const;
 
     // None when the file cannot be opened as an image. The size held is the upright one.
     std::optional<ImageDocumentInfo> readDocumentInfo(const QString& path) const;

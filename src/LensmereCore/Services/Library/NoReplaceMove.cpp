@@ -1,15 +1,15 @@
 #include "LensmereCore/Services/Library/NoReplaceMove.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <system_error>
 #include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -21,8 +21,8 @@ QString describe(const QString& from, const QString& to, int errorNumber) {
 
 int renameNoReplace(const QByteArray& from, const QByteArray& to) {
 #ifdef SYS_renameat2
-    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                                      RENAME_NOREPLACE));
+    return static_cast<int>(
+        ::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
 #else
     errno = ENOSYS;
     return -1;

@@ -1,7 +1,7 @@
 #include "LensmereCore/Services/Library/PersistedLibraryState.h"
 
-#include "KestKit/Utilities/KestJSONWriter.h"
 #include "KestKit/Utilities/KestJSONReader.h"
+#include "KestKit/Utilities/KestJSONWriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +10,9 @@
 
 namespace {
 
-bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+bool absent(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull();
+}
 
 // A map member: an object whose every value decodes as T.
 template <typename T>
@@ -34,11 +36,14 @@ bool readMap(const QJsonObject& document, const char* key, QHash<QString, T>& ou
 
 QByteArray PersistedLibraryState::encoded() const {
     QJsonObject labels;
-    for (auto it = colorLabels.begin(); it != colorLabels.end(); ++it) labels.insert(it.key(), rawValue(it.value()));
+    for (auto it = colorLabels.begin(); it != colorLabels.end(); ++it)
+        labels.insert(it.key(), rawValue(it.value()));
     QJsonArray presets;
-    for (const CustomEditPreset& preset : customPresets) presets.append(preset.toJson());
+    for (const CustomEditPreset& preset : customPresets)
+        presets.append(preset.toJson());
     QJsonObject ratingObject;
-    for (auto it = ratings.begin(); it != ratings.end(); ++it) ratingObject.insert(it.key(), it.value());
+    for (auto it = ratings.begin(); it != ratings.end(); ++it)
+        ratingObject.insert(it.key(), it.value());
     const QJsonObject document{
         {QStringLiteral("colorLabels"), labels},
         {QStringLiteral("customPresets"), presets},

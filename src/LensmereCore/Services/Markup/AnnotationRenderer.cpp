@@ -68,7 +68,9 @@ constexpr double kSelectionDashOff = 4;
 // time and memory in the rasteriser.
 constexpr double kLargestSizeInImageSides = 4;
 
-bool isFiniteValue(double v) { return std::isfinite(v); }
+bool isFiniteValue(double v) {
+    return std::isfinite(v);
+}
 
 bool hasFiniteGeometry(const AnnotationItem& item) {
     if (!isFiniteValue(item.start.x) || !isFiniteValue(item.start.y) || !isFiniteValue(item.end.x) ||
@@ -115,11 +117,14 @@ QImage pixelated(const QImage& source, const QRect& area, double cell, QPointF c
         return std::clamp(int(std::floor(origin + (index + 0.5) * cell)), 0, limit - 1);
     };
     std::vector<int> columns(size_t(area.width()));
-    for (int x = 0; x < area.width(); ++x) columns[size_t(x)] = sampleIndex(area.x() + x, centre.x(), w);
+    for (int x = 0; x < area.width(); ++x)
+        columns[size_t(x)] = sampleIndex(area.x() + x, centre.x(), w);
     for (int y = 0; y < area.height(); ++y) {
-        const quint32* src = reinterpret_cast<const quint32*>(source.constScanLine(sampleIndex(area.y() + y, centre.y(), h)));
+        const quint32* src =
+            reinterpret_cast<const quint32*>(source.constScanLine(sampleIndex(area.y() + y, centre.y(), h)));
         quint32* dst = reinterpret_cast<quint32*>(result.scanLine(y));
-        for (int x = 0; x < area.width(); ++x) dst[x] = src[columns[size_t(x)]];
+        for (int x = 0; x < area.width(); ++x)
+            dst[x] = src[columns[size_t(x)]];
     }
     return result;
 }
@@ -183,7 +188,8 @@ QImage AnnotationRenderer::render(const QList<AnnotationItem>& annotations, cons
         QPainterPath veil;
         veil.setFillRule(Qt::OddEvenFill);
         veil.addRect(QRectF(0, 0, width, height));
-        for (const QRectF& box : spotlights) DrawingSupport::addRoundedRect(veil, box, kSpotlightCornerRadius * s);
+        for (const QRectF& box : spotlights)
+            DrawingSupport::addRoundedRect(veil, box, kSpotlightCornerRadius * s);
         painter.fillPath(veil, QColor::fromRgbF(0, 0, 0, float(kVeilAlpha)));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(kSpotlightOutlineAlpha)), std::max(2 * s, 1.5)));
@@ -194,18 +200,19 @@ QImage AnnotationRenderer::render(const QList<AnnotationItem>& annotations, cons
         }
     }
 
-    for (const auto& [item, crop] : loupeSources) retouchService_.drawLoupe(item, crop, painter, width, height, s);
+    for (const auto& [item, crop] : loupeSources)
+        retouchService_.drawLoupe(item, crop, painter, width, height, s);
 
     for (const AnnotationItem& item : annotations) {
         switch (item.tool) {
-        case AnnotationTool::blurRedact:
-        case AnnotationTool::pixelateRedact:
-        case AnnotationTool::spotlight:
-        case AnnotationTool::magnifier:
-        case AnnotationTool::spotHeal: break;
-        default:
-            if (hasFiniteGeometry(item)) drawVectorAnnotation(item, painter, width, height, s);
-
+            case AnnotationTool::blurRedact:
+            case AnnotationTool::pixelateRedact:
+            case AnnotationTool::spotlight:
+            case AnnotationTool::magnifier:
+            case AnnotationTool::spotHeal:
+                break;
+            default:
+                if (hasFiniteGeometry(item)) drawVectorAnnotation(item, painter, width, height, s);
         }
     }
 
@@ -241,15 +248,15 @@ void AnnotationRenderer::applyRedactions(const QList<AnnotationItem>& items, QIm
     for (const AnnotationItem& item : items) {
         const QRectF box = item.normalizedBoundingBox();
         if (!(box.width() > kRedactionMinimumBox) || !(box.height() > kRedactionMinimumBox)) continue;
-        const std::optional<QRect> outward = DrawingSupport::outwardRect(
-            box.x() * width, box.y() * height, box.width() * width, box.height() * height);
+        const std::optional<QRect> outward =
+            DrawingSupport::outwardRect(box.x() * width, box.y() * height, box.width() * width, box.height() * height);
         if (!outward) continue;
         const QRect area = outward->intersected(canvas.rect());
         if (area.width() < kRedactionMinimumPixels || area.height() < kRedactionMinimumPixels) continue;
-        const double t = std::isnan(item.redactStrength)
-                             ? kAnnotationMinimumRedactStrength
-                             : std::clamp(item.redactStrength, kAnnotationMinimumRedactStrength,
-                                          kAnnotationMaximumRedactStrength);
+        const double t =
+            std::isnan(item.redactStrength)
+                ? kAnnotationMinimumRedactStrength
+                : std::clamp(item.redactStrength, kAnnotationMinimumRedactStrength, kAnnotationMaximumRedactStrength);
         QImage piece;
         if (item.tool == AnnotationTool::blurRedact) {
             const double radius = std::max(t * shorter * kRedactionBlurFactor, kRedactionMinimumBlur);
@@ -281,110 +288,114 @@ void AnnotationRenderer::drawVectorAnnotation(const AnnotationItem& item, QPaint
     in.save();
     in.setBrush(Qt::NoBrush);
     switch (item.tool) {
-    case AnnotationTool::arrow: {
-        const double length = std::hypot(p2.x() - p1.x(), p2.y() - p1.y());
-        if (!(length > 2) || !isFiniteValue(length)) break;
-        const double angle = std::atan2(p2.y() - p1.y(), p2.x() - p1.x());
-        const double head = std::max(std::min(kArrowHeadFraction * length, kArrowHeadLongest * m), kArrowHeadShortest * m);
-        const QPointF shaftEnd = p2 - kArrowShaftInset * head * QPointF(std::cos(angle), std::sin(angle));
-        in.setPen(roundPen(color, m));
-        in.drawLine(p1, shaftEnd);
-        QPolygonF triangle;
-        triangle << p2
-                 << p2 - head * QPointF(std::cos(angle - kArrowHeadHalfAngle), std::sin(angle - kArrowHeadHalfAngle))
-                 << p2 - head * QPointF(std::cos(angle + kArrowHeadHalfAngle), std::sin(angle + kArrowHeadHalfAngle));
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        path.addPolygon(triangle);
-        path.closeSubpath();
-        in.fillPath(path, color);
-        break;
-    }
-    case AnnotationTool::line:
-        in.setPen(roundPen(color, m));
-        in.drawLine(p1, p2);
-        break;
-    case AnnotationTool::rectangle: {
-        QPainterPath path;
-        DrawingSupport::addRoundedRect(path, box, kRectangleCornerFactor * m);
-        in.setPen(roundPen(color, m));
-        in.drawPath(path);
-        break;
-    }
-    case AnnotationTool::filledRectangle: {
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        DrawingSupport::addRoundedRect(path, box, kRectangleCornerFactor * m);
-        in.fillPath(path, color);
-        break;
-    }
-    case AnnotationTool::ellipse:
-        in.setPen(roundPen(color, m));
-        in.drawEllipse(box);
-        break;
-    case AnnotationTool::highlighter: {
-        QColor highlight = color;
-        highlight.setAlphaF(float(kAnnotationHighlighterAlpha));
-        in.fillRect(box, highlight);
-        break;
-    }
-    case AnnotationTool::freehand: {
-        if (item.points.size() < 2) break;
-        QPainterPath path(QPointF(item.points.first().x * width, item.points.first().y * height));
-        for (qsizetype i = 1; i < item.points.size(); ++i)
-            path.lineTo(item.points[i].x * width, item.points[i].y * height);
-        in.setPen(roundPen(color, m));
-        in.drawPath(path);
-        break;
-    }
-    case AnnotationTool::text: {
-        const QString text = item.text.trimmed();
-        if (text.isEmpty()) break;
-        const double fontSize =
-            std::clamp(scale * lineWidth * kLabelFontFactor, kLabelMinimumFont, std::max(largest, kLabelMinimumFont));
-        const QFont font = interfaceFont(fontSize, QFont::DemiBold, in.device());
-        const double luma = 0.299 * item.color.r + 0.587 * item.color.g + 0.114 * item.color.b;
-        const QColor textColor = luma > kLabelDarkTextLuma ? Qt::black : Qt::white;
-        const QFontMetricsF metrics(font, in.device());
-        const QRectF measured = metrics.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::AlignLeft | Qt::AlignTop, text);
-        const double px = kLabelPaddingX * fontSize;
-        const double py = kLabelPaddingY * fontSize;
-        const QRectF label(p1.x(), p1.y(), measured.width() + 2 * px, measured.height() + 2 * py);
-        QPainterPath background;
-        background.setFillRule(Qt::WindingFill);
-        DrawingSupport::addRoundedRect(background, label, kLabelCornerFactor * fontSize);
-        DrawingSupport::drawShadow(in, in.worldTransform().mapRect(label), QPointF(0, kShadowOffset * scale),
-                                   kShadowBlur * scale, kLabelShadowAlpha,
-                                   [&](QPainter& p) { p.fillPath(background, color); });
-        in.fillPath(background, color);
-        in.setFont(font);
-        in.setPen(textColor);
-        in.drawText(QRectF(label.x() + px, label.y() + py, measured.width() + 1, measured.height() + 1),
-                    Qt::AlignLeft | Qt::AlignTop, text);
-        break;
-    }
-    case AnnotationTool::stepNumber: {
-        const double radius = std::max(kBadgeRadius * scale, kBadgeMinimumRadius);
-        const QRectF disc(p1.x() - radius, p1.y() - radius, 2 * radius, 2 * radius);
-        QPainterPath circle;
-        circle.addEllipse(disc);
-        // The badge's shadow follows its colour's alpha, as a shadow follows what casts it.
-        DrawingSupport::drawDiscShadow(in, p1, radius, QPointF(0, kShadowOffset * scale), kShadowBlur * scale,
-                                       kBadgeShadowAlpha * color.alphaF());
-        in.fillPath(circle, color);
-        DrawingSupport::strokeCircle(in, p1, radius, std::max(2.6 * scale, 2.0),
-                                     QColor::fromRgbF(1, 1, 1, float(kBadgeRingAlpha)));
-        const QString number = QString::number(item.stepIndex);
-        const QFont font = interfaceFont(kBadgeFontFactor * radius, QFont::Bold, in.device());
-        const QFontMetricsF metrics(font, in.device());
-        const QSizeF size(metrics.horizontalAdvance(number), metrics.height());
-        in.setFont(font);
-        in.setPen(Qt::white);
-        in.drawText(QRectF(p1.x() - size.width() / 2, p1.y() - size.height() / 2, size.width() + 1, size.height()),
-                    Qt::AlignLeft | Qt::AlignTop, number);
-        break;
-    }
-    default: break;
+        case AnnotationTool::arrow: {
+            const double length = std::hypot(p2.x() - p1.x(), p2.y() - p1.y());
+            if (!(length > 2) || !isFiniteValue(length)) break;
+            const double angle = std::atan2(p2.y() - p1.y(), p2.x() - p1.x());
+            const double head =
+                std::max(std::min(kArrowHeadFraction * length, kArrowHeadLongest * m), kArrowHeadShortest * m);
+            const QPointF shaftEnd = p2 - kArrowShaftInset * head * QPointF(std::cos(angle), std::sin(angle));
+            in.setPen(roundPen(color, m));
+            in.drawLine(p1, shaftEnd);
+            QPolygonF triangle;
+            triangle << p2
+                     << p2 -
+                            head * QPointF(std::cos(angle - kArrowHeadHalfAngle), std::sin(angle - kArrowHeadHalfAngle))
+                     << p2 - head *
+                                 QPointF(std::cos(angle + kArrowHeadHalfAngle), std::sin(angle + kArrowHeadHalfAngle));
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            path.addPolygon(triangle);
+            path.closeSubpath();
+            in.fillPath(path, color);
+            break;
+        }
+        case AnnotationTool::line:
+            in.setPen(roundPen(color, m));
+            in.drawLine(p1, p2);
+            break;
+        case AnnotationTool::rectangle: {
+            QPainterPath path;
+            DrawingSupport::addRoundedRect(path, box, kRectangleCornerFactor * m);
+            in.setPen(roundPen(color, m));
+            in.drawPath(path);
+            break;
+        }
+        case AnnotationTool::filledRectangle: {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            DrawingSupport::addRoundedRect(path, box, kRectangleCornerFactor * m);
+            in.fillPath(path, color);
+            break;
+        }
+        case AnnotationTool::ellipse:
+            in.setPen(roundPen(color, m));
+            in.drawEllipse(box);
+            break;
+        case AnnotationTool::highlighter: {
+            QColor highlight = color;
+            highlight.setAlphaF(float(kAnnotationHighlighterAlpha));
+            in.fillRect(box, highlight);
+            break;
+        }
+        case AnnotationTool::freehand: {
+            if (item.points.size() < 2) break;
+            QPainterPath path(QPointF(item.points.first().x * width, item.points.first().y * height));
+            for (qsizetype i = 1; i < item.points.size(); ++i)
+                path.lineTo(item.points[i].x * width, item.points[i].y * height);
+            in.setPen(roundPen(color, m));
+            in.drawPath(path);
+            break;
+        }
+        case AnnotationTool::text: {
+            const QString text = item.text.trimmed();
+            if (text.isEmpty()) break;
+            const double fontSize = std::clamp(scale * lineWidth * kLabelFontFactor, kLabelMinimumFont,
+                                               std::max(largest, kLabelMinimumFont));
+            const QFont font = interfaceFont(fontSize, QFont::DemiBold, in.device());
+            const double luma = 0.299 * item.color.r + 0.587 * item.color.g + 0.114 * item.color.b;
+            const QColor textColor = luma > kLabelDarkTextLuma ? Qt::black : Qt::white;
+            const QFontMetricsF metrics(font, in.device());
+            const QRectF measured = metrics.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::AlignLeft | Qt::AlignTop, text);
+            const double px = kLabelPaddingX * fontSize;
+            const double py = kLabelPaddingY * fontSize;
+            const QRectF label(p1.x(), p1.y(), measured.width() + 2 * px, measured.height() + 2 * py);
+            QPainterPath background;
+            background.setFillRule(Qt::WindingFill);
+            DrawingSupport::addRoundedRect(background, label, kLabelCornerFactor * fontSize);
+            DrawingSupport::drawShadow(in, in.worldTransform().mapRect(label), QPointF(0, kShadowOffset * scale),
+                                       kShadowBlur * scale, kLabelShadowAlpha,
+                                       [&](QPainter& p) { p.fillPath(background, color); });
+            in.fillPath(background, color);
+            in.setFont(font);
+            in.setPen(textColor);
+            in.drawText(QRectF(label.x() + px, label.y() + py, measured.width() + 1, measured.height() + 1),
+                        Qt::AlignLeft | Qt::AlignTop, text);
+            break;
+        }
+        case AnnotationTool::stepNumber: {
+            const double radius = std::max(kBadgeRadius * scale, kBadgeMinimumRadius);
+            const QRectF disc(p1.x() - radius, p1.y() - radius, 2 * radius, 2 * radius);
+            QPainterPath circle;
+            circle.addEllipse(disc);
+            // The badge's shadow follows its colour's alpha, as a shadow follows what casts it.
+            DrawingSupport::drawDiscShadow(in, p1, radius, QPointF(0, kShadowOffset * scale), kShadowBlur * scale,
+                                           kBadgeShadowAlpha * color.alphaF());
+            in.fillPath(circle, color);
+            DrawingSupport::strokeCircle(in, p1, radius, std::max(2.6 * scale, 2.0),
+                                         QColor::fromRgbF(1, 1, 1, float(kBadgeRingAlpha)));
+            const QString number = QString::number(item.stepIndex);
+            const QFont font = interfaceFont(kBadgeFontFactor * radius, QFont::Bold, in.device());
+            const QFontMetricsF metrics(font, in.device());
+            const QSizeF size(metrics.horizontalAdvance(number), metrics.height());
+            in.setFont(font);
+            in.setPen(Qt::white);
+            in.drawText(QRectF(p1.x() - size.width() / 2, p1.y() - size.height() / 2, size.width() + 1, size.height()),
+                        Qt::AlignLeft | Qt::AlignTop, number);
+            break;
+        }
+        default:
+            break;
     }
     in.restore();
 }

@@ -46,8 +46,8 @@ std::vector<Tap> taps(int destination, int source, int factor) {
 
 namespace FrameShadow {
 
-void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double cornerRadius, QPointF offset,
-          double blur, double alpha) {
+void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double cornerRadius, QPointF offset, double blur,
+          double alpha) {
     if (!(alpha > 0) || !box.isValid() || canvas.isNull() || canvas.depth() != 32) return;
     const double sigma = std::isfinite(blur) ? std::max(blur, 0.0) / 2.0 : 0.0;
     const int margin = int(std::ceil(3 * sigma)) + 2;
@@ -107,7 +107,8 @@ void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double co
             const Tap& r = rows[std::size_t(y - origin.y())];
             const uchar* a = blurred.constScanLine(r.first) + 3;
             const uchar* b = blurred.constScanLine(r.second) + 3;
-            for (int x = 0; x < sw; ++x) line[std::size_t(x)] = a[4 * x] + (b[4 * x] - a[4 * x]) * r.weight;
+            for (int x = 0; x < sw; ++x)
+                line[std::size_t(x)] = a[4 * x] + (b[4 * x] - a[4 * x]) * r.weight;
             const auto [hideFrom, hideTo] = hiddenSpan(y);
             uchar* row = bits + qsizetype(y) * stride;
             for (int x = target.left(); x <= target.right(); ++x) {
@@ -124,7 +125,8 @@ void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double co
                 if (shade < kInvisibleShade) continue;
                 const float keep = 1.0f - shade;
                 uchar* p = row + 4 * x;
-                for (int k = 0; k < 3; ++k) p[k] = uchar(float(p[k]) * keep + 0.5f);
+                for (int k = 0; k < 3; ++k)
+                    p[k] = uchar(float(p[k]) * keep + 0.5f);
                 p[3] = uchar(255.0f * shade + float(p[3]) * keep + 0.5f);
             }
         }

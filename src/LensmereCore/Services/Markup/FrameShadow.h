@@ -18,7 +18,7 @@ namespace FrameShadow {
 // of `path`, the box `box` with corners of `cornerRadius`: blurred by `blur` (sigma = blur / 2),
 // moved by `offset` and of `alpha`. The caller fills the box opaquely afterwards, so the pixels it
 // covers fully are left as they are.
-void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double cornerRadius, QPointF offset,
-          double blur, double alpha);
+void draw(QImage& canvas, const QPainterPath& path, const QRectF& box, double cornerRadius, QPointF offset, double blur,
+          double alpha);
 
 }  // namespace FrameShadow

@@ -30,7 +30,9 @@ constexpr double kLoupeLargestFraction = 0.35;
 constexpr double kLoupeSmallestRadius = 28;
 constexpr double kLoupeMagnification = 2.2;
 
-bool isFiniteValue(double v) { return std::isfinite(v); }
+bool isFiniteValue(double v) {
+    return std::isfinite(v);
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ QImage RetouchAndBarcodeService::applySpotHeals(const QList<AnnotationItem>& ite
 }
 
 void RetouchAndBarcodeService::healInPlace(const QList<AnnotationItem>& items, QImage& image) const {
-    if (image.format() != QImage::Format_RGBA8888_Premultiplied && image.format() != QImage::Format_ARGB32_Premultiplied)
+    if (image.format() != QImage::Format_RGBA8888_Premultiplied &&
+        image.format() != QImage::Format_ARGB32_Premultiplied)
         return;
     const int width = image.width();
     const int height = image.height();
@@ -64,9 +67,9 @@ void RetouchAndBarcodeService::healInPlace(const QList<AnnotationItem>& items, Q
         const double r =
             std::max(std::max(box.width() * width, box.height() * height) * kHealRadiusFactor, kHealMinimumRadius);
         if (!isFiniteValue(cx) || !isFiniteValue(cy) || !isFiniteValue(r)) continue;
-        const std::optional<QRect> square = DrawingSupport::outwardRect(
-            cx - kHealPatchHalfSide * r, cy - kHealPatchHalfSide * r, 2 * kHealPatchHalfSide * r,
-            2 * kHealPatchHalfSide * r);
+        const std::optional<QRect> square =
+            DrawingSupport::outwardRect(cx - kHealPatchHalfSide * r, cy - kHealPatchHalfSide * r,
+                                        2 * kHealPatchHalfSide * r, 2 * kHealPatchHalfSide * r);
         if (!square) continue;
         const QRect patch = square->intersected(bounds);
         if (patch.width() < kSmallestPatch || patch.height() < kSmallestPatch) continue;
@@ -95,7 +98,8 @@ void RetouchAndBarcodeService::healInPlace(const QList<AnnotationItem>& items, Q
                     continue;
                 }
                 const int weight = int((1.0 - (std::sqrt(d2) - inner) / fade) * 256.0 + 0.5);
-                for (int c = 0; c < 4; ++c) dst[c] = uchar((src[c] * weight + dst[c] * (256 - weight) + 128) >> 8);
+                for (int c = 0; c < 4; ++c)
+                    dst[c] = uchar((src[c] * weight + dst[c] * (256 - weight) + 128) >> 8);
             }
         }
     }
@@ -112,18 +116,17 @@ std::optional<QRect> RetouchAndBarcodeService::loupeSourceRect(const AnnotationI
     if (!isFiniteValue(c.x()) || !isFiniteValue(c.y()) || !isFiniteValue(R) || R <= 0) return std::nullopt;
     const double half = R / kLoupeMagnification;
     const double side = 2 * half;
-    const std::optional<QRect> wanted =
-        DrawingSupport::outwardRect(std::max(std::min(c.x() - half, width - side), 0.0),
-                                    std::max(std::min(c.y() - half, height - side), 0.0),
-                                    std::min(side, double(width)), std::min(side, double(height)));
+    const std::optional<QRect> wanted = DrawingSupport::outwardRect(
+        std::max(std::min(c.x() - half, width - side), 0.0), std::max(std::min(c.y() - half, height - side), 0.0),
+        std::min(side, double(width)), std::min(side, double(height)));
     if (!wanted) return std::nullopt;
     const QRect crop = wanted->intersected(QRect(0, 0, width, height));
     if (crop.width() < kSmallestPatch || crop.height() < kSmallestPatch) return std::nullopt;
     return crop;
 }
 
-void RetouchAndBarcodeService::drawMagnifierLoupe(const AnnotationItem& item, const QImage& sourceImage,
-                                                  QPainter& in, int width, int height, double scale) const {
+void RetouchAndBarcodeService::drawMagnifierLoupe(const AnnotationItem& item, const QImage& sourceImage, QPainter& in,
+                                                  int width, int height, double scale) const {
     if (sourceImage.isNull()) return;
     const std::optional<QRect> rect = loupeSourceRect(item, width, height, scale);
     if (!rect) return;

@@ -33,8 +33,8 @@ public:
 
     // Draws the loupe of `item` (centre `start`, radius from `end`) into `in`, whose coordinates are
     // pixels from the top-left corner of a `width` × `height` drawing; `sourceImage` is magnified.
-    void drawMagnifierLoupe(const AnnotationItem& item, const QImage& sourceImage, QPainter& in, int width,
-                            int height, double scale) const;
+    void drawMagnifierLoupe(const AnnotationItem& item, const QImage& sourceImage, QPainter& in, int width, int height,
+                            double scale) const;
     // The part of the source a loupe magnifies (pixels, y from the top); none when it is under
     // 4 pixels. With `drawLoupe`, the renderer crops every loupe's source before it draws anything.
     static std::optional<QRect> loupeSourceRect(const AnnotationItem& item, int width, int height, double scale);

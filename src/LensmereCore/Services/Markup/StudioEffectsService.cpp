@@ -48,9 +48,13 @@ constexpr double kOutlineAlpha = 0.22;
 constexpr double kOutlineFactor = 0.0014;
 constexpr double kGradientMiddle = 0.52;
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double finiteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
-QColor rgb(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b), 1.0f); }
+QColor rgb(double r, double g, double b) {
+    return QColor::fromRgbF(float(r), float(g), float(b), 1.0f);
+}
 
 QFont boldInterfaceFont(double pixelSize, const QPaintDevice* device) {
     QFont font;
@@ -85,11 +89,9 @@ QImage StudioEffectsService::applyWatermark(const WatermarkSettings& settings, c
     const double shadowAlpha = std::clamp(opacity * kWatermarkShadowAlpha, 0.0, 1.0);
     const QColor color = QColor::fromRgbF(float(std::clamp(finiteOr(settings.color.r, 0), 0.0, 1.0)),
                                           float(std::clamp(finiteOr(settings.color.g, 0), 0.0, 1.0)),
-                                          float(std::clamp(finiteOr(settings.color.b, 0), 0.0, 1.0)),
-                                          float(textAlpha));
+                                          float(std::clamp(finiteOr(settings.color.b, 0), 0.0, 1.0)), float(textAlpha));
     const double largest = std::max(kLargestTextInImageSides * std::max(W, H), kWatermarkMinimumFontSize);
-    const double fontSize =
-        std::clamp(finiteOr(settings.fontSize, 0.0) * s, kWatermarkMinimumFontSize, largest);
+    const double fontSize = std::clamp(finiteOr(settings.fontSize, 0.0) * s, kWatermarkMinimumFontSize, largest);
 
     QPainter painter(&canvas);
     if (!painter.isActive()) return onto;
@@ -124,28 +126,38 @@ QImage StudioEffectsService::applyWatermark(const WatermarkSettings& settings, c
 
     const double m = std::max(kWatermarkMargin * s, kWatermarkMinimumMargin);
     switch (settings.position) {
-    case WatermarkPosition::bottomRight: drawString(W - tw - m, m); break;
-    case WatermarkPosition::bottomLeft: drawString(m, m); break;
-    case WatermarkPosition::topRight: drawString(W - tw - m, H - th - m); break;
-    case WatermarkPosition::topLeft: drawString(m, H - th - m); break;
-    case WatermarkPosition::center: drawString((W - tw) * 0.5, (H - th) * 0.5); break;
-    case WatermarkPosition::tiledDiagonal: {
-        painter.save();
-        painter.translate(W * 0.5, H * 0.5);
-        painter.rotate(kTileAngleDegrees);  // counter-clockwise in this y-up frame
-        const double D = std::hypot(W, H);
-        const double columnStep = std::max(W / kTileDivisor, kTileColumnGap * s + tw);
-        const double rowStep = std::max(H / kTileDivisor, kTileRowGap * s + th);
-        for (double y = -D / 2; y < D / 2; y += rowStep) {
-            double x = -D / 2;
-            do {
-                drawString(x, y);
-                x += columnStep;
-            } while (x < D / 2);
+        case WatermarkPosition::bottomRight:
+            drawString(W - tw - m, m);
+            break;
+        case WatermarkPosition::bottomLeft:
+            drawString(m, m);
+            break;
+        case WatermarkPosition::topRight:
+            drawString(W - tw - m, H - th - m);
+            break;
+        case WatermarkPosition::topLeft:
+            drawString(m, H - th - m);
+            break;
+        case WatermarkPosition::center:
+            drawString((W - tw) * 0.5, (H - th) * 0.5);
+            break;
+        case WatermarkPosition::tiledDiagonal: {
+            painter.save();
+            painter.translate(W * 0.5, H * 0.5);
+            painter.rotate(kTileAngleDegrees);  // counter-clockwise in this y-up frame
+            const double D = std::hypot(W, H);
+            const double columnStep = std::max(W / kTileDivisor, kTileColumnGap * s + tw);
+            const double rowStep = std::max(H / kTileDivisor, kTileRowGap * s + th);
+            for (double y = -D / 2; y < D / 2; y += rowStep) {
+                double x = -D / 2;
+                do {
+                    drawString(x, y);
+                    x += columnStep;
+                } while (x < D / 2);
+            }
+            painter.restore();
+            break;
         }
-        painter.restore();
-        break;
-    }
     }
     painter.end();
     return canvas;
@@ -248,12 +260,18 @@ QImage StudioEffectsService::applyBeautifyFrame(const BeautifySettings& settings
 
 std::array<QColor, 3> StudioEffectsService::wallpaperColors(BeautifyWallpaper wallpaper) {
     switch (wallpaper) {
-    case BeautifyWallpaper::oceanBlue: return {rgb(0.06, 0.58, 0.94), rgb(0.16, 0.32, 0.84), rgb(0.09, 0.12, 0.38)};
-    case BeautifyWallpaper::sunsetCoral: return {rgb(1, 0.56, 0.26), rgb(0.94, 0.26, 0.44), rgb(0.44, 0.12, 0.42)};
-    case BeautifyWallpaper::violetAurora: return {rgb(0.24, 0.62, 1), rgb(0.48, 0.26, 0.95), rgb(0.18, 0.10, 0.44)};
-    case BeautifyWallpaper::emeraldMist: return {rgb(0.1, 0.8, 0.6), rgb(0.06, 0.52, 0.56), rgb(0.04, 0.22, 0.32)};
-    case BeautifyWallpaper::midnightSlate: return {rgb(0.22, 0.26, 0.34), rgb(0.12, 0.14, 0.2), rgb(0.06, 0.07, 0.1)};
-    case BeautifyWallpaper::warmSand: return {rgb(0.97, 0.88, 0.76), rgb(0.92, 0.72, 0.58), rgb(0.78, 0.5, 0.46)};
+        case BeautifyWallpaper::oceanBlue:
+            return {rgb(0.06, 0.58, 0.94), rgb(0.16, 0.32, 0.84), rgb(0.09, 0.12, 0.38)};
+        case BeautifyWallpaper::sunsetCoral:
+            return {rgb(1, 0.56, 0.26), rgb(0.94, 0.26, 0.44), rgb(0.44, 0.12, 0.42)};
+        case BeautifyWallpaper::violetAurora:
+            return {rgb(0.24, 0.62, 1), rgb(0.48, 0.26, 0.95), rgb(0.18, 0.10, 0.44)};
+        case BeautifyWallpaper::emeraldMist:
+            return {rgb(0.1, 0.8, 0.6), rgb(0.06, 0.52, 0.56), rgb(0.04, 0.22, 0.32)};
+        case BeautifyWallpaper::midnightSlate:
+            return {rgb(0.22, 0.26, 0.34), rgb(0.12, 0.14, 0.2), rgb(0.06, 0.07, 0.1)};
+        case BeautifyWallpaper::warmSand:
+            return {rgb(0.97, 0.88, 0.76), rgb(0.92, 0.72, 0.58), rgb(0.78, 0.5, 0.46)};
     }
     return {rgb(0.24, 0.62, 1), rgb(0.48, 0.26, 0.95), rgb(0.18, 0.10, 0.44)};
 }

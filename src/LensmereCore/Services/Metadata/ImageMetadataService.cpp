@@ -1,11 +1,14 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
+#include "KestKit/Utilities/KestAtomicFile.h"
 #include "LensmereCore/Services/Formats/ContainerMetadataStripper.h"
 #include "LensmereCore/Services/Formats/ExivRuntime.h"
 #include "LensmereCore/Services/Formats/ImageContainer.h"
 #include "LensmereCore/Services/Metadata/MetadataPixels.h"
-#include "KestKit/Utilities/KestAtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,11 +17,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <mutex>
 #include <vector>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -41,39 +41,39 @@ std::optional<double> numberAt(const Exiv2::Value& value, long index) {
     if (index < 0 || index >= value.count()) return std::nullopt;
     double number = 0;
     switch (value.typeId()) {
-    case Exiv2::unsignedByte:
-    case Exiv2::unsignedShort:
-    case Exiv2::unsignedLong:
-    case Exiv2::signedByte:
-    case Exiv2::signedShort:
-    case Exiv2::signedLong:
-        number = double(value.toLong(index));
-        break;
-    case Exiv2::unsignedRational: {
-        const auto* rationals = dynamic_cast<const Exiv2::URationalValue*>(&value);
-        if (!rationals) return std::nullopt;
-        const Exiv2::URational r = rationals->value_.at(size_t(index));
-        number = double(r.first) / double(r.second);
-        break;
-    }
-    case Exiv2::signedRational: {
-        const auto* rationals = dynamic_cast<const Exiv2::RationalValue*>(&value);
-        if (!rationals) return std::nullopt;
-        const Exiv2::Rational r = rationals->value_.at(size_t(index));
-        number = double(r.first) / double(r.second);
-        break;
-    }
-    case Exiv2::tiffFloat:
-        number = double(value.toFloat(index));
-        break;
-    case Exiv2::tiffDouble: {
-        const auto* doubles = dynamic_cast<const Exiv2::DoubleValue*>(&value);
-        if (!doubles) return std::nullopt;
-        number = doubles->value_.at(size_t(index));
-        break;
-    }
-    default:
-        return std::nullopt;
+        case Exiv2::unsignedByte:
+        case Exiv2::unsignedShort:
+        case Exiv2::unsignedLong:
+        case Exiv2::signedByte:
+        case Exiv2::signedShort:
+        case Exiv2::signedLong:
+            number = double(value.toLong(index));
+            break;
+        case Exiv2::unsignedRational: {
+            const auto* rationals = dynamic_cast<const Exiv2::URationalValue*>(&value);
+            if (!rationals) return std::nullopt;
+            const Exiv2::URational r = rationals->value_.at(size_t(index));
+            number = double(r.first) / double(r.second);
+            break;
+        }
+        case Exiv2::signedRational: {
+            const auto* rationals = dynamic_cast<const Exiv2::RationalValue*>(&value);
+            if (!rationals) return std::nullopt;
+            const Exiv2::Rational r = rationals->value_.at(size_t(index));
+            number = double(r.first) / double(r.second);
+            break;
+        }
+        case Exiv2::tiffFloat:
+            number = double(value.toFloat(index));
+            break;
+        case Exiv2::tiffDouble: {
+            const auto* doubles = dynamic_cast<const Exiv2::DoubleValue*>(&value);
+            if (!doubles) return std::nullopt;
+            number = doubles->value_.at(size_t(index));
+            break;
+        }
+        default:
+            return std::nullopt;
     }
     if (!std::isfinite(number)) return std::nullopt;
     return number;
@@ -108,7 +108,9 @@ std::optional<double> gpsCoordinate(const Exiv2::ExifData& exif, const char* key
     return degrees;
 }
 
-QString formatNumber(const char* format, double value) { return QString::asprintf(format, value); }
+QString formatNumber(const char* format, double value) {
+    return QString::asprintf(format, value);
+}
 
 // MARK: - IPTC fields, from the IIM datasets or, when a dataset is absent, from their XMP form
 
@@ -123,15 +125,17 @@ struct IptcView {
         const auto x = xmp.findKey(Exiv2::XmpKey(xmpKey));
         if (x == xmp.end()) return std::nullopt;
         switch (x->typeId()) {
-        case Exiv2::xmpText: return ExivRuntime::decodeText(x->toString());
-        case Exiv2::langAlt: {
-            const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&x->value());
-            if (!alternatives || alternatives->value_.empty()) return std::nullopt;
-            const auto preferred = alternatives->value_.find("x-default");
-            const auto chosen = preferred != alternatives->value_.end() ? preferred : alternatives->value_.begin();
-            return ExivRuntime::decodeText(chosen->second);
-        }
-        default: return std::nullopt;
+            case Exiv2::xmpText:
+                return ExivRuntime::decodeText(x->toString());
+            case Exiv2::langAlt: {
+                const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&x->value());
+                if (!alternatives || alternatives->value_.empty()) return std::nullopt;
+                const auto preferred = alternatives->value_.find("x-default");
+                const auto chosen = preferred != alternatives->value_.end() ? preferred : alternatives->value_.begin();
+                return ExivRuntime::decodeText(chosen->second);
+            }
+            default:
+                return std::nullopt;
         }
     }
 
@@ -147,7 +151,8 @@ struct IptcView {
         if (x == xmp.end()) return std::nullopt;
         if (x->typeId() != Exiv2::xmpBag && x->typeId() != Exiv2::xmpSeq && x->typeId() != Exiv2::xmpAlt)
             return std::nullopt;
-        for (long i = 0; i < x->count(); ++i) items << ExivRuntime::decodeText(x->toString(i));
+        for (long i = 0; i < x->count(); ++i)
+            items << ExivRuntime::decodeText(x->toString(i));
         return items;
     }
 
@@ -434,7 +439,8 @@ void setXmpLangAlt(Exiv2::XmpData& xmp, const char* key, const QString& text) {
 void setXmpArray(Exiv2::XmpData& xmp, const char* key, Exiv2::TypeId type, const QStringList& items) {
     eraseXmp(xmp, key);
     Exiv2::XmpArrayValue value(type);
-    for (const QString& item : items) value.read(item.toStdString());
+    for (const QString& item : items)
+        value.read(item.toStdString());
     xmp.add(Exiv2::XmpKey(key), &value);
 }
 
@@ -456,8 +462,7 @@ void eraseExif(Exiv2::ExifData& exif, const char* key) {
 // "yyyy:MM:dd HH:mm:ss" as a wall-clock time (no time zone: a shift is calendar arithmetic).
 std::optional<QDateTime> parseExifDate(const QString& stored) {
     const QByteArray text = stored.trimmed().toLatin1();
-    if (text.size() != 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() != 19 || text[4] != ':' || text[7] != ':' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     const auto field = [&text](int at, int length) -> int {
         int value = -1;
@@ -479,8 +484,7 @@ QString formatExifDate(const QDateTime& moment) {
 }
 
 // The editor's fields into the three blocks (IPTC and its XMP form, TIFF, Exif).
-void applyEdits(const EditableImageMetadata& edit, Exiv2::ExifData& exif, Exiv2::IptcData& iptc,
-                Exiv2::XmpData& xmp) {
+void applyEdits(const EditableImageMetadata& edit, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, Exiv2::XmpData& xmp) {
     using namespace IptcXmpKeys;
     const QString title = edit.title.trimmed();
     if (!title.isEmpty()) {
@@ -536,7 +540,8 @@ void applyEdits(const EditableImageMetadata& edit, Exiv2::ExifData& exif, Exiv2:
     eraseIptc(iptc, "Iptc.Application2.Keywords");
     eraseXmp(xmp, subject);
     if (!keywords.isEmpty()) {
-        for (const QString& keyword : keywords) addIptc(iptc, "Iptc.Application2.Keywords", keyword);
+        for (const QString& keyword : keywords)
+            addIptc(iptc, "Iptc.Application2.Keywords", keyword);
         setXmpArray(xmp, subject, Exiv2::xmpBag, keywords);
     }
 
@@ -573,14 +578,17 @@ enum class Road { lossless, reencode, refused };
 
 Road writeRoad(ImageContainer container) {
     switch (container) {
-    case ImageContainer::jpeg:
-    case ImageContainer::png:
-    case ImageContainer::tiff:
-    case ImageContainer::webp: return Road::lossless;
-    case ImageContainer::heic:
-    case ImageContainer::avif:
-    case ImageContainer::jxl: return Road::reencode;
-    default: return Road::refused;  // GIF holds none of the fields; raw and the rest cannot be written
+        case ImageContainer::jpeg:
+        case ImageContainer::png:
+        case ImageContainer::tiff:
+        case ImageContainer::webp:
+            return Road::lossless;
+        case ImageContainer::heic:
+        case ImageContainer::avif:
+        case ImageContainer::jxl:
+            return Road::reencode;
+        default:
+            return Road::refused;  // GIF holds none of the fields; raw and the rest cannot be written
     }
 }
 
@@ -591,11 +599,16 @@ Road stripRoad(ImageContainer container) {
 
 std::optional<ImageExportFormat> reencodeFormat(ImageContainer container) {
     switch (container) {
-    case ImageContainer::heic: return ImageExportFormat::heic;
-    case ImageContainer::avif: return ImageExportFormat::avif;
-    case ImageContainer::jxl: return ImageExportFormat::jxl;
-    case ImageContainer::gif: return ImageExportFormat::gif;
-    default: return std::nullopt;
+        case ImageContainer::heic:
+            return ImageExportFormat::heic;
+        case ImageContainer::avif:
+            return ImageExportFormat::avif;
+        case ImageContainer::jxl:
+            return ImageExportFormat::jxl;
+        case ImageContainer::gif:
+            return ImageExportFormat::gif;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -697,7 +710,9 @@ std::optional<int> orientationOf(const Exiv2::ExifData& exif) {
 
 // MARK: - ImageMetadataService
 
-ImageMetadataService::ImageMetadataService() { ExivRuntime::ensureStarted(); }
+ImageMetadataService::ImageMetadataService() {
+    ExivRuntime::ensureStarted();
+}
 
 std::optional<ImageRawProperties> ImageMetadataService::readRawProperties(const QString& path) const {
     const QByteArray head = readImageHead(path);
@@ -815,8 +830,7 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         }
         // Known to exiv2 and an image of its kind: the header states a depth, or the decoder chain
         // opens it (TIFF states none in its first bytes).
-        if (!image.get() ||
-            (!headerBitDepth(container, head, target->path) && !MetadataPixels::open(target->path)))
+        if (!image.get() || (!headerBitDepth(container, head, target->path) && !MetadataPixels::open(target->path)))
             throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
 
         // Stripped of everything but the orientation: the pixels are not re-encoded, so the tag is
@@ -848,7 +862,8 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
                 image->clearXmpPacket();
                 image->clearXmpData();
                 image->clearComment();
-                if (orientation && *orientation != 1) image->exifData()["Exif.Image.Orientation"] = uint16_t(*orientation);
+                if (orientation && *orientation != 1)
+                    image->exifData()["Exif.Image.Orientation"] = uint16_t(*orientation);
                 image->writeMetadata();
                 cleaned = memoryBytes(*image);
             } catch (const Exiv2::AnyError& error) {

@@ -52,7 +52,9 @@ Exiv2::ExifData ImageRawProperties::exifGroup() const {
     });
 }
 
-Exiv2::ExifData ImageRawProperties::gpsGroup() const { return groupOf(exifData, "GPSInfo"); }
+Exiv2::ExifData ImageRawProperties::gpsGroup() const {
+    return groupOf(exifData, "GPSInfo");
+}
 
 Exiv2::XmpData ImageRawProperties::iptcXmpGroup() const {
     using namespace IptcXmpKeys;

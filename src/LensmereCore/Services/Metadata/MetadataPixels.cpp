@@ -5,8 +5,8 @@
 #include "LensmereCore/Services/Formats/ExivRuntime.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 
-#include <QFile>
 #include <libheif/heif.h>
+#include <QFile>
 #include <mutex>
 #include <vector>
 

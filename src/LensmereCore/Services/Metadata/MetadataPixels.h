@@ -40,7 +40,7 @@ std::optional<Source> open(const QString& path);
 void readHeifBlocks(const QString& path, ImageRawProperties& properties);
 
 struct Reencoded {
-    bool decoded = false;            // false: the file's pixels could not be read
+    bool decoded = false;             // false: the file's pixels could not be read
     std::optional<QByteArray> bytes;  // none: decoded, but not encoded
 };
 // The file's upright pixels encoded anew as `format`, carrying `metadata`'s blocks when given.

@@ -15,9 +15,9 @@ double AnimatedImageService::frameDelay(const std::optional<FrameTiming>& timing
     constexpr double kShortestStatedDelay = 0.01;
     if (!timing) return kDefaultDelay;
     const auto usable = [](const std::optional<double>& value) { return value && *value > kShortestStatedDelay; };
-    for (const auto& [unclamped, stored] :
-         {std::pair{timing->gifUnclampedDelay, timing->gifDelay}, std::pair{timing->webpUnclampedDelay, timing->webpDelay},
-          std::pair{timing->apngUnclampedDelay, timing->apngDelay}}) {
+    for (const auto& [unclamped, stored] : {std::pair{timing->gifUnclampedDelay, timing->gifDelay},
+                                            std::pair{timing->webpUnclampedDelay, timing->webpDelay},
+                                            std::pair{timing->apngUnclampedDelay, timing->apngDelay}}) {
         if (usable(unclamped)) return *unclamped;
         if (usable(stored)) return *stored;
     }
@@ -25,7 +25,7 @@ double AnimatedImageService::frameDelay(const std::optional<FrameTiming>& timing
 }
 
 std::optional<AnimatedImageSequence> AnimatedImageService::loadAnimationIfAnimated(const QString& path,
-                                                                                  int maxFrames) const {
+                                                                                   int maxFrames) const {
     if (maxFrames < 2) return std::nullopt;
     AnimatedImageSequence sequence;
     try {
@@ -36,14 +36,17 @@ std::optional<AnimatedImageSequence> AnimatedImageService::loadAnimationIfAnimat
             if (frame.delaySeconds) {
                 timing = FrameTiming{};
                 switch (animation.format) {
-                case KestAnimation::Format::gif: timing->gifUnclampedDelay = timing->gifDelay = frame.delaySeconds; break;
-                case KestAnimation::Format::webp:
-                    timing->webpUnclampedDelay = timing->webpDelay = frame.delaySeconds;
-                    break;
-                case KestAnimation::Format::apng:
-                    timing->apngUnclampedDelay = timing->apngDelay = frame.delaySeconds;
-                    break;
-                case KestAnimation::Format::pages: break;
+                    case KestAnimation::Format::gif:
+                        timing->gifUnclampedDelay = timing->gifDelay = frame.delaySeconds;
+                        break;
+                    case KestAnimation::Format::webp:
+                        timing->webpUnclampedDelay = timing->webpDelay = frame.delaySeconds;
+                        break;
+                    case KestAnimation::Format::apng:
+                        timing->apngUnclampedDelay = timing->apngDelay = frame.delaySeconds;
+                        break;
+                    case KestAnimation::Format::pages:
+                        break;
                 }
             }
             sequence.frames.append(AnimatedFrame(std::move(frame.image), frameDelay(timing)));

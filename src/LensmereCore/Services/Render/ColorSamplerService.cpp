@@ -12,8 +12,7 @@ template <typename... Args>
 QString format(const char* pattern, Args... args) {
     char buffer[128];
     const int length = std::snprintf(buffer, sizeof buffer, pattern, args...);
-    if (length < 0)
-        return {};
+    if (length < 0) return {};
     return QString::fromLatin1(buffer, std::min<int>(length, static_cast<int>(sizeof buffer) - 1));
 }
 
@@ -55,8 +54,7 @@ QString SampledColor::hslString() const {
         else
             sector = (red - green) / delta + 4.0;
         hue = sector * 60.0;
-        if (hue < 0.0)
-            hue += 360.0;
+        if (hue < 0.0) hue += 360.0;
     }
     return format("hsl(%.0f, %.0f%%, %.0f%%)", hue, saturation * 100.0, lightness * 100.0);
 }
@@ -65,17 +63,14 @@ std::optional<SampledColor> ColorSamplerService::sampleColor(const QImage& in, d
                                                              double normalizedY) const {
     const int width = in.width();
     const int height = in.height();
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
+    if (width <= 0 || height <= 0) return std::nullopt;
     // A NaN position names no pixel, not even an edge one.
-    if (std::isnan(normalizedX) || std::isnan(normalizedY))
-        return std::nullopt;
+    if (std::isnan(normalizedX) || std::isnan(normalizedY)) return std::nullopt;
     const int x = pixelIndex(normalizedX, width);
     const int y = pixelIndex(normalizedY, height);
 
     const QImage pixel = in.copy(x, y, 1, 1).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (pixel.isNull() || pixel.width() != 1 || pixel.height() != 1)
-        return std::nullopt;
+    if (pixel.isNull() || pixel.width() != 1 || pixel.height() != 1) return std::nullopt;
     const uchar* bytes = pixel.constScanLine(0);
     int red = bytes[0];
     int green = bytes[1];

@@ -32,6 +32,5 @@ public:
 
     // The pixel at column floor(normalizedX × width) and row floor(normalizedY × height), rows
     // counted from the top, each limited to the image so that points outside fall on its edge.
-    std::optional<SampledColor> sampleColor(const QImage& in, double normalizedX,
-                                            double normalizedY) const;
+    std::optional<SampledColor> sampleColor(const QImage& in, double normalizedX, double normalizedY) const;
 };

@@ -48,13 +48,17 @@ bool isLineBreak(char16_t c) {
     return c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029;
 }
 
-bool isSpace(QChar c) { return c.isSpace(); }
+bool isSpace(QChar c) {
+    return c.isSpace();
+}
 
 QStringView trimmed(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isSpace(text[begin])) ++begin;
-    while (end > begin && isSpace(text[end - 1])) --end;
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
     return text.sliced(begin, end - begin);
 }
 
@@ -64,9 +68,11 @@ public:
     explicit Parts(QStringView line) : line_(line) {}
     // The next part, or an empty view at the end.
     QStringView next() {
-        while (at_ < line_.size() && isSpace(line_[at_])) ++at_;
+        while (at_ < line_.size() && isSpace(line_[at_]))
+            ++at_;
         const qsizetype start = at_;
-        while (at_ < line_.size() && !isSpace(line_[at_])) ++at_;
+        while (at_ < line_.size() && !isSpace(line_[at_]))
+            ++at_;
         return line_.sliced(start, at_ - start);
     }
 
@@ -162,7 +168,8 @@ ParsedCubeLUT CubeLUTService::parse(const QString& cubeText, const QString& fall
     const qsizetype length = text.size();
     while (lineStart <= length) {
         qsizetype lineEnd = lineStart;
-        while (lineEnd < length && !isLineBreak(text[lineEnd].unicode())) ++lineEnd;
+        while (lineEnd < length && !isLineBreak(text[lineEnd].unicode()))
+            ++lineEnd;
         const QStringView line = trimmed(text.sliced(lineStart, lineEnd - lineStart));
         lineStart = lineEnd + 1;
         if (line.isEmpty() || line.front() == u'#') continue;
@@ -170,12 +177,14 @@ ParsedCubeLUT CubeLUTService::parse(const QString& cubeText, const QString& fall
         // Data lines start with a number; only other lines can hold a keyword.
         const QChar first = line.front();
         const bool mayBeKeyword = !(first.isDigit() || first == u'-' || first == u'+' || first == u'.');
-        const QString upper = mayBeKeyword ? line.first(std::min(line.size(), keywordLength)).toString().toUpper()
-                                           : QString();
+        const QString upper =
+            mayBeKeyword ? line.first(std::min(line.size(), keywordLength)).toString().toUpper() : QString();
         if (mayBeKeyword && startsWithKeyword(upper, "TITLE")) {
             QStringView rest = trimmed(line.sliced(std::min<qsizetype>(5, line.size())));
-            while (!rest.isEmpty() && rest.front() == u'"') rest = rest.sliced(1);
-            while (!rest.isEmpty() && rest.back() == u'"') rest.chop(1);
+            while (!rest.isEmpty() && rest.front() == u'"')
+                rest = rest.sliced(1);
+            while (!rest.isEmpty() && rest.back() == u'"')
+                rest.chop(1);
             if (!rest.isEmpty()) title = rest.toString();
             continue;
         }
@@ -213,8 +222,10 @@ ParsedCubeLUT CubeLUTService::parse(const QString& cubeText, const QString& fall
         bool valid = true;
         for (int c = 0; c < 3 && valid; ++c) {
             const std::optional<float> number = parseFloat(parts.next());
-            if (!number) valid = false;
-            else rgb[c] = *number;
+            if (!number)
+                valid = false;
+            else
+                rgb[c] = *number;
         }
         if (!valid) continue;
         ++entryCount;
@@ -241,8 +252,8 @@ ParsedCubeLUT CubeLUTService::parse(const QString& cubeText, const QString& fall
     ParsedCubeLUT table;
     table.title = title;
     table.dimension = int(size);
-    table.cubeData = QByteArray(reinterpret_cast<const char*>(entries.data()),
-                                qsizetype(entries.size() * sizeof(float)));
+    table.cubeData =
+        QByteArray(reinterpret_cast<const char*>(entries.data()), qsizetype(entries.size() * sizeof(float)));
     return table;
 }
 

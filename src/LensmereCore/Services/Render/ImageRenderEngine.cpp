@@ -18,7 +18,7 @@ namespace {
 // ---- the chain's constants -------------------------------------------------------------------------
 
 // Thresholds are strict: a value exactly this far from neutral does nothing.
-constexpr double kTolerance = kEditNeutralTolerance;                       // 0.001
+constexpr double kTolerance = kEditNeutralTolerance;                      // 0.001
 constexpr double kStraightenTolerance = kEditStraightenNeutralTolerance;  // 0.01 degrees
 
 constexpr double kNeutralKelvin = 6500;
@@ -41,7 +41,9 @@ constexpr float kUpscaleSharpenIntensity = 0.35f;
 bool beyond(double value, double neutral, double tolerance = kTolerance) {
     return std::fabs(value - neutral) > tolerance;
 }
-bool above(double value) { return value > kTolerance; }
+bool above(double value) {
+    return value > kTolerance;
+}
 
 template <typename Step, typename... Arguments>
 void colour(RenderPipeline& pipeline, Arguments&&... arguments) {
@@ -63,8 +65,7 @@ std::optional<PixelRect> cropPixels(const NormalizedCropRect& cropRect, QSize si
     const double y = (1 - c.y - c.height) * h;
     const double width = std::max(c.width * w, 1.0);
     const double height = std::max(c.height * h, 1.0);
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
-        return std::nullopt;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return std::nullopt;
     const double left = std::max(std::floor(x), 0.0);
     const double bottom = std::max(std::floor(y), 0.0);
     const double right = std::min(std::ceil(x + width), w);
@@ -113,10 +114,12 @@ ImageRenderResult ImageRenderEngine::render(const QImage& source, const EditAdju
         const RenderPipeline::Outcome run =
             chain->run(PixelRect{wanted.x(), wanted.y(), wanted.width(), wanted.height()}, token);
         switch (run.status) {
-        case RenderPipeline::Status::completed:
-            return {run.image, identity ? ImageRenderOutcome::untouched : ImageRenderOutcome::rendered};
-        case RenderPipeline::Status::cancelled: return {QImage(), ImageRenderOutcome::cancelled};
-        case RenderPipeline::Status::failed: break;
+            case RenderPipeline::Status::completed:
+                return {run.image, identity ? ImageRenderOutcome::untouched : ImageRenderOutcome::rendered};
+            case RenderPipeline::Status::cancelled:
+                return {QImage(), ImageRenderOutcome::cancelled};
+            case RenderPipeline::Status::failed:
+                break;
         }
         return {QImage(), ImageRenderOutcome::failed};
     } catch (...) {
@@ -201,30 +204,45 @@ std::unique_ptr<RenderPipeline> ImageRenderEngine::buildChain(const QImage& sour
 
 void ImageRenderEngine::applyPreset(PhotoFilterPreset preset, RenderPipeline& chain) {
     switch (preset) {
-    case PhotoFilterPreset::original: break;
-    case PhotoFilterPreset::vivid: colour<ColourControls>(chain, 0.0f, 1.09f, 1.35f); break;
-    case PhotoFilterPreset::cinematic:
-        colour<TemperatureAndTint>(chain, 6100.0f, 8.0f, 6500.0f, 0.0f);
-        colour<ColourControls>(chain, 0.0f, 1.18f, 0.92f);
-        break;
-    case PhotoFilterPreset::warmFilm: colour<PhotoEffect>(chain, PhotoEffect::Look::instant); break;
-    case PhotoFilterPreset::portra:
-        colour<TemperatureAndTint>(chain, 7100.0f, -6.0f, 6500.0f, 0.0f);
-        colour<Vibrance>(chain, 0.25f);
-        break;
-    case PhotoFilterPreset::coolMatte: colour<PhotoEffect>(chain, PhotoEffect::Look::chrome); break;
-    case PhotoFilterPreset::moodyDark:
-        colour<ExposureAdjust>(chain, -0.35f);
-        colour<ColourControls>(chain, 0.0f, 1.24f, 0.78f);
-        break;
-    case PhotoFilterPreset::dramatic: colour<PhotoEffect>(chain, PhotoEffect::Look::process); break;
-    case PhotoFilterPreset::noirBW: colour<PhotoEffect>(chain, PhotoEffect::Look::noir); break;
-    case PhotoFilterPreset::silverBW: colour<PhotoEffect>(chain, PhotoEffect::Look::tonal); break;
-    case PhotoFilterPreset::fade: colour<PhotoEffect>(chain, PhotoEffect::Look::fade); break;
-    case PhotoFilterPreset::crisp:
-        colour<ColourControls>(chain, 0.0f, 1.15f, 1.08f);
-        stage<SharpenLuminance>(chain, 0.6f);
-        break;
+        case PhotoFilterPreset::original:
+            break;
+        case PhotoFilterPreset::vivid:
+            colour<ColourControls>(chain, 0.0f, 1.09f, 1.35f);
+            break;
+        case PhotoFilterPreset::cinematic:
+            colour<TemperatureAndTint>(chain, 6100.0f, 8.0f, 6500.0f, 0.0f);
+            colour<ColourControls>(chain, 0.0f, 1.18f, 0.92f);
+            break;
+        case PhotoFilterPreset::warmFilm:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::instant);
+            break;
+        case PhotoFilterPreset::portra:
+            colour<TemperatureAndTint>(chain, 7100.0f, -6.0f, 6500.0f, 0.0f);
+            colour<Vibrance>(chain, 0.25f);
+            break;
+        case PhotoFilterPreset::coolMatte:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::chrome);
+            break;
+        case PhotoFilterPreset::moodyDark:
+            colour<ExposureAdjust>(chain, -0.35f);
+            colour<ColourControls>(chain, 0.0f, 1.24f, 0.78f);
+            break;
+        case PhotoFilterPreset::dramatic:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::process);
+            break;
+        case PhotoFilterPreset::noirBW:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::noir);
+            break;
+        case PhotoFilterPreset::silverBW:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::tonal);
+            break;
+        case PhotoFilterPreset::fade:
+            colour<PhotoEffect>(chain, PhotoEffect::Look::fade);
+            break;
+        case PhotoFilterPreset::crisp:
+            colour<ColourControls>(chain, 0.0f, 1.15f, 1.08f);
+            stage<SharpenLuminance>(chain, 0.6f);
+            break;
     }
 }
 
@@ -241,23 +259,24 @@ QImage ImageRenderEngine::renderClippingOverlay(const QImage& onto, quint8 shado
     const int height = painted.height();
     constexpr int kBand = 64;
     constexpr int kSmallestAlpha = 16;
-    const bool completed = KestParallel::forEach(KestParallel::Pool::foreground, (height + kBand - 1) / kBand, [&](int band) {
-        for (int y = band * kBand; y < std::min(height, (band + 1) * kBand); ++y) {
-            uchar* p = bits + qsizetype(y) * stride;
-            for (int x = 0; x < width; ++x, p += 4) {
-                if (p[3] < kSmallestAlpha) continue;
-                if (p[0] >= highlightCutoff && p[1] >= highlightCutoff && p[2] >= highlightCutoff) {
-                    p[0] = 255;
-                    p[1] = 36;
-                    p[2] = 48;
-                } else if (p[0] <= shadowCutoff && p[1] <= shadowCutoff && p[2] <= shadowCutoff) {
-                    p[0] = 0;
-                    p[1] = 188;
-                    p[2] = 255;
+    const bool completed =
+        KestParallel::forEach(KestParallel::Pool::foreground, (height + kBand - 1) / kBand, [&](int band) {
+            for (int y = band * kBand; y < std::min(height, (band + 1) * kBand); ++y) {
+                uchar* p = bits + qsizetype(y) * stride;
+                for (int x = 0; x < width; ++x, p += 4) {
+                    if (p[3] < kSmallestAlpha) continue;
+                    if (p[0] >= highlightCutoff && p[1] >= highlightCutoff && p[2] >= highlightCutoff) {
+                        p[0] = 255;
+                        p[1] = 36;
+                        p[2] = 48;
+                    } else if (p[0] <= shadowCutoff && p[1] <= shadowCutoff && p[2] <= shadowCutoff) {
+                        p[0] = 0;
+                        p[1] = 188;
+                        p[2] = 255;
+                    }
                 }
             }
-        }
-    }) == KestParallel::Status::completed;
+        }) == KestParallel::Status::completed;
     return completed ? painted : onto;
 }
 
@@ -288,7 +307,8 @@ std::optional<QImage> ImageRenderEngine::computeDifferenceMap(const QImage& imag
         const auto sampleB = [&](int x, int y, float* p) {
             if (sameSize) {
                 const uchar* q = b.constScanLine(y) + 4 * x;
-                for (int c = 0; c < 4; ++c) p[c] = float(q[c]) / 255.0f;
+                for (int c = 0; c < 4; ++c)
+                    p[c] = float(q[c]) / 255.0f;
                 return;
             }
             // B stretched over A with bilinear sampling, edges repeated.
@@ -309,35 +329,39 @@ std::optional<QImage> ImageRenderEngine::computeDifferenceMap(const QImage& imag
             }
         };
         constexpr int kBand = 32;
-        const bool completed = KestParallel::forEachWithState<RenderScratch>(KestParallel::Pool::foreground, (height + kBand - 1) / kBand, [&](int band, RenderScratch& scratch) {
-            const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(width) * 4);
-            float* row = buffer.data();
-            for (int y = band * kBand; y < std::min(height, (band + 1) * kBand); ++y) {
-                const uchar* pa = a.constScanLine(y);
-                for (int x = 0; x < width; ++x) {
-                    float s[4];
-                    float d[4];
-                    for (int c = 0; c < 4; ++c) s[c] = float(pa[4 * x + c]) / 255.0f;
-                    sampleB(x, y, d);
-                    // Difference blend of premultiplied colours, then unpremultiplied for the matrix.
-                    const float alpha = s[3] + d[3] - s[3] * d[3];
-                    float* p = row + 4 * x;
-                    for (int c = 0; c < 3; ++c) {
-                        const float blended = s[c] + d[c] - 2.0f * std::min(s[c] * d[3], d[c] * s[3]);
-                        p[c] = alpha > 0 ? blended / alpha : 0.0f;
+        const bool completed =
+            KestParallel::forEachWithState<RenderScratch>(
+                KestParallel::Pool::foreground, (height + kBand - 1) / kBand, [&](int band, RenderScratch& scratch) {
+                    const RenderScratch::Buffer buffer = scratch.acquire(std::size_t(width) * 4);
+                    float* row = buffer.data();
+                    for (int y = band * kBand; y < std::min(height, (band + 1) * kBand); ++y) {
+                        const uchar* pa = a.constScanLine(y);
+                        for (int x = 0; x < width; ++x) {
+                            float s[4];
+                            float d[4];
+                            for (int c = 0; c < 4; ++c)
+                                s[c] = float(pa[4 * x + c]) / 255.0f;
+                            sampleB(x, y, d);
+                            // Difference blend of premultiplied colours, then unpremultiplied for the matrix.
+                            const float alpha = s[3] + d[3] - s[3] * d[3];
+                            float* p = row + 4 * x;
+                            for (int c = 0; c < 3; ++c) {
+                                const float blended = s[c] + d[c] - 2.0f * std::min(s[c] * d[3], d[c] * s[3]);
+                                p[c] = alpha > 0 ? blended / alpha : 0.0f;
+                            }
+                            p[3] = alpha;
+                        }
+                        amplify.apply(row, width, {0, y, width, height});
+                        uchar* o = outBits + qsizetype(y) * outStride;
+                        for (int x = 0; x < width; ++x) {
+                            const float* p = row + 4 * x;
+                            const float alpha = ColourKernels::clamp01(p[3]);
+                            for (int c = 0; c < 3; ++c)
+                                o[4 * x + c] = uchar(ColourKernels::clamp01(p[c]) * alpha * 255.0f + 0.5f);
+                            o[4 * x + 3] = uchar(alpha * 255.0f + 0.5f);
+                        }
                     }
-                    p[3] = alpha;
-                }
-                amplify.apply(row, width, {0, y, width, height});
-                uchar* o = outBits + qsizetype(y) * outStride;
-                for (int x = 0; x < width; ++x) {
-                    const float* p = row + 4 * x;
-                    const float alpha = ColourKernels::clamp01(p[3]);
-                    for (int c = 0; c < 3; ++c) o[4 * x + c] = uchar(ColourKernels::clamp01(p[c]) * alpha * 255.0f + 0.5f);
-                    o[4 * x + 3] = uchar(alpha * 255.0f + 0.5f);
-                }
-            }
-        }) == KestParallel::Status::completed;
+                }) == KestParallel::Status::completed;
         if (!completed) return std::nullopt;
         return out;
     } catch (...) {

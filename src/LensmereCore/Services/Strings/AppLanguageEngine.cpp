@@ -7,17 +7,23 @@ std::optional<AppLanguage> lift(std::optional<KestLanguage> language) {
     return AppLanguage::fromKestLanguage(*language);
 }
 
-std::array<AppLanguage, AppLanguage::caseCount> lift(const std::array<KestLanguage, KestLanguage::caseCount>& languages) {
+std::array<AppLanguage, AppLanguage::caseCount> lift(
+    const std::array<KestLanguage, KestLanguage::caseCount>& languages) {
     std::array<AppLanguage, AppLanguage::caseCount> lifted{};
-    for (size_t i = 0; i < languages.size(); ++i) lifted[i] = AppLanguage::fromKestLanguage(languages[i]);
+    for (size_t i = 0; i < languages.size(); ++i)
+        lifted[i] = AppLanguage::fromKestLanguage(languages[i]);
     return lifted;
 }
 
 }  // namespace
 
-std::optional<AppLanguage> AppLanguage::fallbackParent() const { return lift(kestLanguage().fallbackParent()); }
+std::optional<AppLanguage> AppLanguage::fallbackParent() const {
+    return lift(kestLanguage().fallbackParent());
+}
 
-std::optional<AppLanguage> AppLanguage::fromRawValue(QStringView code) { return lift(KestLanguage::fromRawValue(code)); }
+std::optional<AppLanguage> AppLanguage::fromRawValue(QStringView code) {
+    return lift(KestLanguage::fromRawValue(code));
+}
 
 const std::array<AppLanguage, AppLanguage::caseCount>& AppLanguage::allCases() {
     static const auto cases = lift(KestLanguage::allCases());
@@ -29,9 +35,13 @@ const std::array<AppLanguage, AppLanguage::caseCount>& AppLanguage::sortedCases(
     return cases;
 }
 
-std::optional<AppLanguage> AppLanguage::match(QStringView tag) { return lift(KestLanguage::match(tag)); }
+std::optional<AppLanguage> AppLanguage::match(QStringView tag) {
+    return lift(KestLanguage::match(tag));
+}
 
-AppLanguage AppLanguage::resolve(const QStringList& tags) { return fromKestLanguage(KestLanguage::resolve(tags)); }
+AppLanguage AppLanguage::resolve(const QStringList& tags) {
+    return fromKestLanguage(KestLanguage::resolve(tags));
+}
 
 AppLanguage AppLanguage::systemResolved(const KestLanguageEnvironment& environment) {
     return fromKestLanguage(KestLanguage::systemResolved(environment));

@@ -28,8 +28,43 @@ public:
 #pragma clang diagnostic ignored "-Wshadow"
 #endif
     enum Case : quint8 {
-        ar, az, bg, ca, cs, da, de, el, en, es, fa, fi, fr, he, hi, hr, hu, id, it,
-        ja, ko, ms, nb, nl, pl, ptBR, ptPT, ro, ru, sk, sv, th, tr, uk, vi, zhHans, zhHant,
+        ar,
+        az,
+        bg,
+        ca,
+        cs,
+        da,
+        de,
+        el,
+        en,
+        es,
+        fa,
+        fi,
+        fr,
+        he,
+        hi,
+        hr,
+        hu,
+        id,
+        it,
+        ja,
+        ko,
+        ms,
+        nb,
+        nl,
+        pl,
+        ptBR,
+        ptPT,
+        ro,
+        ru,
+        sk,
+        sv,
+        th,
+        tr,
+        uk,
+        vi,
+        zhHans,
+        zhHant,
     };
 #if defined(__clang__)
 #pragma clang diagnostic pop
@@ -38,21 +73,37 @@ public:
 
     constexpr AppLanguage() noexcept = default;  // English
     constexpr AppLanguage(Case value) noexcept : value_(value) {}
-    constexpr operator Case() const noexcept { return value_; }
+    constexpr operator Case() const noexcept {
+        return value_;
+    }
 
     // The kit's language of the same code, and back.
-    constexpr KestLanguage kestLanguage() const noexcept { return KestLanguage(static_cast<KestLanguage::Case>(value_)); }
+    constexpr KestLanguage kestLanguage() const noexcept {
+        return KestLanguage(static_cast<KestLanguage::Case>(value_));
+    }
     static constexpr AppLanguage fromKestLanguage(KestLanguage language) noexcept {
         return AppLanguage(static_cast<Case>(KestLanguage::Case(language)));
     }
 
     // Per case; the identifier is the raw value.
-    QString rawValue() const { return kestLanguage().rawValue(); }
-    QString nativeName() const { return kestLanguage().nativeName(); }
-    QString englishName() const { return kestLanguage().englishName(); }
-    QString displayName() const { return kestLanguage().displayName(); }
-    QString shortCode() const { return kestLanguage().shortCode(); }
-    QLocale locale() const { return kestLanguage().locale(); }
+    QString rawValue() const {
+        return kestLanguage().rawValue();
+    }
+    QString nativeName() const {
+        return kestLanguage().nativeName();
+    }
+    QString englishName() const {
+        return kestLanguage().englishName();
+    }
+    QString displayName() const {
+        return kestLanguage().displayName();
+    }
+    QString shortCode() const {
+        return kestLanguage().shortCode();
+    }
+    QLocale locale() const {
+        return kestLanguage().locale();
+    }
     std::optional<AppLanguage> fallbackParent() const;
 
     static std::optional<AppLanguage> fromRawValue(QStringView code);
@@ -70,7 +121,9 @@ public:
     static void setCurrent(AppLanguage language, const KestLanguageEnvironment& environment = {});
     static void setFollowSystem(const KestLanguageEnvironment& environment = {});
 
-    QJsonValue toJson() const { return QJsonValue(rawValue()); }
+    QJsonValue toJson() const {
+        return QJsonValue(rawValue());
+    }
     static std::optional<AppLanguage> fromJson(const QJsonValue& value);
 
 private:

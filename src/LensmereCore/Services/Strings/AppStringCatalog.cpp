@@ -50,8 +50,8 @@ std::optional<QHash<QString, QString>> AppStringCatalog::packStrings(const QJson
     const QJsonValue strings = document.value(QLatin1String("strings"));
     const QJsonValue templates = document.value(QLatin1String("templates"));
     const bool stringsPresent = !strings.isUndefined() && !strings.isNull();
-    const bool templatesValid = templates.isUndefined() || templates.isNull() ||
-                                KestLanguagePackReader::stringTable(templates).has_value();
+    const bool templatesValid =
+        templates.isUndefined() || templates.isNull() || KestLanguagePackReader::stringTable(templates).has_value();
     if (stringsPresent && templatesValid) {
         if (auto table = KestLanguagePackReader::stringTable(strings)) return table;
     }

@@ -4,12 +4,12 @@
 
 QString VisionAIError::localizedDescription(Case errorCase, AppLanguage language) {
     switch (errorCase) {
-    case Case::noForegroundSubject:
-        return S::noSalientSubject(language);
-    case Case::maskGenerationFailed:
-        return S::foregroundMaskFailed(language);
-    case Case::noTextDetected:
-        return S::noReadableText(language);
+        case Case::noForegroundSubject:
+            return S::noSalientSubject(language);
+        case Case::maskGenerationFailed:
+            return S::foregroundMaskFailed(language);
+        case Case::noTextDetected:
+            return S::noReadableText(language);
     }
     return {};
 }
@@ -17,6 +17,12 @@ QString VisionAIError::localizedDescription(Case errorCase, AppLanguage language
 VisionAIError::VisionAIError(Case errorCase)
     : KestError(localizedDescription(errorCase, AppLanguage::current())), case_(errorCase) {}
 
-VisionAIError VisionAIError::noForegroundSubject() { return VisionAIError(Case::noForegroundSubject); }
-VisionAIError VisionAIError::maskGenerationFailed() { return VisionAIError(Case::maskGenerationFailed); }
-VisionAIError VisionAIError::noTextDetected() { return VisionAIError(Case::noTextDetected); }
+VisionAIError VisionAIError::noForegroundSubject() {
+    return VisionAIError(Case::noForegroundSubject);
+}
+VisionAIError VisionAIError::maskGenerationFailed() {
+    return VisionAIError(Case::maskGenerationFailed);
+}
+VisionAIError VisionAIError::noTextDetected() {
+    return VisionAIError(Case::noTextDetected);
+}

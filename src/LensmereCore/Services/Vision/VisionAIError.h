@@ -26,4 +26,6 @@ private:
     Case case_;
 };
 
-inline size_t qHash(VisionAIError::Case value, size_t seed = 0) noexcept { return ::qHash(int(value), seed); }
+inline size_t qHash(VisionAIError::Case value, size_t seed = 0) noexcept {
+    return ::qHash(int(value), seed);
+}

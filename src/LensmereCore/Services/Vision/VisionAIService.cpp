@@ -1,7 +1,7 @@
 #include "LensmereCore/Services/Vision/VisionAIService.h"
 
-#include "LensmereCore/Services/Render/ColorSamplerService.h"
 #include "KestImageCore/Render/DrawingSupport.h"
+#include "LensmereCore/Services/Render/ColorSamplerService.h"
 #include "LensmereCore/Services/Vision/GrabCutSubjectDetector.h"
 #include "LensmereCore/Services/Vision/TesseractTextRecognizer.h"
 
@@ -25,7 +25,9 @@ struct Rgb {
     double r, g, b;
 };
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double finiteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
 
 Rgb clampedRgb(const RGBAColor& color) {
     return {std::clamp(finiteOr(color.r, 0), 0.0, 1.0), std::clamp(finiteOr(color.g, 0), 0.0, 1.0),
@@ -40,7 +42,9 @@ QImage atSize(const QImage& mask, QSize size) {
 
 // The mask's weight at a pixel: its grey level (masks are grey, so any channel would do; luma
 // keeps a coloured mask meaningful).
-inline int maskWeight(const uchar* p) { return (p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000; }
+inline int maskWeight(const uchar* p) {
+    return (p[0] * 299 + p[1] * 587 + p[2] * 114 + 500) / 1000;
+}
 
 QImage gradient(QSize size, Rgb start, Rgb end) {
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
@@ -81,25 +85,29 @@ QImage VisionAIService::generateSubjectMask(const QImage& from, const Background
     if (from.isNull()) throw VisionAIError::maskGenerationFailed();
     QImage mask;
     switch (settings.engine) {
-    case BackgroundCutoutEngine::autoAI:
-        try {
-            mask = masks_->foregroundInstanceMask(from);
-        } catch (const std::exception&) {
+        case BackgroundCutoutEngine::autoAI:
             try {
-                mask = masks_->personMask(from);
+                mask = masks_->foregroundInstanceMask(from);
             } catch (const std::exception&) {
-                BackgroundStudioSettings keyed = settings;
-                const std::optional<SampledColor> corner =
-                    ColorSamplerService().sampleColor(from, kCornerSample, kCornerSample);
-                keyed.colorKeyTarget = corner ? RGBAColor{corner->r / 255.0, corner->g / 255.0, corner->b / 255.0, 1}
-                                              : RGBAColor{1, 1, 1, 1};
-                keyed.colorKeyContiguous = true;
-                return generateColorKeyMask(from, keyed);
+                try {
+                    mask = masks_->personMask(from);
+                } catch (const std::exception&) {
+                    BackgroundStudioSettings keyed = settings;
+                    const std::optional<SampledColor> corner =
+                        ColorSamplerService().sampleColor(from, kCornerSample, kCornerSample);
+                    keyed.colorKeyTarget = corner
+                                               ? RGBAColor{corner->r / 255.0, corner->g / 255.0, corner->b / 255.0, 1}
+                                               : RGBAColor{1, 1, 1, 1};
+                    keyed.colorKeyContiguous = true;
+                    return generateColorKeyMask(from, keyed);
+                }
             }
-        }
-        break;
-    case BackgroundCutoutEngine::portraitAI: mask = masks_->personMask(from); break;
-    case BackgroundCutoutEngine::colorKeyMagic: return generateColorKeyMask(from, settings);
+            break;
+        case BackgroundCutoutEngine::portraitAI:
+            mask = masks_->personMask(from);
+            break;
+        case BackgroundCutoutEngine::colorKeyMagic:
+            return generateColorKeyMask(from, settings);
     }
 
     mask = DrawingSupport::canvasFormat(atSize(mask, from.size()));
@@ -212,23 +220,35 @@ QImage VisionAIService::compositeWithBackground(const QImage& sourceImage, const
 
     QImage background;
     switch (settings.fillStyle) {
-    case BackgroundFillStyle::transparent: background = solid(size, 0, 0, 0, 0); break;
-    case BackgroundFillStyle::portraitBlur: {
-        const double radius = std::max(finiteOr(settings.blurRadius, 0.0), kBackgroundMinimumBlurRadius);
-        background = DrawingSupport::blurredRegion(source, source.rect(), radius);
-        if (background.isNull()) background = source;
-        break;
-    }
-    case BackgroundFillStyle::studioWhite: background = solid(size, 1, 1, 1, 1); break;
-    case BackgroundFillStyle::studioBlack: background = solid(size, 0.05, 0.055, 0.07, 1); break;
-    case BackgroundFillStyle::sunsetGradient: background = gradient(size, {0.99, 0.44, 0.24}, {0.56, 0.14, 0.44}); break;
-    case BackgroundFillStyle::oceanGradient: background = gradient(size, {0.08, 0.68, 0.92}, {0.07, 0.18, 0.48}); break;
-    case BackgroundFillStyle::auroraGradient: background = gradient(size, {0.14, 0.78, 0.60}, {0.36, 0.22, 0.86}); break;
-    case BackgroundFillStyle::customColor: {
-        const Rgb c = clampedRgb(settings.customFillColor);
-        background = solid(size, c.r, c.g, c.b, 1);
-        break;
-    }
+        case BackgroundFillStyle::transparent:
+            background = solid(size, 0, 0, 0, 0);
+            break;
+        case BackgroundFillStyle::portraitBlur: {
+            const double radius = std::max(finiteOr(settings.blurRadius, 0.0), kBackgroundMinimumBlurRadius);
+            background = DrawingSupport::blurredRegion(source, source.rect(), radius);
+            if (background.isNull()) background = source;
+            break;
+        }
+        case BackgroundFillStyle::studioWhite:
+            background = solid(size, 1, 1, 1, 1);
+            break;
+        case BackgroundFillStyle::studioBlack:
+            background = solid(size, 0.05, 0.055, 0.07, 1);
+            break;
+        case BackgroundFillStyle::sunsetGradient:
+            background = gradient(size, {0.99, 0.44, 0.24}, {0.56, 0.14, 0.44});
+            break;
+        case BackgroundFillStyle::oceanGradient:
+            background = gradient(size, {0.08, 0.68, 0.92}, {0.07, 0.18, 0.48});
+            break;
+        case BackgroundFillStyle::auroraGradient:
+            background = gradient(size, {0.14, 0.78, 0.60}, {0.36, 0.22, 0.86});
+            break;
+        case BackgroundFillStyle::customColor: {
+            const Rgb c = clampedRgb(settings.customFillColor);
+            background = solid(size, c.r, c.g, c.b, 1);
+            break;
+        }
     }
     if (background.isNull()) throw VisionAIError::maskGenerationFailed();
 
@@ -241,7 +261,8 @@ QImage VisionAIService::compositeWithBackground(const QImage& sourceImage, const
         uchar* out = result.scanLine(y);
         for (int x = 0; x < size.width(); ++x, s += 4, b += 4, out += 4) {
             const int weight = (m && x < mask.width()) ? maskWeight(m + 4 * x) : 0;
-            for (int c = 0; c < 4; ++c) out[c] = uchar((s[c] * weight + b[c] * (255 - weight) + 127) / 255);
+            for (int c = 0; c < 4; ++c)
+                out[c] = uchar((s[c] * weight + b[c] * (255 - weight) + 127) / 255);
         }
     }
     return result;
@@ -282,7 +303,9 @@ QImage VisionAIService::trimTransparentBorders(const QImage& from, int marginPix
     return cropped.isNull() ? from : cropped;
 }
 
-void VisionAIService::prepareTextRecognition() const { text_->prepare(); }
+void VisionAIService::prepareTextRecognition() const {
+    text_->prepare();
+}
 
 OCRResult VisionAIService::recognizeText(const QImage& in) const {
     const QStringList lines = in.isNull() ? QStringList() : text_->recognizeLines(in);

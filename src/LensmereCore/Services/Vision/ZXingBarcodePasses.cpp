@@ -40,8 +40,8 @@ std::vector<Symbol> readWithoutDownscaling(const LuminancePlane& plane) {
 // symbol compares nothing, so this pass cannot meet it.
 std::vector<Symbol> readOneLinearCodeAtATime(LuminancePlane plane) {
     constexpr int kMostLinearCodes = 8;
-    std::vector<Symbol> symbols = collect(ZXing::ReadBarcodes(
-        view(plane), ZXing::DecodeHints().setFormats(BarcodeFormat::MatrixCodes)));
+    std::vector<Symbol> symbols =
+        collect(ZXing::ReadBarcodes(view(plane), ZXing::DecodeHints().setFormats(BarcodeFormat::MatrixCodes)));
     for (int i = 0; i < kMostLinearCodes; ++i) {
         const ZXing::Results found = ZXing::ReadBarcodes(
             view(plane), ZXing::DecodeHints().setFormats(BarcodeFormat::LinearCodes).setMaxNumberOfSymbols(1));
@@ -80,9 +80,12 @@ bool wellFormed(const LuminancePlane& plane) {
 
 std::vector<Symbol> run(Pass pass, const LuminancePlane& plane) {
     switch (pass) {
-    case Pass::everyOption: return readEveryOption(plane);
-    case Pass::withoutDownscaling: return readWithoutDownscaling(plane);
-    case Pass::oneLinearCodeAtATime: return readOneLinearCodeAtATime(plane);
+        case Pass::everyOption:
+            return readEveryOption(plane);
+        case Pass::withoutDownscaling:
+            return readWithoutDownscaling(plane);
+        case Pass::oneLinearCodeAtATime:
+            return readOneLinearCodeAtATime(plane);
     }
     return {};
 }

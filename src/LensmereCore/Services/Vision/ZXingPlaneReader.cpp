@@ -8,6 +8,12 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <cerrno>
@@ -15,13 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -182,24 +182,42 @@ BarcodeReading reading(const Symbol& symbol) {
     QString payload = QString::fromStdString(symbol.text);
     const auto named = [&](const char* name) { return BarcodeReading{QString::fromLatin1(name), payload}; };
     switch (BarcodeFormat(symbol.format)) {
-    case BarcodeFormat::Aztec: return named("Aztec");
-    case BarcodeFormat::Codabar: return named("Codabar");
-    case BarcodeFormat::Code39: return named("Code39");
-    case BarcodeFormat::Code93: return named("Code93");
-    case BarcodeFormat::Code128: return named("Code128");
-    case BarcodeFormat::DataBar: return named("GS1DataBar");
-    case BarcodeFormat::DataBarExpanded: return named("GS1DataBarExpanded");
-    case BarcodeFormat::DataMatrix: return named("DataMatrix");
-    case BarcodeFormat::EAN8: return named("EAN8");
-    case BarcodeFormat::EAN13: return named("EAN13");
-    case BarcodeFormat::ITF: return named(payload.size() == 14 ? "ITF14" : "I2of5");
-    case BarcodeFormat::MaxiCode: return named("MaxiCode");
-    case BarcodeFormat::PDF417: return named("PDF417");
-    case BarcodeFormat::QRCode: return named("QR");
-    case BarcodeFormat::UPCA: return BarcodeReading{QStringLiteral("EAN13"), u'0' + payload};
-    case BarcodeFormat::UPCE: return named("UPCE");
-    case BarcodeFormat::MicroQRCode: return named("MicroQR");
-    default: return named(ZXing::ToString(BarcodeFormat(symbol.format)));
+        case BarcodeFormat::Aztec:
+            return named("Aztec");
+        case BarcodeFormat::Codabar:
+            return named("Codabar");
+        case BarcodeFormat::Code39:
+            return named("Code39");
+        case BarcodeFormat::Code93:
+            return named("Code93");
+        case BarcodeFormat::Code128:
+            return named("Code128");
+        case BarcodeFormat::DataBar:
+            return named("GS1DataBar");
+        case BarcodeFormat::DataBarExpanded:
+            return named("GS1DataBarExpanded");
+        case BarcodeFormat::DataMatrix:
+            return named("DataMatrix");
+        case BarcodeFormat::EAN8:
+            return named("EAN8");
+        case BarcodeFormat::EAN13:
+            return named("EAN13");
+        case BarcodeFormat::ITF:
+            return named(payload.size() == 14 ? "ITF14" : "I2of5");
+        case BarcodeFormat::MaxiCode:
+            return named("MaxiCode");
+        case BarcodeFormat::PDF417:
+            return named("PDF417");
+        case BarcodeFormat::QRCode:
+            return named("QR");
+        case BarcodeFormat::UPCA:
+            return BarcodeReading{QStringLiteral("EAN13"), u'0' + payload};
+        case BarcodeFormat::UPCE:
+            return named("UPCE");
+        case BarcodeFormat::MicroQRCode:
+            return named("MicroQR");
+        default:
+            return named(ZXing::ToString(BarcodeFormat(symbol.format)));
     }
 }
 
@@ -241,7 +259,8 @@ ZXingBarcodeReader::Outcome ZXingBarcodeReader::read(const LuminancePlane& plane
         break;
     }
     if (!outcome.finished) return outcome;
-    for (const Symbol& symbol : symbols) outcome.readings.append(reading(symbol));
+    for (const Symbol& symbol : symbols)
+        outcome.readings.append(reading(symbol));
     return outcome;
 }
 

@@ -21,7 +21,9 @@ inline QColor at(const QImage& image, QPointF canvas) {
     return image.pixelColor(x, y);
 }
 
-inline double alphaAt(const QImage& image, QPointF canvas) { return at(image, canvas).alphaF(); }
+inline double alphaAt(const QImage& image, QPointF canvas) {
+    return at(image, canvas).alphaF();
+}
 
 inline QImage render(KestAppIdentity member, const KestEmblemTone& tone = KestEmblemTone::whiteGlass(),
                      int pixelSide = side) {
@@ -41,11 +43,9 @@ inline KestEmblemTone flatColoursOnGlass() {
 }
 
 inline bool near(const QColor& a, const QColor& b, int tolerance = 3) {
-    if (std::abs(a.alpha() - b.alpha()) > tolerance || a.alpha() == 0)
-        return false;
+    if (std::abs(a.alpha() - b.alpha()) > tolerance || a.alpha() == 0) return false;
     // Colours of translucent pixels carry rounding from premultiplication.
-    if (a.alpha() < 250)
-        tolerance += 255 / a.alpha();
+    if (a.alpha() < 250) tolerance += 255 / a.alpha();
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }

@@ -2,14 +2,16 @@
 
 #include "KestKit/Utilities/KestError.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
+#include <QSet>
 
 namespace {
 
 using A = KestAppIdentity;
 
-std::optional<A> resolved(const QString& name) { return A::resolve(name); }
+std::optional<A> resolved(const QString& name) {
+    return A::resolve(name);
+}
 
 TEST(KestAppIdentityTest, OrderAndRawValuesDriveDispatch) {
     // The renderer's index ranges hang on these boundaries.
@@ -18,10 +20,10 @@ TEST(KestAppIdentityTest, OrderAndRawValuesDriveDispatch) {
         A::Case member;
         const char* raw;
     } rows[] = {
-        {0, A::kestWorkbench, "kestworkbench"}, {34, A::kestTray, "kesttray"},
-        {35, A::lensmere, "lensmere"},          {38, A::kestAtelier, "kestatelier"},
+        {0, A::kestWorkbench, "kestworkbench"},  {34, A::kestTray, "kesttray"},
+        {35, A::lensmere, "lensmere"},           {38, A::kestAtelier, "kestatelier"},
         {51, A::kestBroadcast, "kestbroadcast"}, {52, A::kestPurge, "kestpurge"},
-        {59, A::pilotSurfer, "pilotsurfer"},    {87, A::kestTunerTV, "kesttunertv"},
+        {59, A::pilotSurfer, "pilotsurfer"},     {87, A::kestTunerTV, "kesttunertv"},
         {90, A::kestInspector, "kestinspector"},
     };
     for (const auto& row : rows) {

@@ -16,7 +16,7 @@ TEST(KestEmblemArtworkTest, LensmereOnGlassErasesPeaksAndSun) {
     const QImage emblem = render(A::lensmere);
     const double frame = alphaAt(emblem, {30, 32});
     EXPECT_NEAR(frame, 0.98, 0.01);
-    EXPECT_EQ(alphaAt(emblem, {40, 62}), 0.0);                   // large peak
+    EXPECT_EQ(alphaAt(emblem, {40, 62}), 0.0);                    // large peak
     EXPECT_NEAR(alphaAt(emblem, {63, 66}) / frame, 0.379, 0.02);  // small peak beside it
     EXPECT_NEAR(alphaAt(emblem, {63, 38}) / frame, 0.14, 0.02);   // sun, upper right
     // Mirrored or flipped, the frame would stand where the sun and the peaks are.
@@ -53,15 +53,15 @@ TEST(KestEmblemArtworkTest, PilotSurferBandsHoleAndStar) {
     // Finely sampled: (50, 60) lies 0.2 units inside the ring's antialiased edge.
     const QImage glass = render(A::pilotSurfer, KestEmblemTone::whiteGlass(), 1000);
     const QImage flatEmblem = render(A::pilotSurfer, flat(), 1000);
-    EXPECT_NEAR(alphaAt(glass, {42, 40}), 0.44, 0.01);       // band 2
-    EXPECT_NEAR(alphaAt(glass, {66, 70}), 0.72, 0.01);       // band 3
+    EXPECT_NEAR(alphaAt(glass, {42, 40}), 0.44, 0.01);  // band 2
+    EXPECT_NEAR(alphaAt(glass, {66, 70}), 0.72, 0.01);  // band 3
     EXPECT_NEAR(alphaAt(flatEmblem, {42, 40}), 0.36, 0.01);
     EXPECT_NEAR(alphaAt(flatEmblem, {66, 70}), 0.68, 0.01);
-    EXPECT_NEAR(alphaAt(glass, {50, 24}), 0.98, 0.01);       // band 1, just below its first point
+    EXPECT_NEAR(alphaAt(glass, {50, 24}), 0.98, 0.01);  // band 1, just below its first point
     EXPECT_EQ(alphaAt(glass, {50, 19.5}), 0.0);
-    EXPECT_EQ(alphaAt(glass, {50, 60}), 0.0);                // hole, outside ring and stars
+    EXPECT_EQ(alphaAt(glass, {50, 60}), 0.0);  // hole, outside ring and stars
     EXPECT_TRUE(near(at(flatEmblem, {50, 60}), cutoutColor));
-    EXPECT_NEAR(alphaAt(glass, {50, 52.2}), 0.98, 0.01);     // large star
+    EXPECT_NEAR(alphaAt(glass, {50, 52.2}), 0.98, 0.01);  // large star
     EXPECT_TRUE(near(at(flatEmblem, {50, 52.2}), QColor(0, 0, 255)));
 }
 
@@ -107,9 +107,9 @@ TEST(KestEmblemArtworkTest, HalosOnlyOnGlass) {
 }
 
 TEST(KestEmblemArtworkTest, MembersThatIgnoreTheGlassFlag) {
-    for (const A member : {A::kestAutomate, A::kestPodium, A::kestVigil, A::kestRefresh, A::kestGrid,
-                           A::kestTranscode, A::kestFader, A::kestTunes, A::kestDictate, A::kestWhiteboard,
-                           A::kestTransfer, A::kestFetcher})
+    for (const A member :
+         {A::kestAutomate, A::kestPodium, A::kestVigil, A::kestRefresh, A::kestGrid, A::kestTranscode, A::kestFader,
+          A::kestTunes, A::kestDictate, A::kestWhiteboard, A::kestTransfer, A::kestFetcher})
         EXPECT_EQ(render(member, flat()), render(member, flatColoursOnGlass())) << member.rawValue().toStdString();
     // And the opposite: a member that reads the flag does change with it.
     EXPECT_NE(render(A::kestCapture, flat()), render(A::kestCapture, flatColoursOnGlass()));
@@ -133,8 +133,10 @@ TEST(KestEmblemArtworkTest, DerivedShadesFollowTheLuma) {
     EXPECT_EQ(blue.first.alpha(), 255);
     // An invalid primary colour falls back to the defaults instead of black.
     const DerivedShades fallback = broadcastShades(KestEmblemTone::flatLight(QColor(), Qt::red));
-    EXPECT_TRUE(near(fallback.first, QColor::fromRgbF(0.44 * 0.15 + 0.56 * 238 / 255.0, 0.44 * 0.18 + 0.56 * 241 / 255.0,
-                                                      0.44 * 0.51 + 0.56 * 247 / 255.0), 1));
+    EXPECT_TRUE(near(fallback.first,
+                     QColor::fromRgbF(0.44 * 0.15 + 0.56 * 238 / 255.0, 0.44 * 0.18 + 0.56 * 241 / 255.0,
+                                      0.44 * 0.51 + 0.56 * 247 / 255.0),
+                     1));
     // On glass the shades are translucent primaries.
     EXPECT_NEAR(arcadeShades(KestEmblemTone::whiteGlass()).second.alphaF(), 0.28, 1e-3);
 

@@ -5,11 +5,11 @@
 #include "KestKit/Design/Emblems/KestEmblemArtworkSystemNet.h"
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <limits>
 #include <vector>
@@ -26,9 +26,9 @@ TEST(KestEmblemRendererTest, PixelSideRules) {
         double points, scale;
         int side;
     } rows[] = {
-        {52, 2, 104},  {10, 1, 16},    {5, 1, 16},    {10.25, 2, 21}, {10, 0.5, 16}, {10, 4, 30},
-        {40, 1, 40},   {20, 2, 40},    {0, 2, 20},    {-7, 2, 20},    {nan, 2, 20},  {inf, 2, 20},
-        {-inf, 3, 30}, {10, nan, 16},  {30, inf, 30}, {1e9, 1, 2048}, {1e9, 3, 2048}, {700, 3, 2048},
+        {52, 2, 104},  {10, 1, 16},   {5, 1, 16},    {10.25, 2, 21}, {10, 0.5, 16},  {10, 4, 30},
+        {40, 1, 40},   {20, 2, 40},   {0, 2, 20},    {-7, 2, 20},    {nan, 2, 20},   {inf, 2, 20},
+        {-inf, 3, 30}, {10, nan, 16}, {30, inf, 30}, {1e9, 1, 2048}, {1e9, 3, 2048}, {700, 3, 2048},
     };
     for (const auto& row : rows)
         EXPECT_EQ(R::pixelSide(row.points, row.scale), row.side) << row.points << " pt at " << row.scale;

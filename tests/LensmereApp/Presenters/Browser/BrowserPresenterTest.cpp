@@ -15,10 +15,9 @@ TEST(BrowserPresenterTest, GridFitsColumnsOf162To215) {
         double cell;
     };
     const Row rows[] = {
-        {100, 1, 162},   // narrower than one column: one column of the minimum width
-        {162, 1, 162},   {337, 1, 215}, // one column grows only to its maximum
-        {338, 2, 162},   {800, 4, 189.5}, {2000, 11, 169.0909},
-        {std::numeric_limits<double>::quiet_NaN(), 1, 162},
+        {100, 1, 162},                      // narrower than one column: one column of the minimum width
+        {162, 1, 162},      {337, 1, 215},  // one column grows only to its maximum
+        {338, 2, 162},      {800, 4, 189.5}, {2000, 11, 169.0909}, {std::numeric_limits<double>::quiet_NaN(), 1, 162},
         {1e12, 10000, 215},
     };
     for (const Row& row : rows) {

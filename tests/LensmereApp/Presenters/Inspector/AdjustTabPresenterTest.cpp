@@ -67,16 +67,18 @@ TEST(AdjustTabPresenterTest, SliderRowsComeFromTheParameterTable) {
     };
     for (AppLanguage language : {AppLanguage::en, AppLanguage::tr}) {
         const QList<SliderRow> rows = adjustmentSliderRows(language);
-        for (const SliderRow& row : rows) expectFromTable(row, language);
+        for (const SliderRow& row : rows)
+            expectFromTable(row, language);
         expectFromTable(straightenRow(language), language);
         expectFromTable(lutStrengthRow(language), language);
     }
     // The screen order is the table's slider order, which is not the record's.
     QStringList order;
-    for (const SliderRow& row : adjustmentSliderRows(AppLanguage::en)) order << row.key;
-    EXPECT_EQ(order, (QStringList{"exposure", "brightness", "contrast", "highlights", "shadows", "saturation",
-                                  "vibrance", "warmth", "tint", "clarity", "sharpness", "gamma", "noiseReduction",
-                                  "vignette", "grain"}));
+    for (const SliderRow& row : adjustmentSliderRows(AppLanguage::en))
+        order << row.key;
+    EXPECT_EQ(order,
+              (QStringList{"exposure", "brightness", "contrast", "highlights", "shadows", "saturation", "vibrance",
+                           "warmth", "tint", "clarity", "sharpness", "gamma", "noiseReduction", "vignette", "grain"}));
     EXPECT_EQ(adjustmentSliderRows(AppLanguage::en)[8].label, QStringLiteral("Tint (Green/Magenta)"));
     EXPECT_EQ(adjustmentSliderRows(AppLanguage::tr)[9].label, QStringLiteral("Netlik (Clarity)"));
     EXPECT_EQ(straightenRow(AppLanguage::en).unit, QString::fromUtf8("°"));
@@ -84,7 +86,8 @@ TEST(AdjustTabPresenterTest, SliderRowsComeFromTheParameterTable) {
 
 TEST(AdjustTabPresenterTest, SliderWritesRefuseNonFiniteValuesAndHoldOthersToTheRange) {
     QStringList keys{QStringLiteral("straightenDegrees"), QStringLiteral("customLUTIntensity")};
-    for (const SliderRow& row : adjustmentSliderRows(AppLanguage::en)) keys << row.key;
+    for (const SliderRow& row : adjustmentSliderRows(AppLanguage::en))
+        keys << row.key;
     const double inf = std::numeric_limits<double>::infinity();
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
@@ -122,7 +125,8 @@ TEST(AdjustTabPresenterTest, QuarterTurnsStayInZeroToThreeAndFlipsToggle) {
     edit.quarterTurns = 3;
     applyTransform(edit, TransformAction::rotateRight);
     EXPECT_EQ(edit.quarterTurns, 0);
-    for (int i = 0; i < 4; ++i) applyTransform(edit, TransformAction::rotateLeft);
+    for (int i = 0; i < 4; ++i)
+        applyTransform(edit, TransformAction::rotateLeft);
     EXPECT_EQ(edit.quarterTurns, 0);
     applyTransform(edit, TransformAction::flipVertical);
     EXPECT_TRUE(edit.flipVertical);

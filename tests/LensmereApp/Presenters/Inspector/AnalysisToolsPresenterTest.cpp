@@ -85,18 +85,14 @@ TEST(AnalysisTools, RecognitionAndBarcodeButtonsShareTheBusyFlag) {
 TEST(AnalysisTools, OnlyLinksOfTheFourSchemesCanBeOpened) {
     const QString bigLink = QStringLiteral("https://example.com/") + QString(10 * 1024, QLatin1Char('a'));
     const std::pair<const char*, bool> payloads[] = {
-        {"https://example.com/a?b=1", true},
-        {"HTTP://EXAMPLE.COM", true},  // the scheme is compared in lower case
-        {"mailto:someone@example.com", true},
-        {"tel:+902121234567", true},
-        {"plain words", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"lensmere://open", false},
+        {"https://example.com/a?b=1", true},  {"HTTP://EXAMPLE.COM", true},  // the scheme is compared in lower case
+        {"mailto:someone@example.com", true}, {"tel:+902121234567", true},    {"plain words", false},
+        {"file:///etc/passwd", false},        {"javascript:alert(1)", false}, {"lensmere://open", false},
         {"ftp://example.com/", false},
     };
     QList<DetectedBarcode> codes;
-    for (const auto& [payload, opens] : payloads) codes << DetectedBarcode(QStringLiteral("QR"), QString::fromUtf8(payload));
+    for (const auto& [payload, opens] : payloads)
+        codes << DetectedBarcode(QStringLiteral("QR"), QString::fromUtf8(payload));
     codes << DetectedBarcode(QStringLiteral("Code128"), bigLink);
     const BarcodeBlock block = barcodeBlock(true, false, QStringLiteral("✓ Detected 10 code(s) (0.1s)"), codes);
     ASSERT_EQ(block.cards.size(), codes.size());
@@ -131,7 +127,8 @@ TEST(AnalysisTools, ExactlyOneBackdropChipIsSelected) {
         const QList<BackdropChip> chips = backdropChips(selected, kEnglish);
         ASSERT_EQ(chips.size(), 3);
         int count = 0;
-        for (const BackdropChip& chip : chips) count += chip.selected && chip.backdrop == selected;
+        for (const BackdropChip& chip : chips)
+            count += chip.selected && chip.backdrop == selected;
         EXPECT_EQ(count, 1);
     }
     const QList<BackdropChip> chips = backdropChips(Backdrop::dark, kEnglish);

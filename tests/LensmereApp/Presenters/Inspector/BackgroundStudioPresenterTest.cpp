@@ -15,7 +15,8 @@ TEST(BackgroundStudioPresenterTest, ChipsInCaseOrder) {
     EXPECT_FALSE(engines[0].selected);
 
     QStringList fills;
-    for (const Chip& c : fillChips(BackgroundFillStyle::transparent, AppLanguage::en)) fills << c.title;
+    for (const Chip& c : fillChips(BackgroundFillStyle::transparent, AppLanguage::en))
+        fills << c.title;
     EXPECT_EQ(fills, (QStringList{"Transparent", "Bokeh Blur", "Studio White", "Studio Black", "Sunset", "Ocean",
                                   "Aurora", "Custom"}));
     EXPECT_TRUE(showsColorKeyPanel(BackgroundCutoutEngine::colorKeyMagic));
@@ -23,11 +24,11 @@ TEST(BackgroundStudioPresenterTest, ChipsInCaseOrder) {
 }
 
 TEST(BackgroundStudioPresenterTest, ComputeNeedsAnImageAndNoRunningJob) {
-    const std::tuple<bool, bool, bool> table[] = {  // hasImage, processing, enabled
-        {true, false, true},
-        {false, false, false},
-        {true, true, false},
-        {false, true, false}};
+    const std::tuple<bool, bool, bool> table[] = {// hasImage, processing, enabled
+                                                  {true, false, true},
+                                                  {false, false, false},
+                                                  {true, true, false},
+                                                  {false, true, false}};
     for (auto [hasImage, processing, enabled] : table) {
         EXPECT_EQ(computePill(false, hasImage, processing, AppLanguage::en).enabled, enabled)
             << hasImage << ' ' << processing;
@@ -46,11 +47,12 @@ TEST(BackgroundStudioPresenterTest, ComputeNeedsAnImageAndNoRunningJob) {
 TEST(BackgroundStudioPresenterTest, TheControlUnderTheFillChipsFollowsTheFill) {
     using F = BackgroundFillStyle;
     using C = FillControl;
-    const std::pair<F, C> table[] = {{F::transparent, C::trimButton},  {F::portraitBlur, C::bokehSlider},
+    const std::pair<F, C> table[] = {{F::transparent, C::trimButton},     {F::portraitBlur, C::bokehSlider},
                                      {F::customColor, C::customSwatches}, {F::studioWhite, C::none},
-                                     {F::studioBlack, C::none},         {F::sunsetGradient, C::none},
-                                     {F::oceanGradient, C::none},       {F::auroraGradient, C::none}};
-    for (auto [style, control] : table) EXPECT_EQ(fillControl(style), control) << rawValue(style).toStdString();
+                                     {F::studioBlack, C::none},           {F::sunsetGradient, C::none},
+                                     {F::oceanGradient, C::none},         {F::auroraGradient, C::none}};
+    for (auto [style, control] : table)
+        EXPECT_EQ(fillControl(style), control) << rawValue(style).toStdString();
 }
 
 TEST(BackgroundStudioPresenterTest, TheKeySwatchIgnoresAlphaAndHoldsOddValues) {

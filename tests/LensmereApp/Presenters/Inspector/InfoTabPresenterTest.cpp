@@ -21,7 +21,8 @@ TEST(InfoTab, StarsAndClearFollowTheRatingOfTheFileInView) {
                           Case{true, 5, 5, true}, Case{true, 9, 5, true}, Case{true, -2, 0, false}}) {
         const StarRow row = starRow(c.hasFile, c.rating);
         EXPECT_EQ(std::count(row.filled.begin(), row.filled.end(), true), c.filled) << c.rating;
-        for (int i = 0; i + 1 < 5; ++i) EXPECT_GE(row.filled[size_t(i)], row.filled[size_t(i + 1)]) << "filled from the left";
+        for (int i = 0; i + 1 < 5; ++i)
+            EXPECT_GE(row.filled[size_t(i)], row.filled[size_t(i + 1)]) << "filled from the left";
         EXPECT_EQ(row.showsClear, c.clear) << c.rating;
     }
 }
@@ -30,19 +31,25 @@ TEST(InfoTab, LabelDotsRingOnlyTheCurrentLabelAndNoneShowsWithOne) {
     const LabelRow none = labelRow(PhotoColorLabel::none, AppLanguage::en);
     ASSERT_EQ(none.dots.size(), 6);
     EXPECT_FALSE(none.showsNone);
-    for (const LabelDot& dot : none.dots) EXPECT_FALSE(dot.selected);
+    for (const LabelDot& dot : none.dots)
+        EXPECT_FALSE(dot.selected);
     EXPECT_EQ(none.dots.first().label, PhotoColorLabel::red);
     EXPECT_EQ(none.dots.last().label, PhotoColorLabel::purple);
 
     const LabelRow blue = labelRow(PhotoColorLabel::blue, AppLanguage::en);
     EXPECT_TRUE(blue.showsNone);
-    for (const LabelDot& dot : blue.dots) EXPECT_EQ(dot.selected, dot.label == PhotoColorLabel::blue);
+    for (const LabelDot& dot : blue.dots)
+        EXPECT_EQ(dot.selected, dot.label == PhotoColorLabel::blue);
     EXPECT_FALSE(blue.dots.at(4).help.isEmpty());
 }
 
 TEST(InfoTab, FileDetailsHaveThreeToFiveRows) {
-    ImageDocumentInfo plain{.url = "/p/IMG_1.jpeg", .fileName = "IMG_1.jpeg", .fileExtension = "JPEG",
-                            .fileSizeBytes = 2'400'000, .pixelWidth = 4032, .pixelHeight = 3024};
+    ImageDocumentInfo plain{.url = "/p/IMG_1.jpeg",
+                            .fileName = "IMG_1.jpeg",
+                            .fileExtension = "JPEG",
+                            .fileSizeBytes = 2'400'000,
+                            .pixelWidth = 4032,
+                            .pixelHeight = 3024};
     const QList<InfoRowText> three = fileDetailRows(plain, AppLanguage::en);
     ASSERT_EQ(three.size(), 3);
     EXPECT_EQ(three.at(0).value, "IMG_1.jpeg");
@@ -84,10 +91,11 @@ TEST(InfoTab, LongValuesAreShownCutButNeverHalfACharacter) {
 TEST(InfoTab, ShiftStepsStopAtTheBoundsAndReadWithASign) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
-    const std::pair<double, const char*> texts[] = {{0, "+0h"},     {-0.0, "+0h"},   {-0.3, "+0h"},   {-36, "-36h"},
+    const std::pair<double, const char*> texts[] = {{0, "+0h"},     {-0.0, "+0h"},   {-0.3, "+0h"},    {-36, "-36h"},
                                                     {720, "+720h"}, {9000, "+720h"}, {-9000, "-720h"}, {nan, "+0h"},
                                                     {inf, "+720h"}, {-inf, "-720h"}, {2, "+2h"}};
-    for (const auto& [hours, text] : texts) EXPECT_EQ(shiftText(hours), QString::fromLatin1(text)) << hours;
+    for (const auto& [hours, text] : texts)
+        EXPECT_EQ(shiftText(hours), QString::fromLatin1(text)) << hours;
 
     EXPECT_EQ(steppedShiftHours(0, 1), 1);
     EXPECT_EQ(steppedShiftHours(0, -1), -1);

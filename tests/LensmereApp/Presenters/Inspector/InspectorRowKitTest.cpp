@@ -14,7 +14,8 @@ TEST(InspectorRowKitTest, TabStripHasFiveTabsAndOneSelected) {
     EXPECT_EQ(tabs[0].caption, QStringLiteral("Adjust"));
     EXPECT_EQ(tabs[4].symbol, QStringLiteral("info.circle"));
     int selected = 0;
-    for (const TabButton& tab : tabs) selected += tab.selected;
+    for (const TabButton& tab : tabs)
+        selected += tab.selected;
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(tabs[3].selected);
 }
@@ -66,13 +67,14 @@ TEST(InspectorRowKitTest, SwatchIndexNeedsAllFourComponentsExactly) {
     const std::pair<RGBAColor, int> cases[] = {
         {RGBAColor::red, 0}, {RGBAColor::black, 7}, {RGBAColor::white, 6}, {translucentBlue, -1}, {nearlyWhite, -1},
     };
-    for (const auto& [colour, index] : cases) EXPECT_EQ(selectedSwatchIndex(colour), index);
+    for (const auto& [colour, index] : cases)
+        EXPECT_EQ(selectedSwatchIndex(colour), index);
 }
 
 TEST(InspectorRowKitTest, PillForegroundByAccentName) {
     const std::tuple<bool, const char*, PillForeground> cases[] = {
-        {true, "red", PillForeground::white},     {false, "red", PillForeground::red},
-        {false, "green", PillForeground::primary}, {false, "accent", PillForeground::primary},
+        {true, "red", PillForeground::white},       {false, "red", PillForeground::red},
+        {false, "green", PillForeground::primary},  {false, "accent", PillForeground::primary},
         {false, "indigo", PillForeground::primary}, {false, "Red", PillForeground::primary},
         {false, "", PillForeground::primary},
     };

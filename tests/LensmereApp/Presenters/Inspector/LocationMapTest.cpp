@@ -1,7 +1,7 @@
 #include "LensmereApp/Presenters/Inspector/LocationMap.h"
 
-#include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <QUrlQuery>
 
 #include <clocale>
 #include <cmath>
@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // Close to zero: still a plain decimal, never an exponent the service might misread.
                     PositionCase{0.0000001, -0.000004, "0.00000,-0.00000", "0.0000001,-0.000004"},
                     // Shortest round trip, not a fixed count of digits.
-                    PositionCase{0.1 + 0.2, 12.345678901234567, "0.30000,12.34568", "0.30000000000000004,12.345678901234567"}));
+                    PositionCase{0.1 + 0.2, 12.345678901234567, "0.30000,12.34568",
+                                 "0.30000000000000004,12.345678901234567"}));
 
 TEST(LocationMap, NumbersIgnoreTheProcessLocale) {
     // Qt applications take LC_NUMERIC from the environment; a comma decimal must not leak into the key or the page.
@@ -78,10 +79,21 @@ TEST(LocationMap, OnlyFiniteInRangePairsGetAGpsBlock) {
         bool valid;
     };
     const Case cases[] = {
-        {41.0082, 28.9784, true}, {-90.0, 180.0, true}, {90.0, -180.0, true}, {0.0, 0.0, true},
-        {41.0, std::nullopt, false}, {std::nullopt, 29.0, false}, {std::nullopt, std::nullopt, false},
-        {kNaN, 29.0, false}, {41.0, kNaN, false}, {kInf, 29.0, false}, {41.0, -kInf, false},
-        {90.000001, 0.0, false}, {-91.0, 0.0, false}, {0.0, 180.5, false}, {0.0, -1e308, false},
+        {41.0082, 28.9784, true},
+        {-90.0, 180.0, true},
+        {90.0, -180.0, true},
+        {0.0, 0.0, true},
+        {41.0, std::nullopt, false},
+        {std::nullopt, 29.0, false},
+        {std::nullopt, std::nullopt, false},
+        {kNaN, 29.0, false},
+        {41.0, kNaN, false},
+        {kInf, 29.0, false},
+        {41.0, -kInf, false},
+        {90.000001, 0.0, false},
+        {-91.0, 0.0, false},
+        {0.0, 180.5, false},
+        {0.0, -1e308, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latitude.value_or(-999) << "," << c.longitude.value_or(-999));

@@ -27,12 +27,18 @@ TEST(MarkupTabPresenterTest, FifteenToolsInDeclarationOrderWithTheActiveOneSelec
 
 TEST(MarkupTabPresenterTest, OptionRowsFollowTheTool) {
     using R = OptionRows;
-    const std::pair<Tool, R> table[] = {
-        {Tool::select, R::none},          {Tool::spotlight, R::none},          {Tool::blurRedact, R::redactStrength},
-        {Tool::pixelateRedact, R::redactStrength}, {Tool::spotHeal, R::brushSize}, {Tool::arrow, R::swatchesAndStroke},
-        {Tool::magnifier, R::swatchesAndStroke},   {Tool::text, R::swatchesAndStroke},
-        {Tool::stepNumber, R::swatchesAndStroke},  {Tool::filledRectangle, R::swatchesAndStroke}};
-    for (auto [tool, rows] : table) EXPECT_EQ(optionRows(tool), rows) << rawValue(tool).toStdString();
+    const std::pair<Tool, R> table[] = {{Tool::select, R::none},
+                                        {Tool::spotlight, R::none},
+                                        {Tool::blurRedact, R::redactStrength},
+                                        {Tool::pixelateRedact, R::redactStrength},
+                                        {Tool::spotHeal, R::brushSize},
+                                        {Tool::arrow, R::swatchesAndStroke},
+                                        {Tool::magnifier, R::swatchesAndStroke},
+                                        {Tool::text, R::swatchesAndStroke},
+                                        {Tool::stepNumber, R::swatchesAndStroke},
+                                        {Tool::filledRectangle, R::swatchesAndStroke}};
+    for (auto [tool, rows] : table)
+        EXPECT_EQ(optionRows(tool), rows) << rawValue(tool).toStdString();
     for (Tool tool : allCases<Tool>()) {
         EXPECT_EQ(showsLabelText(tool), tool == Tool::text);
         EXPECT_EQ(showsStepStepper(tool), tool == Tool::stepNumber);
@@ -49,9 +55,10 @@ TEST(MarkupTabPresenterTest, SliderRowsAndTheStepperStayInTheirRanges) {
     EXPECT_DOUBLE_EQ(redactStrengthSlider(AppLanguage::en).defaultValue, 0.72);
 
     EXPECT_EQ(stepperLabel(3, AppLanguage::en), QStringLiteral("Next Step: 3"));
-    const std::tuple<int, int, int> steps[] = {{1, -1, 1}, {99, 1, 99}, {5, 1, 6}, {2, -1, 1},
+    const std::tuple<int, int, int> steps[] = {{1, -1, 1}, {99, 1, 99},  {5, 1, 6},        {2, -1, 1},
                                                {0, 0, 1},  {250, 0, 99}, {INT_MAX, 1, 99}, {INT_MIN, -1, 1}};
-    for (auto [from, delta, to] : steps) EXPECT_EQ(steppedCounter(from, delta), to) << from << ' ' << delta;
+    for (auto [from, delta, to] : steps)
+        EXPECT_EQ(steppedCounter(from, delta), to) << from << ' ' << delta;
 }
 
 TEST(MarkupTabPresenterTest, ItemActionsFollowTheListAndTheSelection) {
@@ -72,7 +79,8 @@ TEST(MarkupTabPresenterTest, ItemActionsFollowTheListAndTheSelection) {
     EXPECT_EQ(selected[0].pill.title, QStringLiteral("Delete Selected"));
     EXPECT_TRUE(selected[0].pill.prominent);
     EXPECT_EQ(selected[0].pill.accent, InspectorTabParts::PillAccent::red);
-    for (const ItemActionPill& p : selected) EXPECT_TRUE(kestSymbolCodePoint(p.pill.symbol).has_value());
+    for (const ItemActionPill& p : selected)
+        EXPECT_TRUE(kestSymbolCodePoint(p.pill.symbol).has_value());
     EXPECT_TRUE(kestSymbolCodePoint(unselected[0].pill.symbol).has_value());
 }
 
@@ -82,5 +90,6 @@ TEST(MarkupTabPresenterTest, ASwatchIsRingedOnlyWhenAllFourComponentsMatch) {
     halfBlue.a = 0.5;
     const std::pair<RGBAColor, int> table[] = {
         {RGBAColor::red, 0}, {RGBAColor::black, 7}, {halfBlue, -1}, {{0.96, 0.24, 0.2800001, 1}, -1}};
-    for (auto [colour, index] : table) EXPECT_EQ(selectedSwatchIndex(colour), index) << colour.r << ' ' << colour.a;
+    for (auto [colour, index] : table)
+        EXPECT_EQ(selectedSwatchIndex(colour), index) << colour.r << ' ' << colour.a;
 }

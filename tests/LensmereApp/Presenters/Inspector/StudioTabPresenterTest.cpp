@@ -33,13 +33,15 @@ TEST(StudioTabPresenterTest, WallpaperTilesCarryTheirTwoColoursAndOneIsOutlined)
     ASSERT_EQ(tiles.size(), 6);
     EXPECT_EQ(tiles.size() / kWallpaperColumns, 2);
     EXPECT_EQ(tiles[0].id, QStringLiteral("oceanBlue"));
-    for (int i = 0; i < tiles.size(); ++i) EXPECT_EQ(tiles[i].selected, i == 2) << i;
+    for (int i = 0; i < tiles.size(); ++i)
+        EXPECT_EQ(tiles[i].selected, i == 2) << i;
 }
 
 TEST(StudioTabPresenterTest, ChipsInCaseOrderAndThePositionsFillTwoColumns) {
     const QList<Chip> ratios = ratioChips(BeautifyAspectRatio::auto_);
     QStringList titles;
-    for (const Chip& c : ratios) titles << c.title;
+    for (const Chip& c : ratios)
+        titles << c.title;
     EXPECT_EQ(titles, (QStringList{"Auto", "16:9", "1:1", "4:5", "9:16"}));
     EXPECT_TRUE(ratios[0].selected);
 
@@ -61,11 +63,10 @@ TEST(StudioTabPresenterTest, SliderRowsReadWithTheirUnits) {
     const SliderSetup font = fontSizeSlider(AppLanguage::en);
     EXPECT_EQ(InspectorRowKit::sliderValueText(font.defaultValue, font.unit, font.defaultValue),
               QStringLiteral("28.00pt"));
-    const std::tuple<SliderSetup, double, double, double> table[] = {
-        {paddingSlider(AppLanguage::en), 0.02, 0.22, 0.08},
-        {shadowSlider(AppLanguage::en), 0, 1, 0.55},
-        {opacitySlider(AppLanguage::en), 0.08, 1, 0.45},
-        {font, 14, 72, 28}};
+    const std::tuple<SliderSetup, double, double, double> table[] = {{paddingSlider(AppLanguage::en), 0.02, 0.22, 0.08},
+                                                                     {shadowSlider(AppLanguage::en), 0, 1, 0.55},
+                                                                     {opacitySlider(AppLanguage::en), 0.08, 1, 0.45},
+                                                                     {font, 14, 72, 28}};
     for (const auto& [setup, lo, hi, def] : table) {
         EXPECT_DOUBLE_EQ(setup.minimum, lo) << setup.key.toStdString();
         EXPECT_DOUBLE_EQ(setup.maximum, hi) << setup.key.toStdString();

@@ -5,7 +5,8 @@
 using namespace BatchSheetsPresenter;
 
 TEST(BatchSheetsPresenterTest, OutcomeTintsAndButtons) {
-    EXPECT_EQ(batchOutcomeTint(QString::fromUtf8("⚠ No images match the selected batch filters.")), OutcomeTint::orange);
+    EXPECT_EQ(batchOutcomeTint(QString::fromUtf8("⚠ No images match the selected batch filters.")),
+              OutcomeTint::orange);
     EXPECT_EQ(batchOutcomeTint(QString::fromUtf8("✓ Exported 3 / 3 images to out (1.2s)")), OutcomeTint::green);
     EXPECT_EQ(duplicateOutcomeTint(QString::fromUtf8("✕ failed")), OutcomeTint::red);
     EXPECT_EQ(duplicateOutcomeTint(QString::fromUtf8("⚠ partial")), OutcomeTint::green);
@@ -63,7 +64,8 @@ TEST(BatchSheetsPresenterTest, ColourFilterTintNamesAndTexts) {
         {batchTexts, "minRatingLabel", "Min Rating", "Min. Yıldız"},
         {batchTexts, "colorLabel", "Color Label", "Renk Etiketi"},
         {batchTexts, "close", "Close", "Kapat"},
-        {duplicateTexts, "thresholdTitle", "Similarity Threshold (Hamming Distance)", "Benzerlik Eşiği (Hamming Mesafesi)"},
+        {duplicateTexts, "thresholdTitle", "Similarity Threshold (Hamming Distance)",
+         "Benzerlik Eşiği (Hamming Mesafesi)"},
         {duplicateTexts, "view", "View", "Aç"},
         {duplicateTexts, "close", "Close", "Kapat"},
     };

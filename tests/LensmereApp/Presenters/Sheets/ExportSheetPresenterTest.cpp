@@ -61,10 +61,16 @@ TEST(WholeNumberFieldTest, TypedTextIsReadInTheInterfaceLocaleOrRestored) {
         std::optional<int> committed;
     };
     const Row rows[] = {
-        {"1,920", english, 1920},      {"1.920", german, 1920},      {" 640 ", english, 640},
-        {"-5", english, 16},           {"", english, std::nullopt},  {"abc", english, std::nullopt},
-        {"12345678901234567890", english, std::nullopt},             {"1\n920", english, std::nullopt},
-        {"1.5", english, std::nullopt}, {"99999999", english, 16000},
+        {"1,920", english, 1920},
+        {"1.920", german, 1920},
+        {" 640 ", english, 640},
+        {"-5", english, 16},
+        {"", english, std::nullopt},
+        {"abc", english, std::nullopt},
+        {"12345678901234567890", english, std::nullopt},
+        {"1\n920", english, std::nullopt},
+        {"1.5", english, std::nullopt},
+        {"99999999", english, 16000},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(WholeNumberField::commit(QString::fromUtf8(row.text), row.locale, 16, 16000), row.committed)
@@ -110,5 +116,6 @@ TEST(ExportSheetPresenterTest, TextsInBothLanguages) {
         EXPECT_EQ(english.value(QString::fromLatin1(row.key)).toString(), QString::fromUtf8(row.english)) << row.key;
         EXPECT_EQ(turkish.value(QString::fromLatin1(row.key)).toString(), QString::fromUtf8(row.turkish)) << row.key;
     }
-    for (const QString& key : english.keys()) EXPECT_FALSE(english.value(key).toString().isEmpty()) << key.toStdString();
+    for (const QString& key : english.keys())
+        EXPECT_FALSE(english.value(key).toString().isEmpty()) << key.toStdString();
 }

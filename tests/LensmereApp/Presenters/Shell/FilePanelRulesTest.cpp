@@ -33,7 +33,8 @@ TEST(FilePanelRulesTest, TheAnswerAlwaysEndsInAnAllowedExtension) {
         {"/out/50%.v2", {}, "", "/out/50%.v2"},
         {"", {"png"}, "png", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(withAllowedExtension(c.typed, c.allowed, c.chosen), c.answer) << c.typed.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(withAllowedExtension(c.typed, c.allowed, c.chosen), c.answer) << c.typed.toStdString();
 }
 
 TEST(FilePanelRulesTest, ChoosingAnotherTypeChangesOnlyAnAllowedExtension) {

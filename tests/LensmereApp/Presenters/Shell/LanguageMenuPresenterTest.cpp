@@ -11,7 +11,8 @@ TEST(LanguageMenuPresenterTest, SystemEntryThenEveryLanguageByEnglishName) {
     EXPECT_EQ(list[0].label, QString::fromUtf8("System Language (Türkçe)"));
     EXPECT_TRUE(list[0].checked);
     EXPECT_TRUE(list[0].separatorAfter);
-    for (int i = 1; i < list.size(); ++i) EXPECT_FALSE(list[i].checked) << i;
+    for (int i = 1; i < list.size(); ++i)
+        EXPECT_FALSE(list[i].checked) << i;
     EXPECT_EQ(list[1].label, QString::fromUtf8("العربية (Arabic)"));
     EXPECT_EQ(list[5].label, QString::fromUtf8("简体中文 (Chinese (Simplified))"));
     EXPECT_EQ(list[11].label, QStringLiteral("English"));

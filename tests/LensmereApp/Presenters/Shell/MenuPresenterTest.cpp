@@ -12,17 +12,18 @@ namespace {
 QHash<MenuCommand, MenuItem> byCommand(const MenuState& state) {
     QHash<MenuCommand, MenuItem> items;
     for (const Menu& menu : menus(state, AppLanguage::en))
-        for (const MenuItem& entry : menu.items) items.insert(entry.command, entry);
+        for (const MenuItem& entry : menu.items)
+            items.insert(entry.command, entry);
     return items;
 }
 
 }  // namespace
 
 TEST(MenuPresenterTest, EnabledStatesFollowTheFolderAndTheImage) {
-    const QList<MenuCommand> alwaysOn{MenuCommand::open, MenuCommand::capture, MenuCommand::copy,
-                                      MenuCommand::paste, MenuCommand::grid, MenuCommand::fit,
-                                      MenuCommand::actualSize, MenuCommand::zoomIn, MenuCommand::zoomOut,
-                                      MenuCommand::rotateRight, MenuCommand::rotateLeft, MenuCommand::feedback,
+    const QList<MenuCommand> alwaysOn{MenuCommand::open,         MenuCommand::capture,    MenuCommand::copy,
+                                      MenuCommand::paste,        MenuCommand::grid,       MenuCommand::fit,
+                                      MenuCommand::actualSize,   MenuCommand::zoomIn,     MenuCommand::zoomOut,
+                                      MenuCommand::rotateRight,  MenuCommand::rotateLeft, MenuCommand::feedback,
                                       MenuCommand::makerHomePage};
     const auto empty = byCommand({});
     for (auto it = empty.begin(); it != empty.end(); ++it) {
@@ -35,9 +36,9 @@ TEST(MenuPresenterTest, EnabledStatesFollowTheFolderAndTheImage) {
     for (MenuCommand on : {MenuCommand::creative, MenuCommand::batchRename, MenuCommand::exportImage,
                            MenuCommand::print, MenuCommand::moveToTrash, MenuCommand::copyEdits})
         EXPECT_TRUE(single[on].enabled) << single[on].title.toStdString();
-    for (MenuCommand off : {MenuCommand::batch, MenuCommand::duplicates, MenuCommand::previous, MenuCommand::next,
-                            MenuCommand::sideBySide, MenuCommand::slideshow, MenuCommand::save,
-                            MenuCommand::pasteEdits})
+    for (MenuCommand off :
+         {MenuCommand::batch, MenuCommand::duplicates, MenuCommand::previous, MenuCommand::next,
+          MenuCommand::sideBySide, MenuCommand::slideshow, MenuCommand::save, MenuCommand::pasteEdits})
         EXPECT_FALSE(single[off].enabled) << single[off].title.toStdString();
     one.hasUnsavedEdits = one.hasCopiedAdjustments = one.canUndo = true;
     const auto edited = byCommand(one);
@@ -96,7 +97,8 @@ TEST(MenuPresenterTest, EditCommandsGoToATextFieldOnlyWhenItTakesThem) {
 
 TEST(MenuPresenterTest, RotationsWrapAroundFourQuarterTurns) {
     int turns = 0;
-    for (int i = 0; i < 4; ++i) turns = rotatedQuarterTurns(turns, true);
+    for (int i = 0; i < 4; ++i)
+        turns = rotatedQuarterTurns(turns, true);
     EXPECT_EQ(turns, 0);
     EXPECT_EQ(rotatedQuarterTurns(0, false), 3);
     EXPECT_EQ(rotatedQuarterTurns(3, true), 0);

@@ -18,8 +18,7 @@ TEST(WorkspacePresenterTest, WelcomeWorkAreaFilmstripAndInspector) {
         {{.hasImage = true, .folderImageCount = 3}, true, true, true},
         {{.hasImage = true, .folderImageCount = 3, .viewMode = WorkspaceViewMode::grid}, true, false, false},
         {{.hasImage = true, .folderImageCount = 3, .viewMode = WorkspaceViewMode::sideBySide}, true, false, false},
-        {{.hasImage = true, .folderImageCount = 3, .showInspector = false, .showFilmstrip = false}, true, false,
-         false},
+        {{.hasImage = true, .folderImageCount = 3, .showInspector = false, .showFilmstrip = false}, true, false, false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(showsWorkArea(row.state), row.workArea);

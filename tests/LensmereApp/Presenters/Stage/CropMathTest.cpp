@@ -29,7 +29,8 @@ void expectRect(const NormalizedCropRect& actual, double x, double y, double w, 
 TEST(CropMathTest, TheWholeImageHasNoBandsAndHandlesOnTheBorder) {
     const OverlayLayout overlay = layout(NormalizedCropRect::full, kDisplay);
     EXPECT_EQ(overlay.crop, QRectF(0, 0, 1000, 500));
-    for (const QRectF& band : overlay.bands) EXPECT_TRUE(band.isEmpty());
+    for (const QRectF& band : overlay.bands)
+        EXPECT_TRUE(band.isEmpty());
     EXPECT_EQ(overlay.anchors[int(CropHandleKind::topLeft)], QPointF(0, 0));
     EXPECT_EQ(overlay.anchors[int(CropHandleKind::bottomRight)], QPointF(1000, 500));
     EXPECT_EQ(overlay.anchors[int(CropHandleKind::rightEdge)], QPointF(1000, 250));
@@ -81,9 +82,9 @@ TEST(CropMathTest, ResizeKeepsTheOppositeSideAndTheMinimumDistance) {
 
 TEST(CropMathTest, ResizeStartsFromTheStoredRectangleNotTheShownOne) {
     // x = 0.97 is shown at 0.95, but a drag of the bottom-right corner measures from 0.97.
-    expectRect(resized(stored(0.97, 0, 0.03, 0.5), CropHandleKind::bottomRight, {1000, 250}, kDisplay), 0.97, 0,
-               0.03, 0.5);
+    expectRect(resized(stored(0.97, 0, 0.03, 0.5), CropHandleKind::bottomRight, {1000, 250}, kDisplay), 0.97, 0, 0.03,
+               0.5);
     // A press without movement jumps the dragged edges to the pressed point.
-    expectRect(resized(stored(0.25, 0.25, 0.5, 0.5), CropHandleKind::topLeft, {255, 130}, kDisplay), 0.255, 0.26,
-               0.495, 0.49);
+    expectRect(resized(stored(0.25, 0.25, 0.5, 0.5), CropHandleKind::topLeft, {255, 130}, kDisplay), 0.255, 0.26, 0.495,
+               0.49);
 }

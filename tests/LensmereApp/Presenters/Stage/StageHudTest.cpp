@@ -8,10 +8,11 @@ using namespace StageHud;
 
 TEST(StageHudTest, ZoomReadoutRoundsHalfAwayFromZeroAndShowsActualSize) {
     const std::pair<double, const char*> rows[] = {
-        {1.25, "125%"}, {0.15, "15%"}, {0.3333, "33%"}, {0.125, "13%"}, {12, "1200%"},
-        {std::numeric_limits<double>::quiet_NaN(), "100%"},
+        {1.25, "125%"}, {0.15, "15%"}, {0.3333, "33%"},
+        {0.125, "13%"}, {12, "1200%"}, {std::numeric_limits<double>::quiet_NaN(), "100%"},
     };
-    for (const auto& [zoom, text] : rows) EXPECT_EQ(zoomReadout(zoom, false), QString::fromUtf8(text)) << zoom;
+    for (const auto& [zoom, text] : rows)
+        EXPECT_EQ(zoomReadout(zoom, false), QString::fromUtf8(text)) << zoom;
     EXPECT_EQ(zoomReadout(2, true), QStringLiteral("1:1"));
 }
 

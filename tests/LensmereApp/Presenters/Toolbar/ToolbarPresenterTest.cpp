@@ -19,10 +19,10 @@ QHash<ToolbarCommand, ToolbarItem> byCommand(const ToolbarState& state) {
 
 TEST(ToolbarPresenterTest, TheEmptyFormHoldsOnlyTheBrandOpenCaptureMakerFeedbackAndLanguage) {
     QList<ToolbarKind> kinds;
-    for (const ToolbarItem& item : toolbarItems({}, AppLanguage::en)) kinds << item.kind;
-    EXPECT_EQ(kinds, (QList<ToolbarKind>{ToolbarKind::brand, ToolbarKind::label, ToolbarKind::icon,
-                                         ToolbarKind::spacer, ToolbarKind::makerLink, ToolbarKind::icon,
-                                         ToolbarKind::languageMenu}));
+    for (const ToolbarItem& item : toolbarItems({}, AppLanguage::en))
+        kinds << item.kind;
+    EXPECT_EQ(kinds, (QList<ToolbarKind>{ToolbarKind::brand, ToolbarKind::label, ToolbarKind::icon, ToolbarKind::spacer,
+                                         ToolbarKind::makerLink, ToolbarKind::icon, ToolbarKind::languageMenu}));
     const auto items = byCommand({});
     EXPECT_EQ(items[ToolbarCommand::capture].text, QStringLiteral("Capture (Ctrl+Shift+A)"));
 }
@@ -33,9 +33,9 @@ TEST(ToolbarPresenterTest, TheFullFormHasTwentySevenItemsWithTheirRules) {
     one.hasImage = true;
     EXPECT_EQ(toolbarItems(one, AppLanguage::en).size(), 27);
     auto items = byCommand(one);
-    for (ToolbarCommand off : {ToolbarCommand::previous, ToolbarCommand::next, ToolbarCommand::sideBySide,
-                               ToolbarCommand::slideshow, ToolbarCommand::compare, ToolbarCommand::save,
-                               ToolbarCommand::undo, ToolbarCommand::redo})
+    for (ToolbarCommand off :
+         {ToolbarCommand::previous, ToolbarCommand::next, ToolbarCommand::sideBySide, ToolbarCommand::slideshow,
+          ToolbarCommand::compare, ToolbarCommand::save, ToolbarCommand::undo, ToolbarCommand::redo})
         EXPECT_FALSE(items[off].enabled) << int(off);
     EXPECT_TRUE(items[ToolbarCommand::grid].enabled);
     EXPECT_TRUE(items[ToolbarCommand::favorite].enabled);

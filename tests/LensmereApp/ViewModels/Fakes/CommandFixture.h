@@ -13,7 +13,8 @@
 inline QImage stripesPicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
-    for (int x = 0; x < width; x += 10) painter.fillRect(x, 0, 5, height, (x / 10) % 2 ? Qt::black : Qt::white);
+    for (int x = 0; x < width; x += 10)
+        painter.fillRect(x, 0, 5, height, (x / 10) % 2 ? Qt::black : Qt::white);
     return image;
 }
 // Noise of its own seed: every seed hashes far from every other.
@@ -21,7 +22,8 @@ inline QImage noisePicture(int width, int height, quint32 seed) {
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(seed);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
     return image;
 }
 
@@ -65,7 +67,8 @@ protected:
 
     // A folder of `count` gradient images named 0.png, 1.png, …, opened at the first and settled.
     EditorViewModel& openFolder(int count, int width = 24, int height = 16) {
-        for (int i = 0; i < count; ++i) writePhoto(QString::number(i) + ".png", width, height);
+        for (int i = 0; i < count; ++i)
+            writePhoto(QString::number(i) + ".png", width, height);
         EditorViewModel& m = editor();
         if (count > 0) {
             m.openURLs({photo("0.png")});

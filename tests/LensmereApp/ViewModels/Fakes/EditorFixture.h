@@ -2,20 +2,22 @@
 // A view model on the fake clock with fake seams, a scratch folder of small generated images, and
 // a private data folder for each test (the library file and the Trash live there). Settings live in
 // one private folder for the whole program (PrivateFolders.cpp), since QSettings reads its folder once.
-#include "support/FakeScheduler.h"
-#include "LensmereApp/ViewModels/Fakes/FakeServices.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Fakes/FakeServices.h"
+#include "support/FakeScheduler.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 class EditorFixture : public ::testing::Test {
 protected:
@@ -65,7 +67,8 @@ protected:
     }
     QStringList names() const {
         QStringList out;
-        for (const QString& p : model->folderImages()) out << QFileInfo(p).fileName();
+        for (const QString& p : model->folderImages())
+            out << QFileInfo(p).fileName();
         return out;
     }
     QString current() const {

@@ -11,10 +11,10 @@
 
 #include <QColor>
 #include <QFileInfo>
-#include <algorithm>
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -52,7 +52,14 @@ private:
 // (column = step number), so a test can read which steps an image passed through.
 class LoggingPreviewRendering final : public PreviewRendering {
 public:
-    enum Step { compositeStep = 1, renderStep = 2, watermarkStep = 3, frameStep = 4, annotationsStep = 5, overlayStep = 6 };
+    enum Step {
+        compositeStep = 1,
+        renderStep = 2,
+        watermarkStep = 3,
+        frameStep = 4,
+        annotationsStep = 5,
+        overlayStep = 6
+    };
 
     static bool passed(const QImage& image, Step step) {
         return !image.isNull() && image.width() > int(step) && QColor(image.pixel(int(step), 0)) == Qt::magenta;
@@ -61,7 +68,10 @@ public:
     QImage compositeWithBackground(const QImage& source, const QImage& mask,
                                    const BackgroundStudioSettings&) const override {
         log << QString("composite %1x%2 mask %3x%4")
-                   .arg(source.width()).arg(source.height()).arg(mask.width()).arg(mask.height());
+                   .arg(source.width())
+                   .arg(source.height())
+                   .arg(mask.width())
+                   .arg(mask.height());
         if (compositeThrows) throw std::runtime_error("composite failed");
         return mark(source, compositeStep);
     }
@@ -104,14 +114,17 @@ public:
     QImage renderAnnotations(const QList<AnnotationItem>& items, const QImage& onto,
                              const std::optional<QUuid>& selectedID) const override {
         QStringList texts;
-        for (const AnnotationItem& item : items) texts << item.text;
+        for (const AnnotationItem& item : items)
+            texts << item.text;
         log << QString("annotations [%1] selected=%2")
                    .arg(texts.join(','), selectedID ? selectedID->toString(QUuid::WithoutBraces).left(4) : "none");
         return mark(onto, annotationsStep);
     }
     ImageHistogram computeHistogram(const QImage& image, int bins) const override {
         log << QString("histogram %1 overlay=%2 annotations=%3")
-                   .arg(bins).arg(passed(image, overlayStep)).arg(passed(image, annotationsStep));
+                   .arg(bins)
+                   .arg(passed(image, overlayStep))
+                   .arg(passed(image, annotationsStep));
         return ImageHistogram::empty();
     }
     QImage resize(const QImage& image, int width, int height) const override {
@@ -131,7 +144,7 @@ public:
     bool renderFails = false;   // the full-size road
     bool previewFails = false;  // the preview's render
     mutable EditAdjustments lastPreviewAdjustments;
-    mutable int cancelledRenders = 0;  // preview renders that found their token cancelled
+    mutable int cancelledRenders = 0;                // preview renders that found their token cancelled
     std::function<void(const QString&)> beforeStep;  // the full-size render, the resize and the trim
 
 private:

@@ -1,9 +1,9 @@
 // The settings, data and runtime folders of this test program are private temporary folders, set
 // before any test runs, so no test reads or writes the user's own.
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,7 +11,8 @@ class PrivateFolders final : public ::testing::Environment {
 public:
     void SetUp() override {
         const QString root = folder.path();
-        for (const char* name : {"config", "data", "runtime"}) QDir().mkpath(root + "/" + name);
+        for (const char* name : {"config", "data", "runtime"})
+            QDir().mkpath(root + "/" + name);
         QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));

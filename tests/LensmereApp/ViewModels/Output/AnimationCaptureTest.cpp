@@ -2,8 +2,8 @@
 // pasting from a fake clipboard.
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 
-#include <QImageReader>
 #include <sys/stat.h>
+#include <QImageReader>
 
 namespace {
 
@@ -11,7 +11,8 @@ using AnimationCapture = OutputFixture;
 
 QList<QImage> frames(int count) {
     QList<QImage> out;
-    for (int i = 0; i < count; ++i) out << TestImages::makeSolid(20, 10, QColor::fromHsv(i * 30 % 360, 200, 200));
+    for (int i = 0; i < count; ++i)
+        out << TestImages::makeSolid(20, 10, QColor::fromHsv(i * 30 % 360, 200, 200));
     return out;
 }
 
@@ -55,7 +56,8 @@ TEST_F(AnimationCapture, PlaysStepsWithWrapAndDropsAStaleProbe) {
     const QString still = writePhoto("still.png");
     vm().openURLs({gif});
     scheduler->runPosted();
-    while (scheduler->detachedWaiting() > 1) scheduler->runOneDetached();  // the full decode
+    while (scheduler->detachedWaiting() > 1)
+        scheduler->runOneDetached();  // the full decode
     scheduler->runPosted();
     vm().openURLs({still});
     settle();

@@ -13,17 +13,24 @@ namespace {
 
 using BatchOutputs = OutputFixture;
 
-QString key(const QString& path) { return FolderBrowserService::standardizedPath(path); }
+QString key(const QString& path) {
+    return FolderBrowserService::standardizedPath(path);
+}
 
-QSize sizeOf(const QString& path) { return QImageReader(path).size(); }
+QSize sizeOf(const QString& path) {
+    return QImageReader(path).size();
+}
 
 TEST_F(BatchOutputs, FiltersDecideWhoTakesPartAndNothingMatchingStartsNoRun) {
     QStringList files;
-    for (int i = 0; i < 6; ++i) files << writePhoto(QString("p%1.jpg").arg(i), 20, 10);
+    for (int i = 0; i < 6; ++i)
+        files << writePhoto(QString("p%1.jpg").arg(i), 20, 10);
     open(files.first());
     vm().setPhotoRatings({{key(files[0]), 5}, {key(files[1]), 3}, {key(files[2]), 2}, {key(files[3]), 4}});
-    vm().setPhotoColorLabels({{key(files[0]), PhotoColorLabel::red}, {key(files[1]), PhotoColorLabel::red},
-                              {key(files[3]), PhotoColorLabel::blue}, {key(files[4]), PhotoColorLabel::red}});
+    vm().setPhotoColorLabels({{key(files[0]), PhotoColorLabel::red},
+                              {key(files[1]), PhotoColorLabel::red},
+                              {key(files[3]), PhotoColorLabel::blue},
+                              {key(files[4]), PhotoColorLabel::red}});
     vm().setFavoritePaths({key(files[2]), key(files[5])});
     QDir().mkpath(scratch.filePath("Out"));
 
@@ -45,7 +52,8 @@ TEST_F(BatchOutputs, FiltersDecideWhoTakesPartAndNothingMatchingStartsNoRun) {
         EXPECT_EQ(vm().batchProgressText(), QString("0 / %1").arg(c.exported));
         settle();
         const QString n = QString::number(c.exported);
-        EXPECT_TRUE(vm().batchLastResultText().value_or("").startsWith("✓ Exported " + n + " / " + n + " images to Out ("))
+        EXPECT_TRUE(
+            vm().batchLastResultText().value_or("").startsWith("✓ Exported " + n + " / " + n + " images to Out ("))
             << vm().batchLastResultText().value_or("").toStdString();
         EXPECT_EQ(entries(scratch.filePath("Out")).size(), c.exported);
         EXPECT_FALSE(vm().isRunningBatch());
@@ -78,7 +86,8 @@ TEST_F(BatchOutputs, SummaryInTurkishKeepsThePointUnderAnyLocale) {
     settings.remove(AppLanguage::defaultsKey);
     settings.sync();
     const QString text = vm().batchLastResultText().value_or("");
-    EXPECT_TRUE(QRegularExpression("^✓ 1 / 1 görsel Çıktı klasörüne aktarıldı \\(\\d+\\.\\ds\\)$").match(text).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^✓ 1 / 1 görsel Çıktı klasörüne aktarıldı \\(\\d+\\.\\ds\\)$").match(text).hasMatch())
         << text.toStdString();
 }
 
@@ -118,8 +127,8 @@ TEST_F(BatchOutputs, NeverWritesOverAnInputAndSaysWhenAFileFailed) {
     // A second run into the same folder takes fresh names again.
     vm().executeBatchExport(folder);
     settle();
-    EXPECT_EQ(entries(folder), (QStringList{"photo-2.jpg", "photo-3.jpg", "photo-4.jpg", "photo-5.jpg", "photo.jpg",
-                                            "photo.png"}));
+    EXPECT_EQ(entries(folder),
+              (QStringList{"photo-2.jpg", "photo-3.jpg", "photo-4.jpg", "photo-5.jpg", "photo.jpg", "photo.png"}));
     EXPECT_EQ(digest(jpg), jpgBefore);
 
     // A file where the folder should be: nothing written, and the summary says so.
@@ -132,7 +141,8 @@ TEST_F(BatchOutputs, NeverWritesOverAnInputAndSaysWhenAFileFailed) {
 
 TEST_F(BatchOutputs, CreativeOutputsWriteEveryPageAndRefuseAnInput) {
     QStringList files;
-    for (int i = 0; i < 5; ++i) files << writePhoto(QString("c%1.png").arg(i), 40, 30);
+    for (int i = 0; i < 5; ++i)
+        files << writePhoto(QString("c%1.png").arg(i), 40, 30);
     open(files.first());
     vm().setContactColumns(2);
     vm().setContactRows(2);
@@ -149,7 +159,8 @@ TEST_F(BatchOutputs, CreativeOutputsWriteEveryPageAndRefuseAnInput) {
     scheduler->runPosted();
     EXPECT_EQ(vm().creativeProgressText(), "0 / 5");
     settle();
-    EXPECT_TRUE(vm().creativeResultSummary().value_or("").startsWith("✓ sheet.png (2 page(s) · 5 photos · 2 file(s) · "))
+    EXPECT_TRUE(
+        vm().creativeResultSummary().value_or("").startsWith("✓ sheet.png (2 page(s) · 5 photos · 2 file(s) · "))
         << vm().creativeResultSummary().value_or("").toStdString();
     EXPECT_TRUE(isPng(scratch.filePath("sheet.png")));
     EXPECT_TRUE(isPng(scratch.filePath("sheet-2.png")));
@@ -248,7 +259,8 @@ TEST_F(BatchOutputs, RenamedFilesKeepTheirMarksAndUnsavedEditsAndTheUndoTakesThe
     ASSERT_EQ(names(), (QStringList{"A.jpg", "B.jpg", "C.jpg"}));
     const QString A = photo("A.jpg"), B = photo("B.jpg"), C = photo("C.jpg");
     const FavoritesAndPresetsStore reread;  // what the next launch reads
-    for (const FavoritesAndPresetsStore* marks : {static_cast<const FavoritesAndPresetsStore*>(&vm().libraryStore()), &reread}) {
+    for (const FavoritesAndPresetsStore* marks :
+         {static_cast<const FavoritesAndPresetsStore*>(&vm().libraryStore()), &reread}) {
         EXPECT_EQ(marks->rating(A), 4);
         EXPECT_EQ(marks->rating(a), 0);
         EXPECT_EQ(marks->rating(B), 0);

@@ -63,7 +63,8 @@ TEST_F(OutputEndToEnd, EditSaveExportRenameUndoKeepsEveryOriginal) {
 
     for (auto it = originals.cbegin(); it != originals.cend(); ++it)
         EXPECT_EQ(digest(it.key()), it.value()) << it.key().toStdString();
-    for (const QString& name : entries(folder)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+    for (const QString& name : entries(folder))
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }
 
 }  // namespace

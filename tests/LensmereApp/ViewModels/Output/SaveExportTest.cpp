@@ -61,7 +61,11 @@ TEST_F(SaveExport, FailedWriteKeepsTheOriginalAndLeavesNothingBehind) {
     const QString source = writePhoto("full.jpg", 300, 200);
     const QByteArray before = digest(source);
     open(source);
-    vm().setAdjustments([] { EditAdjustments e; e.flipVertical = true; return e; }());
+    vm().setAdjustments([] {
+        EditAdjustments e;
+        e.flipVertical = true;
+        return e;
+    }());
     {
         FileSizeLimit disk(512);
         vm().saveInPlace();
@@ -141,7 +145,11 @@ TEST_F(SaveExport, EstimateEncodesOnceAfterThePauseAndDropsSupersededResults) {
     scheduler->runPosted();
     EXPECT_EQ(vm().estimatedExportSizeText(), "…");
 
-    vm().setBgSettings([] { BackgroundStudioSettings s; s.enabled = true; return s; }());
+    vm().setBgSettings([] {
+        BackgroundStudioSettings s;
+        s.enabled = true;
+        return s;
+    }());
     rendering->renderFails = true;
     vm().recomputeExportEstimate();
     EXPECT_EQ(vm().estimatedExportSizeText(), "—");
@@ -188,7 +196,11 @@ TEST_F(SaveExport, SaveInPlaceKeepsTheCameraFacts) {
     open(path);
     const std::optional<QString> camera = vm().metadata().cameraModel;
     ASSERT_TRUE(camera.has_value());
-    vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());
+    vm().setAdjustments([] {
+        EditAdjustments e;
+        e.flipHorizontal = true;
+        return e;
+    }());
     vm().saveInPlace();
     settle();
     EXPECT_EQ(vm().toastMessage().value_or(""), "Changes saved");

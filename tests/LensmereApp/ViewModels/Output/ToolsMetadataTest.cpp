@@ -107,7 +107,11 @@ TEST_F(ToolsMetadata, CutOutCompositesOnItsWorkerAndTheLandingReusesIt) {
 
 TEST_F(ToolsMetadata, TrimBakesTheEditsAndMakesAnEighteenHundredPreview) {
     open(writePhoto("wide.png", 2000, 1500));
-    vm().setAdjustments([] { EditAdjustments e; e.flipHorizontal = true; return e; }());
+    vm().setAdjustments([] {
+        EditAdjustments e;
+        e.flipHorizontal = true;
+        return e;
+    }());
     vm().setAnnotations({AnnotationItem{}});
     vm().autoTrimTransparentBorders();
     EXPECT_EQ(vm().toastMessage().value_or(""), "2000 × 1500 px");
@@ -201,7 +205,8 @@ TEST_F(ToolsMetadata, BarcodesAreFound) {
 
 TEST_F(ToolsMetadata, FilterSearchesLabelValueAndGroupButNotTheId) {
     ExifMetadataReport report = ExifMetadataReport::empty;
-    report.entries = {ExifMetadataReport::Entry("EXIF", "ISO", "200"), ExifMetadataReport::Entry("Camera", "Model", "Kest X"),
+    report.entries = {ExifMetadataReport::Entry("EXIF", "ISO", "200"),
+                      ExifMetadataReport::Entry("Camera", "Model", "Kest X"),
                       ExifMetadataReport::Entry("GPS", "Latitude", "41.0")};
     open(writePhoto("m.jpg"));
     vm().setMetadata(report);
@@ -209,8 +214,8 @@ TEST_F(ToolsMetadata, FilterSearchesLabelValueAndGroupButNotTheId) {
         QString query;
         int found;
     };
-    for (const Case& c : {Case{"   ", 3}, Case{"iso", 1}, Case{" ISO ", 1}, Case{"kest", 1}, Case{"gps", 1},
-                          Case{"exif.iso", 0}}) {
+    for (const Case& c :
+         {Case{"   ", 3}, Case{"iso", 1}, Case{" ISO ", 1}, Case{"kest", 1}, Case{"gps", 1}, Case{"exif.iso", 0}}) {
         vm().setExifSearchText(c.query);
         EXPECT_EQ(vm().filteredMetadataEntries().size(), c.found) << c.query.toStdString();
     }

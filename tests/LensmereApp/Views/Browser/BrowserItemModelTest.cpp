@@ -3,9 +3,9 @@
 #include "LensmereApp/Views/Browser/BrowserBridge.h"
 #include "LensmereApp/Views/Browser/BrowserItemModel.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 TEST(BrowserItemModel, ChangesOfTheShownIndicesArriveAsRunsNeverAsAReset) {
     struct Case {
@@ -13,12 +13,8 @@ TEST(BrowserItemModel, ChangesOfTheShownIndicesArriveAsRunsNeverAsAReset) {
         int removals, insertions;  // signals, one per run
     };
     const QList<Case> cases{
-        {{0, 1, 2, 3, 4}, {1, 3}, 3, 0},
-        {{}, {0, 1, 2}, 0, 1},
-        {{0, 1, 2}, {}, 1, 0},
-        {{0, 2, 4}, {1, 2, 3}, 2, 2},
-        {{5, 6}, {0, 1, 5, 6, 9}, 0, 2},
-        {{0, 1, 2, 3}, {0, 1, 2, 3}, 0, 0},
+        {{0, 1, 2, 3, 4}, {1, 3}, 3, 0}, {{}, {0, 1, 2}, 0, 1},           {{0, 1, 2}, {}, 1, 0},
+        {{0, 2, 4}, {1, 2, 3}, 2, 2},    {{5, 6}, {0, 1, 5, 6, 9}, 0, 2}, {{0, 1, 2, 3}, {0, 1, 2, 3}, 0, 0},
         {{1, 2, 3}, {4, 5}, 1, 1},
     };
     for (const Case& c : cases) {

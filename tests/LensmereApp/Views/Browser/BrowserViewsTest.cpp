@@ -39,7 +39,8 @@ struct RecordingReveal final : FileManagerReveal {
 // Delegates are children in the item tree only (not QObject children), so the walk follows childItems.
 void visualItems(QQuickItem* item, QList<QQuickItem*>& out) {
     out << item;
-    for (QQuickItem* child : item->childItems()) visualItems(child, out);
+    for (QQuickItem* child : item->childItems())
+        visualItems(child, out);
 }
 
 QQuickItem* findItem(QQuickItem* root, const QString& name) {
@@ -65,7 +66,9 @@ bool eventually(F condition) {
     return QTest::qWaitFor(condition, 5000);
 }
 
-QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+QPoint centreOf(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
 
 class BrowserViews : public EditorFixture {
 protected:
@@ -75,7 +78,8 @@ protected:
     }
 
     void openFolder(int count) {
-        for (int i = 0; i < count; ++i) writePhoto(QStringLiteral("photo-%1.png").arg(i, 3, 10, QLatin1Char('0')), 48, 32);
+        for (int i = 0; i < count; ++i)
+            writePhoto(QStringLiteral("photo-%1.png").arg(i, 3, 10, QLatin1Char('0')), 48, 32);
         vm().openURLs({scratch.filePath("photos")});
         settle();
     }
@@ -133,7 +137,8 @@ TEST_F(BrowserViews, StripBuildsOnlyVisibleCellsAndAClickSelectsWithoutLeavingTh
     settle();
     ASSERT_TRUE(eventually([&] { return find(QStringLiteral("cell40")) != nullptr; }));
     QQuickItem* fortieth = find(QStringLiteral("cell40"));
-    EXPECT_TRUE(eventually([&] { return std::abs(fortieth->mapToItem(strip, QPointF(26, 0)).x() - strip->width() / 2) < 1; }));
+    EXPECT_TRUE(
+        eventually([&] { return std::abs(fortieth->mapToItem(strip, QPointF(26, 0)).x() - strip->width() / 2) < 1; }));
 
     // The buttons act on the image in view.
     QTest::mouseClick(view, Qt::LeftButton, {}, centreOf(find("revealButton")));
@@ -204,7 +209,8 @@ TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
 }
 
 TEST_F(BrowserViews, TheStripKeepsTheCurrentCellInViewAcrossAFileThatGivesNoPicture) {
-    for (int i = 0; i < 39; ++i) writePhoto(QStringLiteral("photo-%1.png").arg(i, 3, 10, QLatin1Char('0')), 48, 32);
+    for (int i = 0; i < 39; ++i)
+        writePhoto(QStringLiteral("photo-%1.png").arg(i, 3, 10, QLatin1Char('0')), 48, 32);
     writeBytes(QStringLiteral("photo-039.png"), "not a picture");
     vm().openURLs({scratch.filePath("photos")});
     settle();

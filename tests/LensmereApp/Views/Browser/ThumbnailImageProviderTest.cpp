@@ -4,21 +4,23 @@
 
 #include "support/TestImages.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QQuickImageResponse>
 #include <gtest/gtest.h>
-#include <memory>
-#include <mutex>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QQuickImageResponse>
+#include <QTemporaryDir>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-QString idOf(const QString& source) { return source.mid(QStringLiteral("image://thumbs/").size()); }
+QString idOf(const QString& source) {
+    return source.mid(QStringLiteral("image://thumbs/").size());
+}
 
 }  // namespace
 
@@ -68,7 +70,8 @@ TEST(ThumbnailCache, KeepsUnderItsByteBoundDroppingTheLeastRecentlyUsed) {
     const QImage tile = TestImages::makeSolid(16, 16, Qt::white);  // 1 KiB
     ThumbnailCache cache(3 * tile.sizeInBytes());
     auto key = [](int i) { return ThumbnailCache::Key{QStringLiteral("/p/%1").arg(i), 1, 2, QSize(16, 16), 0}; };
-    for (int i = 0; i < 3; ++i) cache.insert(key(i), tile);
+    for (int i = 0; i < 3; ++i)
+        cache.insert(key(i), tile);
     EXPECT_FALSE(cache.find(key(0)).isNull());  // 0 is now the most recent
     cache.insert(key(3), tile);
     EXPECT_LE(cache.bytes(), cache.byteBound());
@@ -112,5 +115,6 @@ TEST(ThumbnailImageProvider, DecodesRunBelowNormalPriority) {
     provider.waitForRequests();
     const std::lock_guard<std::mutex> lock(mutex);
     ASSERT_FALSE(seen.isEmpty());
-    for (int nice : seen) EXPECT_GE(nice, 10);
+    for (int nice : seen)
+        EXPECT_GE(nice, 10);
 }

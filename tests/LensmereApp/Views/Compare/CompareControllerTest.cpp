@@ -1,6 +1,6 @@
-#include "LensmereApp/Views/Compare/CompareController.h"
-#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "KestKit/Design/KestSymbols.h"
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Compare/CompareController.h"
 
 #include <QSignalSpy>
 #include <algorithm>
@@ -34,7 +34,8 @@ protected:
 
 QList<bool> stars(const QVariantMap& pane) {
     QList<bool> filled;
-    for (const QVariant& star : pane.value(QStringLiteral("stars")).toList()) filled << star.toBool();
+    for (const QVariant& star : pane.value(QStringLiteral("stars")).toList())
+        filled << star.toBool();
     return filled;
 }
 
@@ -87,7 +88,8 @@ TEST_F(CompareControllerTest, FourUpSlotsBeyondTheListAreEmptyAndSlotZeroIsTheEd
     EXPECT_EQ(vm().compareLayout(), Layout::fourUp);
     const QVariantList slots = c.fourUpSlots();
     ASSERT_EQ(slots.size(), 4);
-    for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(slots.at(slot).toMap().value("present").toBool()) << slot;
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_TRUE(slots.at(slot).toMap().value("present").toBool()) << slot;
     EXPECT_FALSE(slots.at(3).toMap().value("present").toBool());
     EXPECT_EQ(slots.at(0).toMap().value("image").value<QImage>(), vm().renderedDisplayImage());
     EXPECT_EQ(slots.at(2).toMap().value("name").toString(), "c.png");
@@ -132,8 +134,8 @@ TEST_F(CompareControllerTest, DragsPanOnlyAboveTheThresholdFromTheirStartOffset)
 TEST_F(CompareControllerTest, GainIsHeldToItsRangeAndBlinkShowsTheSideItNames) {
     CompareController& c = compare();
     c.chooseLayout(int(Layout::pixelDiff));
-    for (auto [asked, held, text] : {std::tuple{42.0, 10.0, "10.0×"}, {0.2, 1.0, "1.0×"}, {3.26, 3.26, "3.3×"},
-                                     {std::nan(""), 1.0, "1.0×"}}) {
+    for (auto [asked, held, text] :
+         {std::tuple{42.0, 10.0, "10.0×"}, {0.2, 1.0, "1.0×"}, {3.26, 3.26, "3.3×"}, {std::nan(""), 1.0, "1.0×"}}) {
         c.setGain(asked);
         EXPECT_EQ(vm().diffGain(), held) << asked;
         EXPECT_EQ(c.gainText(), QString::fromUtf8(text)) << asked;
@@ -168,7 +170,9 @@ TEST_F(CompareControllerTest, EveryIconOfTheViewIsInTheSymbolTable) {
 }
 
 namespace {
-QString fileName(const QString& url) { return url.mid(url.lastIndexOf(QLatin1Char('/')) + 1); }
+QString fileName(const QString& url) {
+    return url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 // What a pane shows is its own file's: the name at its index, or the dash and no stars outside the list.
 void expectPaneFollowsItsFile(const QVariantMap& pane, const QStringList& files, const std::string& where) {
@@ -190,7 +194,8 @@ TEST_F(CompareControllerTest, EveryLayoutHoldsForSmallFoldersAndWhileFilesAreTra
     const auto pressEverything = [this](CompareController& c) {
         c.stepB(1);
         c.stepB(-1);
-        for (int slot : {-1, 0, 1, 3, 4}) c.stepSlot(slot, 1);
+        for (int slot : {-1, 0, 1, 3, 4})
+            c.stepSlot(slot, 1);
         c.swapBlink();
         c.setGain(std::numeric_limits<double>::infinity());
         c.zoomIn();
@@ -201,7 +206,8 @@ TEST_F(CompareControllerTest, EveryLayoutHoldsForSmallFoldersAndWhileFilesAreTra
     const auto expectConsistent = [](CompareController& c, const QStringList& files, const std::string& where) {
         const QVariantList panes = c.twoUpPanes();
         ASSERT_EQ(panes.size(), 2) << where;
-        for (const QVariant& pane : panes) expectPaneFollowsItsFile(pane.toMap(), files, where);
+        for (const QVariant& pane : panes)
+            expectPaneFollowsItsFile(pane.toMap(), files, where);
         const QVariantList slots = c.fourUpSlots();
         ASSERT_EQ(slots.size(), 4) << where;
         for (const QVariant& slot : slots)
@@ -216,7 +222,8 @@ TEST_F(CompareControllerTest, EveryLayoutHoldsForSmallFoldersAndWhileFilesAreTra
         model.reset();
         controller.reset();
         const QString folder = QStringLiteral("n%1/").arg(count);
-        for (int i = 0; i < count; ++i) writePhoto(folder + QString::number(i) + ".png");
+        for (int i = 0; i < count; ++i)
+            writePhoto(folder + QString::number(i) + ".png");
         if (count > 0) vm().openURLs({photo(folder + "0.png")});
         vm().toggleSideBySideCompare();  // refused below two images
         settle();
@@ -228,7 +235,8 @@ TEST_F(CompareControllerTest, EveryLayoutHoldsForSmallFoldersAndWhileFilesAreTra
             settle();
             expectConsistent(c, vm().folderImages(), where);
             int present = 0;
-            for (const QVariant& slot : c.fourUpSlots()) present += slot.toMap().value("present").toBool();
+            for (const QVariant& slot : c.fourUpSlots())
+                present += slot.toMap().value("present").toBool();
             // Below two images side by side is never entered and the slot list keeps its first value (four
             // slots, each a dash outside the list); from two on it holds as many slots as files, four at most.
             EXPECT_EQ(present, count >= 2 ? std::min(count, 4) : 4) << where;
@@ -239,7 +247,8 @@ TEST_F(CompareControllerTest, EveryLayoutHoldsForSmallFoldersAndWhileFilesAreTra
 
     // Five files in 4-Up, trashed one by one from A down to none.
     model.reset();
-    for (int i = 0; i < 5; ++i) writePhoto(QStringLiteral("t/%1.png").arg(i));
+    for (int i = 0; i < 5; ++i)
+        writePhoto(QStringLiteral("t/%1.png").arg(i));
     vm().openURLs({photo("t/0.png")});
     settle();
     vm().toggleSideBySideCompare();
@@ -267,8 +276,11 @@ TEST_F(CompareControllerTest, EveryLayoutHoldsForSmallFoldersAndWhileFilesAreTra
 TEST_F(CompareControllerTest, NaNAndHugeZoomsReadAndFrameSafely) {
     CompareController& c = compare();
     for (auto [zoom, readout] : {std::pair{std::numeric_limits<double>::quiet_NaN(), "100%"},
-                                 {std::numeric_limits<double>::infinity(), "100%"}, {1.0, "100%"},
-                                 {1.25, "125%"}, {0.15, "15%"}, {12.0, "1200%"}}) {
+                                 {std::numeric_limits<double>::infinity(), "100%"},
+                                 {1.0, "100%"},
+                                 {1.25, "125%"},
+                                 {0.15, "15%"},
+                                 {12.0, "1200%"}}) {
         vm().setZoomScale(zoom);
         EXPECT_EQ(c.zoomReadout(), QString::fromLatin1(readout)) << zoom;
         const QRectF frame = c.imageFrame(420, 320, QSize(400, 300));

@@ -1,7 +1,7 @@
+#include "KestKit/Design/KestSymbols.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/Views/Stage/StageImageItem.h"
 #include "LensmereApp/Views/ViewHarness.h"
-#include "KestKit/Design/KestSymbols.h"
 
 #include <QCoreApplication>
 
@@ -27,7 +27,8 @@ protected:
         laidOut(h);
         const QPoint start = h.centreOf(item);
         QTest::mousePress(h.view.get(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 5; ++step) QTest::mouseMove(h.view.get(), start + by * step / 5);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(h.view.get(), start + by * step / 5);
         QTest::mouseRelease(h.view.get(), Qt::LeftButton, Qt::NoModifier, start + by);
         QCoreApplication::processEvents();
     }
@@ -37,7 +38,8 @@ protected:
 }  // namespace
 
 TEST_F(CompareView, SideBySideSwitchesLayoutsBlinksRatesAndPansTogether) {
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) writePhoto(name, 300, 200);
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        writePhoto(name, 300, 200);
     vm().openURLs({photo("a.png")});
     settle();
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
@@ -94,7 +96,8 @@ TEST_F(CompareView, SideBySideSwitchesLayoutsBlinksRatesAndPansTogether) {
         return background ? background->property("color").value<QColor>() : QColor();
     };
     EXPECT_GT(segmentFill("layout1").alphaF(), 0.9);
-    for (const char* other : {"layout0", "layout2", "layout3"}) EXPECT_NE(segmentFill(other), segmentFill("layout1"));
+    for (const char* other : {"layout0", "layout2", "layout3"})
+        EXPECT_NE(segmentFill(other), segmentFill("layout1"));
     ASSERT_TRUE(ViewHarness::shown(h.item("fourUpLayout")));
     EXPECT_FALSE(ViewHarness::shown(h.item("twoUpLayout")));
     QQuickItem* slot3 = h.item("slot3");

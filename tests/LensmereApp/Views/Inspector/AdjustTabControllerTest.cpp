@@ -1,5 +1,5 @@
-#include "LensmereApp/Views/Inspector/AdjustTabController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Inspector/AdjustTabController.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 
 #include <QDir>
@@ -66,18 +66,37 @@ TEST_F(AdjustTabControllerTest, EachControlRecordsAndRefreshesAsItsRuleSays) {
         {"copy", nothing, [](auto& c) { c.copyEdits(); }, {0, 0, 0}},
         {"paste", [](auto& c, auto&) { c.copyEdits(); }, [](auto& c) { c.pasteEdits(); }, {1, 1, 1}},
         {"save preset", nothing, [](auto& c) { c.savePreset(); }, {0, 0, 0}},
-        {"apply preset", [](auto& c, auto&) { c.savePreset(); },
-         [](auto& c) { c.applyPreset(c.presets().at(0).toMap().value("id").toString()); }, {1, 1, 1}},
-        {"delete preset", [](auto& c, auto&) { c.savePreset(); },
-         [](auto& c) { c.deletePreset(c.presets().at(0).toMap().value("id").toString()); }, {0, 0, 0}},
+        {"apply preset",
+         [](auto& c, auto&) { c.savePreset(); },
+         [](auto& c) { c.applyPreset(c.presets().at(0).toMap().value("id").toString()); },
+         {1, 1, 1}},
+        {"delete preset",
+         [](auto& c, auto&) { c.savePreset(); },
+         [](auto& c) { c.deletePreset(c.presets().at(0).toMap().value("id").toString()); },
+         {0, 0, 0}},
         {"reset all", [](auto& c, auto&) { c.setSlider("exposure", 1); }, [](auto& c) { c.resetAll(); }, {1, 1, 1}},
         {"slider drag begins", nothing, [](auto& c) { c.beginSliderDrag("clarity"); }, {1, 0, 0}},
         {"slider value", nothing, [](auto& c) { c.setSlider("clarity", 0.5); }, {0, 1, 1}},
-        {"slider NaN", nothing, [](auto& c) { c.setSlider("clarity", std::numeric_limits<double>::quiet_NaN()); }, {0, 0, 0}},
-        {"unknown slider", nothing, [](auto& c) { c.beginSliderDrag("quarterTurns"); c.setSlider("nope", 1); }, {0, 0, 0}},
+        {"slider NaN",
+         nothing,
+         [](auto& c) { c.setSlider("clarity", std::numeric_limits<double>::quiet_NaN()); },
+         {0, 0, 0}},
+        {"unknown slider",
+         nothing,
+         [](auto& c) {
+             c.beginSliderDrag("quarterTurns");
+             c.setSlider("nope", 1);
+         },
+         {0, 0, 0}},
         {"load table", nothing, [](auto& c) { c.loadLut(); }, {0, 0, 0}},
-        {"clear table", [](auto&, auto& vm) { auto a = vm.adjustments(); a.customLUTPath = "/x/y.cube"; vm.setAdjustments(a); },
-         [](auto& c) { c.clearLut(); }, {1, 1, 1}},
+        {"clear table",
+         [](auto&, auto& vm) {
+             auto a = vm.adjustments();
+             a.customLUTPath = "/x/y.cube";
+             vm.setAdjustments(a);
+         },
+         [](auto& c) { c.clearLut(); },
+         {1, 1, 1}},
         {"clear without a table", nothing, [](auto& c) { c.clearLut(); }, {0, 0, 0}},
         {"upscale", nothing, [](auto& c) { c.setUpscale(true); }, {1, 1, 1}},
         {"invert", nothing, [](auto& c) { c.setInvert(true); }, {1, 1, 1}},
@@ -97,7 +116,8 @@ TEST_F(AdjustTabControllerTest, EachControlRecordsAndRefreshesAsItsRuleSays) {
 TEST_F(AdjustTabControllerTest, ADragIsOneUndoStepAndTheResetTapAnother) {
     AdjustTabController& t = tab();
     t.beginSliderDrag("clarity");
-    for (int i = 1; i <= 30; ++i) t.setSlider("clarity", 1.5 * i / 30);
+    for (int i = 1; i <= 30; ++i)
+        t.setSlider("clarity", 1.5 * i / 30);
     EXPECT_EQ(counts(), (Counts{1, 30, 30}));
     EXPECT_EQ(vm().undoStack().size(), 1);
     EXPECT_DOUBLE_EQ(value("clarity"), 1.5);
@@ -201,7 +221,8 @@ TEST_F(AdjustTabControllerTest, CopyPasteAndTheResetLink) {
 
 TEST_F(AdjustTabControllerTest, CustomPresetsSaveApplyDeleteAndOddNames) {
     AdjustTabController& t = tab();
-    for (int i = 0; i < 3; ++i) t.savePreset();
+    for (int i = 0; i < 3; ++i)
+        t.savePreset();
     t.setPresetName(QStringLiteral("   "));
     t.savePreset();
     EXPECT_EQ(t.presets().at(0).toMap().value("title").toString(), "Preset 4");
@@ -214,14 +235,16 @@ TEST_F(AdjustTabControllerTest, CustomPresetsSaveApplyDeleteAndOddNames) {
     t.savePreset();
     EXPECT_EQ(t.presets().at(0).toMap().value("title").toString(), huge);
     // The store keeps the newest 24.
-    for (int i = 0; i < 24; ++i) t.savePreset();
+    for (int i = 0; i < 24; ++i)
+        t.savePreset();
     EXPECT_EQ(t.presets().size(), FavoritesAndPresetsStore::maximumPresetCount);
 
     // Deleting touches neither the edit nor its history; the last one removes the grid.
     t.setSlider("exposure", 0.7);
     const EditSnapshot before = vm().currentSnapshot();
     const auto undoBefore = vm().undoStack().size();
-    while (!t.presets().isEmpty()) t.deletePreset(t.presets().at(0).toMap().value("id").toString());
+    while (!t.presets().isEmpty())
+        t.deletePreset(t.presets().at(0).toMap().value("id").toString());
     EXPECT_EQ(vm().currentSnapshot(), before);
     EXPECT_EQ(vm().undoStack().size(), undoBefore);
     EXPECT_TRUE(FavoritesAndPresetsStore().customPresets().isEmpty());
@@ -261,7 +284,8 @@ TEST_F(AdjustTabControllerTest, TheLookupTableLoadsThroughThePanelAndClearsWithO
     EXPECT_FALSE(t.lutLoaded());
 
     QByteArray good = "LUT_3D_SIZE 2\n";
-    for (int i = 0; i < 8; ++i) good += "0.5 0.5 0.5\n";
+    for (int i = 0; i < 8; ++i)
+        good += "0.5 0.5 0.5\n";
     const QString path = writeBytes("warm look.cube", good);
     t.loadLut();
     chooseInPanel(path);

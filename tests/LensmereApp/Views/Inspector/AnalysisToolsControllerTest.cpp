@@ -1,6 +1,6 @@
 // The analysis and pixel tools over the view model: real recognition on generated images, fake rendering.
-#include "LensmereApp/Views/Inspector/AnalysisToolsController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+#include "LensmereApp/Views/Inspector/AnalysisToolsController.h"
 #include "support/RecognitionImages.h"
 
 namespace {
@@ -83,7 +83,8 @@ TEST_F(AnalysisToolsControllerTest, OnlyAllowedLinksOpenAndEveryPayloadCopies) {
                               DetectedBarcode("Code128", huge)});
     const QVariantList cards = tools().barcodes().value("cards").toList();
     ASSERT_EQ(cards.size(), 5);
-    for (const QVariant& card : cards) tools().openPayload(card.toMap().value("id").toString());
+    for (const QVariant& card : cards)
+        tools().openPayload(card.toMap().value("id").toString());
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(0).scheme(), "https");
     EXPECT_EQ(opened.at(1).toString().size(), huge.size());

@@ -1,8 +1,8 @@
 // The AI tab's analysis and pixel tools offscreen: what each block shows for the view model's state, and what a
 // click calls (read back from the view model's counters).
 #include "KestKit/Design/KestTheme.h"
-#include "LensmereApp/Views/Inspector/AnalysisToolsController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+#include "LensmereApp/Views/Inspector/AnalysisToolsController.h"
 #include "LensmereApp/Views/Inspector/TabHarness.h"
 
 #include <QQuickItem>
@@ -70,7 +70,8 @@ TEST_F(AnalysisToolsView, LongResultsStayInTheirBoxesAndOnlyAllowedLinksGetAnOpe
     open(writePhoto("a.png", 40, 30));
     load();
     QString text;
-    for (int line = 0; line < 400; ++line) text += QStringLiteral("line %1 of recognised text\n").arg(line);
+    for (int line = 0; line < 400; ++line)
+        text += QStringLiteral("line %1 of recognised text\n").arg(line);
     vm().setExtractedOCRText(text);
     vm().setExtractedOCRLineCount(400);
     vm().setOcrActionSummary(QStringLiteral("✕ No readable text detected in this image."));
@@ -91,7 +92,8 @@ TEST_F(AnalysisToolsView, LongResultsStayInTheirBoxesAndOnlyAllowedLinksGetAnOpe
     QTest::mouseClick(harness->view.get(), Qt::LeftButton, {}, harness->centreOf(open));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString().size(), huge.size());
-    QTest::mouseClick(harness->view.get(), Qt::LeftButton, {}, harness->centreOf(ViewHarness::find(first, "copyPayloadButton")));
+    QTest::mouseClick(harness->view.get(), Qt::LeftButton, {},
+                      harness->centreOf(ViewHarness::find(first, "copyPayloadButton")));
     EXPECT_EQ(clipboard->text(), "javascript:alert(1)");
     EXPECT_EQ(opened.size(), 1);
 }

@@ -1,5 +1,5 @@
-#include "LensmereApp/Views/Inspector/BackgroundStudioController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Inspector/BackgroundStudioController.h"
 
 #include <functional>
 #include <limits>

@@ -1,6 +1,6 @@
 // The EXIF tab over the view model: real metadata reading and writing on generated files.
-#include "LensmereApp/Views/Inspector/InfoTabController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+#include "LensmereApp/Views/Inspector/InfoTabController.h"
 #include "support/TestMetadata.h"
 
 #include <limits>
@@ -32,7 +32,8 @@ protected:
     }
     int filledStars() {
         int n = 0;
-        for (const QVariant& star : info().stars().value("filled").toList()) n += star.toBool();
+        for (const QVariant& star : info().stars().value("filled").toList())
+            n += star.toBool();
         return n;
     }
     std::unique_ptr<InfoTabController> controller;

@@ -1,8 +1,8 @@
 // The EXIF tab offscreen: which blocks show for the image in view, and what the stars, the fields and the save
 // pill call (read back from the view model and its counters).
-#include "LensmereApp/Views/Inspector/InfoTabController.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+#include "LensmereApp/Views/Inspector/InfoTabController.h"
 #include "LensmereApp/Views/Inspector/TabHarness.h"
 #include "support/TestMetadata.h"
 
@@ -53,7 +53,8 @@ TEST_F(InfoTabView, HugeValuesWrapInsideTheColumnAndASearchNarrowsThem) {
     EXPECT_LE(entries->width(), 292) << "a long value wraps; it never widens the column";
     EXPECT_FALSE(shown("stripPill")) << "no sensitive tag counted";
     harness->click(harness->item("exifSearch"));
-    for (char c : QByteArrayView("gps")) QTest::keyClick(harness->view.get(), c);
+    for (char c : QByteArrayView("gps"))
+        QTest::keyClick(harness->view.get(), c);
     EXPECT_EQ(vm().exifSearchText(), "gps");
     EXPECT_EQ(harness->object("entryRepeater")->property("count").toInt(), 1) << "matched by its group alone";
 }
@@ -61,8 +62,10 @@ TEST_F(InfoTabView, HugeValuesWrapInsideTheColumnAndASearchNarrowsThem) {
 TEST_F(InfoTabView, RatingFieldsSaveAndTheGpsLinkOfATaggedPhoto) {
     const QString path = photo("tagged.jpg");
     ASSERT_TRUE(TestImages::writeJpegWithExif(path, TestImages::makeGradient(64, 48), "Kest X", false));
-    ASSERT_TRUE(TestMetadata::tag(path, {{"Exif.GPSInfo.GPSLatitudeRef", "S"}, {"Exif.GPSInfo.GPSLatitude", "33/1 52/1 0/1"},
-                                         {"Exif.GPSInfo.GPSLongitudeRef", "E"}, {"Exif.GPSInfo.GPSLongitude", "151/1 12/1 0/1"}}));
+    ASSERT_TRUE(TestMetadata::tag(path, {{"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                                         {"Exif.GPSInfo.GPSLatitude", "33/1 52/1 0/1"},
+                                         {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                                         {"Exif.GPSInfo.GPSLongitude", "151/1 12/1 0/1"}}));
     open(path);
     load();
     vm().resetCallCounts();
@@ -90,7 +93,8 @@ TEST_F(InfoTabView, RatingFieldsSaveAndTheGpsLinkOfATaggedPhoto) {
     EXPECT_TRUE(query.startsWith("q=-33.8666") && query.endsWith(",151.2")) << query.toStdString();
 
     click("titleField");
-    for (char c : QByteArrayView("Bondi")) QTest::keyClick(harness->view.get(), c);
+    for (char c : QByteArrayView("Bondi"))
+        QTest::keyClick(harness->view.get(), c);
     EXPECT_EQ(vm().editableMetadata().title, "Bondi");
     // While the field has focus, Undo is the field's own: the image's edit stays.
     vm().pushUndoSnapshot();
@@ -105,7 +109,8 @@ TEST_F(InfoTabView, RatingFieldsSaveAndTheGpsLinkOfATaggedPhoto) {
     EXPECT_EQ(vm().adjustments().exposure, 0.5);
     EXPECT_TRUE(vm().canUndo());
     QTest::keyClick(harness->view.get(), Qt::Key_A, Qt::ControlModifier);
-    for (char c : QByteArrayView("Bondi")) QTest::keyClick(harness->view.get(), c);
+    for (char c : QByteArrayView("Bondi"))
+        QTest::keyClick(harness->view.get(), c);
     click("shiftDown");
     EXPECT_EQ(harness->item("shiftText")->property("text").toString(), "-1h");
 

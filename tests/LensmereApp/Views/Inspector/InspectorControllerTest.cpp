@@ -1,6 +1,6 @@
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/Views/Inspector/HistogramItem.h"
 #include "LensmereApp/Views/Inspector/InspectorController.h"
-#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QImage>
@@ -30,7 +30,8 @@ protected:
 
 QList<bool> selectedFlags(const QVariantList& tabs) {
     QList<bool> flags;
-    for (const QVariant& tab : tabs) flags << tab.toMap().value(QStringLiteral("selected")).toBool();
+    for (const QVariant& tab : tabs)
+        flags << tab.toMap().value(QStringLiteral("selected")).toBool();
     return flags;
 }
 
@@ -38,7 +39,8 @@ QList<bool> selectedFlags(const QVariantList& tabs) {
 
 TEST_F(InspectorControllerTest, ATabClickSelectsOnlyTheTabAndTheSelectedTabAgainWritesNothing) {
     InspectorController& c = inspector();
-    EXPECT_EQ(selectedFlags(c.tabs()), (QList<bool>{true, false, false, false, false})) << "a fresh window shows Adjust";
+    EXPECT_EQ(selectedFlags(c.tabs()), (QList<bool>{true, false, false, false, false}))
+        << "a fresh window shows Adjust";
     const EditAdjustments before = vm().adjustments();
     QSignalSpy tabWrites(&vm(), &EditorViewModel::selectedTabChanged);
 
@@ -46,7 +48,8 @@ TEST_F(InspectorControllerTest, ATabClickSelectsOnlyTheTabAndTheSelectedTabAgain
     EXPECT_EQ(vm().selectedTab(), Tab::studio);
     EXPECT_EQ(selectedFlags(c.tabs()), (QList<bool>{false, false, false, true, false}));
     c.selectTab(int(Tab::studio));
-    for (int bad : {-1, 5, std::numeric_limits<int>::max()}) c.selectTab(bad);
+    for (int bad : {-1, 5, std::numeric_limits<int>::max()})
+        c.selectTab(bad);
     EXPECT_EQ(tabWrites.count(), 1);
     EXPECT_EQ(vm().selectedTab(), Tab::studio);
 
@@ -92,7 +95,8 @@ TEST(InspectorKitTest, SectionTitlesAreUpperCasedByTheInterfaceLanguage) {
         {"i", "az", "İ"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(kit.upperCased(QString::fromUtf8(row.text), QString::fromUtf8(row.language)), QString::fromUtf8(row.upper))
+        EXPECT_EQ(kit.upperCased(QString::fromUtf8(row.text), QString::fromUtf8(row.language)),
+                  QString::fromUtf8(row.upper))
             << row.text << " in " << row.language;
     // An unknown code falls back to the stored interface language rather than failing.
     EXPECT_EQ(kit.upperCased(QStringLiteral("Pro"), QStringLiteral("no such code")), QStringLiteral("PRO"));
@@ -127,7 +131,8 @@ TEST(HistogramItemTest, CurvesFillFromTheBottomToTheirBinsInsideThePadding) {
         const QImage blank = paintHistogram(nothing);
         bool anyPixel = false;
         for (int y = 0; y < blank.height(); ++y)
-            for (int x = 0; x < blank.width(); ++x) anyPixel |= qAlpha(blank.pixel(x, y)) != 0;
+            for (int x = 0; x < blank.width(); ++x)
+                anyPixel |= qAlpha(blank.pixel(x, y)) != 0;
         EXPECT_FALSE(anyPixel);
     }
 }

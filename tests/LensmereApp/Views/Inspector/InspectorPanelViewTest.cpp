@@ -120,7 +120,8 @@ TEST_F(InspectorPanelView, ThePresetFieldKeepsItsOwnUndoAndReturnSavesNothing) {
     QQuickItem* field = h.item("presetNameField");
     click(h, field);
     ASSERT_TRUE(field->hasActiveFocus());
-    for (char c : {'W', 'a', 'r', 'm'}) QTest::keyClick(h.view.get(), c);
+    for (char c : {'W', 'a', 'r', 'm'})
+        QTest::keyClick(h.view.get(), c);
     EXPECT_EQ(vm().newPresetName(), QStringLiteral("Warm"));
     QTest::keyClick(h.view.get(), Qt::Key_Return);
     EXPECT_TRUE(vm().customPresets().isEmpty());

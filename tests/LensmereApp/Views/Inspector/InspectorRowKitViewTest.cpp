@@ -1,13 +1,13 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/Views/Shell/ShellQmlModule.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 
@@ -66,7 +66,9 @@ protected:
             if (QQuickItem* found = find(child, name)) return found;
         return from->findChild<QQuickItem*>(name);
     }
-    QPoint centre(const QQuickItem* i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    QPoint centre(const QQuickItem* i) const {
+        return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+    }
     QVariantList edits() const { return root->property("edits").toList(); }
     QString valueText() const {
         return item("sliderValue")->property("contentItem").value<QQuickItem*>()->property("text").toString();

@@ -1,10 +1,10 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "LensmereApp/Views/Shell/ShellQmlModule.h"
 
+#include <gtest/gtest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <gtest/gtest.h>
 #include <memory>
 
 // The title reads the same in English and Turkish, so only the language switch itself can re-case it.
@@ -15,8 +15,9 @@ TEST(InspectorSectionHeaderView, TitleIsCasedAgainWhenTheInterfaceLanguageChange
     engine.addImportPath(kestQmlImportPath());
     engine.setUiLanguage(QStringLiteral("en"));
     QQmlComponent component(&engine);
-    component.setData("import Lensmere.Inspector\nInspectorSectionHeader { title: \"RGB Histogram\"; symbol: \"scope\" }",
-                      QUrl::fromLocalFile(QStringLiteral("/inspector-header/Header.qml")));
+    component.setData(
+        "import Lensmere.Inspector\nInspectorSectionHeader { title: \"RGB Histogram\"; symbol: \"scope\" }",
+        QUrl::fromLocalFile(QStringLiteral("/inspector-header/Header.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> header(component.create());
     ASSERT_TRUE(header);

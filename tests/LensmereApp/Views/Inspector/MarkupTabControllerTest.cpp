@@ -1,5 +1,5 @@
-#include "LensmereApp/Views/Inspector/MarkupTabController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Inspector/MarkupTabController.h"
 
 #include <functional>
 #include <limits>
@@ -65,7 +65,8 @@ TEST_F(MarkupTabControllerTest, AToolButtonTurnsTheModesOffAndRedrawsOnlyTheAnno
     c.chooseTool(11);  // the active one again does it again
     expectCounts(vm().callCounts(), 0, 0, 2, "same tool");
 
-    for (int bad : {-1, 15, INT_MAX}) c.chooseTool(bad);
+    for (int bad : {-1, 15, INT_MAX})
+        c.chooseTool(bad);
     EXPECT_EQ(vm().activeTool(), Tool::text);
     expectCounts(vm().callCounts(), 0, 0, 2, "bad index");
 }
@@ -81,7 +82,11 @@ TEST_F(MarkupTabControllerTest, SettingsWriteTheirPropertyAndNothingElse) {
         {"step", [&] { c.stepCounter(1); }},
         {"bad colour", [&] { c.pickColor(8); }},
         {"NaN", [&] { c.setSlider("stroke", nan); }},
-        {"unknown slider", [&] { c.beginSliderDrag("nope"); c.setSlider("nope", 3); }},
+        {"unknown slider",
+         [&] {
+             c.beginSliderDrag("nope");
+             c.setSlider("nope", 3);
+         }},
     };
     for (const auto& [what, action] : table) {
         vm().resetCallCounts();

@@ -1,5 +1,5 @@
-#include "LensmereApp/Views/Inspector/StudioTabController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Inspector/StudioTabController.h"
 
 #include <QSignalSpy>
 #include <functional>
@@ -119,7 +119,8 @@ TEST_F(StudioTabControllerTest, ADragIsOneStepAResetIsOneStepAndBadValuesWriteNo
     StudioTabController& c = tab();
     vm().resetCallCounts();
     c.beginSliderDrag("padding");
-    for (double v : {0.1, 0.15, 0.2}) c.setSlider("padding", v);
+    for (double v : {0.1, 0.15, 0.2})
+        c.setSlider("padding", v);
     EXPECT_EQ(vm().callCounts().undoPushes, 1);
     EXPECT_EQ(vm().callCounts().previewRefreshes, 3);
 

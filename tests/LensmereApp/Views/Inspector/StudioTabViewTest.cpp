@@ -25,7 +25,8 @@ TEST_F(StudioTabView, TogglesRecordAStepAndTypingRendersEveryKeystrokeWithoutOne
     QQuickItem* field = item("watermarkTextField");
     field->setProperty("text", QString());
     vm().resetCallCounts();
-    for (char key : {'a', 'b', 'c'}) QTest::keyClick(harness->view.get(), key);
+    for (char key : {'a', 'b', 'c'})
+        QTest::keyClick(harness->view.get(), key);
     QCoreApplication::processEvents();
     EXPECT_EQ(vm().adjustments().watermark.text, "abc");
     expectCounts(0, 3, 3, "three keystrokes");

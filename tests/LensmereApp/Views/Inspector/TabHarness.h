@@ -1,14 +1,14 @@
 #pragma once
 // One inspector tab (or section) offscreen over a view model of the fixture: the tab takes the view model and
 // the shell, as the panel hands them over, and nothing else.
-#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
+#include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 struct TabHarness {
@@ -29,14 +29,16 @@ struct TabHarness {
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    QQuickItem* item(const char* name) const { return ViewHarness::find(view->rootObject(), QString::fromLatin1(name)); }
-    QObject* object(const char* name) const { return ViewHarness::findObject(view->rootObject(), QString::fromLatin1(name)); }
+    QQuickItem* item(const char* name) const {
+        return ViewHarness::find(view->rootObject(), QString::fromLatin1(name));
+    }
+    QObject* object(const char* name) const {
+        return ViewHarness::findObject(view->rootObject(), QString::fromLatin1(name));
+    }
     static QPoint centreOf(const QQuickItem* item) { return ViewHarness::centreOf(item); }
     // Lets the layouts settle after a change of the view model.
     void settle() const { QCoreApplication::processEvents(); }
-    void click(const QQuickItem* target) const {
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(target));
-    }
+    void click(const QQuickItem* target) const { QTest::mouseClick(view.get(), Qt::LeftButton, {}, centreOf(target)); }
 
     // A picture of the whole tab for a person to look at, in the test's working folder.
     void grab(const QString& fileName) const {

@@ -4,6 +4,7 @@
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 #include "support/LoopbackHttpStub.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QColor>
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -38,8 +38,9 @@ void serveMapPages(LoopbackHttpStub& stub) {
         const QByteArray path = request.path();
         if (path == "/maps") {
             reply.contentType = "text/html";
-            reply.body = "<!doctype html><html><body style=\"margin:0\"><script src=\"/map.js\"></script>"
-                         "<img src=\"/tile.png\" width=\"256\" height=\"256\"></body></html>";
+            reply.body =
+                "<!doctype html><html><body style=\"margin:0\"><script src=\"/map.js\"></script>"
+                "<img src=\"/tile.png\" width=\"256\" height=\"256\"></body></html>";
         } else if (path == "/map.js") {
             reply.contentType = "text/javascript";
             reply.body = "document.documentElement.setAttribute('data-stub', 'ran');";
@@ -58,7 +59,8 @@ void serveMapPages(LoopbackHttpStub& stub) {
 // The targets (path and query) the stub was asked for, in order.
 QStringList targetsOf(const LoopbackHttpStub& stub) {
     QStringList targets;
-    for (const LoopbackHttpStub::Request& request : stub.requests()) targets << QString::fromLatin1(request.target);
+    for (const LoopbackHttpStub::Request& request : stub.requests())
+        targets << QString::fromLatin1(request.target);
     return targets;
 }
 
@@ -87,12 +89,11 @@ struct LoadedMap {
     LoadedMap(const QString& origin, double latitude, double longitude) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral(
-                              "import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map\n"
-                              "Window { width: 292; height: 175; visible: true\n"
-                              "  LocationMapView { objectName: \"map\"; anchors.fill: parent\n"
-                              "    embedEndpoint: \"%1/maps\"; pageBaseUrl: \"%1/\"\n"
-                              "    latitude: %2; longitude: %3 } }\n")
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map\n"
+                                         "Window { width: 292; height: 175; visible: true\n"
+                                         "  LocationMapView { objectName: \"map\"; anchors.fill: parent\n"
+                                         "    embedEndpoint: \"%1/maps\"; pageBaseUrl: \"%1/\"\n"
+                                         "    latitude: %2; longitude: %3 } }\n")
                               .arg(origin)
                               .arg(latitude, 0, 'g', 17)
                               .arg(longitude, 0, 'g', 17)
@@ -121,7 +122,8 @@ struct LoadedMap {
 
 bool waitFor(const std::function<bool()>& done, QObject* sender, const char* signal) {
     QSignalSpy spy(sender, signal);
-    for (int i = 0; i < 60 && !done(); ++i) spy.wait(1000);
+    for (int i = 0; i < 60 && !done(); ++i)
+        spy.wait(1000);
     return done();
 }
 #endif
@@ -139,8 +141,8 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
     EXPECT_TRUE(map.controller->overlayVisible());
     EXPECT_EQ(map.controller->lastCoordKey(), QStringLiteral("41.00820,28.97840"));
 
-    ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
-                        SIGNAL(overlayVisibleChanged())))
+    ASSERT_TRUE(
+        waitFor([&] { return !map.controller->overlayVisible(); }, map.controller, SIGNAL(overlayVisibleChanged())))
         << "no mapLoaded; the stub saw: " << targetsOf(stub).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(targetsOf(stub).contains(QStringLiteral("/maps?q=41.0082,28.9784&z=15&output=embed")))
         << targetsOf(stub).join(QLatin1Char(' ')).toStdString();
@@ -157,13 +159,14 @@ TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
     map.view->setProperty("latitude", -33.8688);
     QCoreApplication::processEvents();
     EXPECT_TRUE(map.controller->overlayVisible());
-    ASSERT_TRUE(waitFor([&] { return !map.controller->overlayVisible(); }, map.controller,
-                        SIGNAL(overlayVisibleChanged())));
+    ASSERT_TRUE(
+        waitFor([&] { return !map.controller->overlayVisible(); }, map.controller, SIGNAL(overlayVisibleChanged())));
     EXPECT_TRUE(targetsOf(stub).contains(QStringLiteral("/maps?q=-33.8688,28.9784&z=15&output=embed")));
 
     // New windows the page asks for: web addresses go to the browser, nothing else; the view stays on the map.
-    map.runScript(QStringLiteral("window.open('https://example.org/place'); window.open('file:///etc/passwd');"
-                                 "window.open('javascript:void(0)'); 1"));
+    map.runScript(
+        QStringLiteral("window.open('https://example.org/place'); window.open('file:///etc/passwd');"
+                       "window.open('javascript:void(0)'); 1"));
     EXPECT_EQ(map.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/place"))});
     EXPECT_EQ(map.runScript(QStringLiteral("document.querySelector('iframe') !== null")).toBool(), true);
 #endif

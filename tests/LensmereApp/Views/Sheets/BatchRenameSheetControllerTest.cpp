@@ -1,5 +1,5 @@
-#include "LensmereApp/Views/Sheets/BatchRenameSheetController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
+#include "LensmereApp/Views/Sheets/BatchRenameSheetController.h"
 
 #include <QSignalSpy>
 
@@ -16,7 +16,8 @@ protected:
     }
     QStringList openPhotos(int count) {
         QStringList files;
-        for (int i = 0; i < count; ++i) files << writePhoto(QString("p%1.png").arg(i, 3, 10, QChar('0')), 8, 8);
+        for (int i = 0; i < count; ++i)
+            files << writePhoto(QString("p%1.png").arg(i, 3, 10, QChar('0')), 8, 8);
         vm().openURLs({files.first()});
         settle();
         return files;
@@ -53,7 +54,8 @@ TEST_F(BatchRenameSheetControllerTest, EveryRuleEditRefreshesThePreviewAtOnce) {
     EXPECT_EQ(c.caseTransform(), 2);
     EXPECT_EQ(preview.count(), 7) << "one new plan per accepted edit";
 
-    for (int i = 0; i < 3; ++i) c.stepStart(-1);
+    for (int i = 0; i < 3; ++i)
+        c.stepStart(-1);
     EXPECT_EQ(vm().renameRule().startIndex, 0);
     vm().setRenameRule(BatchRenameRule("{index}", 9998, "", "", RenameCaseTransform::keep));
     c.stepStart(1);

@@ -14,7 +14,8 @@ protected:
     void retype(ViewHarness& h, QQuickItem* field, const QString& text) {
         click(h, field);
         QTest::keyClick(h.view.get(), Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : text) QTest::keyClick(h.view.get(), char(c.toLatin1()));
+        for (QChar c : text)
+            QTest::keyClick(h.view.get(), char(c.toLatin1()));
         QCoreApplication::processEvents();
     }
     QString proposed(QQuickItem* content, int row) {
@@ -26,7 +27,8 @@ protected:
 }  // namespace
 
 TEST_F(BatchRenameSheetView, TypingAndTokensRefreshThePreviewAndConflictsShowRed) {
-    for (const char* name : {"a.png", "b.png", "c.png"}) writePhoto(name);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        writePhoto(name);
     open(photo("a.png"));
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 860));
     QQuickItem* content = openSheet(h);
@@ -70,7 +72,8 @@ TEST_F(BatchRenameSheetView, TypingAndTokensRefreshThePreviewAndConflictsShowRed
 }
 
 TEST_F(BatchRenameSheetView, ABatchCanBeUndoneAndTheFooterWaitsWhileItRuns) {
-    for (const char* name : {"a.png", "b.png"}) writePhoto(name);
+    for (const char* name : {"a.png", "b.png"})
+        writePhoto(name);
     open(photo("a.png"));
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 860));
     QQuickItem* content = openSheet(h);
@@ -98,7 +101,8 @@ TEST_F(BatchRenameSheetView, ABatchCanBeUndoneAndTheFooterWaitsWhileItRuns) {
     // A language switch with the sheet open re-labels it in place.
     vm().setLanguage(AppLanguage::tr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(in(content, "renameButton")->property("text").toString(), QString::fromUtf8("Dosyaları Yeniden Adlandır"));
+    EXPECT_EQ(in(content, "renameButton")->property("text").toString(),
+              QString::fromUtf8("Dosyaları Yeniden Adlandır"));
     vm().setLanguage(AppLanguage::en);
 
     click(h, in(content, "renameCloseButton"));

@@ -1,6 +1,5 @@
-#include "LensmereApp/Views/Sheets/CreativeSheetController.h"
 #include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
-
+#include "LensmereApp/Views/Sheets/CreativeSheetController.h"
 
 namespace {
 
@@ -28,18 +27,23 @@ protected:
 
 TEST_F(CreativeSheetControllerTest, SteppersHoldTheirRangesAndEachKindKeepsItsSettings) {
     CreativeSheetController& c = sheet();
-    for (int i = 0; i < 10; ++i) c.stepColumns(1);
+    for (int i = 0; i < 10; ++i)
+        c.stepColumns(1);
     EXPECT_EQ(vm().contactColumns(), 8);
-    for (int i = 0; i < 10; ++i) c.stepColumns(-1);
+    for (int i = 0; i < 10; ++i)
+        c.stepColumns(-1);
     EXPECT_EQ(vm().contactColumns(), 1);
-    for (int i = 0; i < 12; ++i) c.stepRows(1);
+    for (int i = 0; i < 12; ++i)
+        c.stepRows(1);
     EXPECT_EQ(vm().contactRows(), 10);
     EXPECT_EQ(c.rowsText(), "Rows: 10");
     c.stepGap(1);
     EXPECT_EQ(vm().stripSpacing(), 20);
-    for (int i = 0; i < 40; ++i) c.stepGap(1);
+    for (int i = 0; i < 40; ++i)
+        c.stepGap(1);
     EXPECT_EQ(vm().stripSpacing(), 120);
-    for (int i = 0; i < 40; ++i) c.stepGap(-1);
+    for (int i = 0; i < 40; ++i)
+        c.stepGap(-1);
     EXPECT_EQ(vm().stripSpacing(), 0);
 
     c.setHeaderTitle("Trip");

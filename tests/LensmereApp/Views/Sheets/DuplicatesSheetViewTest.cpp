@@ -6,12 +6,14 @@ class DuplicatesSheetView : public SheetViewFixture {
 protected:
     // Folder photos p0 … p<n-1>, in groups of two.
     QStringList openPairs(int groups) {
-        for (int i = 0; i < 2 * groups; ++i) writePhoto(QString("p%1.png").arg(i, 3, 10, QChar('0')), 30, 20);
+        for (int i = 0; i < 2 * groups; ++i)
+            writePhoto(QString("p%1.png").arg(i, 3, 10, QChar('0')), 30, 20);
         open(photo("p000.png"));
         const QStringList folder = vm().folderImages();
         EditorViewModel::SimilarGroupList list;
         for (int g = 0; g < groups; ++g)
-            list << SimilarImageGroup{QUuid::createUuid(), {folder[2 * g], folder[2 * g + 1]}, g % 2 == 0, g % 2 ? 3 : 0};
+            list << SimilarImageGroup{
+                QUuid::createUuid(), {folder[2 * g], folder[2 * g + 1]}, g % 2 == 0, g % 2 ? 3 : 0};
         vm().setDuplicateGroups(list);
         return folder;
     }
@@ -45,8 +47,8 @@ TEST_F(DuplicatesSheetView, CardsListTheGroupsAndTheRowButtonsTrashAndView) {
               QString::fromUtf8("Group #1 · Similar (d ≤ 3)"));
 
     // View opens the file in the single view and closes the sheet.
-    QQuickItem* view = ViewHarness::find(ViewHarness::find(inSheet(sheet, "groupCard-0"), "fileRow-p003.png"),
-                                         "viewButton");
+    QQuickItem* view =
+        ViewHarness::find(ViewHarness::find(inSheet(sheet, "groupCard-0"), "fileRow-p003.png"), "viewButton");
     click(view);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm().showDuplicatesSheet(); }));
     EXPECT_EQ(vm().folderImages().value(vm().currentIndex()), folder[3]);

@@ -1,16 +1,18 @@
 // The three work sheets' controllers over a view model of fakes and scripted panels: what each shows, what each
 // edit writes and calls, and the bad input the sheets must survive.
+#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "LensmereApp/Views/Sheets/BatchExportSheetController.h"
 #include "LensmereApp/Views/Sheets/DuplicatesSheetController.h"
 #include "LensmereApp/Views/Sheets/ExportSheetController.h"
-#include "LensmereApp/ViewModels/Fakes/OutputFixture.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-QString key(const QString& path) { return FolderBrowserService::standardizedPath(path); }
+QString key(const QString& path) {
+    return FolderBrowserService::standardizedPath(path);
+}
 
 class SheetControllers : public OutputFixture {
 protected:
@@ -204,7 +206,8 @@ TEST_F(SheetControllers, BatchShowsTheWholeFolderAndItsButtonsFollowTheRun) {
     EXPECT_FALSE(c->running());
     EXPECT_TRUE(c->closeEnabled());
     EXPECT_EQ(c->outcomeTint(), QStringLiteral("green"));
-    EXPECT_TRUE(c->outcomeText().startsWith(QStringLiteral("✓ Exported 2 / 2 images to Out"))) << c->outcomeText().toStdString();
+    EXPECT_TRUE(c->outcomeText().startsWith(QStringLiteral("✓ Exported 2 / 2 images to Out")))
+        << c->outcomeText().toStdString();
     c->close();
     EXPECT_FALSE(vm().showBatchSheet());
 }
@@ -223,7 +226,8 @@ TEST_F(SheetControllers, BatchIntoItsOwnFolderLosesNoInput) {
 
 TEST_F(SheetControllers, DuplicateCardsFollowTheGroupsAndTheRowsActOnTheirFiles) {
     QStringList files;
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"}) files << writePhoto(name, 30, 20);
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+        files << writePhoto(name, 30, 20);
     open(files.first());
     const QStringList folder = vm().folderImages();
     ASSERT_EQ(folder.size(), 5);
@@ -287,7 +291,8 @@ TEST_F(SheetControllers, DuplicateScanButtonStepperAndLargeFolders) {
 
     // Ten thousand files: counts only, nothing decoded.
     QStringList many;
-    for (int i = 0; i < 10000; ++i) many << photo(QString("n%1.jpg").arg(i));
+    for (int i = 0; i < 10000; ++i)
+        many << photo(QString("n%1.jpg").arg(i));
     vm().setFolderImages(many);
     EXPECT_EQ(c->capsuleText(), QStringLiteral("10000 images"));
     EXPECT_TRUE(c->scanEnabled());

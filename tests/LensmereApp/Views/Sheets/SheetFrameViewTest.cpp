@@ -93,8 +93,14 @@ TEST_F(SheetFrameView, ANumberFieldCommitsTypedNumbersAndRestoresTheStoredOneOth
         std::optional<int> commits;
     };
     const Row rows[] = {
-        {"2,400", 2400}, {"  300 ", 300}, {"-5", 16}, {"90000", 16000},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"12345678901234567890", std::nullopt}, {"12\n34", std::nullopt},
+        {"2,400", 2400},
+        {"  300 ", 300},
+        {"-5", 16},
+        {"90000", 16000},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12345678901234567890", std::nullopt},
+        {"12\n34", std::nullopt},
     };
     for (const Row& row : rows) {
         committed.clear();

@@ -43,12 +43,14 @@ protected:
         click(field);
         QTest::keyClick(harness().view.get(), Qt::Key_A, Qt::ControlModifier);
         // QTest types strings into widgets only; a window takes them a character at a time.
-        for (const QChar c : text) QTest::keyClick(harness().view.get(), c.toLatin1());
+        for (const QChar c : text)
+            QTest::keyClick(harness().view.get(), c.toLatin1());
         key(Qt::Key_Tab);
     }
     static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
-    // The same over a harness the test owns: the sheet of `flag`, open, and its content; the caller has set the flag (as the sheet's command does).
+    // The same over a harness the test owns: the sheet of `flag`, open, and its content; the caller has set the flag
+    // (as the sheet's command does).
     QQuickItem* openedSheet(ViewHarness& own, const char* flag) {
         QCoreApplication::processEvents();
         shownSheet = own.object(flag);

@@ -1,7 +1,7 @@
 #include "LensmereApp/App/FocusedText.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -146,8 +146,9 @@ protected:
 TEST_F(FocusedTextTest, AReadOnlyTextLeavesUndoToTheImageAndCopiesOnlyItsSelection) {
     openTwo();
     ShellController& s = shell();
-    QQuickItem* value = focusText("TextEdit { width: 200; height: 20; readOnly: true; selectByMouse: true; "
-                                  "text: \"NIKON D850\" }");
+    QQuickItem* value = focusText(
+        "TextEdit { width: 200; height: 20; readOnly: true; selectByMouse: true; "
+        "text: \"NIKON D850\" }");
     ASSERT_TRUE(value);
     s.trigger(int(MenuCommand::rotateRight));
     s.trigger(int(MenuCommand::undo));
@@ -224,8 +225,10 @@ TEST_F(ShellControllerTest, MenusShowEveryKeyButLeaveTheArrowsToTheKeyHandling) 
     for (const QVariant& menu : menus)
         for (const QVariant& entry : menu.toMap().value(QStringLiteral("items")).toList()) {
             const QVariantMap item = entry.toMap();
-            if (item.value(QStringLiteral("separator")).toBool()) ++separators;
-            else byCommand.insert(item.value(QStringLiteral("command")).toInt(), item);
+            if (item.value(QStringLiteral("separator")).toBool())
+                ++separators;
+            else
+                byCommand.insert(item.value(QStringLiteral("command")).toInt(), item);
         }
     EXPECT_GT(separators, 5);
     EXPECT_EQ(byCommand[int(MenuCommand::moveToTrash)].value(QStringLiteral("shortcut")).toString(),

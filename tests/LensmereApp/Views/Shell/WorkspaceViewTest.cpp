@@ -1,13 +1,13 @@
-#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "KestKit/UI/KestGroundBackground.h"
 #include "LensmereApp/App/AppEventFilter.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
+#include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <functional>
 #include <vector>
@@ -117,7 +117,8 @@ TEST_F(WorkspaceView, AClosedSheetWritesItsFlagBackAndTheToastLetsClicksThrough)
     QCoreApplication::processEvents();
     const QPoint start = h.centreOf(toast);
     QTest::mousePress(h.view.get(), Qt::LeftButton, Qt::NoModifier, start);
-    for (int step = 1; step <= 5; ++step) QTest::mouseMove(h.view.get(), start + QPoint(0, 8 * step));
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(h.view.get(), start + QPoint(0, 8 * step));
     QTest::mouseRelease(h.view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 40));
     EXPECT_GT(vm().panOffset().height(), 20);
 }
@@ -226,30 +227,40 @@ TEST_F(WorkspaceView, WindowShortcutsLastThroughHundredsOfSheetLanguageAndTabCha
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         switch (step % 6) {
-        case 0: {  // a sheet, closed by Escape every other time
-            const auto& [open, name] = sheets[size_t(step / 6) % sheets.size()];
-            (vm().*open)(true);
-            QObject* sheet = h.object(name);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(wait([&] { return sheet->property("opened").toBool(); }));
-            if (step % 12 == 0 && sheet->property("closePolicy").toInt() != 0) QTest::keyClick(h.view.get(), Qt::Key_Escape);
-            else (vm().*open)(false);
-            ASSERT_TRUE(wait([&] { return !sheet->property("visible").toBool(); }));
-            break;
-        }
-        case 1: h.shell.toolbar()->chooseLanguage(step % languages); break;
-        case 2: vm().setSelectedTab(EditorViewModel::InspectorTab(step % 5)); break;
-        case 3: vm().setMetadataKeywordsInput(QStringLiteral("keyword %1").arg(step)); break;
-        case 4: QTest::keyClick(h.view.get(), step % 4 == 0 ? Qt::Key_Right : Qt::Key_Left); break;
-        case 5: {  // the language menu opened and left with Escape
-            h.click(h.item("languageButton"));
-            QObject* menu = h.object("languageMenu");
-            ASSERT_TRUE(menu);
-            ASSERT_TRUE(wait([&] { return menu->property("opened").toBool(); }));
-            QTest::keyClick(h.view.get(), Qt::Key_Escape);
-            ASSERT_TRUE(wait([&] { return !menu->property("visible").toBool(); }));
-            break;
-        }
+            case 0: {  // a sheet, closed by Escape every other time
+                const auto& [open, name] = sheets[size_t(step / 6) % sheets.size()];
+                (vm().*open)(true);
+                QObject* sheet = h.object(name);
+                ASSERT_TRUE(sheet);
+                ASSERT_TRUE(wait([&] { return sheet->property("opened").toBool(); }));
+                if (step % 12 == 0 && sheet->property("closePolicy").toInt() != 0)
+                    QTest::keyClick(h.view.get(), Qt::Key_Escape);
+                else
+                    (vm().*open)(false);
+                ASSERT_TRUE(wait([&] { return !sheet->property("visible").toBool(); }));
+                break;
+            }
+            case 1:
+                h.shell.toolbar()->chooseLanguage(step % languages);
+                break;
+            case 2:
+                vm().setSelectedTab(EditorViewModel::InspectorTab(step % 5));
+                break;
+            case 3:
+                vm().setMetadataKeywordsInput(QStringLiteral("keyword %1").arg(step));
+                break;
+            case 4:
+                QTest::keyClick(h.view.get(), step % 4 == 0 ? Qt::Key_Right : Qt::Key_Left);
+                break;
+            case 5: {  // the language menu opened and left with Escape
+                h.click(h.item("languageButton"));
+                QObject* menu = h.object("languageMenu");
+                ASSERT_TRUE(menu);
+                ASSERT_TRUE(wait([&] { return menu->property("opened").toBool(); }));
+                QTest::keyClick(h.view.get(), Qt::Key_Escape);
+                ASSERT_TRUE(wait([&] { return !menu->property("visible").toBool(); }));
+                break;
+            }
         }
         settle();
         QCoreApplication::processEvents();

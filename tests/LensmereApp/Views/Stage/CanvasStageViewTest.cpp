@@ -42,7 +42,8 @@ TEST_F(CanvasStageView, DraggingACropHandleEditsTheCropAsOneUndoStep) {
     const QColor dimmed = frame.pixelColor(right);
     const QImage& shown = vm().renderedDisplayImage();
     const QColor original = shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2);
-    EXPECT_LT(dimmed.red() + dimmed.green() + dimmed.blue(), (original.red() + original.green() + original.blue()) * 0.6);
+    EXPECT_LT(dimmed.red() + dimmed.green() + dimmed.blue(),
+              (original.red() + original.green() + original.blue()) * 0.6);
 }
 
 TEST_F(CanvasStageView, PressingTheImageInCompareModeMovesTheSplit) {

@@ -1,5 +1,5 @@
-#include "LensmereApp/Views/Stage/StageController.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Stage/StageController.h"
 
 #include <cmath>
 #include <limits>
@@ -145,7 +145,8 @@ TEST_F(StageControllerTest, LayersAndHintsFollowTheModes) {
     EXPECT_EQ(s.topHint(), 1);  // the crop toolbar wins
     EXPECT_EQ(s.cropDimensionsText(), QStringLiteral("300 × 200 px"));
 
-    const FocusAnalysisResult focus(80, 25, {NormalizedCropRect(0.1, 0.1, 0.2, 0.2), NormalizedCropRect(0.5, 0.5, 0.1, 0.1)});
+    const FocusAnalysisResult focus(80, 25,
+                                    {NormalizedCropRect(0.1, 0.1, 0.2, 0.2), NormalizedCropRect(0.5, 0.5, 0.1, 0.1)});
     vm().setCurrentFocusResult(focus);
     EXPECT_TRUE(s.faceBoxes().isEmpty()) << "the overlay is off";
     vm().setShowFaceFocusOverlay(true);

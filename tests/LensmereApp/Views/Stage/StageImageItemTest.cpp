@@ -66,9 +66,9 @@ TEST(StageImageItemTest, DrawsThePreparedCopyOnlyAtItsExactSize) {
         QSize copySize;
         bool drawsCopy;
     };
-    for (const Step& step : {Step{{100, 100}, {100, 100}, true}, Step{{90, 100}, {100, 100}, false},
-                             Step{{90, 100}, {90, 100}, true}, Step{{90.4, 100}, {90, 100}, true},
-                             Step{{90, 100}, {91, 100}, false}}) {
+    for (const Step& step :
+         {Step{{100, 100}, {100, 100}, true}, Step{{90, 100}, {100, 100}, false}, Step{{90, 100}, {90, 100}, true},
+          Step{{90.4, 100}, {90, 100}, true}, Step{{90, 100}, {91, 100}, false}}) {
         item.setSize(step.itemSize);
         item.setFittedImage(filled(Qt::blue, step.copySize));
         const QImage frame = window.grabWindow();

@@ -1,6 +1,6 @@
-#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereApp/Views/ViewHarness.h"
 
 #include <QCoreApplication>

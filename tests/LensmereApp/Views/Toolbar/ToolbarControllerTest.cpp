@@ -1,8 +1,8 @@
 #include "KestKit/Design/KestSymbols.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
-#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
+#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Toolbar/ToolbarController.h"
 
 #include "KestKit/Localization/KestLanguage.h"
 
@@ -143,8 +143,8 @@ TEST_F(ToolbarControllerTest, ProToolsObeyTheImageCountAndTheSpeedList) {
     EXPECT_EQ(vm().renameResultSummary(), std::nullopt);
     EXPECT_TRUE(vm().showBatchRenameSheet());
 
-    for (double speed : {8.0, 2.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity()})
+    for (double speed :
+         {8.0, 2.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         choose(ProToolsCommand::slideshowSpeed, speed);
     EXPECT_EQ(vm().slideshowIntervalSeconds(), 8.0);  // only the menu's own speed was taken
     bool marked = false;
@@ -192,7 +192,8 @@ TEST_F(ToolbarControllerTest, EverySymbolTheRowAndItsMenusUseHasAGlyph) {
     vm().setIsSlideshowRunning(true);  // pause.fill
     QStringList used{QStringLiteral("globe"), QStringLiteral("wand.and.stars.inverse"), QStringLiteral("play.fill"),
                      QStringLiteral("heart.fill"), QStringLiteral("pin.fill")};
-    for (const QVariant& entry : t.items() + t.proToolsEntries()) used << entry.toMap().value("symbol").toString();
+    for (const QVariant& entry : t.items() + t.proToolsEntries())
+        used << entry.toMap().value("symbol").toString();
     for (const QString& name : used)
         if (!name.isEmpty()) {
             EXPECT_TRUE(kestSymbolCodePoint(name).has_value()) << name.toStdString();
@@ -262,8 +263,10 @@ TEST(ToolbarLanguagePreference, AHandEditedPreferenceGivesASoundMenu) {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const AppLanguage system = AppLanguage::systemResolved();
-    for (const auto& [stored, following] : {std::pair{QStringLiteral("system "), true}, {QString(), true},
-                                            {QStringLiteral(" System\t"), true}, {QStringLiteral("xx-unknown"), false}}) {
+    for (const auto& [stored, following] : {std::pair{QStringLiteral("system "), true},
+                                            {QString(), true},
+                                            {QStringLiteral(" System\t"), true},
+                                            {QStringLiteral("xx-unknown"), false}}) {
         {
             QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrolyn"),
                                QStringLiteral("Lensmere"));
@@ -276,7 +279,8 @@ TEST(ToolbarLanguagePreference, AHandEditedPreferenceGivesASoundMenu) {
         EXPECT_FALSE(toolbar.languageCode().isEmpty());
         int checked = 0;
         const QVariantList entries = toolbar.languageEntries();
-        for (const QVariant& entry : entries) checked += entry.toMap().value("checked").toBool();
+        for (const QVariant& entry : entries)
+            checked += entry.toMap().value("checked").toBool();
         EXPECT_EQ(checked, 1) << stored.toStdString();
         EXPECT_EQ(entries.first().toMap().value("checked").toBool(), following) << stored.toStdString();
     }

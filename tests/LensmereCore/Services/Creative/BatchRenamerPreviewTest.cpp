@@ -1,12 +1,12 @@
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,7 +23,9 @@ struct CountingInspector {
     }
 };
 
-BatchRenameRule rule(const QString& pattern) { return BatchRenameRule(pattern, 1, {}, {}, RenameCaseTransform::keep); }
+BatchRenameRule rule(const QString& pattern) {
+    return BatchRenameRule(pattern, 1, {}, {}, RenameCaseTransform::keep);
+}
 
 }  // namespace
 
@@ -45,8 +47,7 @@ TEST(BatchRenamerPreviewTest, MetadataIsReadOncePerFileVersion) {
     // Later keystrokes over the same files read nothing, and name them as before.
     const QList<BatchRenamePlanItem> again = renamer.preview({a, b}, rule("{camera}-{date}-{index}"));
     EXPECT_EQ(renamer.metadataReads(), 2);
-    EXPECT_EQ(again[0].proposedName.section('-', 0, 0) + ".jpg",
-              first[0].proposedName.section('_', 1));
+    EXPECT_EQ(again[0].proposedName.section('-', 0, 0) + ".jpg", first[0].proposedName.section('_', 1));
     // A pattern without metadata tokens asks for nothing.
     renamer.preview({a, b}, rule("{name}_{index:03}"));
     EXPECT_EQ(renamer.metadataReads(), 2);

@@ -3,16 +3,16 @@
 #include "LensmereCore/Services/Library/NoReplaceMove.h"
 #include "support/TestImages.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,7 +24,9 @@ protected:
         EXPECT_TRUE(TestImages::writeBytes(path, name.toUtf8()));
         return path;
     }
-    QString contentOf(const QString& name) const { return QString::fromUtf8(TestImages::readBytes(dir.filePath(name))); }
+    QString contentOf(const QString& name) const {
+        return QString::fromUtf8(TestImages::readBytes(dir.filePath(name)));
+    }
     QStringList entries() const {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
@@ -51,12 +53,14 @@ protected:
     }
     QStringList proposed(const QList<BatchRenamePlanItem>& items) const {
         QStringList names;
-        for (const BatchRenamePlanItem& item : items) names.append(item.proposedName);
+        for (const BatchRenamePlanItem& item : items)
+            names.append(item.proposedName);
         return names;
     }
     QStringList plan(const QStringList& names, const BatchRenameRule& rule) const {
         QStringList paths;
-        for (const QString& name : names) paths.append(dir.filePath(name));
+        for (const QString& name : names)
+            paths.append(dir.filePath(name));
         return proposed(service.previewRenames(paths, rule));
     }
     static BatchRenameRule rule(const QString& pattern, qint64 start = 1, const QString& find = {},
@@ -68,9 +72,8 @@ protected:
     QTemporaryDir dir;
     // Camera facts by file name; files not listed have none.
     QHash<QString, ExifMetadataReport> reports;
-    CreativeOutputsService service{[this](const QString& path) {
-        return reports.value(QFileInfo(path).fileName(), ExifMetadataReport::empty);
-    }};
+    CreativeOutputsService service{
+        [this](const QString& path) { return reports.value(QFileInfo(path).fileName(), ExifMetadataReport::empty); }};
 };
 
 }  // namespace
@@ -91,7 +94,8 @@ TEST(BatchRenameRule, NegativeStartIsRaisedAndNamesAreSanitised) {
         {"::", "--"},
         {"{braces} stay", "{braces} stay"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CreativeOutputsService::sanitizeFilenameToken(c.in), c.out) << c.in.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(CreativeOutputsService::sanitizeFilenameToken(c.in), c.out) << c.in.toStdString();
 }
 
 TEST_F(BatchRenameTest, TokensAndNumbers) {
@@ -113,10 +117,12 @@ TEST_F(BatchRenameTest, CaseAndSanitising) {
     EXPECT_EQ(plan({"x.jpg"}, rule(" .{name}. ")), QStringList({"x.jpg"}));
     EXPECT_EQ(plan({"photo.jpg"}, rule("...")), QStringList({"photo.jpg"}));
     EXPECT_EQ(plan({"photo.jpg"}, rule("..")), QStringList({"photo.jpg"}));
-    EXPECT_EQ(plan({"photo.jpg"}, rule("{name}", 1, "", "", RenameCaseTransform::uppercase)), QStringList({"PHOTO.jpg"}));
+    EXPECT_EQ(plan({"photo.jpg"}, rule("{name}", 1, "", "", RenameCaseTransform::uppercase)),
+              QStringList({"PHOTO.jpg"}));
     EXPECT_EQ(plan({"Straße.JPG"}, rule("{name}", 1, "", "", RenameCaseTransform::uppercase)),
               QStringList({"STRASSE.JPG"}));
-    EXPECT_EQ(plan({"MiXeD.PNG"}, rule("{name}", 1, "", "", RenameCaseTransform::lowercase)), QStringList({"mixed.PNG"}));
+    EXPECT_EQ(plan({"MiXeD.PNG"}, rule("{name}", 1, "", "", RenameCaseTransform::lowercase)),
+              QStringList({"mixed.PNG"}));
     // A replacement cannot lead out of the folder: "/" is sanitised, in the fallback too.
     const QList<BatchRenamePlanItem> escaped =
         service.previewRenames({dir.filePath("a.jpg")}, rule("{name}", 1, "a", "../../etc/passwd"));
@@ -174,8 +180,8 @@ TEST_F(BatchRenameTest, ValuesAreNeverReadForTokens) {
     };
     for (const auto& c : cases) {
         touch(c.file);
-        EXPECT_EQ(plan({c.file}, c.rule), QStringList({c.expected})) << c.file.toStdString() << " / "
-                                                                      << c.rule.pattern.toStdString();
+        EXPECT_EQ(plan({c.file}, c.rule), QStringList({c.expected}))
+            << c.file.toStdString() << " / " << c.rule.pattern.toStdString();
     }
 }
 
@@ -257,7 +263,8 @@ TEST_F(BatchRenameTest, SwapsAndShiftsWorkAndUndo) {
 TEST_F(BatchRenameTest, AFailedBatchIsRolledBackCompletely) {
     const QString a = touch("a.jpg");
     const QString c = touch("c.jpg");
-    const QList<BatchRenamePlanItem> items = service.previewRenames({a, c}, rule("{name}", 1, "", "", RenameCaseTransform::uppercase));
+    const QList<BatchRenamePlanItem> items =
+        service.previewRenames({a, c}, rule("{name}", 1, "", "", RenameCaseTransform::uppercase));
     // Another program takes the second destination between planning and performing.
     touch("C.jpg.tmp");
     QFile::rename(dir.filePath("C.jpg.tmp"), dir.filePath("C.jpg"));
@@ -275,7 +282,8 @@ TEST_F(BatchRenameTest, AFailedBatchIsRolledBackCompletely) {
     EXPECT_EQ(contentOf("c.jpg"), "c.jpg");
 
     // A source that vanished: the first phase fails and the batch is taken back.
-    const QList<BatchRenamePlanItem> vanishing = service.previewRenames({a, dir.filePath("gone.jpg")}, rule("x_{name}"));
+    const QList<BatchRenamePlanItem> vanishing =
+        service.previewRenames({a, dir.filePath("gone.jpg")}, rule("x_{name}"));
     EXPECT_THROW(service.executeRenames(vanishing), FileMoveError);
     EXPECT_EQ(entries(), QStringList({"C.jpg", "a.jpg", "c.jpg"}));
 }
@@ -344,7 +352,8 @@ TEST_F(BatchRenameTest, AKilledBatchIsFinishedOrUndoneByTheNextStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "stop at " << c.stopAt << (c.recoverByNextBatch ? ", next batch" : ""));
-        for (const QString& name : entries()) QFile::remove(dir.filePath(name));
+        for (const QString& name : entries())
+            QFile::remove(dir.filePath(name));
         const BatchRenamer killed(noMetadata(), [&](int placed) { return placed == c.stopAt; });
         EXPECT_EQ(killed.execute(shiftPlan(killed)).renamedCount, 0);
         ASSERT_TRUE(entries().join(',').contains(kRenameTemporaryPrefix)) << "the kill left nothing hidden";
@@ -391,7 +400,8 @@ TEST_F(BatchRenameTest, AJournalThatIsNotOursMovesNothing) {
     };
     int index = 0;
     for (const QByteArray& journal : journals)
-        TestImages::writeBytes(dir.filePath(QStringLiteral("%1%2.json").arg(kRenameJournalPrefix).arg(index++)), journal + '\n');
+        TestImages::writeBytes(dir.filePath(QStringLiteral("%1%2.json").arg(kRenameJournalPrefix).arg(index++)),
+                               journal + '\n');
     const QStringList before = layout();
     EXPECT_EQ(BatchRenamer::recover(dir.path()), 0);
     EXPECT_EQ(layout(), before);

@@ -2,11 +2,11 @@
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -105,7 +105,8 @@ TEST_F(CreativeOutputsServiceTest, TwentyOneImagesMakeTwoPagesWithTheLastAtTheTo
             // The header line was drawn somewhere in its band.
             bool inked = false;
             for (int x = 16; x < 300 && !inked; ++x)
-                for (int y = 20; y < 88 && !inked; ++y) inked = !close(page, x, y, kLightPage, 30);
+                for (int y = 20; y < 88 && !inked; ++y)
+                    inked = !close(page, x, y, kLightPage, 30);
             EXPECT_TRUE(inked);
         },
         [&](int done, int total) { progress.emplace_back(done, total); });
@@ -143,7 +144,8 @@ TEST_F(CreativeOutputsServiceTest, DarkSheetsWithCaptionsAndErrors) {
     // 46-pixel caption band is its bottom part, rows 174 to 220 from the top.
     bool bright = false;
     for (int x = 20; x < 140 && !bright; ++x)
-        for (int y = 174; y < 220 && !bright; ++y) bright = qGray(pages[0].pixel(x, y)) > 150;
+        for (int y = 174; y < 220 && !bright; ++y)
+            bright = qGray(pages[0].pixel(x, y)) > 150;
     EXPECT_TRUE(bright);
 
     try {
@@ -209,8 +211,9 @@ TEST_F(CreativeOutputsServiceTest, HorizontalStripsScaleToTheUniformHeight) {
     const QString b = writeImage("b.png", TestImages::makeSolid(400, 800, Qt::green));
     const QString c = writeImage("c.png", TestImages::makeSolid(600, 1200, Qt::blue));
     std::vector<int> progress;
-    const QImage strip = service.stitchImages({a, b, c}, ImageStripOptions(StripDirection::horizontal, 10, 20, 600, true),
-                                              [&](int done, int) { progress.push_back(done); });
+    const QImage strip =
+        service.stitchImages({a, b, c}, ImageStripOptions(StripDirection::horizontal, 10, 20, 600, true),
+                             [&](int done, int) { progress.push_back(done); });
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(strip.size(), QSize(3 * 300 + 2 * 10 + 2 * 20, 600 + 2 * 20));
     EXPECT_TRUE(close(strip, 20 + 150, 320, Qt::red));
@@ -230,7 +233,8 @@ TEST_F(CreativeOutputsServiceTest, StripsCentreAcrossAndSkipUnreadableFiles) {
     const QString small = writeImage("small.png", TestImages::makeSolid(30, 51, Qt::blue));
     const QString missing = dir.filePath("missing.png");
     // Horizontal: the small image sits at y = (100 − 51) / 2 = 24 from the bottom, so its top is 25.
-    const QImage across = service.stitchImages({tall, missing, small}, ImageStripOptions(StripDirection::horizontal, 5, 0));
+    const QImage across =
+        service.stitchImages({tall, missing, small}, ImageStripOptions(StripDirection::horizontal, 5, 0));
     ASSERT_EQ(across.size(), QSize(75, 100));
     EXPECT_TRUE(close(across, 50, 25, Qt::blue));
     EXPECT_TRUE(close(across, 50, 24, Qt::white));
@@ -294,8 +298,12 @@ TEST_F(CreativeOutputsServiceTest, CancelledOutputsThrowTheCancelledErrorAndHand
     };
     int pages = 0;
     const KestCancelToken sheets = token;
-    expectCancelled([&] { service.buildContactSheetPages(shots, smallSheet("S"), [&](const QImage&, int, int) { ++pages; }, cancelAtTwo, sheets); },
-                    "sheets");
+    expectCancelled(
+        [&] {
+            service.buildContactSheetPages(
+                shots, smallSheet("S"), [&](const QImage&, int, int) { ++pages; }, cancelAtTwo, sheets);
+        },
+        "sheets");
     EXPECT_EQ(pages, 0);
     const KestCancelToken albums = KestCancelToken::make();
     const auto cancelAlbum = [&](int done, int) {
@@ -308,6 +316,9 @@ TEST_F(CreativeOutputsServiceTest, CancelledOutputsThrowTheCancelledErrorAndHand
         progressed = done;
         if (done == 2) strips.cancel();
     };
-    expectCancelled([&] { service.stitchImages(shots, ImageStripOptions(StripDirection::vertical, 0, 0, 64), cancelStrip, strips); },
-                    "strip");
+    expectCancelled(
+        [&] {
+            service.stitchImages(shots, ImageStripOptions(StripDirection::vertical, 0, 0, 64), cancelStrip, strips);
+        },
+        "strip");
 }

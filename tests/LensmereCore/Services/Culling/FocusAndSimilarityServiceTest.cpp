@@ -2,14 +2,14 @@
 #include "LensmereCore/Services/Culling/HaarFaceRectangleDetector.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -92,11 +92,13 @@ TEST(FocusAndSimilarityService, FacesAreListedAllButScoredFirstFive) {
     QImage image = checkerboard(1000, 100, 120, 135);
     {
         QImage flat = TestImages::makeSolid(500, 100, QColor(90, 90, 90));
-        for (int y = 0; y < 100; ++y) std::memcpy(image.scanLine(y), flat.constScanLine(y), 500 * 4);
+        for (int y = 0; y < 100; ++y)
+            std::memcpy(image.scanLine(y), flat.constScanLine(y), 500 * 4);
     }
     // Six faces in the flat half, the seventh on the sharp half: it is listed but not scored.
     QList<QRectF> faces;
-    for (int i = 0; i < 6; ++i) faces.append(QRectF(0.05 * i, 0.1, 0.04, 0.5));
+    for (int i = 0; i < 6; ++i)
+        faces.append(QRectF(0.05 * i, 0.1, 0.04, 0.5));
     faces.append(QRectF(0.7, 0.1, 0.2, 0.8));
     const FocusAnalysisResult result = withFaces(faces).analyzeFocus(image, true);
     EXPECT_EQ(result.faceBoxes.size(), 7);
@@ -162,14 +164,16 @@ TEST(FocusAndSimilarityService, DifferenceHashBitOrder) {
     // Brighter on the left everywhere: every bit set.
     QImage falling(90, 80, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 90; ++x) falling.setPixelColor(x, y, QColor(255 - x * 2, 255 - x * 2, 255 - x * 2));
+        for (int x = 0; x < 90; ++x)
+            falling.setPixelColor(x, y, QColor(255 - x * 2, 255 - x * 2, 255 - x * 2));
     EXPECT_EQ(service.computeDHash(falling), ~std::uint64_t(0));
     EXPECT_EQ(service.computeDHash(falling.mirrored(true, false)), 0u);
     EXPECT_EQ(service.computeDHash(TestImages::makeSolid(50, 50, Qt::red)), 0u);
     // Only the top tenth falls: row 0 gives the eight least significant bits.
     QImage top = TestImages::makeSolid(90, 80, QColor(100, 100, 100));
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 90; ++x) top.setPixelColor(x, y, QColor(255 - x * 2, 255 - x * 2, 255 - x * 2));
+        for (int x = 0; x < 90; ++x)
+            top.setPixelColor(x, y, QColor(255 - x * 2, 255 - x * 2, 255 - x * 2));
     EXPECT_EQ(service.computeDHash(top), 0xFFu);
     EXPECT_EQ(service.computeDHash(QImage()), 0u);
 
@@ -188,8 +192,8 @@ TEST(FocusAndSimilarityService, GroupingComparesWithTheSeedOnly) {
     EXPECT_FALSE(groups[0].isExactDuplicate);
 
     // An exact pair sorts before a larger similar group; groups of one are dropped.
-    const QList<H> mixed = {{"s1", 0xF0}, {"lonely", ~std::uint64_t(0)}, {"s2", 0xF1}, {"e1", 0xAA00},
-                            {"s3", 0xF3}, {"e2", 0xAA00}};
+    const QList<H> mixed = {{"s1", 0xF0},  {"lonely", ~std::uint64_t(0)}, {"s2", 0xF1}, {"e1", 0xAA00}, {"s3", 0xF3},
+                            {"e2", 0xAA00}};
     groups = FocusAndSimilarityService::groupHashes(mixed, 6);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].urls, QStringList({"e1", "e2"}));
@@ -230,8 +234,8 @@ TEST(FocusAndSimilarityService, FindsGroupsInFilesAndReportsEveryFileInOrder) {
     std::vector<std::pair<int, int>> progress;
     const QThread* caller = QThread::currentThread();
     bool onCaller = true;
-    const QList<SimilarImageGroup> groups = FocusAndSimilarityService(nullptr).findSimilarGroups(
-        urls, 6, [&](int done, int total) {
+    const QList<SimilarImageGroup> groups =
+        FocusAndSimilarityService(nullptr).findSimilarGroups(urls, 6, [&](int done, int total) {
             progress.emplace_back(done, total);
             onCaller = onCaller && QThread::currentThread() == caller;
         });
@@ -241,11 +245,12 @@ TEST(FocusAndSimilarityService, FindsGroupsInFilesAndReportsEveryFileInOrder) {
     EXPECT_TRUE(onCaller);
 
     ASSERT_EQ(groups.size(), 2);
-    for (const SimilarImageGroup& group : groups) EXPECT_LE(group.maxHammingDistance, 6);
+    for (const SimilarImageGroup& group : groups)
+        EXPECT_LE(group.maxHammingDistance, 6);
     QSet<QString> first(groups[0].urls.cbegin(), groups[0].urls.cend());
     const QSet<QString> second(groups[1].urls.cbegin(), groups[1].urls.cend());
-    EXPECT_EQ(first.unite(second),
-              QSet<QString>({dir.filePath("a.jpg"), dir.filePath("b.jpg"), dir.filePath("c.jpg"), dir.filePath("d.png")}));
+    EXPECT_EQ(first.unite(second), QSet<QString>({dir.filePath("a.jpg"), dir.filePath("b.jpg"), dir.filePath("c.jpg"),
+                                                  dir.filePath("d.png")}));
     EXPECT_TRUE(FocusAndSimilarityService(nullptr).findSimilarGroups({}, 6).isEmpty());
 }
 

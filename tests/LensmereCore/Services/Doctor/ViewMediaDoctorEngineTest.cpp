@@ -1,17 +1,20 @@
 #include "LensmereCore/Services/Doctor/ViewMediaDoctorEngine.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-ViewDoctorCheck check(ViewDoctorSeverity severity) { return {"x", severity, "s", "m", "r", "t"}; }
+ViewDoctorCheck check(ViewDoctorSeverity severity) {
+    return {"x", severity, "s", "m", "r", "t"};
+}
 
 QByteArray bytes(std::initializer_list<int> values, const char* tail = "") {
     QByteArray result;
-    for (const int v : values) result.append(char(v));
+    for (const int v : values)
+        result.append(char(v));
     return result + QByteArray(tail);
 }
 
@@ -37,12 +40,21 @@ TEST(ViewMediaDoctorEngine, ScoresAndStatusFollowTheSeverities) {
         const char* summary;
     };
     for (const Case& c : std::vector<Case>{
-             {{check(S::pass), check(S::pass), check(S::pass)}, 100, "healthy", true,
+             {{check(S::pass), check(S::pass), check(S::pass)},
+              100,
+              "healthy",
+              true,
               "Lensmere Doctor: HEALTHY (100/100, 3 checks)"},
-             {{check(S::warning), check(S::pass), check(S::pass), check(S::critical)}, 60, "critical", false,
+             {{check(S::warning), check(S::pass), check(S::pass), check(S::critical)},
+              60,
+              "critical",
+              false,
               "Lensmere Doctor: CRITICAL (60/100, 4 checks)"},
-             {{check(S::warning), check(S::warning), check(S::critical), check(S::critical), check(S::critical)}, 0,
-              "critical", false, "Lensmere Doctor: CRITICAL (0/100, 5 checks)"},
+             {{check(S::warning), check(S::warning), check(S::critical), check(S::critical), check(S::critical)},
+              0,
+              "critical",
+              false,
+              "Lensmere Doctor: CRITICAL (0/100, 5 checks)"},
              {{check(S::warning)}, 90, "warning", true, "Lensmere Doctor: WARNING (90/100, 1 checks)"},
              {{}, 100, "healthy", true, "Lensmere Doctor: HEALTHY (100/100, 0 checks)"},
          }) {
@@ -71,11 +83,26 @@ TEST(ViewMediaDoctorEngine, DetectsFormatsFromLeadingBytes) {
              {QByteArray("II*\0", 4), "TIFF"},
              {QByteArray("MM\0*", 4), "TIFF"},
              {QByteArray("II+\0", 4), "TIFF"},
-             {QByteArray("\0\0\0\x18" "ftypheic", 12), "HEIC"},
-             {QByteArray("\0\0\0\x18" "ftypmif1", 12), "HEIC"},
-             {QByteArray("\0\0\0\x18" "ftypavif", 12), "AVIF"},
-             {QByteArray("\0\0\0\x18" "ftypcrx ", 12), std::nullopt},  // Canon CR3
-             {QByteArray("\0\0\0\x18" "ftyp\xe9ic1", 12), std::nullopt},
+             {QByteArray("\0\0\0\x18"
+                         "ftypheic",
+                         12),
+              "HEIC"},
+             {QByteArray("\0\0\0\x18"
+                         "ftypmif1",
+                         12),
+              "HEIC"},
+             {QByteArray("\0\0\0\x18"
+                         "ftypavif",
+                         12),
+              "AVIF"},
+             {QByteArray("\0\0\0\x18"
+                         "ftypcrx ",
+                         12),
+              std::nullopt},  // Canon CR3
+             {QByteArray("\0\0\0\x18"
+                         "ftyp\xe9ic1",
+                         12),
+              std::nullopt},
              {QByteArray("%PDF"), "PDF"},
              {QByteArray("%P"), std::nullopt},
              {QByteArray("hello, world"), std::nullopt},
@@ -115,8 +142,7 @@ TEST(ViewMediaDoctorEngine, ExaminesTheTargetFile) {
     EXPECT_EQ(clean.severity, ViewDoctorSeverity::pass);
     EXPECT_EQ(clean.summary, QStringLiteral("Target image decoded cleanly"));
     EXPECT_EQ(clean.measured, QStringLiteral("40x30 · 1 frame(s) · PNG · profile=Untagged"));
-    EXPECT_EQ(clean.technicalDetail,
-              QStringLiteral("path=%1 bytes=%2 frames=1").arg(png).arg(QFileInfo(png).size()));
+    EXPECT_EQ(clean.technicalDetail, QStringLiteral("path=%1 bytes=%2 frames=1").arg(png).arg(QFileInfo(png).size()));
 
     const ViewDoctorCheck wrong = engine.checkTargetImage(misnamed);
     EXPECT_EQ(wrong.severity, ViewDoctorSeverity::warning);
@@ -144,7 +170,8 @@ TEST(ViewMediaDoctorEngine, ExaminesTheTargetFile) {
     EXPECT_EQ(missing.technicalDetail, QStringLiteral("missingPath=") + dir.filePath("gone.png"));
 
     EXPECT_EQ(engine.checkTargetImage(dir.path()).severity, ViewDoctorSeverity::critical);
-    for (const ViewDoctorCheck& c : {clean, wrong, notImage, zero, missing}) expectLinuxWords(c);
+    for (const ViewDoctorCheck& c : {clean, wrong, notImage, zero, missing})
+        expectLinuxWords(c);
     EXPECT_EQ(ViewMediaDoctorEngine::readLeadingBytes(png, 4), QByteArray("\x89PNG"));
     EXPECT_TRUE(ViewMediaDoctorEngine::readLeadingBytes(dir.filePath("gone.png"), 16).isEmpty());
 }
@@ -169,7 +196,8 @@ TEST(ViewMediaDoctorEngine, DeviceDecoderAndDisplayChecksNameWhatRunsHere) {
     decoders.present.insert("WebP");
     const ViewDoctorCheck all = ViewMediaDoctorEngine::decoderCheck(decoders);
     EXPECT_EQ(all.severity, ViewDoctorSeverity::pass);
-    EXPECT_EQ(all.measured, QStringLiteral("22 decoders available (JPEG, PNG, HEIC, WebP, TIFF, DNG/RAW, PDF (libvips))"));
+    EXPECT_EQ(all.measured,
+              QStringLiteral("22 decoders available (JPEG, PNG, HEIC, WebP, TIFF, DNG/RAW, PDF (libvips))"));
 
     // The tests run on the offscreen platform: a headless session.
     const ViewDoctorCheck display = ViewMediaDoctorEngine().checkDisplayColorSpace();
@@ -183,7 +211,8 @@ TEST(ViewMediaDoctorEngine, DeviceDecoderAndDisplayChecksNameWhatRunsHere) {
     const ViewMediaDoctorEngine::DecoderInventory here = ViewMediaDoctorEngine::probeDecoders();
     EXPECT_GT(here.total, 6);
     EXPECT_EQ(here.present.size(), 6);
-    for (const ViewDoctorCheck& c : {gpu, noGpu, noWebP, all, display, screens}) expectLinuxWords(c);
+    for (const ViewDoctorCheck& c : {gpu, noGpu, noWebP, all, display, screens})
+        expectLinuxWords(c);
 }
 
 TEST(ViewMediaDoctorEngine, PreflightRunsItsChecksInOrder) {

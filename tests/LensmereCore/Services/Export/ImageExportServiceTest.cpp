@@ -9,15 +9,15 @@
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QColorSpace>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,13 +71,13 @@ TEST(ImageExportServiceBudget, BisectionPassesAndResults) {
     struct Row {
         double quality;
         qint64 budget;
-        std::vector<double> passes;   // the qualities asked for, in order
+        std::vector<double> passes;  // the qualities asked for, in order
         qint64 resultSize;
         bool met;
     };
     // A pass at quality q is q × 1000 bytes.
     const std::vector<Row> rows{
-        {0.5, 600, {0.5}, 500, true},                                        // the first pass fits
+        {0.5, 600, {0.5}, 500, true},  // the first pass fits
         {0.9, 10, {0.9, 0.49, 0.285, 0.1825, 0.13125, 0.105625, 0.0928125, 0.08640625}, 86, false},
         {1.5, 800, {1.5, 0.79, 1.145, 0.9675, 0.87875, 0.834375, 0.8121875, 0.80109375}, 790, true},
         {0.05, 70, {0.05, 0.1, 0.09, 0.085, 0.0825, 0.08125, 0.080625, 0.0803125}, 80, false},  // high = 0.12
@@ -92,7 +92,8 @@ TEST(ImageExportServiceBudget, BisectionPassesAndResults) {
                 return QByteArray(int(std::lround(std::clamp(quality, 0.08, 1.0) * 1000)), 'x');
             });
         ASSERT_EQ(asked.size(), row.passes.size());
-        for (size_t i = 0; i < asked.size(); ++i) EXPECT_NEAR(asked[i], row.passes[i], 1e-9) << i;
+        for (size_t i = 0; i < asked.size(); ++i)
+            EXPECT_NEAR(asked[i], row.passes[i], 1e-9) << i;
         EXPECT_EQ(result.passCount, int(row.passes.size()));
         EXPECT_EQ(result.bytes.size(), row.resultSize);
         EXPECT_EQ(result.budgetMet(), row.met);
@@ -139,8 +140,8 @@ TEST(ImageExportServiceBudget, WhenTheBudgetApplies) {
 
 TEST(ImageExportServiceBudget, QualityIsLimitedWhereItIsWritten) {
     const QImage image = noisyImage(32, 32);
-    for (const auto& [asked, written] : std::vector<std::pair<double, double>>{
-             {1.5, 1.0}, {0.05, 0.08}, {0.5, 0.5}, {std::nan(""), 0.08}}) {
+    for (const auto& [asked, written] :
+         std::vector<std::pair<double, double>>{{1.5, 1.0}, {0.05, 0.08}, {0.5, 0.5}, {std::nan(""), 0.08}}) {
         SCOPED_TRACE(asked);
         EXPECT_EQ(ImageExportService().encode(image, options(ImageExportFormat::jpeg, asked)).quality, written);
     }
@@ -191,7 +192,8 @@ TEST(ImageExportServiceEncode, EveryFormatOfThisMachine) {
         EXPECT_EQ(TestMetadata::read(path, "Exif.Photo.PixelYDimension"), QString("64"));
         EXPECT_FALSE(keys.contains("Exif.Photo.MakerNote"));
         EXPECT_FALSE(keys.contains("Xmp.xmp.CreatorTool"));
-        for (const QString& key : keys) EXPECT_FALSE(key.startsWith("Exif.Thumbnail.")) << key.toStdString();
+        for (const QString& key : keys)
+            EXPECT_FALSE(key.startsWith("Exif.Thumbnail.")) << key.toStdString();
     }
 }
 
@@ -214,7 +216,8 @@ TEST(ImageExportServiceEncode, MetadataGroupsAndStripping) {
     // Only Exif and GPS groups in the source: exactly those travel.
     ImageRawProperties exifAndGps;
     for (const Exiv2::ExifData& group : {source->exifGroup(), source->gpsGroup()})
-        for (const Exiv2::Exifdatum& datum : group) exifAndGps.exifData.add(datum);
+        for (const Exiv2::Exifdatum& datum : group)
+            exifAndGps.exifData.add(datum);
     const QString partialPath = dir.filePath("partial.jpg");
     ImageExportService().exportImage(image, options(ImageExportFormat::jpeg), partialPath, exifAndGps);
     const ExifMetadataReport partial = ImageMetadataService().inspect(partialPath);
@@ -227,8 +230,8 @@ TEST(ImageExportServiceEncode, MetadataGroupsAndStripping) {
 TEST(ImageExportServiceEncode, AResolutionIsStatedOnlyWhenAskedWithinItsRange) {
     QTemporaryDir dir;
     const QImage image = TestImages::makeGradient(16, 16);
-    for (ImageExportFormat format : {ImageExportFormat::jpeg, ImageExportFormat::png, ImageExportFormat::tiff,
-                                     ImageExportFormat::webp}) {
+    for (ImageExportFormat format :
+         {ImageExportFormat::jpeg, ImageExportFormat::png, ImageExportFormat::tiff, ImageExportFormat::webp}) {
         // TIFF must state one: 72 dpi when none was asked.
         const std::optional<double> unstated =
             format == ImageExportFormat::tiff ? std::optional<double>(72.0) : std::nullopt;
@@ -331,8 +334,8 @@ TEST(ImageExportServiceEncode, ResizeAndPdf) {
     EXPECT_EQ(encoding.passCount, 1);
     EXPECT_FALSE(encoding.budgetBytes.has_value());
     EXPECT_TRUE(encoding.bytes.startsWith("%PDF"));
-    const QRegularExpressionMatch box =
-        QRegularExpression(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])").match(QString::fromLatin1(encoding.bytes));
+    const QRegularExpressionMatch box = QRegularExpression(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])")
+                                            .match(QString::fromLatin1(encoding.bytes));
     ASSERT_TRUE(box.hasMatch());
     EXPECT_DOUBLE_EQ(box.captured(1).toDouble(), 40.0);
     EXPECT_DOUBLE_EQ(box.captured(2).toDouble(), 20.0);
@@ -388,7 +391,8 @@ TEST(ImageExportServiceWrite, FailuresLeaveTheDestinationAsItWas) {
     EXPECT_EQ(ImageExportService().estimateEncodedByteSize(QImage(), options(ImageExportFormat::jpeg)), std::nullopt);
 
     // Replacing works, and the estimate is the size written.
-    const ImageExportResult result = ImageExportService().exportImage(image, options(ImageExportFormat::jpeg), existing);
+    const ImageExportResult result =
+        ImageExportService().exportImage(image, options(ImageExportFormat::jpeg), existing);
     EXPECT_EQ(QFileInfo(existing).size(), result.byteCount);
     EXPECT_EQ(ImageExportService().estimateEncodedByteSize(image, options(ImageExportFormat::jpeg)), result.byteCount);
 }

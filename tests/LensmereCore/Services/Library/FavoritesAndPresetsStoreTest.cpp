@@ -1,5 +1,6 @@
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -9,7 +10,6 @@
 #include <QtConcurrent>
 #include <clocale>
 #include <numeric>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,7 +48,8 @@ struct Reports {
     QStringList setAside;
     explicit Reports(FavoritesAndPresetsStore& store) {
         QObject::connect(&store, &FavoritesAndPresetsStore::saveFailed, [this](const QString& d) { failures << d; });
-        QObject::connect(&store, &FavoritesAndPresetsStore::unreadableFileSetAside, [this](const QString& p) { setAside << p; });
+        QObject::connect(&store, &FavoritesAndPresetsStore::unreadableFileSetAside,
+                         [this](const QString& p) { setAside << p; });
     }
 };
 
@@ -138,7 +139,8 @@ TEST(FavoritesAndPresetsStore, PresetsAreNewestFirstWithoutGeometryAndAtMost24) 
     EXPECT_EQ(first.adjustments.customLUTPath, QStringLiteral("/luts/film.cube"));
     EXPECT_EQ(store.customPresets(), QList<CustomEditPreset>{first});
 
-    for (int i = 2; i <= 25; ++i) store.savePreset(QStringLiteral("  Look %1 ").arg(i), EditAdjustments());
+    for (int i = 2; i <= 25; ++i)
+        store.savePreset(QStringLiteral("  Look %1 ").arg(i), EditAdjustments());
     const QList<CustomEditPreset> presets = store.customPresets();
     ASSERT_EQ(presets.size(), 24);
     EXPECT_EQ(presets.front().name, QStringLiteral("Look 25"));
@@ -167,12 +169,14 @@ TEST(FavoritesAndPresetsStore, WritesTheWholeLibraryPrettyAndSorted) {
     store.setColorLabel(PhotoColorLabel::green, photo);
     const CustomEditPreset preset = store.savePreset(QStringLiteral("Warm"), EditAdjustments());
     const QByteArray text = readFile(library.file);
-    EXPECT_TRUE(text.startsWith("{\n  \"colorLabels\" : {\n    \"\\/photos\\/a.jpg\" : \"green\"\n  },\n  \"customPresets\" : [\n    {\n"
-                                "      \"adjustments\" : {"));
+    EXPECT_TRUE(text.startsWith(
+        "{\n  \"colorLabels\" : {\n    \"\\/photos\\/a.jpg\" : \"green\"\n  },\n  \"customPresets\" : [\n    {\n"
+        "      \"adjustments\" : {"));
     EXPECT_TRUE(text.contains("      \"id\" : \"" + preset.id.toString(QUuid::WithoutBraces).toUpper().toLatin1() +
                               "\",\n      \"name\" : \"Warm\"\n    }\n  ],\n"));
-    EXPECT_TRUE(text.endsWith("  \"favoritePaths\" : [\n    \"\\/photos\\/a.jpg\"\n  ],\n"
-                              "  \"ratings\" : {\n    \"\\/photos\\/a.jpg\" : 4\n  }\n}"));
+    EXPECT_TRUE(
+        text.endsWith("  \"favoritePaths\" : [\n    \"\\/photos\\/a.jpg\"\n  ],\n"
+                      "  \"ratings\" : {\n    \"\\/photos\\/a.jpg\" : 4\n  }\n}"));
 
     FavoritesAndPresetsStore reopened(library.folder);
     EXPECT_EQ(reopened.allFavoritePaths(), QSet<QString>{photo});
@@ -198,13 +202,13 @@ TEST(FavoritesAndPresetsStore, ReadsHandWrittenFilesAsTheyStand) {
 TEST(FavoritesAndPresetsStore, SetsAnUndecodableFileAsideBeforeTheFirstSave) {
     const QList<QByteArray> undecodable{
         R"J({"ratings":{"/p/a.jpg":4},"favoritePaths":["/p/a.jpg"]})J",  // valid, then truncated below
-        R"J({"colorLabels":{"/p/a.jpg":"magenta"}})J",                    // a label outside the seven
-        R"J({"colorLabels":{"/p/a.jpg":"Red"}})J",                        // raw values are case-sensitive
-        R"J({"ratings":{"/p/a.jpg":"4"}})J",                              // wrong type
-        R"J({"ratings":{"/p/a.jpg":4.5}})J",                              // not an integer
-        R"J({"favoritePaths":"/p/a.jpg"})J",                              // wrong shape
+        R"J({"colorLabels":{"/p/a.jpg":"magenta"}})J",                   // a label outside the seven
+        R"J({"colorLabels":{"/p/a.jpg":"Red"}})J",                       // raw values are case-sensitive
+        R"J({"ratings":{"/p/a.jpg":"4"}})J",                             // wrong type
+        R"J({"ratings":{"/p/a.jpg":4.5}})J",                             // not an integer
+        R"J({"favoritePaths":"/p/a.jpg"})J",                             // wrong shape
         R"J({"customPresets":[{"id":"not-a-uuid","name":"x","adjustments":{}}]})J",
-        R"J({"customPresets":[{"name":"x","adjustments":{}}]})J",        // no id
+        R"J({"customPresets":[{"name":"x","adjustments":{}}]})J",  // no id
         R"J({"customPresets":[{"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","name":"x","adjustments":{"filterPreset":"sepia"}}]})J",
         R"J([1,2,3])J",
         QByteArray(),
@@ -228,8 +232,10 @@ TEST(FavoritesAndPresetsStore, SetsAnUndecodableFileAsideBeforeTheFirstSave) {
         ASSERT_EQ(reports.setAside.size(), 1);  // reported once
         EXPECT_TRUE(reports.failures.isEmpty());
         EXPECT_EQ(store.setAsideFile(), reports.setAside.front());
-        EXPECT_TRUE(QFileInfo(reports.setAside.front()).fileName().contains(
-            QRegularExpression(QStringLiteral("^library_state\\.json\\.corrupt-\\d{8}-\\d{6}$"))));
+        EXPECT_TRUE(
+            QFileInfo(reports.setAside.front())
+                .fileName()
+                .contains(QRegularExpression(QStringLiteral("^library_state\\.json\\.corrupt-\\d{8}-\\d{6}$"))));
         EXPECT_EQ(readFile(reports.setAside.front()), original);  // nothing lost
         FavoritesAndPresetsStore reopened(library.folder);
         EXPECT_EQ(reopened.rating(QStringLiteral("/p/new.jpg")), 5);
@@ -245,7 +251,8 @@ TEST(FavoritesAndPresetsStore, NeverOverwritesAnEarlierSetAsideFile) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QStringList earlier;
     for (int s = 0; s < 4; ++s) {
-        earlier << library.file + QStringLiteral(".corrupt-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        earlier << library.file + QStringLiteral(".corrupt-") +
+                       now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"));
         writeFile(earlier.back(), "earlier " + QByteArray::number(s));
     }
     writeFile(library.file, "{ broken");
@@ -254,7 +261,8 @@ TEST(FavoritesAndPresetsStore, NeverOverwritesAnEarlierSetAsideFile) {
     ASSERT_TRUE(store.setAsideFile());
     EXPECT_FALSE(earlier.contains(*store.setAsideFile()));
     EXPECT_EQ(readFile(*store.setAsideFile()), QByteArray("{ broken"));
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(readFile(earlier[s]), "earlier " + QByteArray::number(s));
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(readFile(earlier[s]), "earlier " + QByteArray::number(s));
 }
 
 TEST(FavoritesAndPresetsStore, ReportsAFailedWriteAndTriesAgainOnTheNextChange) {

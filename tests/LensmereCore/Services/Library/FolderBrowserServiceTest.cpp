@@ -1,6 +1,9 @@
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
 #include "support/TestImages.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
@@ -8,10 +11,7 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
 #include <array>
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <ostream>
-#include <sys/stat.h>
 
 // Readable failure messages for paths.
 void PrintTo(const QString& text, std::ostream* out) {
@@ -67,7 +67,7 @@ QImage landscapeQuarters() {
 TEST_F(FolderBrowserServiceTest, SortOrderRawValuesAndCaptions) {
     const QStringList raw{"nameAsc",     "nameDesc",     "dateNewest",   "dateOldest",
                           "sizeLargest", "sizeSmallest", "ratingHighest"};
-    const QStringList captions{"Name (A–Z)",   "Name (Z–A)",    "Newest First",     "Oldest First",
+    const QStringList captions{"Name (A–Z)",   "Name (Z–A)",    "Newest First",    "Oldest First",
                                "Largest Size", "Smallest Size", "Highest Rating ★"};
     const auto cases = allCases<FolderSortOrder>();
     ASSERT_EQ(cases.size(), 7u);
@@ -93,11 +93,17 @@ TEST_F(FolderBrowserServiceTest, SupportTestLooksAtTheExtensionOnly) {
         bool supported;
     };
     const Case cases[] = {
-        {"/nowhere/IMG_0001.JPG", true}, {"a.Jpe", true},   {"raw.3FR", true},
-        {"scan.ppm", true},   // not among the 33, but shared-mime-info calls it an image
-        {"layers.xcf", true}, {"a.qqq", false},  // an extension the system does not know
-        {"notes.txt", false}, {"doc.pdf", false}, {"noextension", false},
-        {"folder.jpg/inner", false}, {"trailing.", false},
+        {"/nowhere/IMG_0001.JPG", true},
+        {"a.Jpe", true},
+        {"raw.3FR", true},
+        {"scan.ppm", true},  // not among the 33, but shared-mime-info calls it an image
+        {"layers.xcf", true},
+        {"a.qqq", false},  // an extension the system does not know
+        {"notes.txt", false},
+        {"doc.pdf", false},
+        {"noextension", false},
+        {"folder.jpg/inner", false},
+        {"trailing.", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(service.isSupportedImage(QString::fromUtf8(c.name)), c.supported) << c.name;
@@ -111,14 +117,13 @@ TEST_F(FolderBrowserServiceTest, ListsTheOpenedFilesFolderInNameOrder) {
     touch("notes.txt");
     touch("weird.qqq");
     touch(".hidden.jpg");
-    makeFolder("folder.jpg");      // a directory named like an image
-    touch("sub/inner.jpg");        // not without subfolders
-    ASSERT_TRUE(QFile::link(path("img2.png"), path("zlink.png")));       // link to a file: listed
-    ASSERT_TRUE(QFile::link(path("gone.jpg"), path("dangling.jpg")));    // dangling: not
+    makeFolder("folder.jpg");                                          // a directory named like an image
+    touch("sub/inner.jpg");                                            // not without subfolders
+    ASSERT_TRUE(QFile::link(path("img2.png"), path("zlink.png")));     // link to a file: listed
+    ASSERT_TRUE(QFile::link(path("gone.jpg"), path("dangling.jpg")));  // dangling: not
 
     const auto listing = service.siblingImages(opened, false);
-    EXPECT_EQ(names(listing.images),
-              (QStringList{"IMG_0001.JPG", "img2.png", "img10.jpg", "scan.ppm", "zlink.png"}));
+    EXPECT_EQ(names(listing.images), (QStringList{"IMG_0001.JPG", "img2.png", "img10.jpg", "scan.ppm", "zlink.png"}));
     EXPECT_EQ(listing.selectedIndex, 2);
 
     // Dot segments and a relative spelling name the same file.
@@ -187,8 +192,8 @@ TEST_F(FolderBrowserServiceTest, SubfolderWalkSkipsHiddenFoldersAndSurvivesLinkL
     touch("a/.cache/thumb.jpg");
     touch(".git/icon.png");
     touch("a/note.txt");
-    ASSERT_TRUE(QFile::link(root.path(), path("a/b/loop")));   // back to the top
-    ASSERT_TRUE(QFile::link(path("a"), path("alias")));         // a linked folder is not entered
+    ASSERT_TRUE(QFile::link(root.path(), path("a/b/loop")));  // back to the top
+    ASSERT_TRUE(QFile::link(path("a"), path("alias")));       // a linked folder is not entered
 
     const auto tree = service.siblingImages(root.path(), true);
     EXPECT_EQ(names(tree.images), (QStringList{"a/b/deep.png", "top.jpg"}));
@@ -213,8 +218,7 @@ TEST_F(FolderBrowserServiceTest, SubfolderWalkStopsAfterTwelveThousandEntriesFol
 }
 
 TEST_F(FolderBrowserServiceTest, NameOrdersCompareDigitRunsByValueAndKeepTiesInGivenOrder) {
-    const QStringList given{path("x/img10.jpg"), path("x/a.jpg"), path("y/A.jpg"), path("x/img2.jpg"),
-                            path("y/a.jpg")};
+    const QStringList given{path("x/img10.jpg"), path("x/a.jpg"), path("y/A.jpg"), path("x/img2.jpg"), path("y/a.jpg")};
     EXPECT_EQ(names(service.sortImages(given, FolderSortOrder::nameAsc, {})),
               (QStringList{"x/a.jpg", "y/A.jpg", "y/a.jpg", "x/img2.jpg", "x/img10.jpg"}));
     EXPECT_EQ(names(service.sortImages(given, FolderSortOrder::nameDesc, {})),
@@ -226,11 +230,11 @@ TEST_F(FolderBrowserServiceTest, DateAndSizeOrdersReadEachFileAndFallBackToNameO
     const QString b = touch("b.jpg", 10);
     const QString c = touch("c.jpg", 30);
     const QString d = touch("d.jpg", 5);
-    const QString missing = path("missing.jpg");   // no date: distant past; no size: 0
+    const QString missing = path("missing.jpg");  // no date: distant past; no size: 0
     setModified(a, 1'000'000);
     setModified(b, 1'000'000);
     setModified(c, 3'000'000);
-    setModified(d, 1'000'000, 500);   // half a microsecond after a and b
+    setModified(d, 1'000'000, 500);  // half a microsecond after a and b
     const QStringList given{missing, b, d, c, a};
 
     struct Case {
@@ -251,8 +255,7 @@ TEST_F(FolderBrowserServiceTest, DateAndSizeOrdersReadEachFileAndFallBackToNameO
 TEST_F(FolderBrowserServiceTest, RatingOrderLooksUpStandardizedPathsAndReturnsPathsUnchanged) {
     const QString dotted = root.path() + "/sub/../b.jpg";
     const QStringList given{path("d.jpg"), path("c.jpg"), dotted, path("a.jpg"), path("e.jpg")};
-    const QHash<QString, int> ratings{
-        {path("a.jpg"), 3}, {path("b.jpg"), 5}, {path("c.jpg"), 3}, {path("e.jpg"), 1}};
+    const QHash<QString, int> ratings{{path("a.jpg"), 3}, {path("b.jpg"), 5}, {path("c.jpg"), 3}, {path("e.jpg"), 1}};
     EXPECT_EQ(service.sortImages(given, FolderSortOrder::ratingHighest, ratings),
               (QStringList{dotted, path("a.jpg"), path("c.jpg"), path("e.jpg"), path("d.jpg")}));
 }
@@ -305,8 +308,7 @@ TEST_F(FolderBrowserServiceTest, DocumentInfoOfAQuarterTurnedJpegHoldsTheUpright
     ASSERT_TRUE(print.has_value());
     EXPECT_EQ(print->dpi, 300);
 
-    ASSERT_TRUE(TestImages::writeImage(path("alpha.png"),
-                                       TestImages::makeSolid(8, 6, QColor(10, 20, 30, 100))));
+    ASSERT_TRUE(TestImages::writeImage(path("alpha.png"), TestImages::makeSolid(8, 6, QColor(10, 20, 30, 100))));
     const auto alpha = service.readDocumentInfo(path("alpha.png"));
     ASSERT_TRUE(alpha.has_value());
     EXPECT_TRUE(alpha->hasAlpha);
@@ -320,7 +322,7 @@ TEST_F(FolderBrowserServiceTest, FilesThatAreNoImagesHaveNoDocumentInfoAndDecode
     ASSERT_TRUE(TestImages::writeTruncatedCopy(path("whole.jpg"), path("truncated.jpg"), 40));
 
     for (const QString name : {"fake.jpg", "truncated.jpg", "missing.jpg", ""}) {
-        const QString file = name.isEmpty() ? root.path() : path(name);   // a folder, too
+        const QString file = name.isEmpty() ? root.path() : path(name);  // a folder, too
         EXPECT_FALSE(service.readDocumentInfo(file).has_value()) << name.toStdString();
         EXPECT_TRUE(service.loadOrientedImage(file, std::nullopt).isNull()) << name.toStdString();
         EXPECT_TRUE(service.loadOrientedImage(file, 64).isNull()) << name.toStdString();
@@ -337,7 +339,7 @@ TEST_F(FolderBrowserServiceTest, DecodesUprightWithAndWithoutAMaximumPixelSize) 
 
     // Orientation 6 turns the stored image a quarter clockwise: the stored bottom-left quarter
     // becomes the top-left one.
-    const std::array<QColor, 4> upright{kBlue, kRed, kWhite, kGreen};   // TL, TR, BL, BR
+    const std::array<QColor, 4> upright{kBlue, kRed, kWhite, kGreen};  // TL, TR, BL, BR
     const std::array<QColor, 4> asStored{kRed, kGreen, kBlue, kWhite};
     struct Case {
         QString file;
@@ -346,11 +348,9 @@ TEST_F(FolderBrowserServiceTest, DecodesUprightWithAndWithoutAMaximumPixelSize) 
         std::array<QColor, 4> quarters;
     };
     const Case cases[] = {
-        {portrait, std::nullopt, {20, 40}, upright},
-        {portrait, 10, {5, 10}, upright},
-        {portrait, 400, {20, 40}, upright},   // never enlarged
-        {plain, std::nullopt, {40, 20}, asStored},
-        {plain, 10, {10, 5}, asStored},
+        {portrait, std::nullopt, {20, 40}, upright},  {portrait, 10, {5, 10}, upright},
+        {portrait, 400, {20, 40}, upright},  // never enlarged
+        {plain, std::nullopt, {40, 20}, asStored},    {plain, 10, {10, 5}, asStored},
         {untagged, std::nullopt, {40, 20}, asStored},
     };
     for (const Case& c : cases) {
@@ -363,8 +363,8 @@ TEST_F(FolderBrowserServiceTest, DecodesUprightWithAndWithoutAMaximumPixelSize) 
         // The middle of each quarter, clear of the edges where JPEG blurs colours together.
         const int w = image.width();
         const int h = image.height();
-        const QPoint centres[4] = {{w / 4, h / 4}, {w - 1 - w / 4, h / 4}, {w / 4, h - 1 - h / 4},
-                                   {w - 1 - w / 4, h - 1 - h / 4}};
+        const QPoint centres[4] = {
+            {w / 4, h / 4}, {w - 1 - w / 4, h / 4}, {w / 4, h - 1 - h / 4}, {w - 1 - w / 4, h - 1 - h / 4}};
         for (int q = 0; q < 4; ++q) {
             const QColor seen = TestImages::pixelAt(image, centres[q].x(), centres[q].y());
             EXPECT_TRUE(TestImages::colorsClose(seen, c.quarters[size_t(q)], 40))

@@ -1,9 +1,9 @@
 #include "LensmereCore/Services/Markup/AnnotationRenderer.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -25,12 +25,15 @@ QImage stripes(int width, int height) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < height; ++y) {
         quint32* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) row[x] = (x / 2) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int x = 0; x < width; ++x)
+            row[x] = (x / 2) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
     }
     return image;
 }
 
-int luma(const QColor& c) { return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000; }
+int luma(const QColor& c) {
+    return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000;
+}
 
 // Darkest and brightest luma inside a rectangle.
 std::pair<int, int> lumaRange(const QImage& image, const QRect& rect) {
@@ -58,13 +61,13 @@ TEST(AnnotationRenderer, EmptyListReturnsTheInputAndSelectItemsRedraw) {
 
 TEST(AnnotationRenderer, OverlappingSpotlightsDarkenTheirOverlapAgain) {
     const QImage base = TestImages::makeSolid(1000, 1000, Qt::white);
-    const QImage result = AnnotationRenderer().render(
-        {item(AnnotationTool::spotlight, {0.1, 0.1}, {0.5, 0.5}), item(AnnotationTool::spotlight, {0.3, 0.3}, {0.7, 0.7})},
-        base);
+    const QImage result = AnnotationRenderer().render({item(AnnotationTool::spotlight, {0.1, 0.1}, {0.5, 0.5}),
+                                                       item(AnnotationTool::spotlight, {0.3, 0.3}, {0.7, 0.7})},
+                                                      base);
     const int veiled = int(std::lround(255 * (1 - 0.56)));
-    EXPECT_EQ(TestImages::pixelAt(result, 200, 200), QColor(255, 255, 255));            // inside one box
-    EXPECT_NEAR(TestImages::pixelAt(result, 400, 400).red(), veiled, 2);                // inside both
-    EXPECT_NEAR(TestImages::pixelAt(result, 900, 900).red(), veiled, 2);                // outside
+    EXPECT_EQ(TestImages::pixelAt(result, 200, 200), QColor(255, 255, 255));  // inside one box
+    EXPECT_NEAR(TestImages::pixelAt(result, 400, 400).red(), veiled, 2);      // inside both
+    EXPECT_NEAR(TestImages::pixelAt(result, 900, 900).red(), veiled, 2);      // outside
     EXPECT_GT(TestImages::pixelAt(result, 100, 300).red(), TestImages::pixelAt(result, 90, 300).red() + 50);  // outline
 }
 
@@ -150,7 +153,8 @@ TEST(AnnotationRenderer, StepBadgesScaleWithTheImage) {
         const int radius = side == 4000 ? 80 : 20;  // max(20 s, 14)
         const int c = side / 2;
         const QColor inside = TestImages::pixelAt(result, c - int(radius * 0.8), c);
-        EXPECT_TRUE(TestImages::colorsClose(inside, RGBAColor::blue.cgColor().toRgb(), 8)) << inside.name().toStdString();
+        EXPECT_TRUE(TestImages::colorsClose(inside, RGBAColor::blue.cgColor().toRgb(), 8))
+            << inside.name().toStdString();
         EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(result, c, c - radius - radius / 2), Qt::white, 8));
     }
 }

@@ -1,10 +1,10 @@
 #include "KestImageCore/Render/DrawingSupport.h"
 #include "LensmereCore/Services/Markup/FrameShadow.h"
 
+#include <gtest/gtest.h>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST(FrameShadow, MatchesTheGeneralShadowWithinTwoLevels) {
         for (int y = 0; y < expected.height(); ++y) {
             const uchar* e = expected.constScanLine(y);
             const uchar* a = actual.constScanLine(y);
-            for (int i = 0; i < 4 * expected.width(); ++i) worst = std::max(worst, std::abs(int(e[i]) - int(a[i])));
+            for (int i = 0; i < 4 * expected.width(); ++i)
+                worst = std::max(worst, std::abs(int(e[i]) - int(a[i])));
         }
         const QImage plain = wallpaper(c.canvas);
         for (int y = 0; y < plain.height(); ++y)

@@ -6,9 +6,9 @@
 
 #include <ZXing/ZXVersion.h>
 
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -56,8 +56,8 @@ TEST(RetouchAndBarcodeService, SpotHealOfATinyBoxStillHealsAtLeastTenPixels) {
         QPainter painter(&image);
         painter.fillRect(QRect(98, 98, 4, 4), Qt::black);  // a blemish
     }
-    const QImage healed = RetouchAndBarcodeService().applySpotHeals(
-        {item(AnnotationTool::spotHeal, {0.5, 0.5}, {0.5, 0.5})}, image);
+    const QImage healed =
+        RetouchAndBarcodeService().applySpotHeals({item(AnnotationTool::spotHeal, {0.5, 0.5}, {0.5, 0.5})}, image);
     ASSERT_EQ(healed.size(), image.size());
     // The box is the 0.02 minimum (4 px), so r = max(2.2, 10) = 10: the blemish is blended away ...
     EXPECT_GT(TestImages::pixelAt(healed, 100, 100).red(), 60);
@@ -70,16 +70,18 @@ TEST(RetouchAndBarcodeService, SpotHealSamplesFromTheRightUnlessTheImageEnds) {
     const QImage ramp = columnRamp(256, 100);
     const RetouchAndBarcodeService service;
     // r = 10 px: the sample comes 13.5 px from the right, so the centre takes a redder colour ...
-    const QImage middle = service.applySpotHeals({item(AnnotationTool::spotHeal, {100.5 / 256, 0.5}, {100.5 / 256, 0.5})}, ramp);
+    const QImage middle =
+        service.applySpotHeals({item(AnnotationTool::spotHeal, {100.5 / 256, 0.5}, {100.5 / 256, 0.5})}, ramp);
     EXPECT_NEAR(TestImages::pixelAt(middle, 100, 50).red(), 114, 2);
     // ... but within 2.1 r of the right edge it comes from the left.
-    const QImage edge = service.applySpotHeals({item(AnnotationTool::spotHeal, {245.5 / 256, 0.5}, {245.5 / 256, 0.5})}, ramp);
+    const QImage edge =
+        service.applySpotHeals({item(AnnotationTool::spotHeal, {245.5 / 256, 0.5}, {245.5 / 256, 0.5})}, ramp);
     EXPECT_NEAR(TestImages::pixelAt(edge, 245, 50).red(), 231, 2);
     // Heals run in order, each on the result of those before.
-    const QImage twice = service.applySpotHeals(
-        {item(AnnotationTool::spotHeal, {100.5 / 256, 0.5}, {100.5 / 256, 0.5}),
-         item(AnnotationTool::spotHeal, {100.5 / 256, 0.5}, {100.5 / 256, 0.5})},
-        ramp);
+    const QImage twice =
+        service.applySpotHeals({item(AnnotationTool::spotHeal, {100.5 / 256, 0.5}, {100.5 / 256, 0.5}),
+                                item(AnnotationTool::spotHeal, {100.5 / 256, 0.5}, {100.5 / 256, 0.5})},
+                               ramp);
     EXPECT_NE(twice, middle);
     EXPECT_GE(TestImages::pixelAt(twice, 100, 50).red(), TestImages::pixelAt(middle, 100, 50).red());
 }
@@ -90,10 +92,10 @@ TEST(RetouchAndBarcodeService, SpotHealsThatCannotBeDrawnLeaveTheImageAlone) {
     EXPECT_EQ(service.applySpotHeals({}, image).cacheKey(), image.cacheKey());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double huge = 1e300;
-    const QImage result = service.applySpotHeals({item(AnnotationTool::spotHeal, {1.2, 0.5}, {1.2, 0.5}),
-                                                  item(AnnotationTool::spotHeal, {nan, 0.5}, {0.5, nan}),
-                                                  item(AnnotationTool::spotHeal, {huge, -huge}, {-huge, huge})},
-                                                 image);
+    const QImage result = service.applySpotHeals(
+        {item(AnnotationTool::spotHeal, {1.2, 0.5}, {1.2, 0.5}), item(AnnotationTool::spotHeal, {nan, 0.5}, {0.5, nan}),
+         item(AnnotationTool::spotHeal, {huge, -huge}, {-huge, huge})},
+        image);
     ASSERT_EQ(result.size(), image.size());
     EXPECT_EQ(result.convertToFormat(QImage::Format_RGBA8888_Premultiplied), image);
     // A heal partly outside the image uses the part of its patch inside it.
@@ -131,8 +133,8 @@ TEST(RetouchAndBarcodeService, LoupeOnATinyImageDrawsNothing) {
     const QImage before = canvas.copy();
     {
         QPainter painter(&canvas);
-        RetouchAndBarcodeService().drawMagnifierLoupe(item(AnnotationTool::magnifier, {0.5, 0.5}, {0.9, 0.9}),
-                                                      source, painter, 5, 5, 0.5);
+        RetouchAndBarcodeService().drawMagnifierLoupe(item(AnnotationTool::magnifier, {0.5, 0.5}, {0.9, 0.9}), source,
+                                                      painter, 5, 5, 0.5);
     }
     EXPECT_EQ(canvas, before);
 }
@@ -184,10 +186,10 @@ TEST(RetouchAndBarcodeService, NothingToReadIsAnEmptyList) {
 }
 
 TEST(RetouchAndBarcodeService, TheSameQRCodeTwiceIsOneRecord) {
-    const QImage scene = RecognitionImages::makeScene(
-        2000, 1400, 7,
-        {{"QRCode", RecognitionImages::kPhotoQRText, 0.28, 0.35, 500, 500, 0},
-         {"QRCode", RecognitionImages::kPhotoQRText, 0.72, 0.65, 500, 500, 12}});
+    const QImage scene =
+        RecognitionImages::makeScene(2000, 1400, 7,
+                                     {{"QRCode", RecognitionImages::kPhotoQRText, 0.28, 0.35, 500, 500, 0},
+                                      {"QRCode", RecognitionImages::kPhotoQRText, 0.72, 0.65, 500, 500, 12}});
     const QList<DetectedBarcode> found = RetouchAndBarcodeService().detectBarcodes(scene);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first(), DetectedBarcode("QR", RecognitionImages::kPhotoQRText));
@@ -228,8 +230,8 @@ TEST(ZXingBarcodeReader, ABadPlaneOrADyingHelperIsAClearError) {
         p.pixels.assign(pixels, 255);
         return p;
     };
-    for (const LuminancePlane& bad : {plane(10, 10, 50), plane(-4, 5, 20), plane(0, 5, 5), plane(5, 0, 0),
-                                      plane(40000, 40000, 16)}) {
+    for (const LuminancePlane& bad :
+         {plane(10, 10, 50), plane(-4, 5, 20), plane(0, 5, 5), plane(5, 0, 0), plane(40000, 40000, 16)}) {
         SCOPED_TRACE(std::to_string(bad.width) + "x" + std::to_string(bad.height));
         const ZXingBarcodeReader::Outcome outcome = ZXingBarcodeReader::read(bad);
         EXPECT_TRUE(outcome.malformed);

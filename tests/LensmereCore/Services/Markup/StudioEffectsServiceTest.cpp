@@ -2,9 +2,9 @@
 #include "LensmereCore/Services/Markup/StudioEffectsService.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -23,7 +23,8 @@ int brightest(const QImage& image, const QRect& rect) {
     int best = 0;
     const QRect area = rect.intersected(image.rect());
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, TestImages::pixelAt(image, x, y).red());
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, TestImages::pixelAt(image, x, y).red());
     return best;
 }
 
@@ -53,9 +54,9 @@ TEST(StudioEffectsService, WatermarkSitsInsideItsMarginAtTheCorner) {
     ASSERT_EQ(result.size(), image.size());
     EXPECT_EQ(result.format(), QImage::Format_RGBA8888_Premultiplied);
     EXPECT_GT(brightest(result, QRect(300, 300 - 18 - 16, 400 - 18 - 300, 16)), 200);  // the text
-    EXPECT_LT(brightest(result, QRect(400 - 12, 0, 12, 300)), 8);                        // right margin
-    EXPECT_LT(brightest(result, QRect(0, 300 - 12, 400, 12)), 8);                        // bottom margin
-    EXPECT_LT(brightest(result, QRect(0, 0, 250, 250)), 8);                              // elsewhere
+    EXPECT_LT(brightest(result, QRect(400 - 12, 0, 12, 300)), 8);                      // right margin
+    EXPECT_LT(brightest(result, QRect(0, 300 - 12, 400, 12)), 8);                      // bottom margin
+    EXPECT_LT(brightest(result, QRect(0, 0, 250, 250)), 8);                            // elsewhere
 
     const QImage topLeft = StudioEffectsService().applyWatermark(watermark(WatermarkPosition::topLeft), image);
     EXPECT_GT(brightest(topLeft, QRect(18, 18, 80, 16)), 200);
@@ -82,13 +83,14 @@ TEST(StudioEffectsService, TiledWatermarkCoversEvenATinyImage) {
     const QImage result = StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), image);
     EXPECT_GT(brightest(result, result.rect()), 100);
     const QImage pixel = TestImages::makeSolid(1, 1, Qt::black);
-    EXPECT_EQ(StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), pixel).size(), QSize(1, 1));
+    EXPECT_EQ(StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), pixel).size(),
+              QSize(1, 1));
     EXPECT_EQ(StudioEffectsService().applyBeautifyFrame(frame(), pixel).size(), QSize(49, 49));
     const QImage large = TestImages::makeSolid(1200, 800, Qt::black);
     const QImage tiled = StudioEffectsService().applyWatermark(watermark(WatermarkPosition::tiledDiagonal), large);
     // Text in every quarter of the image.
-    for (const QRect& quarter : {QRect(0, 0, 600, 400), QRect(600, 0, 600, 400), QRect(0, 400, 600, 400),
-                                 QRect(600, 400, 600, 400)})
+    for (const QRect& quarter :
+         {QRect(0, 0, 600, 400), QRect(600, 0, 600, 400), QRect(0, 400, 600, 400), QRect(600, 400, 600, 400)})
         EXPECT_GT(brightest(tiled, quarter), 200);
 }
 
@@ -128,12 +130,14 @@ TEST(StudioEffectsService, FrameCanvasFollowsPaddingRatioAndBar) {
     const QImage withBar = service.applyBeautifyFrame(bar, image);
     // b = 32: 1160 × 692, the box's top at 80, the bar above the image.
     ASSERT_EQ(withBar.size(), QSize(1160, 692));
-    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(withBar, 580, 96), QColor::fromRgbF(0.13f, 0.14f, 0.16f), 2));
+    EXPECT_TRUE(
+        TestImages::colorsClose(TestImages::pixelAt(withBar, 580, 96), QColor::fromRgbF(0.13f, 0.14f, 0.16f), 2));
     EXPECT_EQ(TestImages::pixelAt(withBar, 580, 113), QColor(250, 0, 0));
     // Dots 11.52 px wide, 19.008 px apart, the first from 16.64 px inside the box.
     EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(withBar, 102, 96), QColor::fromRgbF(1, 0.37f, 0.34f), 6));
     EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(withBar, 121, 96), QColor::fromRgbF(1, 0.74f, 0.18f), 6));
-    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(withBar, 140, 96), QColor::fromRgbF(0.15f, 0.79f, 0.25f), 6));
+    EXPECT_TRUE(
+        TestImages::colorsClose(TestImages::pixelAt(withBar, 140, 96), QColor::fromRgbF(0.15f, 0.79f, 0.25f), 6));
 
     BeautifySettings tight = frame();
     tight.padding = 0;
@@ -188,7 +192,8 @@ TEST(StudioEffectsService, FrameDrawsEachImageRowOnceOverTheBox) {
     QImage source = TestImages::makeGradient(400, 300).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < source.height(); ++y) {
         uchar* row = source.scanLine(y);
-        for (int x = 0; x < 4 * source.width(); ++x) row[x] = uchar(row[x] / 2);  // half transparent
+        for (int x = 0; x < 4 * source.width(); ++x)
+            row[x] = uchar(row[x] / 2);  // half transparent
     }
     for (const bool bar : {false, true}) {
         SCOPED_TRACE(bar ? "with bar" : "without bar");

@@ -1,14 +1,18 @@
-#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "KestKit/Utilities/KestAtomicFile.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "support/FileSizeLimit.h"
 
 #include "KestImageCore/Decode/KestImageSource.h"
+#include "LensmereCore/Services/Export/ImageExportService.h"
 #include "LensmereCore/Services/Formats/ExivRuntime.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
-#include "LensmereCore/Services/Export/ImageExportService.h"
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +20,6 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
 #include <csignal>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
@@ -34,13 +34,15 @@ ImageRawProperties makeProperties(const Pairs& exif, const Pairs& iptc = {}, con
     ExivRuntime::ensureStarted();
     ImageRawProperties properties;
     properties.depth = depth;
-    for (const auto& [key, value] : exif) properties.exifData[key].setValue(value);
+    for (const auto& [key, value] : exif)
+        properties.exifData[key].setValue(value);
     for (const auto& [key, value] : iptc) {
         Exiv2::Iptcdatum datum{Exiv2::IptcKey(key)};
         datum.setValue(value);
         properties.iptcData.add(datum);
     }
-    for (const auto& [key, value] : xmp) properties.xmpData[key].setValue(value);
+    for (const auto& [key, value] : xmp)
+        properties.xmpData[key].setValue(value);
     return properties;
 }
 
@@ -53,7 +55,8 @@ void addTyped(ImageRawProperties& properties, const char* key, Exiv2::TypeId typ
 
 std::vector<std::pair<QString, QString>> entriesOf(const ExifMetadataReport& report) {
     std::vector<std::pair<QString, QString>> entries;
-    for (const ExifMetadataReport::Entry& entry : report.entries) entries.emplace_back(entry.id(), entry.value());
+    for (const ExifMetadataReport::Entry& entry : report.entries)
+        entries.emplace_back(entry.id(), entry.value());
     return entries;
 }
 
@@ -104,36 +107,35 @@ TEST(ImageMetadataServiceReport, OnlyTheBitDepthWithoutAnyDictionary) {
 }
 
 TEST(ImageMetadataServiceReport, EveryRowInItsOrderWithItsTexts) {
-    const ImageRawProperties properties = makeProperties(
-        {{"Exif.Image.Make", "  Kestcam \n"},
-         {"Exif.Image.Model", "K-24"},
-         {"Exif.Photo.LensModel", "Kest 35mm"},
-         {"Exif.Image.Software", " fw 1 "},
-         {"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"},
-         {"Exif.Photo.FocalLength", "355/10"},
-         {"Exif.Photo.FocalLengthIn35mmFilm", "52"},
-         {"Exif.Photo.FNumber", "28/10"},
-         {"Exif.Photo.ExposureTime", "1/250"},
-         {"Exif.Photo.ISOSpeedRatings", "400 800"},
-         {"Exif.Photo.ExposureBiasValue", "-2/3"},
-         {"Exif.Photo.WhiteBalance", "1"},
-         {"Exif.Photo.Flash", "25"},
-         {"Exif.GPSInfo.GPSLatitudeRef", "s"},
-         {"Exif.GPSInfo.GPSLatitude", "48/1 51/1 3024/100"},
-         {"Exif.GPSInfo.GPSLongitudeRef", "W"},
-         {"Exif.GPSInfo.GPSLongitude", "2/1 17/1 4020/100"},
-         {"Exif.GPSInfo.GPSAltitude", "355/10"},
-         {"Exif.Image.Artist", "Not shown"},
-         {"Exif.Image.Copyright", "TIFF (c)"}},
-        {{"Iptc.Application2.ObjectName", " Object "},
-         {"Iptc.Application2.Caption", " A caption "},
-         {"Iptc.Application2.Byline", " Ada "},
-         {"Iptc.Application2.Byline", "  "},
-         {"Iptc.Application2.Byline", "Grace"},
-         {"Iptc.Application2.Copyright", "IPTC (c)"},
-         {"Iptc.Application2.Keywords", "sea"},
-         {"Iptc.Application2.Keywords", " sky "}},
-        {{"Xmp.xmp.Rating", "4"}}, 12);
+    const ImageRawProperties properties = makeProperties({{"Exif.Image.Make", "  Kestcam \n"},
+                                                          {"Exif.Image.Model", "K-24"},
+                                                          {"Exif.Photo.LensModel", "Kest 35mm"},
+                                                          {"Exif.Image.Software", " fw 1 "},
+                                                          {"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"},
+                                                          {"Exif.Photo.FocalLength", "355/10"},
+                                                          {"Exif.Photo.FocalLengthIn35mmFilm", "52"},
+                                                          {"Exif.Photo.FNumber", "28/10"},
+                                                          {"Exif.Photo.ExposureTime", "1/250"},
+                                                          {"Exif.Photo.ISOSpeedRatings", "400 800"},
+                                                          {"Exif.Photo.ExposureBiasValue", "-2/3"},
+                                                          {"Exif.Photo.WhiteBalance", "1"},
+                                                          {"Exif.Photo.Flash", "25"},
+                                                          {"Exif.GPSInfo.GPSLatitudeRef", "s"},
+                                                          {"Exif.GPSInfo.GPSLatitude", "48/1 51/1 3024/100"},
+                                                          {"Exif.GPSInfo.GPSLongitudeRef", "W"},
+                                                          {"Exif.GPSInfo.GPSLongitude", "2/1 17/1 4020/100"},
+                                                          {"Exif.GPSInfo.GPSAltitude", "355/10"},
+                                                          {"Exif.Image.Artist", "Not shown"},
+                                                          {"Exif.Image.Copyright", "TIFF (c)"}},
+                                                         {{"Iptc.Application2.ObjectName", " Object "},
+                                                          {"Iptc.Application2.Caption", " A caption "},
+                                                          {"Iptc.Application2.Byline", " Ada "},
+                                                          {"Iptc.Application2.Byline", "  "},
+                                                          {"Iptc.Application2.Byline", "Grace"},
+                                                          {"Iptc.Application2.Copyright", "IPTC (c)"},
+                                                          {"Iptc.Application2.Keywords", "sea"},
+                                                          {"Iptc.Application2.Keywords", " sky "}},
+                                                         {{"Xmp.xmp.Rating", "4"}}, 12);
     const ExifMetadataReport report = ImageMetadataService::report(properties);
     const std::vector<std::pair<QString, QString>> expected{
         {"Camera.Make", "Kestcam"},
@@ -201,8 +203,8 @@ TEST(ImageMetadataServiceReport, ShutterTexts) {
 }
 
 TEST(ImageMetadataServiceReport, LocationNeedsBothCoordinates) {
-    const ExifMetadataReport report = ImageMetadataService::report(
-        makeProperties({{"Exif.GPSInfo.GPSLongitude", "2/1 17/1 4020/100"}}));
+    const ExifMetadataReport report =
+        ImageMetadataService::report(makeProperties({{"Exif.GPSInfo.GPSLongitude", "2/1 17/1 4020/100"}}));
     EXPECT_FALSE(report.latitude.has_value());
     ASSERT_TRUE(report.longitude.has_value());
     EXPECT_NEAR(*report.longitude, 2.2945, 1e-9);  // no reference counts as east
@@ -212,10 +214,11 @@ TEST(ImageMetadataServiceReport, LocationNeedsBothCoordinates) {
 }
 
 TEST(ImageMetadataServiceReport, RatingsAreClampedAndZeroIsShown) {
-    for (const auto& [stored, stars] : std::vector<std::pair<const char*, qint64>>{
-             {"7", 5}, {"0", 0}, {"-1", 0}, {"3.0", 3}}) {
+    for (const auto& [stored, stars] :
+         std::vector<std::pair<const char*, qint64>>{{"7", 5}, {"0", 0}, {"-1", 0}, {"3.0", 3}}) {
         SCOPED_TRACE(stored);
-        const ExifMetadataReport report = ImageMetadataService::report(makeProperties({}, {}, {{"Xmp.xmp.Rating", stored}}));
+        const ExifMetadataReport report =
+            ImageMetadataService::report(makeProperties({}, {}, {{"Xmp.xmp.Rating", stored}}));
         EXPECT_EQ(report.rating, stars);
         EXPECT_EQ(valueOf(report, "IPTC.Rating"), QString::number(stars) + " \u2605");
     }
@@ -238,13 +241,13 @@ TEST(ImageMetadataServiceReport, BlankTextsAndStandIns) {
     // Both copyrights: only the IPTC one, counted once.
     report = ImageMetadataService::report(
         makeProperties({{"Exif.Image.Copyright", "TIFF (c)"}}, {{"Iptc.Application2.Copyright", "IPTC (c)"}}));
-    EXPECT_EQ(entriesOf(report), (std::vector<std::pair<QString, QString>>{{"Image.Bit Depth", "8-bit"},
-                                                                           {"IPTC.Copyright", "IPTC (c)"}}));
+    EXPECT_EQ(entriesOf(report),
+              (std::vector<std::pair<QString, QString>>{{"Image.Bit Depth", "8-bit"}, {"IPTC.Copyright", "IPTC (c)"}}));
     EXPECT_EQ(report.sensitiveTagCount, 1);
 
     // A blank headline gives no title, and the object name is then not consulted.
-    report = ImageMetadataService::report(makeProperties(
-        {}, {{"Iptc.Application2.Headline", "  "}, {"Iptc.Application2.ObjectName", "Object"}}));
+    report = ImageMetadataService::report(
+        makeProperties({}, {{"Iptc.Application2.Headline", "  "}, {"Iptc.Application2.ObjectName", "Object"}}));
     EXPECT_FALSE(report.title.has_value());
 
     // An empty Exif capture date is kept as the date and hides the TIFF one.
@@ -255,23 +258,23 @@ TEST(ImageMetadataServiceReport, BlankTextsAndStandIns) {
 }
 
 TEST(ImageMetadataServiceReport, CameraPhotoWithoutIptcCountsEight) {
-    const ExifMetadataReport report = ImageMetadataService::report(
-        makeProperties({{"Exif.Image.Make", "Kestcam"},
-                        {"Exif.Image.Model", "K-24"},
-                        {"Exif.Photo.LensModel", "Kest 35mm"},
-                        {"Exif.Image.Software", "fw"},
-                        {"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"},
-                        {"Exif.GPSInfo.GPSLatitude", "41/1 0/1 0/1"},
-                        {"Exif.GPSInfo.GPSLongitude", "29/1 0/1 0/1"},
-                        {"Exif.GPSInfo.GPSAltitude", "12/1"}}));
+    const ExifMetadataReport report =
+        ImageMetadataService::report(makeProperties({{"Exif.Image.Make", "Kestcam"},
+                                                     {"Exif.Image.Model", "K-24"},
+                                                     {"Exif.Photo.LensModel", "Kest 35mm"},
+                                                     {"Exif.Image.Software", "fw"},
+                                                     {"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"},
+                                                     {"Exif.GPSInfo.GPSLatitude", "41/1 0/1 0/1"},
+                                                     {"Exif.GPSInfo.GPSLongitude", "29/1 0/1 0/1"},
+                                                     {"Exif.GPSInfo.GPSAltitude", "12/1"}}));
     EXPECT_EQ(report.sensitiveTagCount, 8);
 }
 
 TEST(ImageMetadataServiceReport, ValuesOfTheWrongKindAddNothing) {
     ImageRawProperties properties = makeProperties({});
-    addTyped(properties, "Exif.Image.Make", Exiv2::unsignedShort, "5");            // not text
-    addTyped(properties, "Exif.Photo.FocalLength", Exiv2::unsignedRational, "35/1 50/1");  // a list
-    addTyped(properties, "Exif.Photo.FNumber", Exiv2::unsignedRational, "0/0");    // no number
+    addTyped(properties, "Exif.Image.Make", Exiv2::unsignedShort, "5");                          // not text
+    addTyped(properties, "Exif.Photo.FocalLength", Exiv2::unsignedRational, "35/1 50/1");        // a list
+    addTyped(properties, "Exif.Photo.FNumber", Exiv2::unsignedRational, "0/0");                  // no number
     addTyped(properties, "Exif.Photo.FocalLengthIn35mmFilm", Exiv2::unsignedRational, "105/2");  // no integer
     addTyped(properties, "Exif.Photo.DateTimeOriginal", Exiv2::undefined, "1 2 3");
     addTyped(properties, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "41/0 0/1 0/1");
@@ -286,14 +289,14 @@ TEST(ImageMetadataServiceReport, ValuesOfTheWrongKindAddNothing) {
 
 TEST(ImageMetadataServiceReport, IptcFieldsCarriedAsXmpAreRead) {
     // HEIC, AVIF, WebP and JPEG XL carry the IPTC fields as XMP.
-    const ExifMetadataReport report = ImageMetadataService::report(
-        makeProperties({}, {},
-                       {{"Xmp.dc.title", "lang=x-default Harbour"},
-                        {"Xmp.dc.description", "lang=x-default Evening"},
-                        {"Xmp.dc.creator", "Ada"},
-                        {"Xmp.dc.rights", "lang=x-default (c) Ada"},
-                        {"Xmp.dc.subject", "sea"},
-                        {"Xmp.xmp.Rating", "2"}}));
+    const ExifMetadataReport report =
+        ImageMetadataService::report(makeProperties({}, {},
+                                                    {{"Xmp.dc.title", "lang=x-default Harbour"},
+                                                     {"Xmp.dc.description", "lang=x-default Evening"},
+                                                     {"Xmp.dc.creator", "Ada"},
+                                                     {"Xmp.dc.rights", "lang=x-default (c) Ada"},
+                                                     {"Xmp.dc.subject", "sea"},
+                                                     {"Xmp.xmp.Rating", "2"}}));
     EXPECT_EQ(report.title, QString("Harbour"));
     EXPECT_EQ(report.caption, QString("Evening"));
     EXPECT_EQ(report.author, QString("Ada"));
@@ -305,9 +308,11 @@ TEST(ImageMetadataServiceReport, IptcFieldsCarriedAsXmpAreRead) {
 TEST(ImageMetadataServiceReport, NumbersIgnoreTheLocale) {
     const QByteArray previous = qgetenv("LC_ALL");
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    const ExifMetadataReport report = ImageMetadataService::report(makeProperties(
-        {{"Exif.Photo.FNumber", "28/10"}, {"Exif.GPSInfo.GPSLatitude", "48/1 51/1 3024/100"},
-         {"Exif.GPSInfo.GPSLongitude", "2/1 17/1 4020/100"}, {"Exif.Photo.ExposureBiasValue", "1/3"}}));
+    const ExifMetadataReport report =
+        ImageMetadataService::report(makeProperties({{"Exif.Photo.FNumber", "28/10"},
+                                                     {"Exif.GPSInfo.GPSLatitude", "48/1 51/1 3024/100"},
+                                                     {"Exif.GPSInfo.GPSLongitude", "2/1 17/1 4020/100"},
+                                                     {"Exif.Photo.ExposureBiasValue", "1/3"}}));
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(report.aperture, QString("f/2.8"));
     EXPECT_EQ(valueOf(report, "GPS.Coordinates"), QString("48.85840, 2.29450"));
@@ -589,10 +594,10 @@ TEST(ImageMetadataServiceWrite, ReencodedFormatsKeepTheirLocation) {
     // A HEIC with a camera's metadata, made by exporting a camera photo.
     const QString jpeg = writeCameraPhoto(dir.filePath("source.jpg"));
     const QString located = dir.filePath("located.heic");
-    ImageExportService().exportImage(FolderBrowserService().loadOrientedImage(jpeg, std::nullopt),
-                                     ImageExportOptions(ImageExportFormat::heic, 0.9, false, 1, 1, true, false,
-                                                        ExportColorProfile::preserve),
-                                     located, ImageMetadataService().readRawProperties(jpeg));
+    ImageExportService().exportImage(
+        FolderBrowserService().loadOrientedImage(jpeg, std::nullopt),
+        ImageExportOptions(ImageExportFormat::heic, 0.9, false, 1, 1, true, false, ExportColorProfile::preserve),
+        located, ImageMetadataService().readRawProperties(jpeg));
     ASSERT_TRUE(ImageMetadataService().inspect(located).hasGPS());
     ImageMetadataService().writeMetadata(EditableImageMetadata{.title = "Located"}, located);
     ExifMetadataReport locatedReport = ImageMetadataService().inspect(located);
@@ -604,7 +609,8 @@ TEST(ImageMetadataServiceWrite, ReencodedFormatsKeepTheirLocation) {
     // A HEIC whose Exif says orientation 6: HEIF shows its pixels by its own transform, never by
     // the Exif tag, so the decoder's upright image is what the rewrite must keep.
     const QString heic = dir.filePath("photo.heic");
-    ASSERT_TRUE(TestImages::writeImage(heic, TestImages::makeQuadrants(96, 64, Qt::red, Qt::green, Qt::blue, Qt::white), 6));
+    ASSERT_TRUE(
+        TestImages::writeImage(heic, TestImages::makeQuadrants(96, 64, Qt::red, Qt::green, Qt::blue, Qt::white), 6));
     const QImage before = FolderBrowserService().loadOrientedImage(heic, std::nullopt);
     ImageMetadataService().writeMetadata(EditableImageMetadata{.title = "Re-encoded"}, heic);
     EXPECT_EQ(ImageMetadataService().inspect(heic).title, QString("Re-encoded"));
@@ -629,8 +635,8 @@ TEST(ImageMetadataServiceWrite, RefusalsLeaveNoTemporaryFile) {
     ASSERT_TRUE(TestImages::writeBytes(text, "hello"));
     const QString dng = dir.filePath("raw.dng");
     ASSERT_TRUE(TestImages::writeDng(dng, TestImages::makeGradient(16, 16), std::nullopt));
-    for (const Row& row : std::vector<Row>{{"plain.bmp", 11}, {"anim.gif", 11}, {"text.jpg", 10},
-                                           {"raw.dng", 11}, {"missing.jpg", 10}}) {
+    for (const Row& row : std::vector<Row>{
+             {"plain.bmp", 11}, {"anim.gif", 11}, {"text.jpg", 10}, {"raw.dng", 11}, {"missing.jpg", 10}}) {
         SCOPED_TRACE(row.name);
         const QString path = dir.filePath(row.name);
         const QByteArray before = TestImages::readBytes(path);
@@ -716,7 +722,10 @@ TEST(ImageMetadataServiceStrip, JpegLosesItsMetadataButNotItsPixelsOrProfile) {
 
     // What exiv2 alone would leave: a second Exif segment, a comment, a preview after the image.
     QByteArray bytes = TestImages::readBytes(path);
-    const QByteArray secondExif = QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x0F\0\x02\0\0\0\x04" "Kam\0\0\0\0\0", 32);
+    const QByteArray secondExif = QByteArray(
+        "Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x0F\0\x02\0\0\0\x04"
+        "Kam\0\0\0\0\0",
+        32);
     const auto segment = [](char marker, const QByteArray& payload) {
         const int length = int(payload.size()) + 2;
         return QByteArray(1, '\xFF') + marker + char(length >> 8) + char(length & 0xFF) + payload;
@@ -724,7 +733,10 @@ TEST(ImageMetadataServiceStrip, JpegLosesItsMetadataButNotItsPixelsOrProfile) {
     const qsizetype scanStart = bytes.indexOf(scan);
     ASSERT_GT(scanStart, 0);
     bytes.insert(scanStart, segment('\xE1', secondExif) + segment('\xFE', "a comment"));
-    bytes.append(QByteArray("\xFF\xD8\xFF\xE1\0\x10" "Exif\0\0secret\xFF\xD9", 20));
+    bytes.append(
+        QByteArray("\xFF\xD8\xFF\xE1\0\x10"
+                   "Exif\0\0secret\xFF\xD9",
+                   20));
     ASSERT_TRUE(TestImages::writeBytes(path, bytes));
 
     ImageMetadataService().stripMetadataInPlace(path);
@@ -752,8 +764,15 @@ TEST(ImageMetadataServiceStrip, OtherFormats) {
         const char* name;
         int frames;
     };
-    for (const Row& row : std::vector<Row>{{"a.png", 1}, {"a.tif", 1}, {"a.webp", 1}, {"a.heic", 1}, {"a.avif", 1},
-                                           {"a.jxl", 1}, {"a.gif", 1}, {"anim.webp", 2}, {"pages.tif", 2}}) {
+    for (const Row& row : std::vector<Row>{{"a.png", 1},
+                                           {"a.tif", 1},
+                                           {"a.webp", 1},
+                                           {"a.heic", 1},
+                                           {"a.avif", 1},
+                                           {"a.jxl", 1},
+                                           {"a.gif", 1},
+                                           {"anim.webp", 2},
+                                           {"pages.tif", 2}}) {
         SCOPED_TRACE(row.name);
         const QString path = dir.filePath(row.name);
         ASSERT_TRUE(row.frames > 1 ? TestImages::writeFrames(path, frames) : TestImages::writeImage(path, gradient));
@@ -785,18 +804,21 @@ TEST(ImageMetadataServiceStrip, PngLosesItsTextChunks) {
         quint32 crc = 0xFFFFFFFFu;
         for (char byte : typed) {
             crc ^= uchar(byte);
-            for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
         }
         crc ^= 0xFFFFFFFFu;
         const auto bigEndian = [](quint32 value) {
             QByteArray four(4, '\0');
-            for (int i = 0; i < 4; ++i) four[i] = char(value >> (24 - 8 * i));
+            for (int i = 0; i < 4; ++i)
+                four[i] = char(value >> (24 - 8 * i));
             return four;
         };
         return bigEndian(length) + typed + bigEndian(crc);
     };
     QByteArray bytes = TestImages::readBytes(path);
-    bytes.insert(33, chunk("tEXt", QByteArray("Author\0Ada", 10)) + chunk("iTXt", QByteArray("Location\0\0\0\0\0Harbour", 21)) +
+    bytes.insert(33, chunk("tEXt", QByteArray("Author\0Ada", 10)) +
+                         chunk("iTXt", QByteArray("Location\0\0\0\0\0Harbour", 21)) +
                          chunk("tIME", QByteArray("\x07\xE8\x05\x01\x0A\0\0", 7)));
     ASSERT_TRUE(TestImages::writeBytes(path, bytes));
     const QImage before = FolderBrowserService().loadOrientedImage(path, std::nullopt);
@@ -811,7 +833,8 @@ TEST(ImageMetadataServiceStrip, PngLosesItsTextChunks) {
 TEST(ImageMetadataServiceStrip, ReencodedFilesKeepTheirUprightPixels) {
     QTemporaryDir dir;
     const QString path = dir.filePath("turned.heic");
-    ASSERT_TRUE(TestImages::writeImage(path, TestImages::makeQuadrants(96, 64, Qt::red, Qt::green, Qt::blue, Qt::white), 6));
+    ASSERT_TRUE(
+        TestImages::writeImage(path, TestImages::makeQuadrants(96, 64, Qt::red, Qt::green, Qt::blue, Qt::white), 6));
     const QImage before = FolderBrowserService().loadOrientedImage(path, std::nullopt);
     ImageMetadataService().stripMetadataInPlace(path);
     EXPECT_TRUE(TestMetadata::keys(path).isEmpty());
@@ -836,8 +859,8 @@ TEST(ImageMetadataServiceStrip, RefusalsTouchNothing) {
         const char* name;
         int code;
     };
-    for (const Row& row : std::vector<Row>{{"anim.gif", 4}, {"text.jpg", 1}, {"raw.dng", 2}, {"plain.bmp", 2},
-                                           {"missing.jpg", 1}}) {
+    for (const Row& row :
+         std::vector<Row>{{"anim.gif", 4}, {"text.jpg", 1}, {"raw.dng", 2}, {"plain.bmp", 2}, {"missing.jpg", 1}}) {
         SCOPED_TRACE(row.name);
         const QString path = dir.filePath(row.name);
         const QByteArray before = TestImages::readBytes(path);

@@ -3,13 +3,13 @@
 #include "KestImageCore/Decode/AnimationFormats/APNGDecoder.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <array>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,7 +21,8 @@ quint32 crc32(const QByteArray& bytes) {
     quint32 crc = 0xFFFFFFFFU;
     for (const char byte : bytes) {
         crc ^= uchar(byte);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320U ^ (crc >> 1) : crc >> 1;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320U ^ (crc >> 1) : crc >> 1;
     }
     return crc ^ 0xFFFFFFFFU;
 }
@@ -29,7 +30,9 @@ quint32 crc32(const QByteArray& bytes) {
 QByteArray be32(quint32 v) {
     return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
 }
-QByteArray be16(quint16 v) { return QByteArray(1, char(v >> 8)) + char(v); }
+QByteArray be16(quint16 v) {
+    return QByteArray(1, char(v >> 8)) + char(v);
+}
 
 QByteArray chunk(const char* type, const QByteArray& data) {
     const QByteArray body = QByteArray(type, 4) + data;
@@ -78,8 +81,10 @@ QByteArray makeApng(QSize canvas, const QList<ApngFrame>& frames, const QImage& 
         control += char(f.blend);
         out += chunk("fcTL", control);
         const QByteArray data = imageData(f.image);
-        if (i == 0 && hiddenDefault.isNull()) out += chunk("IDAT", data);
-        else out += chunk("fdAT", be32(sequence++) + data);
+        if (i == 0 && hiddenDefault.isNull())
+            out += chunk("IDAT", data);
+        else
+            out += chunk("fdAT", be32(sequence++) + data);
     }
     out += chunk("IEND", {});
     return out;
@@ -90,13 +95,15 @@ QImage noise(int width, int height, quint32 seed) {
     QRandomGenerator random(seed);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixelColor(x, y, QColor(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256))));
+            image.setPixelColor(x, y,
+                                QColor(int(random.bounded(256)), int(random.bounded(256)), int(random.bounded(256))));
     return image;
 }
 
 std::vector<double> delaysOf(const AnimatedImageSequence& sequence) {
     std::vector<double> delays;
-    for (const AnimatedFrame& frame : sequence.frames) delays.push_back(frame.delaySeconds);
+    for (const AnimatedFrame& frame : sequence.frames)
+        delays.push_back(frame.delaySeconds);
     return delays;
 }
 
@@ -139,7 +146,8 @@ TEST_F(AnimatedImageServiceTest, GIFFramesCarryTheirDelays) {
 
 TEST_F(AnimatedImageServiceTest, DecodingStopsAtTheRequestedAndTheAbsoluteFrameLimit) {
     QList<QImage> frames;
-    for (int i = 0; i < 300; ++i) frames << TestImages::makeSolid(8, 8, QColor(i % 256, (i * 7) % 256, 90));
+    for (int i = 0; i < 300; ++i)
+        frames << TestImages::makeSolid(8, 8, QColor(i % 256, (i * 7) % 256, 90));
     ASSERT_TRUE(TestImages::writeFrames(path("long.gif"), frames, 40));
     EXPECT_EQ(service_.loadAnimationIfAnimated(path("long.gif"), 180)->frameCount(), 180);
     EXPECT_EQ(service_.loadAnimationIfAnimated(path("long.gif"), 5000)->frameCount(), kMaxAnimationFrames);
@@ -158,15 +166,14 @@ TEST_F(AnimatedImageServiceTest, AGIFWithOneUndecodableFrameOfTwoIsStill) {
 }
 
 TEST_F(AnimatedImageServiceTest, OtherMultiImageFilesPlayAtTheDefaultDelay) {
-    ASSERT_TRUE(TestImages::writeFrames(path("pages.tif"),
-                                        {TestImages::makeSolid(10, 6, Qt::red), TestImages::makeSolid(10, 6, Qt::blue)}));
+    ASSERT_TRUE(TestImages::writeFrames(
+        path("pages.tif"), {TestImages::makeSolid(10, 6, Qt::red), TestImages::makeSolid(10, 6, Qt::blue)}));
     const std::optional<AnimatedImageSequence> pages = service_.loadAnimationIfAnimated(path("pages.tif"), 180);
     ASSERT_TRUE(pages);
     EXPECT_EQ(delaysOf(*pages), (std::vector<double>{0.1, 0.1}));
     EXPECT_EQ(pixelAt(pages->frames[1].image, 3, 3), QColor(Qt::blue));
 
-    ASSERT_TRUE(TestImages::writeFrames(path("anim.webp"),
-                                        {noise(16, 16, 4), noise(16, 16, 5), noise(16, 16, 6)}, 15));
+    ASSERT_TRUE(TestImages::writeFrames(path("anim.webp"), {noise(16, 16, 4), noise(16, 16, 5), noise(16, 16, 6)}, 15));
     const std::optional<AnimatedImageSequence> webp = service_.loadAnimationIfAnimated(path("anim.webp"), 180);
     ASSERT_TRUE(webp);
     EXPECT_EQ(delaysOf(*webp), (std::vector<double>{0.02, 0.02, 0.02}));  // 15 ms is shown for 20 ms
@@ -195,10 +202,10 @@ TEST_F(AnimatedImageServiceTest, AnimatedPNGFramesAreCompositedWithTheirBlendAnd
     QImage halfBlue(2, 2, QImage::Format_RGBA8888);
     halfBlue.fill(QColor(0, 0, 255, 128));
     const QList<ApngFrame> frames{
-        {TestImages::makeSolid(8, 8, Qt::red), 0, 0, 3, 200, 0, 0},                  // 0.015 s
-        {halfBlue, 2, 2, 12, 1, 2, 1},                                              // 12 s, restored after
-        {TestImages::makeSolid(1, 1, Qt::green), 0, 0, 0, 0, 1, 0},                 // 0 s, cleared after
-        {TestImages::makeSolid(1, 1, QColor(0, 0, 0, 0)), 7, 7, 1, 0, 0, 1},        // 1/100 s
+        {TestImages::makeSolid(8, 8, Qt::red), 0, 0, 3, 200, 0, 0},           // 0.015 s
+        {halfBlue, 2, 2, 12, 1, 2, 1},                                        // 12 s, restored after
+        {TestImages::makeSolid(1, 1, Qt::green), 0, 0, 0, 0, 1, 0},           // 0 s, cleared after
+        {TestImages::makeSolid(1, 1, QColor(0, 0, 0, 0)), 7, 7, 1, 0, 0, 1},  // 1/100 s
     };
     ASSERT_TRUE(TestImages::writeBytes(path("anim.png"), makeApng({8, 8}, frames)));
     const std::optional<AnimatedImageSequence> sequence = service_.loadAnimationIfAnimated(path("anim.png"), 180);
@@ -218,9 +225,8 @@ TEST_F(AnimatedImageServiceTest, AnimatedPNGFramesAreCompositedWithTheirBlendAnd
 }
 
 TEST_F(AnimatedImageServiceTest, AnimatedPNGSkipsItsHiddenDefaultImageAndBrokenFrames) {
-    const QList<ApngFrame> frames{{TestImages::makeSolid(6, 6, Qt::red)},
-                                  {TestImages::makeSolid(6, 6, Qt::blue)},
-                                  {noise(6, 6, 9)}};
+    const QList<ApngFrame> frames{
+        {TestImages::makeSolid(6, 6, Qt::red)}, {TestImages::makeSolid(6, 6, Qt::blue)}, {noise(6, 6, 9)}};
     const QByteArray apng = makeApng({6, 6}, frames, TestImages::makeSolid(6, 6, Qt::white));
     ASSERT_TRUE(TestImages::writeBytes(path("hidden.png"), apng));
     const std::optional<AnimatedImageSequence> sequence = service_.loadAnimationIfAnimated(path("hidden.png"), 180);

@@ -1,9 +1,9 @@
 #include "LensmereCore/Services/Render/ColorSamplerService.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <clocale>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 
@@ -44,17 +44,17 @@ TEST(ColorSamplerServiceTest, UnpremultipliesPartialAlphaWithTruncatingIntegerAr
         SampledColor expected;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, {0, 0, 0, 0}},              // fully transparent: as stored
-        {{128, 0, 0, 128}, {255, 0, 0, 128}},      // half-transparent pure red
-        {{100, 50, 1, 200}, {127, 63, 1, 200}},    // 127.5, 63.75 and 1.275 truncate
-        {{200, 0, 0, 100}, {255, 0, 0, 100}},      // an invalid premultiplied value is capped
-        {{12, 34, 56, 255}, {12, 34, 56, 255}},    // opaque: as stored
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},            // fully transparent: as stored
+        {{128, 0, 0, 128}, {255, 0, 0, 128}},    // half-transparent pure red
+        {{100, 50, 1, 200}, {127, 63, 1, 200}},  // 127.5, 63.75 and 1.275 truncate
+        {{200, 0, 0, 100}, {255, 0, 0, 100}},    // an invalid premultiplied value is capped
+        {{12, 34, 56, 255}, {12, 34, 56, 255}},  // opaque: as stored
     };
     for (const Case& c : cases) {
-        const auto sampled = sampler.sampleColor(
-            premultipliedPixel(static_cast<uchar>(c.stored.r), static_cast<uchar>(c.stored.g),
-                               static_cast<uchar>(c.stored.b), static_cast<uchar>(c.stored.a)),
-            0.5, 0.5);
+        const auto sampled =
+            sampler.sampleColor(premultipliedPixel(static_cast<uchar>(c.stored.r), static_cast<uchar>(c.stored.g),
+                                                   static_cast<uchar>(c.stored.b), static_cast<uchar>(c.stored.a)),
+                                0.5, 0.5);
         ASSERT_TRUE(sampled.has_value());
         EXPECT_EQ(*sampled, c.expected) << c.stored.r << "," << c.stored.a;
     }

@@ -2,12 +2,12 @@
 
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <clocale>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -39,7 +39,9 @@ QString parseError(const QString& text) {
     return {};
 }
 
-bool writeText(const QString& path, const QByteArray& bytes) { return TestImages::writeBytes(path, bytes); }
+bool writeText(const QString& path, const QByteArray& bytes) {
+    return TestImages::writeBytes(path, bytes);
+}
 
 // Maps every colour to its inverse; with two entries per axis trilinear interpolation is exact.
 ParsedCubeLUT invertingTable() {
@@ -76,13 +78,15 @@ TEST(CubeLUTServiceTest, ErrorsCarryTheirExactTexts) {
         {tableText(8, QStringLiteral("LUT_3D_SIZE 2\nLUT_3D_SIZE 900\n")),
          QStringLiteral("Unsupported 3D LUT dimension: 900 (expected 2...65).")},
         // Not an integer: the line is ignored, so there is no size at all.
-        {tableText(8, QStringLiteral("LUT_3D_SIZE 33.0\n")), QStringLiteral("Missing LUT_3D_SIZE header in .cube file.")},
+        {tableText(8, QStringLiteral("LUT_3D_SIZE 33.0\n")),
+         QStringLiteral("Missing LUT_3D_SIZE header in .cube file.")},
         {tableText(8, QStringLiteral("LUT_3D_SIZE\n")), QStringLiteral("Missing LUT_3D_SIZE header in .cube file.")},
         {tableText(8, QStringLiteral("LUT_3D_SIZE 99999999999999999999999\n")),
          QStringLiteral("Missing LUT_3D_SIZE header in .cube file.")},
         {QString(), QStringLiteral("Missing LUT_3D_SIZE header in .cube file.")},
     };
-    for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.error) << c.text.left(40).toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(parseError(c.text), c.error) << c.text.left(40).toStdString();
     try {
         CubeLUTService::parse(QStringLiteral("LUT_3D_SIZE 66\n"), {});
         FAIL();
@@ -107,8 +111,9 @@ TEST(CubeLUTServiceTest, HeaderLinesMayStandAnywhereAndInAnyCase) {
     EXPECT_EQ(CubeLUTService::parse(text, {}).dimension, 2);
     text = QStringLiteral("# made by hand\r\n\r\n  title \"Warm\"\r\nLut_3d_Size 2\r\nLUT_1D_SIZE 4\r\n") +
            QStringLiteral("LUT_3D_INPUT_RANGE 0 1\r\n");
-    const QString separators[] = {QStringLiteral("\n"), QStringLiteral("\v"), QStringLiteral("\f"), QStringLiteral("\r"),
-                                  QString(QChar(0x85)), QString(QChar(0x2028)), QString(QChar(0x2029))};
+    const QString separators[] = {QStringLiteral("\n"),  QStringLiteral("\v"), QStringLiteral("\f"),
+                                  QStringLiteral("\r"),  QString(QChar(0x85)), QString(QChar(0x2028)),
+                                  QString(QChar(0x2029))};
     for (int i = 0; i < 8; ++i)
         text += QStringLiteral("%1 %2 %3").arg(i & 1).arg((i >> 1) & 1).arg((i >> 2) & 1) + separators[i % 7];
     const ParsedCubeLUT table = CubeLUTService::parse(text, QStringLiteral("file"));
@@ -130,8 +135,7 @@ TEST(CubeLUTServiceTest, TitleRules) {
         {QStringLiteral("TITLE    \"\"Quoted twice\"\"  \n"), QStringLiteral("Quoted twice")},
     };
     for (const Case& c : cases) {
-        const ParsedCubeLUT table =
-            CubeLUTService::parse(c.header + tableText(), QStringLiteral("file name"));
+        const ParsedCubeLUT table = CubeLUTService::parse(c.header + tableText(), QStringLiteral("file name"));
         EXPECT_EQ(table.title, c.title) << c.header.toStdString();
     }
 }
@@ -140,7 +144,8 @@ TEST(CubeLUTServiceTest, DomainScalesAndValuesAreLimited) {
     QString text = QStringLiteral("LUT_3D_SIZE 2\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 4 4 4\n2 4 8\n");
     // A domain line with two numbers (or words in between) changes nothing it cannot fill.
     text += QStringLiteral("DOMAIN_MAX 1 1\nDOMAIN_MIN 0 x 0 0\n");
-    for (int i = 1; i < 7; ++i) text += QStringLiteral("0 0 0\n");
+    for (int i = 1; i < 7; ++i)
+        text += QStringLiteral("0 0 0\n");
     text += QStringLiteral("DOMAIN_MAX 1 1 1\n-0.5 1.5 0.25\n");
     const std::vector<float> values = entriesOf(CubeLUTService::parse(text, {}));
     EXPECT_EQ((std::vector<float>(values.begin(), values.begin() + 4)), (std::vector<float>{0.5f, 1, 1, 1}));
@@ -150,16 +155,16 @@ TEST(CubeLUTServiceTest, DomainScalesAndValuesAreLimited) {
 
 TEST(CubeLUTServiceTest, MalformedDataLinesAreSkippedNotTrusted) {
     // Non-numbers, NaN, infinities, too few parts and locale-style decimal commas are no data.
-    const char* bad[] = {"0 0", "a b c", "nan 0 0", "0 inf 0", "0 0 -infinity", "0,5 0 0", "1e999 0 0",
-                         "0x 0 0", "+-1 0 0", "0 0 0x-1"};
+    const char* bad[] = {"0 0",     "a b c",     "nan 0 0", "0 inf 0", "0 0 -infinity",
+                         "0,5 0 0", "1e999 0 0", "0x 0 0",  "+-1 0 0", "0 0 0x-1"};
     for (const char* line : bad) {
         EXPECT_EQ(parseError(tableText(7) + QString::fromLatin1(line) + QStringLiteral("\n")),
                   QStringLiteral("Incomplete .cube LUT entries: expected 8, found 7."))
             << line;
     }
     // Forms that are numbers: sign, no leading digit, exponent, hexadecimal; extra parts ignored.
-    const ParsedCubeLUT table = CubeLUTService::parse(
-        tableText(7) + QStringLiteral("+.25 5e-1 0x1p-2 trailing words\n"), {});
+    const ParsedCubeLUT table =
+        CubeLUTService::parse(tableText(7) + QStringLiteral("+.25 5e-1 0x1p-2 trailing words\n"), {});
     const std::vector<float> values = entriesOf(table);
     EXPECT_EQ((std::vector<float>(values.end() - 4, values.end())), (std::vector<float>{0.25f, 0.5f, 0.25f, 1}));
 }
@@ -167,7 +172,8 @@ TEST(CubeLUTServiceTest, MalformedDataLinesAreSkippedNotTrusted) {
 TEST(CubeLUTServiceTest, NumbersReadTheSameUnderAGermanLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup generates de_DE.UTF-8";
-    const std::vector<float> values = entriesOf(CubeLUTService::parse(tableText(7) + QStringLiteral("0.5 0.25 1\n"), {}));
+    const std::vector<float> values =
+        entriesOf(CubeLUTService::parse(tableText(7) + QStringLiteral("0.5 0.25 1\n"), {}));
     const QString commaError = parseError(tableText(7) + QStringLiteral("0,5 0,25 1\n"));
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ((std::vector<float>(values.end() - 4, values.end())), (std::vector<float>{0.5f, 0.25f, 1, 1}));
@@ -178,7 +184,8 @@ TEST(CubeLUTServiceTest, EntriesBeyondTheLargestTableAreCountedNotKept) {
     // 300 000 data lines is more than 65³: the parser stops keeping them but names the true count.
     QString text = QStringLiteral("LUT_3D_SIZE 2\n");
     text.reserve(300000 * 6 + 20);
-    for (int i = 0; i < 300000; ++i) text += QStringLiteral("0 0 0\n");
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("0 0 0\n");
     EXPECT_EQ(parseError(text), QStringLiteral("Incomplete .cube LUT entries: expected 8, found 300000."));
 }
 
@@ -209,7 +216,8 @@ TEST(CubeLUTServiceTest, UnreadableFilesAndFailedLoadsLeaveTheCacheAlone) {
     const QByteArray latin1 = QByteArray("TITLE \"Caf\xE9\"\n") + tableText().toLatin1();  // not UTF-8
     ASSERT_TRUE(writeText(dir.filePath(QStringLiteral("latin1.cube")), latin1));
     ASSERT_TRUE(writeText(dir.filePath(QStringLiteral("short.cube")), tableText(5).toUtf8()));
-    ASSERT_TRUE(writeText(dir.filePath(QStringLiteral("binary.cube")), QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12)));
+    ASSERT_TRUE(
+        writeText(dir.filePath(QStringLiteral("binary.cube")), QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12)));
     {
         // Larger than any table can be: refused before it is read (a sparse file, so cheap to make).
         QFile big(dir.filePath(QStringLiteral("big.cube")));
@@ -227,7 +235,8 @@ TEST(CubeLUTServiceTest, UnreadableFilesAndFailedLoadsLeaveTheCacheAlone) {
         {dir.filePath(QStringLiteral("latin1.cube")), unreadable},
         {dir.filePath(QStringLiteral("binary.cube")), unreadable},
         {dir.filePath(QStringLiteral("big.cube")), unreadable},
-        {dir.filePath(QStringLiteral("short.cube")), QStringLiteral("Incomplete .cube LUT entries: expected 8, found 5.")},
+        {dir.filePath(QStringLiteral("short.cube")),
+         QStringLiteral("Incomplete .cube LUT entries: expected 8, found 5.")},
     };
     for (const auto& c : cases) {
         try {

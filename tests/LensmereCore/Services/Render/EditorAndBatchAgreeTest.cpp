@@ -6,9 +6,9 @@
 
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,7 +17,8 @@ int largestDifference(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y) {
         const uchar* p = a.constScanLine(y);
         const uchar* q = b.constScanLine(y);
-        for (int i = 0; i < a.width() * 4; ++i) largest = std::max(largest, std::abs(int(p[i]) - int(q[i])));
+        for (int i = 0; i < a.width() * 4; ++i)
+            largest = std::max(largest, std::abs(int(p[i]) - int(q[i])));
     }
     return largest;
 }

@@ -4,12 +4,12 @@
 #include "KestImageCore/Render/ViewScale.h"
 #include "support/TestImages.h"
 
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -129,8 +129,8 @@ TEST(ImageRenderEngineTest, FlipsAndQuarterTurnsMoveTheQuadrants) {
     const Case cases[] = {
         {0, true, false, {60, 40}, kTopRight, kTopLeft},
         {0, false, true, {60, 40}, kBottomLeft, kBottomRight},
-        {1, false, false, {40, 60}, kBottomLeft, kTopLeft},   // clockwise
-        {5, false, false, {40, 60}, kBottomLeft, kTopLeft},   // 5 ≡ 1
+        {1, false, false, {40, 60}, kBottomLeft, kTopLeft},     // clockwise
+        {5, false, false, {40, 60}, kBottomLeft, kTopLeft},     // 5 ≡ 1
         {-1, false, false, {40, 60}, kTopRight, kBottomRight},  // −1 ≡ 3
         {2, false, false, {60, 40}, kBottomRight, kBottomLeft},
         {1, true, false, {40, 60}, kBottomRight, kTopRight},  // the flip comes first
@@ -152,7 +152,8 @@ TEST(ImageRenderEngineTest, StraighteningTurnsClockwiseAndLeavesNoEmptyCorner) {
     // A white horizontal bar through the middle of a black square.
     QImage bar = TestImages::makeSolid(101, 101, Qt::black);
     for (int y = 48; y <= 52; ++y)
-        for (int x = 0; x < 101; ++x) bar.setPixelColor(x, y, Qt::white);
+        for (int x = 0; x < 101; ++x)
+            bar.setPixelColor(x, y, Qt::white);
     EditAdjustments record;
     record.straightenDegrees = 20;
     const QImage turned = engine.render(bar, record, true);
@@ -162,7 +163,8 @@ TEST(ImageRenderEngineTest, StraighteningTurnsClockwiseAndLeavesNoEmptyCorner) {
     EXPECT_GT(pixelAt(turned, 20, 50 - 11).red(), 200);
     EXPECT_LT(pixelAt(turned, 80, 50 - 11).red(), 50);
     for (int y = 0; y < 101; y += 100)
-        for (int x = 0; x < 101; x += 100) EXPECT_EQ(pixelAt(turned, x, y).alpha(), 255);
+        for (int x = 0; x < 101; x += 100)
+            EXPECT_EQ(pixelAt(turned, x, y).alpha(), 255);
     record.straightenDegrees = 0.02;
     EXPECT_FALSE(samePixels(engine.render(bar, record, true), bar));
 }
@@ -251,7 +253,8 @@ TEST(ImageRenderEngineTest, TheToneStepsMoveThePictureTheWayTheirNamesSay) {
     // The automatic enhancement stretches a flat grey picture with a little range.
     QImage dull(32, 32, QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) dull.setPixelColor(x, y, QColor(90 + x, 90 + x, 95 + x));
+        for (int x = 0; x < 32; ++x)
+            dull.setPixelColor(x, y, QColor(90 + x, 90 + x, 95 + x));
     EditAdjustments automatic;
     automatic.autoEnhanced = true;
     const QImage enhanced = engine.render(dull, automatic, true);
@@ -290,7 +293,8 @@ TEST(ImageRenderEngineTest, EveryStepTogetherRendersFiniteOpaquePixels) {
     // Turned to 160 × 240, cropped to 80 × 120, doubled.
     EXPECT_EQ(result.size(), QSize(160, 240));
     for (int y = 0; y < result.height(); y += 13)
-        for (int x = 0; x < result.width(); x += 11) EXPECT_EQ(pixelAt(result, x, y).alpha(), 255);
+        for (int x = 0; x < result.width(); x += 11)
+            EXPECT_EQ(pixelAt(result, x, y).alpha(), 255);
     // Extreme and non-finite values do not crash and give pixels or the source.
     EditAdjustments wild;
     wild.exposure = 1e30;
@@ -389,8 +393,10 @@ TEST(ImageRenderEngineTest, RendersFromEveryPoolThreadAtOnceWithoutWaitingOnEach
     record.customLUTPath = writeInvertingCube(dir);
     const QImage expected = engine.render(source, record, true);
     QList<int> jobs;
-    for (int i = 0; i < 4 * QThreadPool::globalInstance()->maxThreadCount(); ++i) jobs << i;
-    const QList<bool> same = QtConcurrent::blockingMapped(jobs, [&](int) { return engine.render(source, record, true) == expected; });
+    for (int i = 0; i < 4 * QThreadPool::globalInstance()->maxThreadCount(); ++i)
+        jobs << i;
+    const QList<bool> same =
+        QtConcurrent::blockingMapped(jobs, [&](int) { return engine.render(source, record, true) == expected; });
     EXPECT_EQ(same.count(true), jobs.size());
 }
 

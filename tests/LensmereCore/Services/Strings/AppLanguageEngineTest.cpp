@@ -1,8 +1,8 @@
 #include "LensmereCore/Services/Strings/AppLanguageEngine.h"
 
+#include <gtest/gtest.h>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -68,8 +68,9 @@ TEST(AppLanguage, CurrentFollowsTheStoredChoiceOrTheSystem) {
 TEST(AppLanguage, SharesTheKeyWithTheKitAndPostsNothing) {
     LanguageSettings settings({QStringLiteral("en")});
     int notifications = 0;
-    const auto connection = QObject::connect(&KestLanguageNotifications::shared(), &KestLanguageNotifications::kestLanguageDidChange,
-                                             [&](KestLanguage) { ++notifications; });
+    const auto connection =
+        QObject::connect(&KestLanguageNotifications::shared(), &KestLanguageNotifications::kestLanguageDidChange,
+                         [&](KestLanguage) { ++notifications; });
     AppLanguage::setCurrent(AppLanguage::zhHant, settings.environment);
     EXPECT_EQ(settings.stored(), QStringLiteral("zh-Hant"));
     EXPECT_EQ(KestLanguage::current(settings.environment), KestLanguage::zhHant);

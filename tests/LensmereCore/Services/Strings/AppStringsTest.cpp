@@ -5,16 +5,16 @@
 #include "LensmereCore/Models/PhotoColorLabel.h"
 #include "LensmereCore/Models/PhotoFilterPreset.h"
 #include "LensmereCore/Models/WatermarkSettings.h"
-#include "LensmereCore/Services/Strings/AppStringCatalog.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "LensmereCore/Services/Strings/AppStringCatalog.h"
 #include "support/LZFSETestEncoder.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,7 +25,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray lzfse(const QByteArray& plain) { return LZFSETestEncoder::encode(plain, LZFSETestEncoder::BlockKind::fseV1); }
+QByteArray lzfse(const QByteArray& plain) {
+    return LZFSETestEncoder::encode(plain, LZFSETestEncoder::BlockKind::fseV1);
+}
 
 struct PackTree {
     QTemporaryDir root;
@@ -44,15 +46,18 @@ TEST(AppStringCatalog, SearchesCustomThenProgramThenSharedFolders) {
     AppStringCatalog catalog(tree.folders);
     EXPECT_EQ(catalog.packFolders(), (QStringList{tree.folders.customFolder(), tree.folders.installedPacks,
                                                   tree.folders.buildTreePacks, tree.folders.sharedSuiteFolder()}));
-    writeFile(tree.shared(QStringLiteral("fr.json")), R"J({"Open":"Ouvrir (partagé)","Shared":"Partagé","Blank":"B"})J");
+    writeFile(tree.shared(QStringLiteral("fr.json")),
+              R"J({"Open":"Ouvrir (partagé)","Shared":"Partagé","Blank":"B"})J");
     writeFile(tree.build(QStringLiteral("fr.json")), R"J({"Open":"Ouvrir (build)","Build":"Construit"})J");
     writeFile(tree.installed(QStringLiteral("fr.json")), R"J({"Open":"Ouvrir (installé)"})J");
     writeFile(tree.custom(QStringLiteral("fr.json")), R"J({"strings":{"Open":"Ouvrir (perso)","Blank":""}})J");
-    const auto fr = [&](const char* en) { return catalog.resolve(QString::fromUtf8(en), QStringLiteral("tr"), AppLanguage::fr); };
+    const auto fr = [&](const char* en) {
+        return catalog.resolve(QString::fromUtf8(en), QStringLiteral("tr"), AppLanguage::fr);
+    };
     EXPECT_EQ(fr("Open"), QStringLiteral("Ouvrir (perso)"));
     EXPECT_EQ(fr("Shared"), QStringLiteral("Partagé"));
     EXPECT_EQ(fr("Build"), QStringLiteral("Construit"));
-    EXPECT_EQ(fr("Blank"), QStringLiteral("B"));  // an empty Custom text leaves the lower one in force
+    EXPECT_EQ(fr("Blank"), QStringLiteral("B"));      // an empty Custom text leaves the lower one in force
     EXPECT_EQ(fr("Open "), QStringLiteral("Open "));  // keys match character for character
 }
 
@@ -89,7 +94,9 @@ TEST(AppStringCatalog, ReadsStringsOfThePackFormOrAFlatTable) {
     writeFile(tree.installed(QStringLiteral("cs.json")), QByteArray(KestLanguagePackReader::maximumPackBytes + 1, ' '));
     writeFile(tree.shared(QStringLiteral("cs.json")), R"J({"Open":"Otevřít"})J");
     AppStringCatalog catalog(tree.folders);
-    const auto open = [&](AppLanguage language) { return catalog.resolve(QStringLiteral("Open"), QString(), language); };
+    const auto open = [&](AppLanguage language) {
+        return catalog.resolve(QStringLiteral("Open"), QString(), language);
+    };
     EXPECT_EQ(open(AppLanguage::it), QStringLiteral("Apri"));
     EXPECT_EQ(open(AppLanguage::es), QStringLiteral("Abrir"));
     EXPECT_EQ(open(AppLanguage::nl), QStringLiteral("Open"));
@@ -137,7 +144,8 @@ TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
         const QString en = QString::fromUtf8(text.en);
         const QString tr = QString::fromUtf8(text.tr);
         EXPECT_FALSE(en.isEmpty() || tr.isEmpty()) << text.name;
-        for (const QString& word : {QStringLiteral("in Finder"), QStringLiteral("Finder'da"), QStringLiteral("⌘"), QStringLiteral("Mac ")}) {
+        for (const QString& word :
+             {QStringLiteral("in Finder"), QStringLiteral("Finder'da"), QStringLiteral("⌘"), QStringLiteral("Mac ")}) {
             EXPECT_FALSE(en.contains(word) || tr.contains(word)) << text.name;
         }
     }
@@ -147,7 +155,8 @@ TEST(AppStrings, NamedTextsAreEnglishAndTurkishAndTrueOnLinux) {
     EXPECT_EQ(S::appSubtitle(AppLanguage::en), QStringLiteral("Fast Linux Photo Viewer & Pro Editing Studio"));
     EXPECT_EQ(S::pasteFromClipboard(AppLanguage::en), QStringLiteral("Paste Image (Ctrl+V)"));
     EXPECT_EQ(S::pasteFromClipboard(AppLanguage::tr), QStringLiteral("Panodan Yapıştır (Ctrl+V)"));
-    EXPECT_EQ(S::appSubtitle(AppLanguage::tr), QStringLiteral("Hızlı Linux Fotoğraf Görüntüleyici & Pro Düzenleme Stüdyosu"));
+    EXPECT_EQ(S::appSubtitle(AppLanguage::tr),
+              QStringLiteral("Hızlı Linux Fotoğraf Görüntüleyici & Pro Düzenleme Stüdyosu"));
     EXPECT_EQ(S::showWindowBar(AppLanguage::en), QStringLiteral("macOS Window Bar (● ● ●)"));  // the name of a look
 }
 
@@ -158,13 +167,16 @@ TEST(AppStrings, TurkishTextsOfTheTellingRows) {
     EXPECT_EQ(S::histogramTitle(tr), QStringLiteral("RGB Histogram"));
     EXPECT_EQ(S::clarity(tr), QStringLiteral("Netlik (Clarity)"));
     EXPECT_EQ(S::watermarkTitle(tr), QStringLiteral("Filigran (Watermark)"));
-    EXPECT_EQ(S::dropFormatsHint(tr), QStringLiteral("JPG, PNG, HEIC, WebP, AVIF, GIF, TIFF, RAW, PSD · ← / → Klasör · G Galeri · 2 Yan Yana"));
+    EXPECT_EQ(S::dropFormatsHint(tr),
+              QStringLiteral("JPG, PNG, HEIC, WebP, AVIF, GIF, TIFF, RAW, PSD · ← / → Klasör · G Galeri · 2 Yan Yana"));
     EXPECT_EQ(S::actualSize(tr), QStringLiteral("1:1 Gerçek Boyut (1)"));
     EXPECT_EQ(S::openInMaps(tr), QStringLiteral("Google Maps'te Aç"));
     EXPECT_EQ(S::socialCanvasRatio(tr), QStringLiteral("Sosyal Medya Oranı"));
     EXPECT_EQ(S::cancel(tr), QStringLiteral("Vazgeç"));
-    EXPECT_EQ(S::markupHint(tr), QStringLiteral("Çizmek için sürükleyin. 'Seç' ile mevcut işaretlere tıklayıp taşıyabilir veya Delete ile silebilirsiniz."));
-    EXPECT_EQ(S::bgRemoved(tr), QStringLiteral("Arka plan işlendi — alttan yeni zemin seçebilir veya PNG kaydedebilirsiniz"));
+    EXPECT_EQ(S::markupHint(tr), QStringLiteral("Çizmek için sürükleyin. 'Seç' ile mevcut işaretlere tıklayıp "
+                                                "taşıyabilir veya Delete ile silebilirsiniz."));
+    EXPECT_EQ(S::bgRemoved(tr),
+              QStringLiteral("Arka plan işlendi — alttan yeni zemin seçebilir veya PNG kaydedebilirsiniz"));
     EXPECT_EQ(S::openPhotoOrFolder(AppLanguage::en), QStringLiteral("Open"));
     EXPECT_EQ(S::t(QStringLiteral("3 files"), QString(), tr), QStringLiteral("3 files"));
 }
@@ -189,7 +201,8 @@ TEST(AppStrings, TurkishTextsAsTheViewsShowThem) {
         {S::exifStripped, "EXIF & GPS verileri temizlendi"},
         {S::copiedToClipboard, "Görsel panoya kopyalandı"},
     };
-    for (const auto& row : rows) EXPECT_EQ(row.text(AppLanguage::tr), QString::fromUtf8(row.tr)) << row.tr;
+    for (const auto& row : rows)
+        EXPECT_EQ(row.text(AppLanguage::tr), QString::fromUtf8(row.tr)) << row.tr;
 }
 
 TEST(AppStrings, DisplayNamesCoverEveryCase) {
@@ -197,16 +210,29 @@ TEST(AppStrings, DisplayNamesCoverEveryCase) {
         EXPECT_EQ(name(values.front(), AppLanguage::en), QString::fromUtf8(firstEn));
         EXPECT_EQ(name(values.front(), AppLanguage::tr), QString::fromUtf8(firstTr));
         QSet<QString> english;
-        for (auto value : values) english.insert(name(value, AppLanguage::en));
+        for (auto value : values)
+            english.insert(name(value, AppLanguage::en));
         EXPECT_EQ(english.size(), qsizetype(values.size()));
     };
-    check(allCases<BackgroundCutoutEngine>(), [](auto v, AppLanguage l) { return S::engineName(v, l); }, "Auto AI", "Oto AI");
-    check(allCases<BackgroundFillStyle>(), [](auto v, AppLanguage l) { return S::fillStyleName(v, l); }, "Transparent", "Şeffaf PNG");
-    check(allCases<PhotoFilterPreset>(), [](auto v, AppLanguage l) { return S::presetName(v, l); }, "Original", "Orijinal");
-    check(allCases<AnnotationTool>(), [](auto v, AppLanguage l) { return S::toolName(v, l); }, "Select", "Seç / Taşı");
-    check(allCases<WatermarkPosition>(), [](auto v, AppLanguage l) { return S::watermarkPositionName(v, l); }, "Bottom Right", "Sağ Alt");
-    check(allCases<FolderSortOrder>(), [](auto v, AppLanguage l) { return S::sortOrderName(v, l); }, "Name (A–Z)", "Ad (A–Z)");
-    check(allCases<PhotoColorLabel>(), [](auto v, AppLanguage l) { return S::colorLabelName(v, l); }, "None", "Yok");
+    check(
+        allCases<BackgroundCutoutEngine>(), [](auto v, AppLanguage l) { return S::engineName(v, l); }, "Auto AI",
+        "Oto AI");
+    check(
+        allCases<BackgroundFillStyle>(), [](auto v, AppLanguage l) { return S::fillStyleName(v, l); }, "Transparent",
+        "Şeffaf PNG");
+    check(
+        allCases<PhotoFilterPreset>(), [](auto v, AppLanguage l) { return S::presetName(v, l); }, "Original",
+        "Orijinal");
+    check(
+        allCases<AnnotationTool>(), [](auto v, AppLanguage l) { return S::toolName(v, l); }, "Select", "Seç / Taşı");
+    check(
+        allCases<WatermarkPosition>(), [](auto v, AppLanguage l) { return S::watermarkPositionName(v, l); },
+        "Bottom Right", "Sağ Alt");
+    check(
+        allCases<FolderSortOrder>(), [](auto v, AppLanguage l) { return S::sortOrderName(v, l); }, "Name (A–Z)",
+        "Ad (A–Z)");
+    check(
+        allCases<PhotoColorLabel>(), [](auto v, AppLanguage l) { return S::colorLabelName(v, l); }, "None", "Yok");
     EXPECT_EQ(S::toolName(AnnotationTool::pixelateRedact, AppLanguage::tr), QStringLiteral("Pikselle"));
     EXPECT_EQ(S::sortOrderName(FolderSortOrder::ratingHighest, AppLanguage::tr), QStringLiteral("En Yüksek Puan ★"));
     EXPECT_EQ(S::colorLabelName(PhotoColorLabel::purple, AppLanguage::tr), QStringLiteral("Mor"));
@@ -223,8 +249,10 @@ TEST(AppStrings, NamedTemplatesFillBothLanguagesBeforeTheLookup) {
         const QString tr = QString::fromUtf8(text.tr);
         const QRegularExpression marker(QStringLiteral("%[1-9]"));
         QStringList enMarkers, trMarkers;
-        for (const auto& m : marker.globalMatch(en)) enMarkers << m.captured();
-        for (const auto& m : marker.globalMatch(tr)) trMarkers << m.captured();
+        for (const auto& m : marker.globalMatch(en))
+            enMarkers << m.captured();
+        for (const auto& m : marker.globalMatch(tr))
+            trMarkers << m.captured();
         enMarkers.sort();
         trMarkers.sort();
         EXPECT_FALSE(enMarkers.isEmpty()) << text.name << ": a template without values belongs among the named texts";
@@ -232,13 +260,14 @@ TEST(AppStrings, NamedTemplatesFillBothLanguagesBeforeTheLookup) {
     }
     EXPECT_EQ(names.size(), qsizetype(S::namedTemplates().size()));
     // One pass: a value that holds a marker itself is written as it stands, whatever the order of the markers.
-    EXPECT_EQ(S::batchExported({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/out/%2 %1"),
-                                QStringLiteral("1.0 s")},
-                               AppLanguage::en),
+    EXPECT_EQ(S::batchExported(
+                  {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/out/%2 %1"), QStringLiteral("1.0 s")},
+                  AppLanguage::en),
               QStringLiteral("✓ Exported 2 / 3 images to /out/%2 %1 (1.0 s)"));
-    EXPECT_EQ(S::batchExported({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/out"), QStringLiteral("1.0 s")},
-                               AppLanguage::tr),
-              QStringLiteral("✓ 2 / 3 görsel /out klasörüne aktarıldı (1.0 s)"));
+    EXPECT_EQ(
+        S::batchExported({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("/out"), QStringLiteral("1.0 s")},
+                         AppLanguage::tr),
+        QStringLiteral("✓ 2 / 3 görsel /out klasörüne aktarıldı (1.0 s)"));
 }
 
 TEST(AppStrings, GermanTextsComeFromTheShippedPackPlainAndCompressed) {

@@ -4,8 +4,8 @@
 #include "support/RecognitionImages.h"
 #include "support/TestImages.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
+#include <QPainter>
 #include <functional>
 
 namespace {
@@ -37,12 +37,15 @@ VisionAIService serviceWith(std::shared_ptr<FakeMasks> masks, QStringList lines 
     return VisionAIService(std::move(masks), std::make_shared<FakeText>(std::move(lines)));
 }
 
-int maskAt(const QImage& mask, int x, int y) { return TestImages::pixelAt(mask, x, y).red(); }
+int maskAt(const QImage& mask, int x, int y) {
+    return TestImages::pixelAt(mask, x, y).red();
+}
 
 // A row of pixels whose red values are the given distances from black.
 QImage redRow(const std::vector<int>& reds) {
     QImage image(int(reds.size()), 1, QImage::Format_RGBA8888_Premultiplied);
-    for (size_t i = 0; i < reds.size(); ++i) image.setPixelColor(int(i), 0, QColor(reds[i], 0, 0));
+    for (size_t i = 0; i < reds.size(); ++i)
+        image.setPixelColor(int(i), 0, QColor(reds[i], 0, 0));
     return image;
 }
 
@@ -68,10 +71,10 @@ TEST(VisionAIService, ColorKeyRadiiAndRampAreExact) {
     for (const Case& c : std::vector<Case>{{0.22, {0, 97, 98, 113, 130, 131, 255}, {0, 0, 7, 123, 255, 255, 255}},
                                            {0.03, {13, 14, 20, 25, 26}, {0, 21, 148, 255, 255}}}) {
         SCOPED_TRACE(c.tolerance);
-        const QImage mask =
-            service.generateSubjectMask(redRow(c.reds), colorKey({0, 0, 0, 1}, c.tolerance, false));
+        const QImage mask = service.generateSubjectMask(redRow(c.reds), colorKey({0, 0, 0, 1}, c.tolerance, false));
         ASSERT_EQ(mask.size(), QSize(int(c.reds.size()), 1));
-        for (size_t i = 0; i < c.reds.size(); ++i) EXPECT_EQ(maskAt(mask, int(i), 0), c.mask[i]) << "red " << c.reds[i];
+        for (size_t i = 0; i < c.reds.size(); ++i)
+            EXPECT_EQ(maskAt(mask, int(i), 0), c.mask[i]) << "red " << c.reds[i];
         EXPECT_EQ(TestImages::pixelAt(mask, 0, 0).alpha(), 255);
     }
 }
@@ -91,7 +94,8 @@ TEST(VisionAIService, ContiguousKeyingLeavesEnclosedHolesOpaque) {
     EXPECT_EQ(maskAt(contiguous, 30, 30), 255);  // the hole is not reached from the border
     const QImage everywhere = service.generateSubjectMask(image, colorKey(RGBAColor::white, 0.1, false));
     EXPECT_EQ(maskAt(everywhere, 30, 30), 0);
-    const QImage pixel = service.generateSubjectMask(TestImages::makeSolid(1, 1, Qt::white), colorKey(RGBAColor::white, 0.1, true));
+    const QImage pixel =
+        service.generateSubjectMask(TestImages::makeSolid(1, 1, Qt::white), colorKey(RGBAColor::white, 0.1, true));
     EXPECT_EQ(maskAt(pixel, 0, 0), 0);
     // Keying a colour that is nowhere keeps everything.
     const QImage nothing = service.generateSubjectMask(image, colorKey({0, 1, 0, 1}, 0.05, true));
@@ -198,11 +202,13 @@ TEST(VisionAIService, CompositesOverTheChosenBackground) {
     EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(sunset, 99, 79), QColor::fromRgbF(0.56f, 0.14f, 0.44f), 3));
     EXPECT_EQ(TestImages::pixelAt(sunset, 10, 10), QColor(200, 30, 30));
     // At (45, 2) the gradient is 0.29 of the way along the diagonal.
-    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(sunset, 45, 2), QColor::fromRgbF(0.865f, 0.353f, 0.298f), 3));
+    EXPECT_TRUE(
+        TestImages::colorsClose(TestImages::pixelAt(sunset, 45, 2), QColor::fromRgbF(0.865f, 0.353f, 0.298f), 3));
 
     settings.fillStyle = BackgroundFillStyle::studioBlack;
-    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(service.compositeWithBackground(source, mask, settings), 90, 40),
-                                        QColor::fromRgbF(0.05f, 0.055f, 0.07f), 1));
+    EXPECT_TRUE(
+        TestImages::colorsClose(TestImages::pixelAt(service.compositeWithBackground(source, mask, settings), 90, 40),
+                                QColor::fromRgbF(0.05f, 0.055f, 0.07f), 1));
     EXPECT_THROW(service.compositeWithBackground(QImage(), mask, settings), VisionAIError);
 }
 
@@ -233,19 +239,25 @@ TEST(VisionAIService, RecognisedLinesAreJoinedAndNoLinesIsAnError) {
         FAIL() << "no lines, no result";
     } catch (const VisionAIError& error) {
         EXPECT_EQ(error.errorCase(), VisionAIError::Case::noTextDetected);
-        EXPECT_EQ(error.description(), VisionAIError::localizedDescription(VisionAIError::Case::noTextDetected, AppLanguage::current()));
+        EXPECT_EQ(error.description(),
+                  VisionAIError::localizedDescription(VisionAIError::Case::noTextDetected, AppLanguage::current()));
     }
 }
 
 TEST(VisionAIError, DescriptionsAreBilingual) {
     using Case = VisionAIError::Case;
-    EXPECT_EQ(VisionAIError::localizedDescription(Case::noTextDetected, AppLanguage::tr), QStringLiteral("Görselde okunabilir metin bulunamadı."));
-    EXPECT_EQ(VisionAIError::localizedDescription(Case::noTextDetected, AppLanguage::en), QStringLiteral("No readable text detected in this image."));
-    EXPECT_EQ(VisionAIError::localizedDescription(Case::maskGenerationFailed, AppLanguage::tr), QStringLiteral("Ön plan maskesi oluşturulamadı."));
+    EXPECT_EQ(VisionAIError::localizedDescription(Case::noTextDetected, AppLanguage::tr),
+              QStringLiteral("Görselde okunabilir metin bulunamadı."));
+    EXPECT_EQ(VisionAIError::localizedDescription(Case::noTextDetected, AppLanguage::en),
+              QStringLiteral("No readable text detected in this image."));
+    EXPECT_EQ(VisionAIError::localizedDescription(Case::maskGenerationFailed, AppLanguage::tr),
+              QStringLiteral("Ön plan maskesi oluşturulamadı."));
     EXPECT_EQ(VisionAIError::localizedDescription(Case::noForegroundSubject, AppLanguage::en),
-              QStringLiteral("No salient foreground subject detected — try 'Magic Color Key' mode for flat/solid backgrounds."));
+              QStringLiteral(
+                  "No salient foreground subject detected — try 'Magic Color Key' mode for flat/solid backgrounds."));
     // Languages without a pack entry show the English text.
-    EXPECT_EQ(VisionAIError::localizedDescription(Case::maskGenerationFailed, AppLanguage::de), QStringLiteral("Could not generate foreground mask."));
+    EXPECT_EQ(VisionAIError::localizedDescription(Case::maskGenerationFailed, AppLanguage::de),
+              QStringLiteral("Could not generate foreground mask."));
     EXPECT_TRUE(VisionAIError::noTextDetected() == VisionAIError::noTextDetected());
     EXPECT_FALSE(VisionAIError::noTextDetected() == VisionAIError::maskGenerationFailed());
 }
