@@ -11,10 +11,10 @@
 
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Sheets/BatchRenameSheetController.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 #include "LensmereApp/Views/Stage/StageController.h"
 #include "LensmereCore/Services/Creative/CreativeOutputsService.h"
 
@@ -154,7 +154,7 @@ JobTimes withSheetOpen(const QStringList& files, const QString& out) {
                                {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)}});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 820);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/Workspace.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/Shell/Workspace.qml")));
     if (!view.errors().isEmpty()) return {-1, -1, -1, QStringLiteral("the workspace did not load")};
     view.show();
     e.vm->setShowCreativeSheet(true);
@@ -168,7 +168,7 @@ int creativeRun(const QString& folder, const QString& out) {
     const QStringList files = bench::jpegsIn(folder, 200);
     if (files.isEmpty()) return 2;
     kestRegisterDesignQmlModule();
-    lensmereRegisterAppQmlModule();
+    lensmereRegisterShellQmlModule();
     // Alternating runs, so a change of the machine's load reaches both contenders alike.
     std::vector<double> bareWall, bareStall, shownWall, shownStall, shownStallEnd;
     QString result;

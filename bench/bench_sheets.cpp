@@ -13,9 +13,9 @@
 
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 #include "LensmereApp/Views/Stage/StageController.h"
 
 #include <QDir>
@@ -85,7 +85,7 @@ struct Window {
                                    {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 820);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/Workspace.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/Shell/Workspace.qml")));
         for (const QQmlError& error : view.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
         view.show();
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     kestRegisterDesignQmlModule();
-    lensmereRegisterAppQmlModule();
+    lensmereRegisterShellQmlModule();
     if (argc >= 3 && std::strcmp(argv[1], "drag") == 0) return drag(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "duplicates") == 0)
         return duplicates(std::atoi(argv[2]), argc >= 4 ? std::atoi(argv[3]) : 7);

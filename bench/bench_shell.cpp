@@ -10,9 +10,9 @@
 
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/App/AppEventFilter.h"
-#include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 #include "LensmereApp/Views/Stage/StageImageItem.h"
 
 #include <QElapsedTimer>
@@ -77,7 +77,7 @@ int textureRun(int count) {
 }
 
 int repeatRun(const QString& folder, int repeats) {
-    lensmereRegisterAppQmlModule();
+    lensmereRegisterShellQmlModule();
     auto scheduler = std::make_shared<QtScheduler>();
     // Runs after the view model is gone: thumbnail workers stop at their next step and are waited for.
     const std::unique_ptr<void, std::function<void(void*)>> join(scheduler.get(),

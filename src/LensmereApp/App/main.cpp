@@ -6,7 +6,6 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/App/AppEventFilter.h"
-#include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/App/SingleInstance.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
@@ -14,6 +13,7 @@
 #include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 #include "LensmereApp/Views/Shell/WindowPalette.h"
 #include "LensmereApp/Views/Shell/WindowPanels.h"
 #include "LensmereApp/Views/Stage/StageController.h"
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
     wireEmblems();
     kestRegisterDesignQmlModule();
-    lensmereRegisterAppQmlModule();
+    lensmereRegisterShellQmlModule();
     QQmlApplicationEngine engine;
     engine.addImportPath(kestQmlImportPath());
     engine.addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId), new KestEmblemImageProvider);
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     engine.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&viewModel)},
                                  {QStringLiteral("shell"), QVariant::fromValue<QObject*>(&shell)},
                                  {QStringLiteral("stage"), QVariant::fromValue<QObject*>(&stage)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/MainWindow.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/Shell/MainWindow.qml")));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     filter.setMainWindow(window);

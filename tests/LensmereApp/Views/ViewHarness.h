@@ -3,12 +3,13 @@
 // shell and stage controllers, so a test can drive it and read the view model back.
 #include "KestKit/Design/Emblems/KestEmblemImageProvider.h"
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/App/AppQmlModule.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
 #include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 #include "LensmereApp/Views/Stage/StageController.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -38,16 +39,22 @@ struct ViewHarness {
     static std::unique_ptr<QQuickView> appView() {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         kestRegisterDesignQmlModule();
-        lensmereRegisterAppQmlModule();
+        lensmereRegisterShellQmlModule();
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(kestQmlImportPath());
         view->engine()->addImageProvider(QString::fromLatin1(KestEmblemImageProvider::providerId),
                                          new KestEmblemImageProvider);
         return view;
     }
-    // Shows the window's view `type` in `view`; an error in it fails the test.
+    // Shows the window's view `type` in `view`, from the area's module that holds it; an error in it fails the test.
     static void load(QQuickView& view, const QString& type) {
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/App/%1.qml").arg(type)));
+        QString address;
+        for (const char* area : {"Shell", "Toolbar", "Stage", "Compare", "Inspector", "Sheets"}) {
+            const QString file = QStringLiteral(":/qt/qml/Lensmere/%1/%2.qml").arg(QLatin1String(area), type);
+            if (QFile::exists(file)) address = QStringLiteral("qrc") + file;
+        }
+        ASSERT_FALSE(address.isEmpty()) << "no window area holds " << type.toStdString();
+        view.setSource(QUrl(address));
         for (const QQmlError& error : view.errors())
             ADD_FAILURE() << error.toString().toStdString();
     }

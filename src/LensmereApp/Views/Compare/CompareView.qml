@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Compare
+import Lensmere.Stage
 
 // The side-by-side compare view: the header (layout picker, gain or blink buttons, zoom), then the chosen layout on
 // black. Every pane reads the same zoom and pan, so zooming or dragging in one moves them all. The view keeps no

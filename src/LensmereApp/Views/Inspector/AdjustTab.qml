@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The Adjust tab: histogram, transform and crop, filters, copy and paste, custom presets, the fifteen sliders and
 // the lookup table with the two pro switches. Every text, state and action comes from the tab's controller.

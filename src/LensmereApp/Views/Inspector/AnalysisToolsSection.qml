@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The lower blocks of the AI tab: the focus and face check, text recognition, barcode reading, the pixel
 // eyedropper with the sampled colour, and the canvas backdrop. Every block shows what the view model publishes

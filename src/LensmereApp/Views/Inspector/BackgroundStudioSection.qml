@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The background studio, first block of the AI & background tab: the cut-out engine, the mask tuning, compute and
 // restore, and the new background. Mask parameters take effect at the next compute; fill parameters render at

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The EXIF tab: rating and colour label, the file's details, the filtered metadata list with its strip pill,
 // the metadata editor with its time shift and save, and for a photo with a position the GPS block with its link

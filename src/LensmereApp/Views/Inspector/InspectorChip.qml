@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // A selectable chip that fills its cell: accent fill and white semibold text while selected, a faint fill
 // otherwise. The title shrinks to 80 % before it is cut on one line.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // An icon above a tiny caption on a faint rounded fill, for rows of equal buttons (give each
 // Layout.fillWidth and the same Layout.preferredWidth so they share the row).

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // A read-only text in a monospaced font with a copy icon; a tap hands the text to the view model's clipboard
 // operation, which also shows the confirmation toast.

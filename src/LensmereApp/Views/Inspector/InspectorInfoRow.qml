@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // A label and its value: the label in a 76 px column on one line, the value beside it, selectable, wrapping onto
 // as many lines as it needs within the rest of the width. Give the row its width (Layout.fillWidth).

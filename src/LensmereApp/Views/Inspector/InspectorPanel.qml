@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The inspector column: the strip of five tab buttons, a divider and, below it, the selected tab's content in a
 // vertical scroll area. The selected tab is the view model's; a tab click writes only that.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // A full-width action button, 30 px high. Prominent: filled with its accent, white text. Otherwise a faint fill
 // with a thin outline, and the text shows the accent only when the accent is red. While disabled the whole pill

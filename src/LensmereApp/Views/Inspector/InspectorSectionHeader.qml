@@ -1,6 +1,6 @@
 import QtQuick
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // A section's small title: the icon, then the title in upper case, 11 px bold (10.5 rounded to whole pixels),
 // secondary colour, one line. No padding or background of its own; the tab's column spaces it.

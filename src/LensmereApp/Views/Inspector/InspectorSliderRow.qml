@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The adjustment slider row: the caption, the value text ("%.2f" and the unit, C locale; accent colour once more
 // than 0.01 from the default) which resets on a tap, and under it a continuous slider.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // One round swatch per palette colour, sharing the row's width. The ringed swatch is the caller's: it passes the
 // index that its controller found equal in all four components (InspectorRowKit::selectedSwatchIndex), -1 for

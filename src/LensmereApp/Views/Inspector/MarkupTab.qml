@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The Markup tab: the tool grid, the active tool's options and the item actions. Everything shown comes from the
 // controller; the tool buttons, settings and actions call it back.

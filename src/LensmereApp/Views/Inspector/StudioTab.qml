@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Inspector
 
 // The Studio tab: the gradient frame and the watermark. The controller keeps the two kinds of write apart
 // (toggles, tiles and chips record an undo step; sliders, the text and the colour render live without one).

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Lensmere.App
+import Lensmere.Inspector
 
 // A slider row of the Markup, Studio and background studio tabs, bound to one row of its controller's `sliders`
 // by key: the row's drag start records the undo step, every value goes through the controller's setter.

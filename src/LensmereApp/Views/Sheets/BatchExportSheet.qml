@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Sheets
 
 // A run over the open folder: the settings write the view model's batch properties and call nothing; a run shows
 // its spinner and progress and leaves the settings editable for the next run. No keyboard shortcuts; the sheet

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Sheets
 
 // Renames the open folder by a token pattern. The rule, the preview, the undo list and the result line live in the
 // view model; every edit here writes the rule and recomputes the preview at once.

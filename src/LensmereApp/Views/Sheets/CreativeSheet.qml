@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Sheets
 
 // Contact sheet, stitched strip or PDF album from the open folder. Every setting lives in the view model; the
 // controller says what each control shows and is enabled for.

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Sheets
+import Lensmere.Stage
 
 // The duplicate finder: the threshold, the scan, and the groups of look-alikes with View and Trash per file.
 // Closing stops nothing: a running scan goes on and its result is there at the next opening. Escape closes.

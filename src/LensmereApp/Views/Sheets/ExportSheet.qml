@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
-import Lensmere.App
+import Lensmere.Sheets
 
 // The export of the image in view: every control shows and edits the view model's export request through the
 // controller; Escape cancels and Return saves.

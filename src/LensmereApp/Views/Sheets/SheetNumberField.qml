@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Lensmere.App
+import Lensmere.Sheets
 
 // A whole-number field of a work sheet. It shows `value` grouped the way the interface language writes numbers,
 // and on Return or when it loses focus hands the typed number, clamped to [minimum, maximum], to `committed`.

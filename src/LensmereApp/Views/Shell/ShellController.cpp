@@ -3,11 +3,12 @@
 #include "LensmereApp/Views/Shell/WindowPalette.h"
 
 #include "KestKit/UI/FocusState.h"
+#include "KestKit/UI/KestDesktopSettings.h"
 #include "KestKit/UI/KestUnifiedTitlebar.h"
-#include "LensmereApp/App/DesktopPreferences.h"
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Shell/WorkspacePresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Common/WindowCommands.h"
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
@@ -68,7 +69,8 @@ ShellController::ShellController(EditorViewModel* viewModel, LinkOpener openLink
     connect(vm_, &VM::languageChanged, this, &ShellController::followLanguage);
     workspace_ = currentWorkspace();
     enabled_ = currentEnabledCommands();
-    toolbar_ = new ToolbarController(vm_, this, this);
+    toolbar_ = new ToolbarController(
+        vm_, [this](int command) { trigger(command); }, this);
 }
 
 QVariantList ShellController::currentWorkspace() const {
@@ -204,21 +206,6 @@ QString ShellController::localeName() const {
     return vm_->language().rawValue();
 }
 
-void ShellController::rotateQuarterTurn(EditorViewModel& vm, bool clockwise) {
-    vm.pushUndoSnapshot(vm.currentSnapshot());
-    EditAdjustments adjustments = vm.adjustments();
-    adjustments.quarterTurns = MenuPresenter::rotatedQuarterTurns(int(adjustments.quarterTurns), clockwise);
-    vm.setAdjustments(adjustments);
-    vm.refreshPreview();
-}
-
-void ShellController::openBatchRenamer(EditorViewModel& vm) {
-    // The last run's summary goes first, so the sheet never opens on an old result.
-    vm.setRenameResultSummary(std::nullopt);
-    vm.refreshBatchRenamePreview();
-    vm.setShowBatchRenameSheet(true);
-}
-
 void ShellController::trigger(int command) {
     if (command < 0 || command > int(MenuCommand::makerHomePage)) return;
     const auto which = MenuCommand(command);
@@ -252,7 +239,7 @@ void ShellController::trigger(int command) {
             vm->setShowCreativeSheet(true);
             return;
         case MenuCommand::batchRename:
-            openBatchRenamer(*vm);
+            WindowCommands::openBatchRenamer(*vm);
             return;
         case MenuCommand::duplicates:
             vm->setShowDuplicatesSheet(true);
@@ -310,10 +297,10 @@ void ShellController::trigger(int command) {
             vm->zoomOut(1.25);
             return;
         case MenuCommand::rotateRight:
-            rotateQuarterTurn(*vm, true);
+            WindowCommands::rotateQuarterTurn(*vm, true);
             return;
         case MenuCommand::rotateLeft:
-            rotateQuarterTurn(*vm, false);
+            WindowCommands::rotateQuarterTurn(*vm, false);
             return;
         case MenuCommand::feedback: {
             const QUrl url =
@@ -366,7 +353,7 @@ QSizeF ShellController::defaultSizeForWindow(QWindow* window) const {
 
 void ShellController::titlebarDoubleClicked(QWindow* window) const {
     if (!window) return;
-    switch (kestTitlebarDoubleClick(DesktopPreferences::titlebarDoubleClickAction())) {
+    switch (kestTitlebarDoubleClick(KestDesktopSettings::titlebarDoubleClickAction().value_or(QString()))) {
         case KestTitlebarDoubleClick::toggleMaximize:
             if (window->visibility() == QWindow::Maximized)
                 window->showNormal();

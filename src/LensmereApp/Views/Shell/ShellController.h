@@ -108,11 +108,6 @@ public:
     // The toolbar row, its pro tools menu and its language menu.
     ToolbarController* toolbar() const { return toolbar_; }
 
-    // A quarter turn as one undo step, for the menu and the toolbar alike.
-    static void rotateQuarterTurn(EditorViewModel& vm, bool clockwise);
-    // The batch renamer's sheet, with a fresh preview and no summary of an earlier run.
-    static void openBatchRenamer(EditorViewModel& vm);
-
 Q_SIGNALS:
     void workspaceChanged();
     void toastChanged();

@@ -4,6 +4,11 @@ import QtQuick.Layouts
 import QtQml.Models
 import KestKit.Design
 import Lensmere.Browser
+import Lensmere.Compare
+import Lensmere.Inspector
+import Lensmere.Sheets
+import Lensmere.Stage
+import Lensmere.Toolbar
 
 // The window's content: the ground, the title bar (window buttons, menus, the toolbar's place), the welcome state
 // or the work area, the toast and the five sheets. Every choice comes from the shell controller.

@@ -1,5 +1,5 @@
 import QtQuick
-import Lensmere.App
+import Lensmere.Stage
 import QtQuick.Controls
 import KestKit.Design
 

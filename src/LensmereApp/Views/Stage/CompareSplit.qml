@@ -1,5 +1,5 @@
 import QtQuick
-import Lensmere.App
+import Lensmere.Stage
 import KestKit.Design
 
 // Before and after: the unedited image left of the line, the edited one right of it; a press or drag anywhere on

@@ -12,6 +12,7 @@
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
 
 #include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>

@@ -4,7 +4,7 @@
 #include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
-#include "LensmereApp/Views/Shell/ShellController.h"
+#include "LensmereApp/Views/Common/WindowCommands.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 using namespace ToolbarPresenter;
@@ -79,8 +79,8 @@ QList<LanguageMenuPresenter::LanguageEntry> languageMenu(const EditorViewModel& 
 
 }  // namespace
 
-ToolbarController::ToolbarController(EditorViewModel* viewModel, ShellController* shell, QObject* parent)
-    : QObject(parent), vm_(viewModel), shell_(shell) {
+ToolbarController::ToolbarController(EditorViewModel* viewModel, MenuCommandRunner runMenuCommand, QObject* parent)
+    : QObject(parent), vm_(viewModel), runMenuCommand_(std::move(runMenuCommand)) {
     using VM = EditorViewModel;
     // Each list hears only the properties it reads.
     for (auto signal :
@@ -239,7 +239,7 @@ void ToolbarController::activate(int command) {
             vm->toggleSlideshow();
             return;
         case ToolbarCommand::rotateRight:
-            ShellController::rotateQuarterTurn(*vm, true);
+            WindowCommands::rotateQuarterTurn(*vm, true);
             return;
         case ToolbarCommand::crop:
             vm->toggleCropMode();
@@ -279,10 +279,10 @@ void ToolbarController::activate(int command) {
             vm->setShowInspector(!vm->showInspector());
             return;
         case ToolbarCommand::makerLink:
-            if (shell_) shell_->trigger(int(MenuPresenter::MenuCommand::makerHomePage));
+            if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::makerHomePage));
             return;
         case ToolbarCommand::feedback:
-            if (shell_) shell_->trigger(int(MenuPresenter::MenuCommand::feedback));
+            if (runMenuCommand_) runMenuCommand_(int(MenuPresenter::MenuCommand::feedback));
             return;
     }
 }
@@ -307,7 +307,7 @@ void ToolbarController::chooseProTool(int command, double speedSeconds) {
             vm->setShowCreativeSheet(true);
             return;
         case ProToolsCommand::batchRename:
-            ShellController::openBatchRenamer(*vm);
+            WindowCommands::openBatchRenamer(*vm);
             return;
         case ProToolsCommand::batch:
             vm->setShowBatchSheet(true);

@@ -1,7 +1,8 @@
 #pragma once
 // The top studio toolbar, its pro tools menu and its language menu for QML: the item list, the menu entries and
 // the language entries as plain maps, and the commands they call back. The rules are the toolbar and language
-// menu presenters'; links go through the shell controller so they share its link opener. Main thread only.
+// menu presenters'; the maker's page and feedback run as the window's menu commands, through the function given
+// (the shell's, so they share its link opener and its enabled states). Main thread only.
 //
 // Each list has its own signal, raised only when the list itself differs from what was last announced: an image
 // change touches a dozen view-model properties, and a view that rebinds (or worse, remakes) its menus on each
@@ -13,9 +14,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class EditorViewModel;
-class ShellController;
 
 class ToolbarController final : public QObject {
     Q_OBJECT
@@ -42,7 +43,9 @@ class ToolbarController final : public QObject {
     Q_PROPERTY(QString languageTooltip READ languageTooltip NOTIFY languageMenuChanged)
 
 public:
-    ToolbarController(EditorViewModel* viewModel, ShellController* shell, QObject* parent = nullptr);
+    // Runs a menu command (MenuPresenter::MenuCommand) of the window.
+    using MenuCommandRunner = std::function<void(int)>;
+    ToolbarController(EditorViewModel* viewModel, MenuCommandRunner runMenuCommand, QObject* parent = nullptr);
 
     QVariantList items() const { return items_; }
     int itemCount() const { return itemCount_; }
@@ -78,7 +81,7 @@ private:
     void refreshLanguages();
 
     EditorViewModel* vm_;
-    ShellController* shell_;
+    MenuCommandRunner runMenuCommand_;
     QVariantList items_;
     QVariantList proTools_;
     QVariantList languages_;

@@ -1,5 +1,5 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/App/AppQmlModule.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ namespace {
 // The kit's rows as another tab would use them, counting what they report.
 const char* const kRows = R"(
 import QtQuick
-import Lensmere.App
+import Lensmere.Inspector
 Column {
     width: 292
     property int began: 0
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         kestRegisterDesignQmlModule();
-        lensmereRegisterAppQmlModule();
+        lensmereRegisterShellQmlModule();
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(kestQmlImportPath());
         QQmlComponent component(view->engine());

@@ -1,5 +1,5 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
-#include "LensmereApp/App/AppQmlModule.h"
+#include "LensmereApp/Views/Shell/ShellQmlModule.h"
 
 #include <gtest/gtest.h>
 #include <QQmlComponent>
@@ -10,13 +10,14 @@
 // The title reads the same in English and Turkish, so only the language switch itself can re-case it.
 TEST(InspectorSectionHeaderView, TitleIsCasedAgainWhenTheInterfaceLanguageChanges) {
     kestRegisterDesignQmlModule();
-    lensmereRegisterAppQmlModule();
+    lensmereRegisterShellQmlModule();
     QQmlEngine engine;
     engine.addImportPath(kestQmlImportPath());
     engine.setUiLanguage(QStringLiteral("en"));
     QQmlComponent component(&engine);
-    component.setData("import Lensmere.App\nInspectorSectionHeader { title: \"RGB Histogram\"; symbol: \"scope\" }",
-                      QUrl::fromLocalFile(QStringLiteral("/inspector-header/Header.qml")));
+    component.setData(
+        "import Lensmere.Inspector\nInspectorSectionHeader { title: \"RGB Histogram\"; symbol: \"scope\" }",
+        QUrl::fromLocalFile(QStringLiteral("/inspector-header/Header.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> header(component.create());
     ASSERT_TRUE(header);

@@ -15,7 +15,7 @@ protected:
     // A whole-number field made in the view's engine, in the English locale unless told otherwise.
     static std::unique_ptr<QQuickItem> numberField(ViewHarness& h, const char* properties) {
         QQmlComponent component(h.view->engine());
-        component.setData(QByteArray("import Lensmere.App\nSheetNumberField { ") + properties + " }", QUrl());
+        component.setData(QByteArray("import Lensmere.Sheets\nSheetNumberField { ") + properties + " }", QUrl());
         auto* made = qobject_cast<QQuickItem*>(component.create());
         EXPECT_TRUE(made) << component.errorString().toStdString();
         if (made) made->setParentItem(h.view->rootObject());
