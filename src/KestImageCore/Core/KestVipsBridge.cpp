@@ -160,6 +160,11 @@ void ensureStarted() {
     });
 }
 
+void setWorkersPerPipeline(int workers) {
+    ensureStarted();
+    vips_concurrency_set(std::max(1, workers));
+}
+
 QImage toQImage(const VImage& input) {
     ensureStarted();
     try {

@@ -15,6 +15,10 @@ namespace KestVipsBridge {
 // Initialises libvips once per process: operation cache off (files change under the program, and
 // a cached load would return the old pixels), libvips warnings routed to a silent log category.
 void ensureStarted();
+// How many libvips workers each pipeline may start (libvips' own default is one per core). A program that
+// already runs many decodes at once, one file per thread, gains no speed from more (JPEG and PNG decode
+// serially) and pays for each with a thread, its pixel buffers and a malloc arena.
+void setWorkersPerPipeline(int workers);
 
 // Any vips image (any band count, format or interpretation) to RGBA8888 premultiplied sRGB.
 // An embedded ICC profile ("icc-profile-data") is honoured: the pixels are transformed to sRGB;

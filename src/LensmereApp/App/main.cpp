@@ -6,6 +6,7 @@
 #include "KestKit/Design/KestDesignQmlModule.h"
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereApp/App/AppEventFilter.h"
+#include "LensmereApp/App/ProcessMemory.h"
 #include "LensmereApp/App/SingleInstance.h"
 #include "LensmereApp/Presenters/Shell/LaunchArguments.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
@@ -19,7 +20,6 @@
 #include "LensmereApp/Views/Stage/StageController.h"
 #include "LensmereCore/Services/Formats/ImageFileEncoder.h"
 
-#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -48,11 +48,7 @@ void wireEmblems() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Decodes run on many pool threads, and glibc keeps each thread's freed buffers in an arena of its own and
-    // raises its mmap threshold past the buffers it has seen: over a folder of large photos that keeps hundreds of
-    // megabytes the program no longer uses. A fixed threshold gives every buffer of 128 KiB or more back to the
-    // system when it is freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ProcessMemory::configureForManyDecodes();
     // The web engine of the EXIF tab's map must be set up before the application object exists.
     prepareLocationMapBeforeApplication();
     QApplication::setApplicationName(QStringLiteral("Lensmere"));
@@ -89,6 +85,10 @@ int main(int argc, char** argv) {
     seams.filePanels = panels;
     seams.savePanels = savePanels;
     EditorViewModel viewModel(seams);
+    // Pictures in view, read ahead and thumbnails come and go with every key.
+    HeapTrimmer heapTrimmer(scheduler);
+    QObject::connect(&viewModel, &EditorViewModel::originalDisplayImageChanged, &heapTrimmer, &HeapTrimmer::poke);
+    QObject::connect(&viewModel, &EditorViewModel::thumbnailsChanged, &heapTrimmer, &HeapTrimmer::poke);
     // The export sheets list the formats this machine can write, proven by encoding small images
     // (HEIC and AVIF take a while): on a worker now, long before a sheet asks.
     scheduler->runDetached(TaskPriority::utility,
