@@ -56,6 +56,10 @@ MenuBar {
             id: menu
             required property var modelData
             title: modelData.title
+            // The entries are made at the first opening rather than before the window's first frame; the keys
+            // they show are the workspace's shortcuts, which act without them.
+            property bool filled: false
+            onAboutToShow: filled = true
             onClosed: bar.menuClosed()
             // As wide as its widest entry, so a long title never runs into its keys.
             width: {
@@ -67,6 +71,7 @@ MenuBar {
                 return widest;
             }
             Instantiator {
+                active: menu.filled
                 model: menu.modelData.items
                 delegate: MenuItem {
                     id: entry

@@ -172,7 +172,7 @@ RowLayout {
                     symbol: "wand.and.stars.inverse"
                     title: bar.toolbar.proToolsTitle
                     compact: bar.compact
-                    menu: ProToolsMenu { toolbar: bar.toolbar }
+                    menuComponent: Component { ProToolsMenu { toolbar: bar.toolbar } }
                 }
             }
             Component {
@@ -182,7 +182,7 @@ RowLayout {
                     symbol: "globe"
                     title: bar.toolbar.languageCode
                     tooltip: bar.toolbar.languageTooltip
-                    menu: LanguageMenu { toolbar: bar.toolbar }
+                    menuComponent: Component { LanguageMenu { toolbar: bar.toolbar } }
                 }
             }
         }

@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import KestKit.Design
 
-// A toolbar button in the label look that opens its menu below itself.
+// A toolbar button in the label look that opens its menu below itself. The menu is made at the first click: its
+// dozens of entries would otherwise be built before the window's first frame, for a menu most launches never open.
 AbstractButton {
     id: button
     property string symbol
     property string title
     property string tooltip
-    property Menu menu
+    property Component menuComponent
+    // Null until the first click.
+    property Menu menu: null
     // In a crowded row the title gives way to the symbol alone and becomes the tooltip, as the label buttons do.
     property bool compact: false
     readonly property string tip: compact && tooltip === "" ? title : tooltip
@@ -49,5 +52,8 @@ AbstractButton {
             }
         }
     }
-    onClicked: if (menu) menu.popup(button, 0, button.height + 4)
+    onClicked: {
+        if (!menu && menuComponent) menu = menuComponent.createObject(button)
+        if (menu) menu.popup(button, 0, button.height + 4)
+    }
 }

@@ -168,6 +168,31 @@ TEST_F(WorkspaceView, MenuKeysWaitWhileASheetIsOpen) {
     EXPECT_TRUE(vm().showBatchSheet());
 }
 
+// The menu bar's entries are made at a menu's first opening, not with the window: a menu opened by its title
+// lists its entries, and a chosen entry acts.
+TEST_F(WorkspaceView, AMenuOpenedForTheFirstTimeListsItsEntriesAndTheyAct) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1440, 820));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+    const QString rotate = QStringLiteral("menuItem-%1").arg(int(MenuPresenter::MenuCommand::rotateRight));
+    ASSERT_FALSE(ViewHarness::find(h.view->contentItem(), rotate)) << "the entries are made before any menu opens";
+    QString navigate;
+    for (const QVariant& menu : h.shell.menus())
+        for (const QVariant& entry : menu.toMap().value(QStringLiteral("items")).toList())
+            if (entry.toMap().value(QStringLiteral("command")).toInt() == int(MenuPresenter::MenuCommand::rotateRight))
+                navigate = menu.toMap().value(QStringLiteral("title")).toString();
+    ASSERT_FALSE(navigate.isEmpty());
+    QQuickItem* title = h.item(("menuTitle-" + navigate).toUtf8().constData());
+    ASSERT_TRUE(ViewHarness::shown(title));
+    h.click(title);
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = ViewHarness::find(h.view->contentItem(), rotate)) && entry->isVisible());
+    EXPECT_FALSE(entry->property("text").toString().isEmpty());
+    EXPECT_TRUE(entry->isEnabled());
+    h.click(entry);
+    QTRY_COMPARE(vm().adjustments().quarterTurns, 1);
+}
+
 // Clicking a value of the EXIF tab focuses it; it takes no typing, so the menu keys still reach the window.
 TEST_F(WorkspaceView, AClickedReadOnlyValueLeavesTheMenuKeysToTheImage) {
     openTwo();
