@@ -33,15 +33,14 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 5
             Repeater {
-                model: studio.engineChips
+                model: studio.engineChips.length
                 delegate: InspectorChip {
                     required property int index
-                    required property var modelData
                     objectName: "engineChip-" + index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: modelData.title
-                    selected: modelData.selected
+                    text: studio.engineChips[index].title
+                    selected: studio.engineChips[index].selected
                     onClicked: studio.chooseEngine(index)
                 }
             }
@@ -161,16 +160,15 @@ ColumnLayout {
                 columnSpacing: 5
                 rowSpacing: 5
                 Repeater {
-                    model: studio.fillChips
+                    model: studio.fillChips.length
                     delegate: InspectorChip {
                         required property int index
-                        required property var modelData
                         objectName: "fillChip-" + index
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         Layout.minimumWidth: 10
-                        text: modelData.title
-                        selected: modelData.selected
+                        text: studio.fillChips[index].title
+                        selected: studio.fillChips[index].selected
                         onClicked: studio.chooseFill(index)
                     }
                 }

@@ -63,15 +63,14 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
             Repeater {
-                model: studio.ratioChips
+                model: studio.ratioChips.length
                 delegate: InspectorChip {
                     required property int index
-                    required property var modelData
                     objectName: "ratioChip-" + index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    text: modelData.title
-                    selected: modelData.selected
+                    text: studio.ratioChips[index].title
+                    selected: studio.ratioChips[index].selected
                     onClicked: studio.chooseRatio(index)
                 }
             }
@@ -125,16 +124,15 @@ ColumnLayout {
         columnSpacing: 5
         rowSpacing: 5
         Repeater {
-            model: studio.positionChips
+            model: studio.positionChips.length
             delegate: InspectorChip {
                 required property int index
-                required property var modelData
                 objectName: "positionChip-" + index
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumWidth: 10
-                text: modelData.title
-                selected: modelData.selected
+                text: studio.positionChips[index].title
+                selected: studio.positionChips[index].selected
                 onClicked: studio.choosePosition(index)
             }
         }

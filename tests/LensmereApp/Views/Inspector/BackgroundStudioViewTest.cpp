@@ -1,5 +1,7 @@
 #include "TabViewFixture.h"
 
+#include <QPointer>
+
 namespace {
 class BackgroundStudioView : public TabViewFixture {};
 }  // namespace
@@ -11,7 +13,11 @@ TEST_F(BackgroundStudioView, EngineChipsRenderNothingAndComputeOpensTheFillPanel
     EXPECT_FALSE(shown("restoreBackground"));
     EXPECT_FALSE(shown("newBackgroundPanel"));
 
+    // Choosing a chip changes what the chips show, not the chips themselves: a row rebuilt under its own click
+    // once left its layout holding a destroyed chip.
+    const QPointer<QQuickItem> firstEngine = item("engineChip-0");
     click("engineChip-2");
+    EXPECT_TRUE(firstEngine && item("engineChip-0") == firstEngine.data()) << "the engine chips were made again";
     EXPECT_EQ(vm().bgSettings().engine, BackgroundCutoutEngine::colorKeyMagic);
     expectCounts(0, 0, 0, "engine chip");
     EXPECT_TRUE(shown("colorKeyPanel"));
@@ -26,7 +32,9 @@ TEST_F(BackgroundStudioView, EngineChipsRenderNothingAndComputeOpensTheFillPanel
     EXPECT_TRUE(shown("trimTransparent"));
 
     vm().resetCallCounts();
+    const QPointer<QQuickItem> firstFill = item("fillChip-0");
     click("fillChip-1");
+    EXPECT_TRUE(firstFill && item("fillChip-0") == firstFill.data()) << "the fill chips were made again";
     EXPECT_EQ(vm().bgSettings().fillStyle, BackgroundFillStyle::portraitBlur);
     expectCounts(0, 1, 1, "fill chip");
     EXPECT_TRUE(shown("slider-blurRadius"));
