@@ -265,8 +265,7 @@ TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSet
         writePhoto(n, 400, 300);
     const QSizeF room(220, 220);
     const double ratio = 1.5;
-    vm().requestFittedDisplay(room, ratio, true);  // nothing in view yet: the room is kept for the read-aheads
-    vm().openURLs({photo("a.jpg")});
+    vm().openURLs({photo("a.jpg")});  // before the stage has told its room
     settle();
     const QSize fit = EditorViewModel::fittedSize({400, 300}, room, ratio);
     ASSERT_FALSE(fit.isEmpty());
@@ -288,7 +287,7 @@ TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSet
         EXPECT_NEAR(got.blue(), want.blue(), 6);
     }
 
-    vm().navigateNext();  // b's copy was made as it was read ahead: there with its picture
+    vm().navigateNext();  // b, read ahead before the room was known, was reduced for it: there with its picture
     EXPECT_EQ(vm().fittedDisplayImage().size(), fit);
 
     // Zoomed in, nothing is reduced; the copy of the fit size stays for the way back.
@@ -297,6 +296,54 @@ TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSet
     scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
     EXPECT_EQ(scheduler->detachedWaiting(), 0u);
     EXPECT_EQ(vm().fittedDisplayImage().size(), fit);
+}
+
+// An image that was not read ahead is reduced with its decode: the stage is handed each picture with its copy
+// already in place, and nothing is reduced again once the room is still. A load that lands after its image has
+// left brings neither its picture nor its copy.
+TEST_F(Loading, ImageNotReadAheadArrivesWithItsCopyAndALoadForAnImageLeftIsDropped) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "f.jpg", "g.jpg"})
+        writePhoto(n, 400, 300);
+    writePhoto("e.jpg", 300, 400);
+    const QSizeF room(220, 220);
+    const double ratio = 1.5;
+    vm().requestFittedDisplay(room, ratio, true);
+    // Each picture the stage is handed, with the copy then in place. A thumbnail standing in for a picture being
+    // decoded is drawn beyond its pixels and is never reduced.
+    QList<QPair<QSize, QSize>> handed;
+    QObject::connect(&vm(), &EditorViewModel::renderedDisplayImageChanged, &vm(), [&] {
+        const QImage& picture = vm().renderedDisplayImage();
+        if (!EditorViewModel::fittedSize(picture.size(), room, ratio).isEmpty())
+            handed << qMakePair(picture.size(), vm().fittedDisplayImage().size());
+    });
+    const QSize landscape = EditorViewModel::fittedSize({400, 300}, room, ratio);
+    const QSize portrait = EditorViewModel::fittedSize({300, 400}, room, ratio);
+    ASSERT_FALSE(landscape.isEmpty());
+    ASSERT_FALSE(portrait.isEmpty());
+
+    vm().openURLs({photo("a.jpg")});  // decoded at once (the jobs run inline here)
+    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{QSize(400, 300), landscape}}));
+    const qint64 copy = vm().fittedDisplayImage().cacheKey();
+    settle();
+    vm().requestFittedDisplay(room, ratio, true);
+    scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
+    settle();
+    EXPECT_EQ(vm().fittedDisplayImage().cacheKey(), copy);  // one copy, one upload
+
+    // d is not read ahead: its load decodes and reduces, then the user moves on to e before it lands, and e's
+    // read-ahead has not landed either.
+    scheduler->inlineJobs = false;
+    for (int i = 0; i < 3; ++i)
+        vm().navigateNext();
+    EXPECT_EQ(current(), "d.jpg");
+    while (scheduler->runOneDetached()) {
+    }
+    handed.clear();
+    vm().navigateNext();
+    settle();
+    EXPECT_EQ(current(), "e.jpg");
+    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{QSize(300, 400), portrait}}));
+    EXPECT_EQ(vm().fittedDisplayImage().size(), portrait);
 }
 
 // A window being resized asks per step and only the size it settles on is reduced for; a copy made for an image

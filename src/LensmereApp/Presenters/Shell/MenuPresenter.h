@@ -57,6 +57,8 @@ struct MenuState {
     // One of the work sheets is open over the window: it owns the keyboard, so every command of the window
     // behind waits (the sheet's focused field still handles its own clipboard and undo keys).
     bool sheetOpen = false;
+
+    bool operator==(const MenuState&) const = default;
 };
 
 struct MenuItem {

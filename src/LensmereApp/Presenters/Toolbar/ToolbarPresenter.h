@@ -53,6 +53,8 @@ struct ToolbarState {
     bool pinnedOnTop = false;
     bool showFilmstrip = true;
     bool showInspector = true;
+
+    bool operator==(const ToolbarState&) const = default;
 };
 
 struct ToolbarItem {

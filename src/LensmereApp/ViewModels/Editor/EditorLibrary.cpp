@@ -527,7 +527,10 @@ void EditorLibrary::readNeighboursAhead() {
                 self->readAheadInFlight_.remove(path);
                 if (decoded.preview.isNull()) return;
                 // Still a neighbour of the image in view? Otherwise the bound would be exceeded.
-                if (self->neighboursOfCurrent().contains(path)) self->readAhead_.insert(path, decoded);
+                if (!self->neighboursOfCurrent().contains(path)) return;
+                self->readAhead_.insert(path, decoded);
+                // The stage's room may have changed while it was decoded.
+                self->vm_.refitReadAhead(path);
             });
         });
     }

@@ -289,7 +289,10 @@ void EditorViewModel::loadCurrentImage() {
         if (!ahead->fitted.isNull()) setFittedCopy(ahead->fitted, ahead->preview.cacheKey());
         takeLoadedPicture(ahead->preview, QImage());
     } else {
-        // Not read ahead: its thumbnail, when held, stands in until the preview is decoded.
+        // Not read ahead: its thumbnail, when held, stands in until the preview is decoded. The copy for the
+        // stage is made with the decode, so the first frame of the picture is drawn from it and uploaded once.
+        const QSizeF room = fittedRoom_;
+        const double ratio = fittedRatio_;
         const QImage placeholder = thumbnails_.value(*url);
         setOriginalDisplayImage(placeholder);
         setRenderedDisplayImage(placeholder);
@@ -312,11 +315,17 @@ void EditorViewModel::loadCurrentImage() {
                 const KestDecodeFailure failure = preview.isNull() && full.isNull()
                                                       ? loading->decodeFailure(file, kPreviewMaxPixelSize)
                                                       : KestDecodeFailure::none;
+                const QImage& shown = preview.isNull() ? full : preview;
+                QImage fitted;
+                if (newest->load() == ticket.loadCounter)
+                    fitted = reducedForStage(shown, fittedSize(shown.size(), room, ratio));
                 return [=] {
                     if (!weak || weak->currentTicket() != ticket) return;
                     weak->previewDecodePending_ = false;
                     weak->setIsLoadingImage(false);
                     weak->setImageLoadFailure(failure);
+                    // Before the picture, as for a read-ahead.
+                    if (!fitted.isNull()) weak->setFittedCopy(fitted, (preview.isNull() ? full : preview).cacheKey());
                     weak->takeLoadedPicture(preview, full);
                     // Edits kept for this file were restored before the picture came.
                     if (weak->hasUnsavedEdits()) weak->refreshPreview();

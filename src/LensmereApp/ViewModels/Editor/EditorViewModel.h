@@ -321,6 +321,8 @@ public:
         return previewDecodePending_;
     }
     // The room the stage fits the picture into (points) and its device pixel ratio, as last reported.
+    // A held read-ahead whose copy was made for another room (or none) is reduced again for the stage's room.
+    void refitReadAhead(const QString& path);
     QSizeF fittedRoom() const {
         return fittedRoom_;
     }

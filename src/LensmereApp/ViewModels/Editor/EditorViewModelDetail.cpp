@@ -194,30 +194,35 @@ void EditorViewModel::requestFittedDisplay(QSizeF room, double devicePixelRatio,
                                                   [this, wanted] { startFittedReduction(wanted); });
 }
 
+void EditorViewModel::refitReadAhead(const QString& path) {
+    const QHash<QString, EditorLibrary::ReadAhead>& ahead = library_->readAhead();
+    const auto it = ahead.constFind(path);
+    if (it == ahead.constEnd()) return;
+    const QSize target = fittedSize(it->preview.size(), fittedRoom_, fittedRatio_);
+    if (target.isEmpty() || it->fitted.size() == target) return;
+    Scheduler* scheduler = seams_.scheduler.get();
+    QPointer<QObject> guard(this);
+    const QImage preview = it->preview;
+    scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle& handle) {
+        QImage reduced = handle.isCancelled() ? QImage() : reducedForStage(preview, target);
+        scheduler->post(guard, [guard, path, key = preview.cacheKey(), reduced = std::move(reduced)] {
+            auto* self = static_cast<EditorViewModel*>(guard.data());
+            if (!self || reduced.isNull()) return;
+            QHash<QString, EditorLibrary::ReadAhead>& held = self->library_->readAhead();
+            const auto found = held.find(path);
+            if (found != held.end() && found->preview.cacheKey() == key) found->fitted = reduced;
+        });
+    });
+}
+
 void EditorViewModel::startFittedReduction(QSize size) {
     if (fittedPending_ != size || fittedPendingPicture_ != renderedDisplayImage_.cacheKey()) return;
     Scheduler* scheduler = seams_.scheduler.get();
     QPointer<QObject> guard(this);
     if (std::exchange(fittedAheadStale_, false)) {
         // The neighbours read ahead for another room are reduced again for this one.
-        const QSizeF room = fittedRoom_;
-        const double ratio = fittedRatio_;
-        for (auto it = library_->readAhead().cbegin(); it != library_->readAhead().cend(); ++it) {
-            const QSize target = fittedSize(it->preview.size(), room, ratio);
-            if (target.isEmpty() || it->fitted.size() == target) continue;
-            const QString path = it.key();
-            const QImage preview = it->preview;
-            scheduler->runDetached(TaskPriority::utility, [=](const TaskHandle& handle) {
-                QImage reduced = handle.isCancelled() ? QImage() : reducedForStage(preview, target);
-                scheduler->post(guard, [guard, path, key = preview.cacheKey(), reduced = std::move(reduced)] {
-                    auto* self = static_cast<EditorViewModel*>(guard.data());
-                    if (!self || reduced.isNull()) return;
-                    QHash<QString, EditorLibrary::ReadAhead>& ahead = self->library_->readAhead();
-                    const auto held = ahead.find(path);
-                    if (held != ahead.end() && held->preview.cacheKey() == key) held->fitted = reduced;
-                });
-            });
-        }
+        for (auto it = library_->readAhead().cbegin(); it != library_->readAhead().cend(); ++it)
+            refitReadAhead(it.key());
     }
     if (size.isEmpty()) return;
     const QImage picture = renderedDisplayImage_;

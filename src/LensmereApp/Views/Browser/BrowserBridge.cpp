@@ -41,6 +41,7 @@ void BrowserBridge::setViewModelObject(QObject* viewModel) {
     thumbnailRevisions_.clear();
     connectViewModel();
     onFolderChanged();
+    refreshFactsRoom();
     Q_EMIT viewModelChanged();
     Q_EMIT textsChanged();
 }
@@ -57,6 +58,8 @@ void BrowserBridge::connectViewModel() {
     on(&EditorViewModel::currentIndexChanged, &BrowserBridge::onCurrentIndexChanged);
     on(&EditorViewModel::thumbnailsChanged, &BrowserBridge::onThumbnailsChanged);
     on(&EditorViewModel::documentInfoChanged, &BrowserBridge::factsChanged);
+    on(&EditorViewModel::documentInfoChanged, &BrowserBridge::refreshFactsRoom);
+    on(&EditorViewModel::renderedDisplayImageChanged, &BrowserBridge::refreshFactsRoom);
     for (auto signal : {&EditorViewModel::favoritePathsChanged, &EditorViewModel::photoRatingsChanged,
                         &EditorViewModel::photoColorLabelsChanged, &EditorViewModel::folderFocusScoresChanged})
         on(signal, &BrowserBridge::onMarksChanged);
@@ -155,6 +158,16 @@ int BrowserBridge::folderCount() const {
 
 bool BrowserBridge::hasFacts() const {
     return vm_ && vm_->documentInfo().has_value();
+}
+bool BrowserBridge::factsRoom() const {
+    return vm_ && (hasFacts() || vm_->hasImage());
+}
+
+void BrowserBridge::refreshFactsRoom() {
+    const bool room = factsRoom();
+    if (room == factsRoom_) return;
+    factsRoom_ = room;
+    Q_EMIT factsRoomChanged();
 }
 QString BrowserBridge::factsFileName() const {
     return hasFacts() ? vm_->documentInfo()->fileName : QString();

@@ -36,6 +36,9 @@ class BrowserBridge : public QObject {
     Q_PROPERTY(int folderCount READ folderCount NOTIFY folderChanged)
 
     Q_PROPERTY(bool hasFacts READ hasFacts NOTIFY factsChanged)
+    // Whether the facts keep their place in the bar: while they are known, and while a picture is in view whose
+    // facts are still being read (each key clears them for a moment, and the strip would widen and narrow again).
+    Q_PROPERTY(bool factsRoom READ factsRoom NOTIFY factsRoomChanged)
     Q_PROPERTY(QString factsFileName READ factsFileName NOTIFY factsChanged)
     Q_PROPERTY(QString positionLine READ positionLine NOTIFY factsChanged)
 
@@ -71,6 +74,7 @@ public:
     int folderCount() const;
 
     bool hasFacts() const;
+    bool factsRoom() const;
     QString factsFileName() const;
     QString positionLine() const;
 
@@ -119,6 +123,7 @@ Q_SIGNALS:
     void currentIndexChanged();
     void folderChanged();
     void factsChanged();
+    void factsRoomChanged();
     void filterChanged();
     void textsChanged();
 
@@ -138,6 +143,8 @@ private:
     BrowserItemModel strip_;
     BrowserItemModel grid_;
     int lastCurrentIndex_ = -1;
+    bool factsRoom_ = false;
+    void refreshFactsRoom();
     // The revision of each file's thumbnail as last mirrored into the provider (the image's cache key).
     QHash<QString, qint64> thumbnailRevisions_;
     QList<QMetaObject::Connection> connections_;

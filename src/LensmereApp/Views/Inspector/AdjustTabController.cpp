@@ -32,6 +32,8 @@ AdjustTabController::AdjustTabController(QObject* parent)
                       &VM::newPresetNameChanged, &VM::renderedDisplayImageChanged, &VM::annotationsChanged,
                       &VM::bgSettingsChanged, &VM::currentIndexChanged, &VM::folderImagesChanged},
                      parent) {
+    // An image change writes most of these signals' properties to what they were.
+    announceOnlyDifferences();
     updateValues();
 }
 

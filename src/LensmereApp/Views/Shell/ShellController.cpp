@@ -85,6 +85,9 @@ void ShellController::refreshWorkspace() {
 }
 
 void ShellController::refreshEnabledCommands() {
+    const std::pair<MenuPresenter::MenuState, AppLanguage> inputs(menuState(*vm_), vm_->language());
+    if (enabledMadeFrom_ == inputs) return;
+    enabledMadeFrom_ = inputs;
     QVariantList now = currentEnabledCommands();
     if (now == enabled_) return;
     enabled_ = std::move(now);

@@ -8,6 +8,7 @@
 // Rules come from the shell presenters. Not on ViewModelRelay: main builds the one shell controller with the view
 // model before the window exists and hands it to QML, so the view model is given once and never swapped. Links open
 // through the function given (the desktop's browser in the program, a recorder in tests). Main thread only.
+#include "LensmereApp/Presenters/Shell/MenuPresenter.h"
 #include "LensmereApp/Views/Toolbar/ToolbarController.h"
 
 #include <QObject>
@@ -129,4 +130,6 @@ private:
     ToolbarController* toolbar_ = nullptr;
     QVariantList workspace_;
     QVariantList enabled_;
+    // What `enabled_` was made from: an image change leaves it as it was, and making it builds every menu.
+    std::optional<std::pair<MenuPresenter::MenuState, AppLanguage>> enabledMadeFrom_;
 };

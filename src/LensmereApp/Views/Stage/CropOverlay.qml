@@ -8,12 +8,15 @@ Item {
     id: overlay
     required property var stage
     readonly property rect frame: stage.cropFrame
+    // Read once per change for all the delegates: each read of a list makes a new script array.
+    readonly property var bands: stage.cropBands
+    readonly property var handles: stage.cropHandles
 
     Repeater {
         model: 4
         delegate: Rectangle {
             required property int index
-            readonly property rect band: overlay.stage.cropBands[index] || Qt.rect(0, 0, 0, 0)
+            readonly property rect band: overlay.bands[index] || Qt.rect(0, 0, 0, 0)
             // Edges on whole pixels, as the frame's, so bands and frame meet without a seam.
             x: Math.round(band.x); y: Math.round(band.y)
             width: Math.round(band.x + band.width) - x; height: Math.round(band.y + band.height) - y
@@ -55,7 +58,7 @@ Item {
         model: 8
         delegate: Rectangle {
             required property int index
-            readonly property var handle: overlay.stage.cropHandles[index] || ({ x: 0, y: 0, diameter: 12, kind: index })
+            readonly property var handle: overlay.handles[index] || ({ x: 0, y: 0, diameter: 12, kind: index })
             objectName: "cropHandle-" + index
             width: handle.diameter; height: handle.diameter; radius: handle.diameter / 2
             x: handle.x - width / 2; y: handle.y - height / 2

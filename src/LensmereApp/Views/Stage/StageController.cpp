@@ -4,6 +4,7 @@
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
 #include "LensmereApp/Presenters/Stage/StageHud.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Common/NotifiedValues.h"
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QFileInfo>
@@ -14,10 +15,7 @@ using Backdrop = EditorViewModel::CanvasBackdrop;
 
 StageController::StageController(EditorViewModel* viewModel, QObject* parent) : QObject(parent), vm_(viewModel) {
     // Everything the stage draws follows these; one signal is enough for QML to re-read its bindings.
-    const auto relay = [this] {
-        Q_EMIT changed();
-        requestDetail();
-    };
+    const auto relay = [this] { relayChange(); };
     using VM = EditorViewModel;
     for (auto signal : {&VM::renderedDisplayImageChanged,
                         &VM::originalDisplayImageChanged,
@@ -45,6 +43,7 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
                         &VM::bgSettingsChanged})
         connect(vm_, signal, this, relay);
     connect(vm_, &VM::imageLoadFailureChanged, this, relay);
+    connect(vm_, &VM::languageChanged, this, &StageController::textsChanged);
     connect(vm_, &VM::detailViewChanged, this, &StageController::detailChanged);
     connect(vm_, &VM::fittedDisplayImageChanged, this, &StageController::fittedImageChanged);
     connect(vm_, &VM::renderedDisplayImageChanged, this, &StageController::fittedImageChanged);
@@ -57,22 +56,40 @@ StageController::StageController(EditorViewModel* viewModel, QObject* parent) : 
 void StageController::setContainer(QSizeF size) {
     if (size == container_) return;
     container_ = size;
-    Q_EMIT changed();
-    requestDetail();
+    relayChange();
 }
 
 void StageController::setDevicePixelRatio(double ratio) {
     if (!std::isfinite(ratio) || ratio <= 0 || ratio == devicePixelRatio_) return;
     devicePixelRatio_ = ratio;
-    Q_EMIT changed();
-    requestDetail();
+    relayChange();
 }
 
 void StageController::setCropToolbarBottom(double bottom) {
     if (!std::isfinite(bottom) || bottom == cropToolbarBottom_) return;
     cropToolbarBottom_ = bottom;
-    Q_EMIT changed();
+    relayChange();
+}
+
+void StageController::relayChange() {
+    announceChanges();
     requestDetail();
+}
+
+void StageController::announceChanges() {
+    static const int changedSignal = staticMetaObject.indexOfSignal("changed()");
+    static const int cropSignal = staticMetaObject.indexOfSignal("cropChanged()");
+    QVariantList values = valuesNotifiedBy(*this, changedSignal);
+    if (values != announced_) {
+        announced_ = std::move(values);
+        Q_EMIT changed();
+    }
+    // Hidden, the overlay's shapes are not worked out: they are when it shows.
+    QVariantList crop = cropShown() ? valuesNotifiedBy(*this, cropSignal) : QVariantList();
+    if (crop != announcedCrop_) {
+        announcedCrop_ = std::move(crop);
+        Q_EMIT cropChanged();
+    }
 }
 
 double StageController::cropInset() const {

@@ -60,7 +60,8 @@ class StageController final : public QObject {
 
     // The top hint: 0 none, 1 crop toolbar, 2 eyedropper hint.
     Q_PROPERTY(int topHint READ topHint NOTIFY changed)
-    Q_PROPERTY(QString cropDimensionsText READ cropDimensionsText NOTIFY changed)
+    // The crop toolbar's read-out; like the overlay's shapes, announced only in crop mode.
+    Q_PROPERTY(QString cropDimensionsText READ cropDimensionsText NOTIFY cropChanged)
     Q_PROPERTY(QString eyedropperHintText READ eyedropperHintText NOTIFY changed)
     Q_PROPERTY(bool zoomHudShown READ zoomHudShown NOTIFY changed)
     Q_PROPERTY(QString zoomReadout READ zoomReadout NOTIFY changed)
@@ -73,15 +74,16 @@ class StageController final : public QObject {
     Q_PROPERTY(QString undecodableText READ undecodableText NOTIFY changed)
     // The small working indicator: a preview rendering, a picture loading, a save or an export running.
     Q_PROPERTY(bool workingShown READ workingShown NOTIFY workingChanged)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 
     Q_PROPERTY(double splitLineLeft READ splitLineLeft NOTIFY changed)
     Q_PROPERTY(double splitGripLeft READ splitGripLeft NOTIFY changed)
     Q_PROPERTY(double splitX READ splitX NOTIFY changed)
 
-    Q_PROPERTY(QRectF cropFrame READ cropFrame NOTIFY changed)
-    Q_PROPERTY(QVariantList cropBands READ cropBands NOTIFY changed)      // four QRectF: top, bottom, left, right
-    Q_PROPERTY(QVariantList cropHandles READ cropHandles NOTIFY changed)  // eight {x, y, diameter, kind}
+    // The crop overlay's shapes notify only while it is shown (and as it comes and goes).
+    Q_PROPERTY(QRectF cropFrame READ cropFrame NOTIFY cropChanged)
+    Q_PROPERTY(QVariantList cropBands READ cropBands NOTIFY cropChanged)      // four QRectF: top, bottom, left, right
+    Q_PROPERTY(QVariantList cropHandles READ cropHandles NOTIFY cropChanged)  // eight {x, y, diameter, kind}
 
     Q_PROPERTY(QVariantList faceBoxes READ faceBoxes NOTIFY changed)  // QRectF in points
     Q_PROPERTY(QColor faceColor READ faceColor NOTIFY changed)
@@ -170,13 +172,22 @@ public:
     Q_INVOKABLE void extractFrame();
 
 Q_SIGNALS:
+    // Raised only when a value it notifies differs from the one last announced: loading an image writes some twenty
+    // view-model properties, and each would otherwise re-run every binding of the stage.
     void changed();
+    void cropChanged();
+    void textsChanged();
     void detailChanged();
     void fittedImageChanged();
     void workingChanged();
 
 private:
     StageGeometry::StageModes modes() const;
+    // Announces what differs from the values last announced, then asks for the sharp view and the fitted copy.
+    void relayChange();
+    void announceChanges();
+    QVariantList announced_;
+    QVariantList announcedCrop_;
     // Tells the view model what part of the picture is in view and how large, for its sharp view.
     void requestDetail();
 

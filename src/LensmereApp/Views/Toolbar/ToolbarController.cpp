@@ -103,6 +103,9 @@ ToolbarController::ToolbarController(EditorViewModel* viewModel, MenuCommandRunn
 
 void ToolbarController::refreshItems() {
     const ToolbarState state = toolbarState(*vm_);
+    const std::pair<ToolbarState, AppLanguage> inputs(state, vm_->language());
+    if (itemsMadeFrom_ == inputs) return;
+    itemsMadeFrom_ = inputs;
     QVariantList out;
     const QList<ToolbarItem> row = toolbarItems(state, vm_->language());
     for (const ToolbarItem& item : row)

@@ -11,10 +11,14 @@
 //
 // Not on ViewModelRelay: the shell controller owns it and builds it with the view model, which never changes, and
 // its lists each announce apart instead of through one relayed signal.
+#include "LensmereApp/Presenters/Toolbar/ToolbarPresenter.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class EditorViewModel;
 
@@ -83,6 +87,9 @@ private:
     EditorViewModel* vm_;
     MenuCommandRunner runMenuCommand_;
     QVariantList items_;
+    // What the row was last made from: most view-model changes (an image loading writes some twenty properties)
+    // leave it as it was, and making it costs more than comparing.
+    std::optional<std::pair<ToolbarPresenter::ToolbarState, AppLanguage>> itemsMadeFrom_;
     QVariantList proTools_;
     QVariantList languages_;
     int itemCount_ = 0;

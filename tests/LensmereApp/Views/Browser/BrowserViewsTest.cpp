@@ -236,3 +236,24 @@ TEST_F(BrowserViews, TheStripKeepsTheCurrentCellInViewAcrossAFileThatGivesNoPict
     }
     grab(QStringLiteral("browser-filmstrip-undecodable.png"));
 }
+
+// Each key clears the facts until the next image's are read: their place stays (nothing stale shows in it), so
+// the strip keeps its width instead of widening and narrowing again on every key.
+TEST_F(BrowserViews, TheFactsKeepTheirPlaceWhileTheNextImagesFactsAreRead) {
+    openFolder(5);
+    show();
+    auto* strip = find("strip");
+    ASSERT_TRUE(strip);
+    view->grabWindow();  // laid out
+    const double width = strip->width();
+    scheduler->inlineJobs = false;
+    vm().navigateNext();  // read ahead: the picture at once, its facts a moment later
+    ASSERT_FALSE(vm().documentInfo().has_value());
+    view->grabWindow();
+    EXPECT_FALSE(find("facts")->isVisible());
+    EXPECT_EQ(strip->width(), width);
+    settle();
+    EXPECT_TRUE(eventually([&] { return find("facts")->isVisible(); }));
+    EXPECT_EQ(find("factsFileName")->property("text").toString(), QStringLiteral("photo-001.png"));
+    EXPECT_EQ(strip->width(), width);
+}

@@ -1,6 +1,7 @@
 #include "LensmereApp/ViewModels/Fakes/EditorFixture.h"
 #include "LensmereApp/Views/Stage/StageController.h"
 
+#include <QSignalSpy>
 #include <cmath>
 #include <limits>
 
@@ -323,4 +324,40 @@ TEST_F(StageControllerTest, MarkupAndEyedropperDragsReachTheViewModelWithoutWarn
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     ASSERT_EQ(vm().annotations().size(), 1);
     EXPECT_TRUE(vm().sampledColor().has_value());
+}
+
+// Loading an image writes some twenty view-model properties: the stage announces only what reads otherwise, so an
+// image of the same shape re-runs none of its bindings, while every real change (and a change back) is announced.
+// The crop overlay's shapes are announced only while it shows.
+TEST_F(StageControllerTest, AnImageChangeAnnouncesOnlyWhatReadsOtherwise) {
+    writePhoto("b2.png", 200, 300);
+    StageController& s = stage();
+    vm().navigateNext();
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("b.png"));
+    const double width = s.displayWidth();
+    QSignalSpy changed(&s, &StageController::changed);
+    QSignalSpy crop(&s, &StageController::cropChanged);
+    vm().navigateNext();
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("b2.png"));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(s.displayWidth(), width);
+
+    vm().setZoomScale(2);
+    EXPECT_EQ(changed.count(), 1);
+    vm().setZoomScale(1);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(s.displayWidth(), width);
+    vm().navigatePrevious();
+    vm().navigatePrevious();  // to a, of the other shape
+    settle();
+    ASSERT_EQ(current(), QStringLiteral("a.png"));
+    EXPECT_GE(changed.count(), 3);
+    EXPECT_EQ(crop.count(), 0);
+
+    vm().setIsCropMode(true);
+    EXPECT_EQ(crop.count(), 1);
+    EXPECT_EQ(s.cropHandles().size(), 8);
+    EXPECT_EQ(s.cropDimensionsText(), QStringLiteral("300 × 200 px"));
 }

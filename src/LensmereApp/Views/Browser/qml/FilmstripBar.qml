@@ -32,32 +32,37 @@ Item {
             anchors.rightMargin: 14
             spacing: 12
 
-            Column {
-                objectName: "facts"
-                visible: bridge.hasFacts
+            // The facts' place: it stays while the next image's facts are read, so the strip keeps its width.
+            Item {
+                visible: bridge.factsRoom
                 Layout.preferredWidth: 215
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 3
-                Text {
-                    objectName: "factsFileName"
-                    width: 215
-                    text: bridge.factsFileName
-                    color: Tokens.textPrimary
-                    font.family: Tokens.fontFamily
-                    font.pixelSize: 12
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
-                }
-                Text {
-                    objectName: "positionLine"
-                    width: 215
-                    text: bridge.positionLine
-                    color: Tokens.textSecondary
-                    font.family: Tokens.fontFamily
-                    font.pixelSize: 11  // 10.5: pixel sizes are whole
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                Layout.fillHeight: true
+                Column {
+                    objectName: "facts"
+                    visible: bridge.hasFacts
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+                    Text {
+                        objectName: "factsFileName"
+                        width: 215
+                        text: bridge.factsFileName
+                        color: Tokens.textPrimary
+                        font.family: Tokens.fontFamily
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                    }
+                    Text {
+                        objectName: "positionLine"
+                        width: 215
+                        text: bridge.positionLine
+                        color: Tokens.textSecondary
+                        font.family: Tokens.fontFamily
+                        font.pixelSize: 11  // 10.5: pixel sizes are whole
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                 }
             }
 
