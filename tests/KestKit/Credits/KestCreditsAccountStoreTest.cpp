@@ -114,7 +114,6 @@ TEST(KestCreditsAccountStoreTest, RefreshLoadsTheAccountOnceAtATime) {
 TEST(KestCreditsAccountStoreTest, ARejectedTokenWaitsOutTheAgeLimit) {
     Rig r;
     r.signIn();
-    const auto syncedAt = r.store.lastSyncedAt();
     // Fresh within the limit: only the token is read.
     r.step(299'000);
     r.store.refreshIfStale(300);
@@ -124,6 +123,9 @@ TEST(KestCreditsAccountStoreTest, ARejectedTokenWaitsOutTheAgeLimit) {
     r.store.refreshIfStale(300);
     r.settle();
     EXPECT_EQ(r.count("/v1/me"), 2);
+    // A wall-clock time: the two syncs above can fall in one millisecond, so the 401's is checked against this one.
+    const auto syncedAt = r.store.lastSyncedAt();
+    ASSERT_TRUE(syncedAt);
 
     r.answers["/v1/me"] = {401, "Unauthorized", "application/json", "{}", {}};
     r.store.refresh();
@@ -132,7 +134,7 @@ TEST(KestCreditsAccountStoreTest, ARejectedTokenWaitsOutTheAgeLimit) {
     EXPECT_FALSE(r.store.profile());
     EXPECT_EQ(r.manager.savedToken(), "tok-A1");
     EXPECT_EQ(r.store.lastError(), KestCreditsError::simple(KestCreditsError::Kind::unauthorized).description());
-    EXPECT_NE(r.store.lastSyncedAt(), syncedAt);  // from the successful refresh before, not the 401
+    EXPECT_EQ(r.store.lastSyncedAt(), syncedAt);  // from the successful refresh before, not the 401
     EXPECT_EQ(r.store.activeAIProviders().size(), 1);
     EXPECT_EQ(r.count("/v1/me"), 3);
 
