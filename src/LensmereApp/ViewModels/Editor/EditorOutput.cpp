@@ -29,19 +29,6 @@ std::optional<ImageExportFormat> formatWritableInPlace(const QString& extension)
     return std::nullopt;
 }
 
-bool searchesQualityForBudget(ImageExportFormat format) {
-    switch (format) {
-        case ImageExportFormat::jpeg:
-        case ImageExportFormat::heic:
-        case ImageExportFormat::avif:
-        case ImageExportFormat::webp:
-        case ImageExportFormat::jxl:
-            return true;
-        default:
-            return false;
-    }
-}
-
 ImageExportOptions saveRequest(ImageExportFormat format) {
     return ImageExportOptions(format, kSaveQuality, false, 1920, 1080, true, false, ExportColorProfile::preserve,
                               std::nullopt, std::nullopt);
@@ -55,7 +42,7 @@ std::optional<qint64> estimateSize(const ImageExportService& exporter, const QIm
                                    const std::optional<ImageRawProperties>& metadata,
                                    const std::function<bool()>& superseded) {
     const bool budget =
-        options.targetMaxFileSizeKB && *options.targetMaxFileSizeKB >= 8 && searchesQualityForBudget(options.format);
+        options.targetMaxFileSizeKB && *options.targetMaxFileSizeKB >= 8 && supportsQuality(options.format);
     if (!budget) return exporter.estimateEncodedByteSize(image, options, metadata);
     try {
         QImage prepared = image;
