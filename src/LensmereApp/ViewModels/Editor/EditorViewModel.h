@@ -648,8 +648,7 @@ private:
     std::optional<std::pair<QRectF, double>> detailAsked_;
     TaskHandle detailSettle_;
     TaskHandle detailTask_;
-    KestCancelToken detailCancel_;
-    quint64 detailRequest_ = 0;
+    KestCancelSource detailRequests_;  // the stage's sharp view: a newer view overtakes the render on its way
     std::shared_ptr<const ImageRenderEngine> detailEngine_;
     void startFittedReduction(QSize size);
     void setFittedCopy(const QImage& image, qint64 pictureKey);
@@ -661,7 +660,7 @@ private:
     qint64 fittedPendingPicture_ = 0;
     bool fittedAheadStale_ = false;
     TaskHandle fittedSettle_;
-    quint64 fittedRequest_ = 0;
+    KestCancelSource fittedRequests_;
 
     // --- What output asks of the view model (EditorViewModelOutput.cpp): the full-size render of the edit
     //     state, kept per state, and the services of the output jobs ---

@@ -3,6 +3,7 @@
 // preview would mislead).
 #include "LensmereApp/ViewModels/Editor/EditorLibrary.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/JobTicket.h"
 #include "LensmereCore/Services/Render/ImageRenderEngine.h"
 
 #include "LensmereApp/Presenters/Stage/StageGeometry.h"
@@ -68,7 +69,7 @@ void EditorViewModel::requestDetailView(const QRectF& visibleFraction, double di
         // The preview is enough (or all there is): nothing waits, nothing is shown over it.
         detailSettle_.cancel();
         detailTask_.cancel();
-        detailCancel_.cancel();
+        detailRequests_.cancelCurrent();
         detailPending_.reset();
         clearDetailView();
         return;
@@ -86,10 +87,8 @@ void EditorViewModel::startDetailRender(const DetailKey& key) {
     if (detailPending_ != key) return;
     // A newer view supersedes the render on its way: it stops at its next tile.
     detailTask_.cancel();
-    detailCancel_.cancel();
-    detailCancel_ = KestCancelToken::make();
-    const KestCancelToken token = detailCancel_;
-    const quint64 request = ++detailRequest_;
+    const JobTicket ticket = nextJobTicket(detailRequests_, currentTicket());
+    const KestCancelToken token = ticket.token;
     const QImage source = !trimmedSourceCG_.isNull() ? trimmedSourceCG_ : originalSourceCG_;
     const EditAdjustments adjustments = adjustments_;
     const bool includeCrop = !isCropMode_;
@@ -102,20 +101,20 @@ void EditorViewModel::startDetailRender(const DetailKey& key) {
         ImageRenderResult rendered =
             engine->render(source, adjustments, includeCrop, ImageRenderView{key.scale, key.region}, token);
         if (handle.isCancelled() || rendered.image.isNull()) {
-            scheduler->post(guard, [guard, request] {
+            scheduler->post(guard, [guard, ticket] {
                 auto* self = static_cast<EditorViewModel*>(guard.data());
-                if (self && self->detailRequest_ == request) self->detailPending_.reset();
+                if (self && !ticket.isOvertaken()) self->detailPending_.reset();
             });
             return;
         }
         QImage image = std::move(rendered.image);
         if (clipping) image = engine->renderClippingOverlay(image, kClippingShadowCutoff, kClippingHighlightCutoff);
-        scheduler->post(guard, [guard, request, key, image = std::move(image)] {
+        scheduler->post(guard, [guard, ticket, key, image = std::move(image)] {
             auto* self = static_cast<EditorViewModel*>(guard.data());
-            // Only the newest request lands, and only on the picture it was made for.
-            if (!self || self->detailRequest_ != request) return;
+            // Only the newest request lands, and only on the image and the picture it was made for.
+            if (!self || ticket.isOvertaken()) return;
             self->detailPending_.reset();
-            if (key.loadCounter != self->loadCounter_ || key.pictureKey != self->renderedDisplayImage_.cacheKey())
+            if (!ticket.isCurrent(self->currentTicket()) || key.pictureKey != self->renderedDisplayImage_.cacheKey())
                 return;
             const QSizeF scaled = key.scaledSize;
             self->detail_ =
@@ -227,16 +226,15 @@ void EditorViewModel::startFittedReduction(QSize size) {
     if (size.isEmpty()) return;
     const QImage picture = renderedDisplayImage_;
     const qint64 pictureKey = picture.cacheKey();
-    const ImageTicket ticket = currentTicket();
-    const quint64 request = ++fittedRequest_;
+    const JobTicket ticket = nextJobTicket(fittedRequests_, currentTicket());
     scheduler->runDetached(TaskPriority::userInitiated, [=](const TaskHandle& handle) {
-        QImage reduced = handle.isCancelled() ? QImage() : reducedForStage(picture, size);
-        scheduler->post(guard, [guard, request, ticket, pictureKey, reduced = std::move(reduced)] {
+        QImage reduced = handle.isCancelled() || ticket.isOvertaken() ? QImage() : reducedForStage(picture, size);
+        scheduler->post(guard, [guard, ticket, pictureKey, reduced = std::move(reduced)] {
             auto* self = static_cast<EditorViewModel*>(guard.data());
-            if (!self || self->fittedRequest_ != request) return;
+            if (!self || ticket.isOvertaken()) return;
             self->fittedPending_ = QSize();
             // Made for a picture or an image no longer in view: dropped.
-            if (reduced.isNull() || self->currentTicket() != ticket ||
+            if (reduced.isNull() || !ticket.isCurrent(self->currentTicket()) ||
                 self->renderedDisplayImage_.cacheKey() != pictureKey)
                 return;
             self->setFittedCopy(reduced, pictureKey);

@@ -300,6 +300,17 @@ TEST_F(StageDetailTest, OnlyTheSettledNewestViewOfTheImageInViewIsRendered) {
     EXPECT_TRUE(stage->detailImage().isNull());
 }
 
+// The view stopped needing the sharp view while its render ran: the finished render shows nothing over the preview.
+TEST_F(StageDetailTest, ARenderThatLandsAfterTheViewNoLongerNeedsItShowsNothing) {
+    vm().setIsActualSizeMode(true);
+    scheduler->advance(EditorViewModel::kDetailSettleMilliseconds);
+    ASSERT_EQ(scheduler->detachedWaiting(), 1u);
+    ASSERT_TRUE(scheduler->runOneDetached());  // rendered; its landing waits on the main thread
+    vm().setIsActualSizeMode(false);
+    settle();
+    EXPECT_TRUE(stage->detailImage().isNull());
+}
+
 namespace {
 QStringList* capturedWarnings = nullptr;
 void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
