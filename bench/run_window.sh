@@ -10,8 +10,8 @@
 #  - the peak resident size (VmHWM) after the session: launch, the taps, the held key, and 20 s more of a held
 #    key through the folder with the thumbnails loading.
 # Beside them, the view model alone on the same folder (bench_viewmodel navigate).
-# The photos: 150 distinct scenes from bench/make_photos (libvips), copied round-robin to 2,000 files with the
-# camera fields set by exiv2 (not committed: bench/out/window-2000).
+# The photos: 150 distinct scenes from bench/make_photos (libvips), with the camera fields set by exiv2, linked
+# round-robin as 2,000 files (hard links: the same pixels, without 11 GB of copies; not committed: bench/out/window-2000).
 # BENCH_COUNT files (default 2,000; a smaller set for a quick run), BENCH_RUNS taps per median (default 7), BENCH_VIEWERS (default "lensmere ristretto eog geeqie"),
 # BENCH_LENSMERE another build's program to time in Lensmere's place (a before-and-after comparison).
 # Usage: bench/run_window.sh [build-dir]   (a build folder given is used as it is configured, tests and all)
@@ -39,7 +39,7 @@ if [ ! -f "$data/.done" ]; then
   mkdir -p "$data"
   mapfile -t scenes < <(ls "$bases"/*.jpg)
   for ((i = 0; i < count; i++)); do
-    cp "${scenes[$((i % ${#scenes[@]}))]}" "$(printf '%s/IMG_%04d.jpg' "$data" $((i + 1)))"
+    ln -f "${scenes[$((i % ${#scenes[@]}))]}" "$(printf '%s/IMG_%04d.jpg' "$data" $((i + 1)))"
   done
   touch "$data/.done"
 fi
