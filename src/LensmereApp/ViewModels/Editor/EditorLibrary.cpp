@@ -2,6 +2,7 @@
 
 #include "LensmereApp/ViewModels/Editor/EditorCompare.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/ViewModels/Editor/ReleaseOnWorker.h"
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
 #include "LensmereCore/Services/Library/FavoritesAndPresetsStore.h"
 #include "LensmereCore/Services/Library/FileMoveError.h"
@@ -500,9 +501,7 @@ void EditorLibrary::readNeighboursAhead() {
             ++it;
         }
     }
-    if (!leaving.empty())
-        seams_.scheduler->runDetached(TaskPriority::utility,
-                                      [leaving = std::move(leaving)](const TaskHandle&) mutable { leaving.clear(); });
+    releaseOnWorker(*seams_.scheduler, std::move(leaving));
     const KestCancelToken list = folderToken_;
     const QSizeF room = vm_.fittedRoom();
     const double ratio = vm_.fittedDevicePixelRatio();

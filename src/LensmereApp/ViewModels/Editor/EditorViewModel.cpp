@@ -8,6 +8,7 @@
 #include "LensmereApp/ViewModels/Editor/EditorPresets.h"
 #include "LensmereApp/ViewModels/Editor/EditorSession.h"
 #include "LensmereApp/ViewModels/Editor/FullResolutionOutput.h"
+#include "LensmereApp/ViewModels/Editor/ReleaseOnWorker.h"
 
 #include "KestKit/Scheduling/QtScheduler.h"
 #include "LensmereCore/Services/Creative/BatchRenamer.h"
@@ -37,26 +38,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-
-namespace {
-// Pictures the image in view no longer needs are let go on a worker: handing a full-size buffer of tens of
-// megabytes back to the system takes the GUI thread milliseconds on every key. Whatever still shares a
-// picture keeps it; only the last reference is dropped there.
-bool holds(const QImage& image) {
-    return !image.isNull();
-}
-template <typename T>
-bool holds(const std::shared_ptr<T>& pointer) {
-    return bool(pointer);
-}
-
-template <typename... Held>
-void releaseOnWorker(Scheduler& scheduler, Held&&... held) {
-    if (!(holds(held) || ...)) return;
-    auto box = std::make_shared<std::tuple<std::decay_t<Held>...>>(std::forward<Held>(held)...);
-    scheduler.runDetached(TaskPriority::utility, [box](const TaskHandle&) { *box = {}; });
-}
-}  // namespace
 
 ImageExportOptions EditorViewModel::initialExportOptions() {
     return ImageExportOptions(ImageExportFormat::jpeg, 0.88, false, 1920, 1080, true, false,
