@@ -1,4 +1,5 @@
-// Start-up cost of the embedded location map, one run per process: the web engine's initialisation, the first
+// Start-up cost of the embedded location map, one run per process: the settings made before the application, the
+// opening of the map's plugin (which maps the web engine), the first
 // map view from creation until its page reports "mapLoaded" (cold: the web engine's helper processes start
 // here), a second view on another position (warm), and the resident size of this process and of its helper
 // processes before and after. The map page is served by a loopback stub, so no network time is included.
@@ -79,7 +80,7 @@ private:
 // Creates a view and returns the milliseconds until its overlay hides, or -1 when it never does.
 double loadView(QQmlEngine& engine, const QString& origin, double latitude, std::unique_ptr<QObject>& keep) {
     QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map\n"
+    component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map.Web\n"
                                      "Window { width: 292; height: 175; visible: true\n"
                                      "  LocationMapView { anchors.fill: parent; embedEndpoint: \"%1/maps\";"
                                      " pageBaseUrl: \"%1/\"; latitude: %2; longitude: 28.9784 } }\n")
@@ -111,6 +112,17 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     registerLocationMapQmlModule();
     const long baseKb = residentKb(QStringLiteral("self"));
+    LocationMapPlugin plugin(QStringLiteral(LENSMERE_MAP_PLUGIN_PATH));
+    timer.restart();
+    plugin.open();
+    QSignalSpy opened(&plugin, &LocationMapPlugin::stateChanged);
+    while (plugin.state() == LocationMapPlugin::State::opening && timer.elapsed() < 60000)
+        opened.wait(100);
+    const double openMs = double(timer.nsecsElapsed()) / 1e6;
+    if (plugin.state() != LocationMapPlugin::State::ready) {
+        std::fprintf(stderr, "the map's plugin did not open: %s\n", qPrintable(plugin.path()));
+        return 1;
+    }
 
     StubServer stub;
     QQmlEngine engine;
@@ -121,6 +133,7 @@ int main(int argc, char** argv) {
     const long helpersKb = helpersResidentKb();
     const double warmMs = loadView(engine, stub.origin(), -33.8688, second);
 
+    std::printf("plugin_open_ms %.1f\n", openMs);
     std::printf("initialize_ms %.1f\nfirst_view_to_loaded_ms %.1f\nsecond_view_to_loaded_ms %.1f\n", initializeMs,
                 coldMs, warmMs);
     std::printf("rss_before_view_mb %.1f\nrss_after_first_view_mb %.1f\nhelpers_rss_mb %.1f\n", baseKb / 1024.0,

@@ -49,7 +49,8 @@ void wireEmblems() {
 
 int main(int argc, char** argv) {
     ProcessMemory::configureForManyDecodes();
-    // The web engine of the EXIF tab's map must be set up before the application object exists.
+    // What the EXIF tab's map needs of the application object is set before it exists; the web engine itself is
+    // opened only the first time a map shows.
     prepareLocationMapBeforeApplication();
     QApplication::setApplicationName(QStringLiteral("Lensmere"));
     QApplication::setOrganizationName(QStringLiteral("Kestrolyn"));

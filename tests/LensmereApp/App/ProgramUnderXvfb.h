@@ -174,8 +174,8 @@ protected:
         // (nothing on its standard error): the test then says how it ended and starts it once more.
         for (int attempt = 0; attempt < 2; ++attempt) {
             program.setProcessEnvironment(environment);
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(QStringLiteral(LENSMERE_APP_PATH), arguments);
+            program.setProcessChannelMode(programChannels);
+            program.start(programPath, arguments);
             if (!program.waitForStarted()) return {};
             // A loaded machine can take long to bring a whole Qt Quick window up: the bound is generous.
             const QDeadlineTimer deadline(180000);
@@ -236,6 +236,9 @@ protected:
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // The program to start (a test may start a copy elsewhere) and where its standard error goes.
+    QString programPath = QStringLiteral(LENSMERE_APP_PATH);
+    QProcess::ProcessChannelMode programChannels = QProcess::ForwardedErrorChannel;
     // The screen's size and depth; a fixture may set another in its constructor.
     QString screenGeometry = QStringLiteral("1440x900x24");
     QTemporaryDir scratch;

@@ -287,20 +287,29 @@ ColumnLayout {
             onClicked: ctl.openMapsLink()
         }
     }
-    // The web view is made only while a GPS block shows and the program has a web engine.
+    // The web view is made only while a GPS block shows and the program has a web engine, once its plugin is open.
     Rectangle {
         objectName: "mapFrame"
-        visible: mapLoader.active
+        visible: ctl.gps.visible === true && ctl.gps.showsMap === true
         Layout.preferredWidth: tab.contentWidth
         Layout.preferredHeight: 175
         radius: 10
         color: "#14161a"
         clip: true
+        Label {
+            objectName: "mapOpening"
+            anchors.centerIn: parent
+            visible: mapLoader.status !== Loader.Ready
+            text: ctl.texts.loadingMap
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: system.placeholderText
+        }
         Loader {
             id: mapLoader
             objectName: "mapLoader"
             anchors.fill: parent
-            active: ctl.gps.visible === true && ctl.gps.showsMap === true
+            active: ctl.gps.visible === true && ctl.gps.showsMap === true && ctl.gps.mapReady === true
             onActiveChanged: load()
             Component.onCompleted: load()
             function load() {

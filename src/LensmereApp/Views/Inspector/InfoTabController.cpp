@@ -15,7 +15,19 @@ InfoTabController::InfoTabController(QObject* parent)
     : ViewModelRelay({}, parent),
       opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       mapAvailable_(locationMapReady()) {
-    if (mapAvailable_) registerLocationMapQmlModule();
+    if (!mapAvailable_) return;
+    registerLocationMapQmlModule();
+    // The web engine is opened only for a map that shows, and a plugin that fails to open leaves the link only.
+    connect(&LocationMapPlugin::program(), &LocationMapPlugin::stateChanged, this, &InfoTabController::gpsChanged);
+    connect(this, &InfoTabController::gpsChanged, this, &InfoTabController::openMapWhenShown);
+}
+
+bool InfoTabController::mapAvailable() const {
+    return mapAvailable_ && LocationMapPlugin::program().usable();
+}
+
+void InfoTabController::openMapWhenShown() {
+    if (gps().value(QStringLiteral("showsMap")).toBool()) LocationMapPlugin::program().open();
 }
 
 void InfoTabController::attached(EditorViewModel& vm) {
@@ -137,8 +149,11 @@ QVariantMap InfoTabController::saveOutcome() const {
 }
 
 QVariantMap InfoTabController::gps() const {
-    const LocationMap::GpsBlock block = vm() ? IP::gpsBlock(vm()->metadata(), mapAvailable_) : LocationMap::GpsBlock{};
-    QVariantMap map{{QStringLiteral("visible"), block.visible}, {QStringLiteral("showsMap"), block.showsMap}};
+    const LocationMap::GpsBlock block = vm() ? IP::gpsBlock(vm()->metadata(), mapAvailable()) : LocationMap::GpsBlock{};
+    const bool mapReady = block.showsMap && LocationMapPlugin::program().state() == LocationMapPlugin::State::ready;
+    QVariantMap map{{QStringLiteral("visible"), block.visible},
+                    {QStringLiteral("showsMap"), block.showsMap},
+                    {QStringLiteral("mapReady"), mapReady}};
     map.insert(QStringLiteral("latitude"), block.visible ? *vm()->metadata().latitude : 0.0);
     map.insert(QStringLiteral("longitude"), block.visible ? *vm()->metadata().longitude : 0.0);
     return map;
@@ -162,11 +177,12 @@ QVariantMap InfoTabController::texts() const {
             {QStringLiteral("keywordsField"), S::keywordsField(l)},
             {QStringLiteral("timeShift"), S::exifTimeShift(l)},
             {QStringLiteral("gpsTitle"), S::gpsMapTitle(l)},
-            {QStringLiteral("openInMaps"), S::openInMaps(l)}};
+            {QStringLiteral("openInMaps"), S::openInMaps(l)},
+            {QStringLiteral("loadingMap"), S::loadingMap(l)}};
 }
 
 QUrl InfoTabController::mapViewSource() const {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Lensmere/Map/LocationMapView.qml"));
+    return QUrl(LocationMapPlugin::viewSource());
 }
 
 void InfoTabController::rate(int stars) {

@@ -11,7 +11,8 @@
 //   entries [{id, label, value}]   editor {title, caption, author, copyright, keywords}
 //   shift {hours, text, canDecrease, canIncrease}   savePill {title, enabled}
 //   stripOutcome / saveOutcome {shown, text, red}
-//   gps {visible, showsMap, latitude, longitude}
+//   gps {visible, showsMap, mapReady, latitude, longitude}: showsMap asks for the map frame, whose web view may be
+//   made once mapReady (the map's plugin is open; a shown map opens it)
 // The signals are grouped so that typing in one field does not rebuild the metadata list.
 // Main thread only.
 #include "LensmereApp/Views/Common/ViewModelRelay.h"
@@ -40,9 +41,10 @@ class InfoTabController : public ViewModelRelay {
     Q_PROPERTY(QVariantMap saveOutcome READ saveOutcome NOTIFY outcomesChanged)
     Q_PROPERTY(QVariantMap gps READ gps NOTIFY gpsChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
-    // Whether a live map can be made here: only in a build with the web engine, and only after the program
-    // prepared it before its application object; elsewhere (the offscreen tests) the GPS block shows its link only.
-    Q_PROPERTY(bool mapAvailable READ mapAvailable CONSTANT)
+    // Whether a live map can be made here: only in a build with the web engine, only after the program prepared
+    // it before its application object, and while its plugin is there and opens; elsewhere (the offscreen tests, a
+    // missing plugin) the GPS block shows its link only.
+    Q_PROPERTY(bool mapAvailable READ mapAvailable NOTIFY gpsChanged)
     Q_PROPERTY(QUrl mapViewSource READ mapViewSource CONSTANT)
 
 public:
@@ -63,7 +65,7 @@ public:
     QVariantMap saveOutcome() const;
     QVariantMap gps() const;
     QVariantMap texts() const;
-    bool mapAvailable() const { return mapAvailable_; }
+    bool mapAvailable() const;
     QUrl mapViewSource() const;
 
     // Star i of 1…5 (the current rating again clears it); 0 clears.
@@ -96,6 +98,7 @@ protected:
 
 private:
     void emitAll();
+    void openMapWhenShown();
 
     std::function<bool(const QUrl&)> opener_;
     bool mapAvailable_ = false;

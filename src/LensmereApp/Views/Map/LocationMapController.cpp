@@ -10,7 +10,13 @@ void LocationMapBridge::postMessage(const QString& name, const QString& /*body*/
 }
 
 LocationMapController::LocationMapController(QObject* parent)
-    : QObject(parent), opener_([](const QUrl& url) { DesktopWorkspaceOpener().open(url); }) {}
+    : QObject(parent), opener_([](const QUrl& url) { DesktopWorkspaceOpener().open(url); }) {
+    // The whole-program tests and the window bench point the program's map at a loopback server.
+    const QString endpoint = qEnvironmentVariable("LENSMERE_MAP_ENDPOINT");
+    if (endpoint.isEmpty()) return;
+    embedEndpoint_ = endpoint;
+    baseUrl_ = QUrl(endpoint).resolved(QUrl(QStringLiteral("/")));
+}
 
 void LocationMapController::setBridge(LocationMapBridge* bridge) {
     if (bridge_ == bridge) return;

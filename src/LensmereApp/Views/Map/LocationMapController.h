@@ -34,7 +34,8 @@ class LocationMapController : public QObject {
     Q_PROPERTY(QString loadingText READ loadingText CONSTANT)
     Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY overlayVisibleChanged)
     Q_PROPERTY(QString lastCoordKey READ lastCoordKey NOTIFY pageRequested)
-    // The map service's embed endpoint and the page's base address; tests point both at a loopback server.
+    // The map service's embed endpoint and the page's base address; tests point both at a loopback server, here or
+    // for a whole program through LENSMERE_MAP_ENDPOINT (the endpoint; the base is its origin).
     Q_PROPERTY(QString embedEndpoint MEMBER embedEndpoint_)
     Q_PROPERTY(QUrl baseUrl MEMBER baseUrl_)
 public:

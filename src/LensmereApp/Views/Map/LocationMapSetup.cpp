@@ -1,8 +1,17 @@
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 
+#include "LensmereApp/Views/Map/LocationMapPluginEntry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QtDebug>
+
 #if LENSMERE_MAP
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QByteArray>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <unistd.h>
 
@@ -24,14 +33,17 @@ void prepareLocationMapBeforeApplication() {
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         }
     }
-    QtWebEngineQuick::initialize();
+    // The web engine draws through a context shared with Qt Quick's, made by the application object when this is
+    // set, and only on OpenGL; a web engine opened later finds both in place and does not warn.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
 }
 
 bool locationMapAvailable() {
     return true;
 }
 bool locationMapReady() {
-    return prepared;
+    return prepared && LocationMapPlugin::program().usable();
 }
 
 void registerLocationMapQmlModule() {
@@ -51,3 +63,59 @@ bool locationMapReady() {
 }
 void registerLocationMapQmlModule() {}
 #endif
+
+LocationMapPlugin::LocationMapPlugin(const QString& path, QObject* parent)
+    : QObject(parent),
+      path_(path),
+      state_(locationMapAvailable() && QFileInfo(path).isFile() ? State::closed : State::missing) {}
+
+LocationMapPlugin::~LocationMapPlugin() {
+    if (opener_.joinable()) opener_.join();
+}
+
+LocationMapPlugin& LocationMapPlugin::program() {
+    // Never destroyed: the web engine stays open until the process ends.
+    static LocationMapPlugin* const plugin = new LocationMapPlugin(programPath());
+    return *plugin;
+}
+
+QString LocationMapPlugin::programPath() {
+#if LENSMERE_MAP
+    if (!QCoreApplication::instance()) return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/" LENSMERE_MAP_PLUGIN_FROM_PROGRAM "/liblensmere-map.so"));
+#else
+    return {};
+#endif
+}
+
+QString LocationMapPlugin::viewSource() {
+    return QStringLiteral("qrc:/qt/qml/Lensmere/Map/Web/LocationMapView.qml");
+}
+
+void LocationMapPlugin::open() {
+    if (state_ != State::closed) return;
+    state_ = State::opening;
+    Q_EMIT stateChanged();
+    // Opening maps the web engine's libraries and runs their start-up code: well over a frame, so on a worker.
+    library_ = std::make_unique<QLibrary>(path_);
+    opener_ = std::thread([this, library = library_.get()] {
+        const bool loaded = library->load();
+        const QString error = loaded ? QString() : library->errorString();
+        QMetaObject::invokeMethod(
+            this, [this, loaded, error] { opened(loaded, error); }, Qt::QueuedConnection);
+    });
+}
+
+void LocationMapPlugin::opened(bool loaded, const QString& error) {
+    const auto entry =
+        loaded ? reinterpret_cast<LocationMapPluginEntry>(library_->resolve(kLocationMapPluginEntry)) : nullptr;
+    if (!loaded)
+        qWarning("The location map is not shown: %s", qPrintable(error));
+    else if (!entry)
+        qWarning("The location map is not shown: %s has no entry %s", qPrintable(path_), kLocationMapPluginEntry);
+    const bool ready = entry && entry() == kLocationMapPluginVersion;
+    if (entry && !ready) qWarning("The location map is not shown: %s is of another version", qPrintable(path_));
+    state_ = ready ? State::ready : State::failed;
+    Q_EMIT stateChanged();
+}

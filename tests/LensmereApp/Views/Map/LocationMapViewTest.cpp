@@ -1,12 +1,14 @@
-// The location map's web view, loaded for real under a virtual X server, against a stub of the map service on
-// 127.0.0.1: the embed page pulls a script and a tile from the stub, and the overlay must go only when the page
-// reports "mapLoaded" through the web channel. A stub that accepts the request and never answers keeps it.
+// The location map's web view, loaded for real under a virtual X server from the map's plugin as the program opens
+// it, against a stub of the map service on 127.0.0.1: the embed page pulls a script and a tile from the stub, and
+// the overlay must go only when the page reports "mapLoaded" through the web channel. A stub that accepts the
+// request and never answers keeps it. A plugin that is missing or will not open is refused without a crash.
 #include "LensmereApp/Views/Map/LocationMapSetup.h"
 #include "support/LoopbackHttpStub.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJSEngine>
@@ -16,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -89,7 +92,7 @@ struct LoadedMap {
     LoadedMap(const QString& origin, double latitude, double longitude) {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map\n"
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Lensmere.Map.Web\n"
                                          "Window { width: 292; height: 175; visible: true\n"
                                          "  LocationMapView { objectName: \"map\"; anchors.fill: parent\n"
                                          "    embedEndpoint: \"%1/maps\"; pageBaseUrl: \"%1/\"\n"
@@ -126,12 +129,62 @@ bool waitFor(const std::function<bool()>& done, QObject* sender, const char* sig
         spy.wait(1000);
     return done();
 }
+
+// The map's plugin as built, opened once for the whole program: the web engine stays open until it ends.
+LocationMapPlugin& builtPlugin() {
+    static LocationMapPlugin* const plugin = new LocationMapPlugin(QStringLiteral(LENSMERE_MAP_PLUGIN_PATH));
+    return *plugin;
+}
+bool openPlugin() {
+    LocationMapPlugin& plugin = builtPlugin();
+    plugin.open();
+    return waitFor([&] { return plugin.state() != LocationMapPlugin::State::opening; }, &plugin,
+                   SIGNAL(stateChanged())) &&
+           plugin.state() == LocationMapPlugin::State::ready;
+}
 #endif
+
+TEST(LocationMapView, ThePluginOpensOnceOnAWorkerAndAFileThatIsNoPluginIsRefused) {
+#if !LENSMERE_MAP
+    GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
+#else
+    LocationMapPlugin& plugin = builtPlugin();
+    ASSERT_EQ(plugin.state(), LocationMapPlugin::State::closed) << plugin.path().toStdString();
+    QSignalSpy changes(&plugin, &LocationMapPlugin::stateChanged);
+    plugin.open();
+    EXPECT_EQ(plugin.state(), LocationMapPlugin::State::opening);
+    plugin.open();
+    ASSERT_TRUE(
+        waitFor([&] { return plugin.state() != LocationMapPlugin::State::opening; }, &plugin, SIGNAL(stateChanged())));
+    EXPECT_EQ(plugin.state(), LocationMapPlugin::State::ready);
+    EXPECT_EQ(changes.count(), 2) << "opening, then ready: a second open while opening starts nothing";
+
+    QTemporaryDir folder;
+    LocationMapPlugin missing(folder.filePath(QStringLiteral("liblensmere-map.so")));
+    EXPECT_EQ(missing.state(), LocationMapPlugin::State::missing);
+    missing.open();
+    EXPECT_EQ(missing.state(), LocationMapPlugin::State::missing);
+    EXPECT_FALSE(missing.usable());
+
+    QFile text(folder.filePath(QStringLiteral("liblensmere-map.so")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a library\n");
+    text.close();
+    LocationMapPlugin broken(text.fileName());
+    EXPECT_TRUE(broken.usable());
+    broken.open();
+    ASSERT_TRUE(
+        waitFor([&] { return broken.state() != LocationMapPlugin::State::opening; }, &broken, SIGNAL(stateChanged())));
+    EXPECT_EQ(broken.state(), LocationMapPlugin::State::failed);
+    EXPECT_FALSE(broken.usable());
+#endif
+}
 
 TEST(LocationMapView, OverlayStaysUntilTheStubbedMapReportsLoaded) {
 #if !LENSMERE_MAP
     GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
 #else
+    ASSERT_TRUE(openPlugin());
     LoopbackHttpStub stub;
     serveMapPages(stub);
     LoadedMap map(stub.origin(), 41.0082, 28.9784);
@@ -176,6 +229,7 @@ TEST(LocationMapView, APageThatNeverAnswersKeepsTheOverlay) {
 #if !LENSMERE_MAP
     GTEST_SKIP() << "built without the web engine (LENSMERE_MAP off)";
 #else
+    ASSERT_TRUE(openPlugin());
     LoopbackHttpStub silent;
     silent.stall();
     QSignalSpy requested(&silent, &LoopbackHttpStub::requested);
