@@ -197,6 +197,44 @@ TEST_F(BrowserViews, GridScrollsFiltersThroughTheViewModelAndOpensACard) {
     grab(QStringLiteral("browser-grid.png"));
 }
 
+// The pictures kept for the cells follow what the views show, far less than the folder's: scrolled through the whole
+// grid and back, the first cards show their pictures again, and the strip's cells theirs.
+TEST_F(BrowserViews, CellsScrolledAwayAndBackShowTheirPicturesAgainUnderABoundThatFollowsTheViews) {
+    openFolder(160);
+    show();
+    auto* grid = find("grid");
+    ASSERT_TRUE(grid);
+    const qint64 bound = provider->cache().byteBound();
+    EXPECT_GT(bound, ThumbnailImageProvider::kMinimumByteBound);
+    EXPECT_LE(bound, qint64(ThumbnailImageProvider::kScreensKept) * 4 * 900 * 700);
+    const auto pictureShown = [&](const QString& cell) {
+        QQuickItem* item = find(cell);
+        if (!item) return false;
+        for (QObject* child : item->findChildren<QObject*>())
+            if (child->property("sourceSize").isValid()) return child->property("status").toInt() == 1;  // Ready
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return pictureShown(QStringLiteral("card0")); }));
+    for (double y = 0; y <= grid->property("contentHeight").toDouble(); y += 300) {
+        grid->setProperty("contentY", y);
+        settle();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(eventually([&] { return provider->cache().bytes() > 0; }));
+    EXPECT_LE(provider->cache().bytes(), bound);
+    grid->setProperty("contentY", 0);
+    EXPECT_TRUE(
+        eventually([&] { return pictureShown(QStringLiteral("card0")) && pictureShown(QStringLiteral("card5")); }));
+
+    vm().selectImage(150, false);
+    settle();
+    ASSERT_TRUE(eventually([&] { return pictureShown(QStringLiteral("cell150")); }));
+    vm().selectImage(0, false);
+    settle();
+    EXPECT_TRUE(
+        eventually([&] { return pictureShown(QStringLiteral("cell0")) && pictureShown(QStringLiteral("cell3")); }));
+}
+
 TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
     show();
     EXPECT_FALSE(find("facts")->isVisible());
