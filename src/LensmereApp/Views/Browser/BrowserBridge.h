@@ -150,6 +150,8 @@ private:
     BrowserItemModel grid_;
     int lastCurrentIndex_ = -1;
     QSizeF shownArea_;
+    // The provider told of the shown area, told again when the view goes (a grid closed keeps no pictures).
+    QPointer<ThumbnailImageProvider> shownTo_;
     bool factsRoom_ = false;
     void refreshFactsRoom();
     // The revision of each file's thumbnail as last mirrored into the provider (the image's cache key).

@@ -198,7 +198,7 @@ TEST_F(BrowserViews, GridScrollsFiltersThroughTheViewModelAndOpensACard) {
 }
 
 // The pictures kept for the cells follow what the views show, far less than the folder's: scrolled through the whole
-// grid and back, the first cards show their pictures again, and the strip's cells theirs.
+// grid and back, the first cards show their pictures again, and the strip's cells theirs; a closed grid keeps none.
 TEST_F(BrowserViews, CellsScrolledAwayAndBackShowTheirPicturesAgainUnderABoundThatFollowsTheViews) {
     openFolder(160);
     show();
@@ -233,6 +233,11 @@ TEST_F(BrowserViews, CellsScrolledAwayAndBackShowTheirPicturesAgainUnderABoundTh
     settle();
     EXPECT_TRUE(
         eventually([&] { return pictureShown(QStringLiteral("cell0")) && pictureShown(QStringLiteral("cell3")); }));
+
+    // The grid closes: what was kept for its cards goes with it.
+    delete find("gallery");
+    EXPECT_LT(provider->cache().byteBound(), bound);
+    EXPECT_LE(provider->cache().bytes(), provider->cache().byteBound());
 }
 
 TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
