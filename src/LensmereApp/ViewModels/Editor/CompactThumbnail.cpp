@@ -81,19 +81,29 @@ DecodedSet& decodedSet() {
     return set;
 }
 
+QByteArray encoded(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image)) return {};
+    return bytes;
+}
+
 }  // namespace
 
 CompactThumbnail CompactThumbnail::fromImage(const QImage& image) {
     if (image.isNull()) return {};
     auto data = std::make_shared<Data>();
     data->size = image.size();
-    data->lossless = !isOpaque(image);
-    QBuffer buffer(&data->bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, data->lossless ? "png" : "jpeg");
-    if (!data->lossless) writer.setQuality(kJpegQuality);
-    if (!writer.write(data->lossless ? image : image.convertToFormat(QImage::Format_RGB888))) return {};
-    buffer.close();
+    if (isOpaque(image)) data->bytes = encoded(image.convertToFormat(QImage::Format_RGB888), "jpeg", kJpegQuality);
+    // PNG is built into Qt; the JPEG writer is a plugin an installation may lack.
+    if (data->bytes.isEmpty()) {
+        data->lossless = true;
+        data->bytes = encoded(image, "png", -1);
+    }
+    if (data->bytes.isEmpty()) return {};
     data->bytes.squeeze();
     data->key = nextKey.fetch_add(1);
     CompactThumbnail thumbnail;
