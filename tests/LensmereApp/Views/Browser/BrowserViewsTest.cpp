@@ -240,6 +240,23 @@ TEST_F(BrowserViews, CellsScrolledAwayAndBackShowTheirPicturesAgainUnderABoundTh
     EXPECT_LE(provider->cache().bytes(), provider->cache().byteBound());
 }
 
+// A file rewritten on disk gets a new thumbnail address, and what is served there is the new picture.
+TEST_F(BrowserViews, AFileChangedOnDiskShowsItsNewPictureNeverItsOld) {
+    openFolder(3);
+    QQuickItem* root = show();
+    auto* bridge = root->findChild<BrowserBridge*>(QStringLiteral("filmstripBridge"));
+    const QString path = vm().folderImages().at(1);
+    const QString before = bridge->thumbnailSource(path, 7);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(TestImages::writeImage(path, TestImages::makeSolid(60, 40, Qt::magenta)));
+    vm().preloadThumbnails();
+    settle();
+    const QString after = bridge->thumbnailSource(path, 7);
+    EXPECT_NE(after, before);
+    const QImage served = provider->produce(after.mid(QStringLiteral("image://thumbs/").size()), QSize(20, 20));
+    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(served, 10, 10), Qt::magenta, 6));
+}
+
 TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
     show();
     EXPECT_FALSE(find("facts")->isVisible());
