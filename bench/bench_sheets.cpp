@@ -178,8 +178,9 @@ int duplicates(int groups, int runs) {
         folder << QStringLiteral("/nonexistent/bench/p%1.jpg").arg(i, 5, 10, QChar('0'));
     EditorViewModel::SimilarGroupList list;
     EditorViewModel::ThumbnailMap thumbnails;
-    QImage thumbnail(160, 120, QImage::Format_RGB32);
-    thumbnail.fill(QColor(90, 120, 160));
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(90, 120, 160));
+    const CompactThumbnail thumbnail = CompactThumbnail::fromImage(picture);
     for (int g = 0; g < groups; ++g) {
         list << SimilarImageGroup{QUuid::createUuid(), {folder[2 * g], folder[2 * g + 1]}, g % 2 == 0, g % 2 ? 4 : 0};
         thumbnails.insert(folder[2 * g], thumbnail);

@@ -4,6 +4,7 @@
 #include "KestKit/Scheduling/Scheduler.h"
 
 #include <malloc.h>
+#include <algorithm>
 #include <atomic>
 
 namespace ProcessMemory {
@@ -24,19 +25,25 @@ struct HeapTrimmer::Running {
     std::atomic<bool> now{false};
 };
 
-HeapTrimmer::HeapTrimmer(std::shared_ptr<Scheduler> scheduler, std::function<void()> trim, int intervalMilliseconds)
+HeapTrimmer::HeapTrimmer(std::shared_ptr<Scheduler> scheduler, std::function<void()> trim, int intervalMilliseconds,
+                         int longestWaitMilliseconds)
     : scheduler_(std::move(scheduler)),
       trim_(trim ? std::move(trim) : std::function<void()>([] { malloc_trim(0); })),
       interval_(intervalMilliseconds),
+      longestWait_(std::max(intervalMilliseconds, longestWaitMilliseconds)),
       running_(std::make_shared<Running>()) {}
 
 void HeapTrimmer::poke() {
+    const qint64 now = scheduler_->now();
+    if (firstChange_ < 0) firstChange_ = now;
+    const qint64 latest = firstChange_ + longestWait_ - now;
     pending_.cancel();
-    pending_ = scheduler_->postDelayed(this, interval_, [this] { fire(); });
+    pending_ = scheduler_->postDelayed(this, int(std::clamp<qint64>(latest, 0, interval_)), [this] { fire(); });
 }
 
 void HeapTrimmer::fire() {
     pending_ = TaskHandle();
+    firstChange_ = -1;
     // The trim before has not ended: this one follows it.
     if (running_->now.exchange(true)) {
         poke();

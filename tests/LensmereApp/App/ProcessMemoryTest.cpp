@@ -14,7 +14,9 @@ TEST(ProcessMemoryTest, TheWindowsDecodesRunOnOneLibvipsWorkerEachWithTheOperati
     EXPECT_EQ(vips_cache_get_max(), 0);
 }
 
-TEST(ProcessMemoryTest, NoTrimRunsWhilePicturesKeepChangingAndOneRunsOnAWorkerOnceTheyAreStill) {
+// A held arrow frees a preview's buffers with every image: its trims wait for a pause, but never past the longest
+// wait, and each runs on a worker.
+TEST(ProcessMemoryTest, TrimsWaitForAPauseInTheChangesButNeverLongerThanTheLongestWait) {
     auto scheduler = std::make_shared<FakeScheduler>();
     std::vector<qint64> trimmedAt;
     bool onWorker = true;
@@ -24,28 +26,30 @@ TEST(ProcessMemoryTest, NoTrimRunsWhilePicturesKeepChangingAndOneRunsOnAWorkerOn
             trimmedAt.push_back(scheduler->now());
             onWorker = onWorker && scheduler->isRunningWork();
         },
-        1000);
+        1000, 3000);
 
-    // A held arrow: a change every 40 ms for 4 s.
-    for (int step = 0; step < 100; ++step) {
+    // A change every 40 ms for 7 s: not a trim per change, one each time the longest wait is over.
+    const qint64 start = scheduler->now();
+    for (int step = 0; step < 175; ++step) {
         trimmer.poke();
         scheduler->advance(40);
         scheduler->runUntilIdle();
     }
-    EXPECT_TRUE(trimmedAt.empty());
-    // The last change was 40 ms ago: its trim starts a second after it, on a worker.
+    ASSERT_EQ(trimmedAt.size(), 2u);
+    EXPECT_EQ(trimmedAt[0] - start, 3000);
+    EXPECT_EQ(trimmedAt[1] - trimmedAt[0], 3000);
+    // The last change was 40 ms ago: the next trim starts a second after it, on a worker.
     scheduler->advance(959);
-    EXPECT_EQ(trimmer.trimsStarted(), 0);
+    EXPECT_EQ(trimmer.trimsStarted(), 2);
     scheduler->advance(1);
-    EXPECT_EQ(trimmer.trimsStarted(), 1);
-    EXPECT_TRUE(trimmedAt.empty());
+    EXPECT_EQ(trimmer.trimsStarted(), 3);
     scheduler->runUntilIdle();
-    ASSERT_EQ(trimmedAt.size(), 1u);
+    ASSERT_EQ(trimmedAt.size(), 3u);
     EXPECT_TRUE(onWorker);
     // Still: nothing more.
     scheduler->advance(5000);
     scheduler->runUntilIdle();
-    EXPECT_EQ(trimmedAt.size(), 1u);
+    EXPECT_EQ(trimmedAt.size(), 3u);
 }
 
 TEST(ProcessMemoryTest, ATrimStillRunningIsNeverJoinedByAnotherAndItsSuccessorComesAfterIt) {

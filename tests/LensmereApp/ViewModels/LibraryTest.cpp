@@ -249,19 +249,34 @@ TEST_F(Opening, ThumbnailsArePublishedInFolderOrderAtThumbnailSize) {
     EXPECT_EQ(vm().thumbnails().value(photo("b.jpg")).size(), QSize(24, 16));
 }
 
-// Every thumbnail of a folder is held, thousands of them: an opaque one in three bytes a pixel, while a picture
-// with transparency keeps its alpha.
-TEST_F(Opening, OpaqueThumbnailsTakeThreeBytesAPixelAndTransparentOnesKeepTheirAlpha) {
-    writePhoto("a.jpg", 200, 100);
+// Every thumbnail of a folder is held, thousands of them: compressed, a small part of their pixels' bytes, while
+// each file still gets its own picture and one with transparency keeps its alpha.
+TEST_F(Opening, EveryFileOfALargeFolderGetsAThumbnailHeldWellUnderItsPixelsBytes) {
+    const int count = 80;
+    for (int i = 0; i < count; ++i)
+        writePhoto(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), 440, 330);
     QImage clear(60, 40, QImage::Format_ARGB32);
     clear.fill(QColor(0, 0, 255, 0));
-    ASSERT_TRUE(TestImages::writeImage(photo("b.png"), clear));
-    vm().openURLs({photo("a.jpg")});
+    ASSERT_TRUE(TestImages::writeImage(photo("clear.png"), clear));
+    vm().openURLs({photo("p000.jpg")});
     settle();
-    const QImage opaque = vm().thumbnails().value(photo("a.jpg"));
-    const QImage transparent = vm().thumbnails().value(photo("b.png"));
-    ASSERT_FALSE(opaque.isNull() || transparent.isNull());
-    EXPECT_EQ(opaque.depth(), 24);
+    ASSERT_EQ(vm().thumbnails().size(), count + 1);
+    qint64 held = 0;
+    for (int i = 0; i < count; ++i) {
+        const CompactThumbnail thumbnail =
+            vm().thumbnails().value(photo(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+        ASSERT_EQ(thumbnail.size(), QSize(220, 165)) << i;
+        held += thumbnail.byteSize();
+    }
+    // A quarter of a byte a pixel, where the pixels took three.
+    EXPECT_LT(held, qint64(count) * 220 * 165 / 4);
+    const QImage opaque = vm().thumbnails().value(photo("p007.jpg")).image();
+    ASSERT_EQ(opaque.size(), QSize(220, 165));
+    // The fixture is a gradient: red follows x, green follows y.
+    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(opaque, 110, 82), QColor(127, 127, 128), 8))
+        << TestImages::pixelAt(opaque, 110, 82).name().toStdString();
+    const QImage transparent = vm().thumbnails().value(photo("clear.png")).image();
+    ASSERT_FALSE(transparent.isNull());
     EXPECT_TRUE(transparent.hasAlphaChannel());
     EXPECT_EQ(transparent.pixelColor(30, 20).alpha(), 0);
 }

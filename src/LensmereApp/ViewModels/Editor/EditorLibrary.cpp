@@ -24,10 +24,10 @@ struct EditorLibrary::ThumbnailRun {
     KestCancelToken token;                  // overtaken by the next run
     std::atomic<int> next{0};
     std::mutex lock;
-    std::vector<char> finished;                 // under lock
-    std::vector<std::optional<QImage>> images;  // under lock; none: no thumbnail (failed or unchanged)
-    std::vector<FileStamp> stamps;              // under lock
-    int published = 0;                          // main thread only
+    std::vector<char> finished;                           // under lock
+    std::vector<std::optional<CompactThumbnail>> images;  // under lock; none: no thumbnail (failed or unchanged)
+    std::vector<FileStamp> stamps;                        // under lock
+    int published = 0;                                    // main thread only
 };
 
 EditorLibrary::EditorLibrary(EditorViewModel& vm, Seams seams) : vm_(vm), seams_(std::move(seams)) {}
@@ -274,22 +274,6 @@ void EditorLibrary::toggleIncludeSubfolders() {
     vm_.showToast(vm_.includeSubfolders() ? S::subfoldersIncluded(count) : S::currentFolderOnly(count));
 }
 
-namespace {
-
-// True when no pixel is even partly transparent (decoders hand opaque photos over in formats with alpha).
-bool isOpaque(const QImage& image) {
-    if (!image.hasAlphaChannel()) return true;
-    const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-    for (int y = 0; y < alpha.height(); ++y) {
-        const uchar* line = alpha.constScanLine(y);
-        for (int x = 0; x < alpha.width(); ++x)
-            if (line[x] != 255) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Thumbnails: a bounded number of workers on the background pool take the run's files in list
 // order, one file per task (so a cancelled run stops before its next decode), and the main thread
@@ -340,13 +324,13 @@ void EditorLibrary::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>&
             if (i >= run->paths.size()) return;
             const QString& path = run->paths.at(i);
             const FileStamp stamp = stampOf(path);
-            std::optional<QImage> image;
+            std::optional<CompactThumbnail> image;
             const auto known = run->knownStamps.constFind(path);
             if (known == run->knownStamps.constEnd() || !(known.value() == stamp) || stamp.size < 0) {
-                QImage decoded = loading->loadOrientedImage(path, EditorViewModel::kThumbnailPixelSize);
-                // A folder's thumbnails are all held: three bytes a pixel where there is no transparency.
-                if (!decoded.isNull() && isOpaque(decoded)) decoded = decoded.convertToFormat(QImage::Format_RGB888);
-                if (!decoded.isNull()) image = std::move(decoded);
+                // Every thumbnail of a folder is held: compressed here, on the worker that decoded it.
+                CompactThumbnail compact =
+                    CompactThumbnail::fromImage(loading->loadOrientedImage(path, EditorViewModel::kThumbnailPixelSize));
+                if (!compact.isNull()) image = std::move(compact);
             }
             {
                 std::lock_guard hold(run->lock);
@@ -369,7 +353,7 @@ void EditorLibrary::scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>&
 
 void EditorLibrary::publishThumbnails(const std::shared_ptr<ThumbnailRun>& run) {
     while (run->published < run->paths.size()) {
-        std::optional<QImage> image;
+        std::optional<CompactThumbnail> image;
         FileStamp stamp;
         {
             std::lock_guard hold(run->lock);

@@ -274,7 +274,7 @@ void EditorViewModel::loadCurrentImage() {
         // stage is made with the decode, so the first frame of the picture is drawn from it and uploaded once.
         const QSizeF room = fittedRoom_;
         const double ratio = fittedRatio_;
-        const QImage placeholder = thumbnails_.value(*url);
+        const QImage placeholder = thumbnails_.value(*url).image();
         setOriginalDisplayImage(placeholder);
         setRenderedDisplayImage(placeholder);
         cachedAdjustedPreviewCG_ = QImage();

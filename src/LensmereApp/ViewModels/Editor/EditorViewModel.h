@@ -21,6 +21,7 @@
 #include "KestKit/Desktop/DesktopServices.h"
 #include "KestKit/Scheduling/Scheduler.h"
 #include "KestKit/Utilities/KestCancelToken.h"
+#include "LensmereApp/ViewModels/Editor/CompactThumbnail.h"
 #include "LensmereApp/ViewModels/Editor/EditSnapshot.h"
 #include "LensmereApp/ViewModels/Editor/EditorPublishedProperties.h"
 #include "LensmereApp/ViewModels/Editor/LongJobConvention.h"
@@ -137,7 +138,7 @@ public:
     using PathSet = QSet<QString>;
     using PresetList = QList<CustomEditPreset>;
     using OptionalAdjustments = std::optional<EditAdjustments>;
-    using ThumbnailMap = QHash<QString, QImage>;
+    using ThumbnailMap = QHash<QString, CompactThumbnail>;
     using OptionalDocumentInfo = std::optional<ImageDocumentInfo>;
     using BarcodeList = QList<DetectedBarcode>;
     using AnnotationList = QList<AnnotationItem>;

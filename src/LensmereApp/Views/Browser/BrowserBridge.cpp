@@ -9,7 +9,9 @@
 #include "LensmereCore/Services/Strings/AppStrings.h"
 
 #include <QQmlEngine>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -25,7 +27,9 @@ const QList<int> kSourceRoles{BrowserItemModel::StripSourceRole, BrowserItemMode
 BrowserBridge::BrowserBridge(QObject* parent)
     : QObject(parent), reveal_(std::make_shared<DesktopFileManagerReveal>()), strip_(this), grid_(this) {}
 
-BrowserBridge::~BrowserBridge() = default;
+BrowserBridge::~BrowserBridge() {
+    if (shownTo_) shownTo_->setShownPixels(this, 0);
+}
 
 QObject* BrowserBridge::viewModelObject() const {
     return vm_.data();
@@ -70,6 +74,17 @@ void BrowserBridge::connectViewModel() {
         on(signal, &BrowserBridge::filterChanged);
     on(&EditorViewModel::languageChanged, &BrowserBridge::textsChanged);
     on(&EditorViewModel::languageChanged, &BrowserBridge::filterChanged);
+}
+
+void BrowserBridge::setShownArea(QSizeF area) {
+    if (area == shownArea_) return;
+    shownArea_ = area;
+    if (ThumbnailImageProvider* provider = thumbnailProviderFor(this)) {
+        shownTo_ = provider;
+        const double pixels = std::max(0.0, area.width()) * std::max(0.0, area.height());
+        provider->setShownPixels(this, std::isfinite(pixels) ? qint64(std::min(pixels, 1e12)) : 0);
+    }
+    Q_EMIT shownAreaChanged();
 }
 
 // --- folder and selection ---

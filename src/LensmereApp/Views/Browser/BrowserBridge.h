@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -34,6 +35,8 @@ class BrowserBridge : public QObject {
     Q_PROPERTY(BrowserItemModel* gridModel READ gridModel CONSTANT)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(int folderCount READ folderCount NOTIFY folderChanged)
+    // The device pixels the view's cells cover on screen: the thumbnail cache keeps a few screens of them.
+    Q_PROPERTY(QSizeF shownArea READ shownArea WRITE setShownArea NOTIFY shownAreaChanged)
 
     Q_PROPERTY(bool hasFacts READ hasFacts NOTIFY factsChanged)
     // Whether the facts keep their place in the bar: while they are known, and while a picture is in view whose
@@ -72,6 +75,8 @@ public:
     BrowserItemModel* gridModel() { return &grid_; }
     int currentIndex() const;
     int folderCount() const;
+    QSizeF shownArea() const { return shownArea_; }
+    void setShownArea(QSizeF area);
 
     bool hasFacts() const;
     bool factsRoom() const;
@@ -122,6 +127,7 @@ Q_SIGNALS:
     void viewModelChanged();
     void currentIndexChanged();
     void folderChanged();
+    void shownAreaChanged();
     void factsChanged();
     void factsRoomChanged();
     void filterChanged();
@@ -143,6 +149,9 @@ private:
     BrowserItemModel strip_;
     BrowserItemModel grid_;
     int lastCurrentIndex_ = -1;
+    QSizeF shownArea_;
+    // The provider told of the shown area, told again when the view goes (a grid closed keeps no pictures).
+    QPointer<ThumbnailImageProvider> shownTo_;
     bool factsRoom_ = false;
     void refreshFactsRoom();
     // The revision of each file's thumbnail as last mirrored into the provider (the image's cache key).

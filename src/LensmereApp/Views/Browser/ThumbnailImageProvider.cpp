@@ -45,10 +45,25 @@ void ThumbnailCache::insert(const Key& key, const QImage& image) {
     if (size > byteBound_) return;
     entries_.push_front({key, image});
     bytes_ += size;
+    evictLocked();
+}
+
+void ThumbnailCache::evictLocked() {
     while (bytes_ > byteBound_ && !entries_.empty()) {
         bytes_ -= entries_.back().image.sizeInBytes();
         entries_.pop_back();
     }
+}
+
+qint64 ThumbnailCache::byteBound() const {
+    QMutexLocker lock(&mutex_);
+    return byteBound_;
+}
+
+void ThumbnailCache::setByteBound(qint64 byteBound) {
+    QMutexLocker lock(&mutex_);
+    byteBound_ = byteBound;
+    evictLocked();
 }
 
 qint64 ThumbnailCache::bytes() const {
@@ -165,8 +180,8 @@ QString ThumbnailImageProvider::sourceFor(const QString& path, qint64 revision, 
            QStringLiteral("?radius=%1&r=%2").arg(cornerRadius).arg(revision);
 }
 
-ThumbnailImageProvider::ThumbnailImageProvider(qint64 byteBound)
-    : cache_(std::make_shared<ThumbnailCache>(byteBound)) {}
+ThumbnailImageProvider::ThumbnailImageProvider(qint64 minimumByteBound)
+    : cache_(std::make_shared<ThumbnailCache>(minimumByteBound)), minimumByteBound_(minimumByteBound) {}
 
 // Requests still running use the provider.
 ThumbnailImageProvider::~ThumbnailImageProvider() {
@@ -181,9 +196,9 @@ QQuickImageResponse* ThumbnailImageProvider::requestImageResponse(const QString&
     return response;
 }
 
-void ThumbnailImageProvider::offer(const QString& path, const QImage& image) {
+void ThumbnailImageProvider::offer(const QString& path, const CompactThumbnail& thumbnail) {
     QMutexLocker lock(&offeredMutex_);
-    offered_.insert(path, image);
+    offered_.insert(path, thumbnail);
 }
 
 void ThumbnailImageProvider::forget(const QString& path) {
@@ -191,9 +206,27 @@ void ThumbnailImageProvider::forget(const QString& path) {
     offered_.remove(path);
 }
 
-QImage ThumbnailImageProvider::offered(const QString& path) const {
+CompactThumbnail ThumbnailImageProvider::offered(const QString& path) const {
     QMutexLocker lock(&offeredMutex_);
     return offered_.value(path);
+}
+
+void ThumbnailImageProvider::setShownPixels(const QObject* view, qint64 pixels) {
+    if (pixels > 0)
+        shown_.insert(view, {view, pixels});
+    else
+        shown_.remove(view);
+    qint64 shown = 0;
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        if (!it->view) {
+            it = shown_.erase(it);
+            continue;
+        }
+        shown += it->pixels;
+        ++it;
+    }
+    // Served pictures have four bytes a pixel.
+    cache_->setByteBound(std::max(minimumByteBound_, shown * 4 * kScreensKept));
 }
 
 int ThumbnailImageProvider::decodeCount() const {
@@ -209,7 +242,7 @@ QImage ThumbnailImageProvider::produce(const QString& id, const QSize& requested
                             request.radius};
     if (QImage hit = cache_->find(key); !hit.isNull()) return hit;
 
-    QImage source = offered(request.path);
+    QImage source = offered(request.path).image();
     if (source.isNull()) {
         {
             QMutexLocker lock(&offeredMutex_);
@@ -223,10 +256,10 @@ QImage ThumbnailImageProvider::produce(const QString& id, const QSize& requested
     return served;
 }
 
-ThumbnailImageProvider* installThumbnailProvider(QQmlEngine* engine, qint64 byteBound) {
+ThumbnailImageProvider* installThumbnailProvider(QQmlEngine* engine, qint64 minimumByteBound) {
     if (!engine) return nullptr;
     engine->removeImageProvider(ThumbnailImageProvider::providerId());
-    auto* provider = new ThumbnailImageProvider(byteBound);
+    auto* provider = new ThumbnailImageProvider(minimumByteBound);
     engine->addImageProvider(ThumbnailImageProvider::providerId(), provider);
     return provider;
 }

@@ -1,22 +1,26 @@
 #pragma once
 // The thumbnails the filmstrip and the grid show, as `image://thumbs/<percent-encoded path>`.
-// Pictures come from the view model's thumbnails, which the browser bridge mirrors into the provider
-// with `offer`; a file the view model has no thumbnail for gets a bounded decode from the core. Each
-// request is scaled to fill its requested size (aspect kept, centre cropped) and may round its
-// corners ("?radius=7"), so the views need no clipping effect.
+// Pictures come from the view model's compressed thumbnails, which the browser bridge mirrors into the
+// provider with `offer` and which are decoded here, on the provider's workers; a file the view model has no
+// thumbnail for gets a bounded decode from the core. Each request is scaled to fill its requested size
+// (aspect kept, centre cropped) and may round its corners ("?radius=7"), so the views need no clipping effect.
 //
 // Served pictures are cached by path, modification time, size in bytes of the file and the asked
 // geometry, in a cache bounded in bytes (least recently used goes first). A file that changes on disk
-// therefore never shows its old picture.
+// therefore never shows its old picture. The bound follows what the views show: each view says how many
+// pixels its cells cover on screen, and the cache keeps a few screens of them (so cells scrolled away and
+// back find their pictures), never less than a small floor.
 //
 // Threading: requests run on the kit's background pool, never on the GUI thread (the provider waits
 // for its own on the way out); `offer`, `forget`
 // and the cache are safe from any thread (one mutex).
 #include "KestKit/Utilities/KestParallel.h"
+#include "LensmereApp/ViewModels/Editor/CompactThumbnail.h"
 
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QPointer>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
@@ -40,7 +44,9 @@ public:
     QImage find(const Key& key);
     void insert(const Key& key, const QImage& image);
     qint64 bytes() const;
-    qint64 byteBound() const { return byteBound_; }
+    qint64 byteBound() const;
+    // Drops the least recently used pictures down to the new bound at once.
+    void setByteBound(qint64 byteBound);
     int count() const;
 
 private:
@@ -49,6 +55,7 @@ private:
         QImage image;
     };
     mutable QMutex mutex_;
+    void evictLocked();
     std::list<Entry> entries_;  // most recent first
     qint64 bytes_ = 0;
     qint64 byteBound_;
@@ -57,14 +64,17 @@ size_t qHash(const ThumbnailCache::Key& key, size_t seed = 0);
 
 class ThumbnailImageProvider final : public QQuickAsyncImageProvider {
 public:
-    static constexpr qint64 kDefaultByteBound = 192ll * 1024 * 1024;
+    // The cache's bound before any view has said what it shows, and its floor after.
+    static constexpr qint64 kMinimumByteBound = 4ll * 1024 * 1024;
+    // How many screens of each view's cells the cache keeps.
+    static constexpr int kScreensKept = 3;
     static constexpr int kDecodePixelSize = 220;
     static QString providerId() { return QStringLiteral("thumbs"); }
     // The address of a file's thumbnail; `revision` makes a changed picture a new address (Qt Quick
     // caches by address).
     static QString sourceFor(const QString& path, qint64 revision, int cornerRadius);
 
-    explicit ThumbnailImageProvider(qint64 byteBound = kDefaultByteBound);
+    explicit ThumbnailImageProvider(qint64 minimumByteBound = kMinimumByteBound);
     ~ThumbnailImageProvider() override;
     // Blocks until every request taken so far has run (tests; the destructor waits the same way).
     void waitForRequests() { requests_.wait(); }
@@ -72,9 +82,13 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
     // The view model's picture of a file (shared, not copied).
-    void offer(const QString& path, const QImage& image);
+    void offer(const QString& path, const CompactThumbnail& thumbnail);
     void forget(const QString& path);
-    QImage offered(const QString& path) const;
+    CompactThumbnail offered(const QString& path) const;
+
+    // The device pixels the cells of `view` cover on screen now (0 once it shows none); the cache's bound follows
+    // the sum over the views.
+    void setShownPixels(const QObject* view, qint64 pixels);
 
     ThumbnailCache& cache() { return *cache_; }
     // How many requests had to decode the file themselves.
@@ -86,14 +100,20 @@ public:
 
 private:
     std::shared_ptr<ThumbnailCache> cache_;
+    qint64 minimumByteBound_;
+    struct Shown {
+        QPointer<const QObject> view;  // a view gone no longer counts
+        qint64 pixels = 0;
+    };
+    QHash<const QObject*, Shown> shown_;  // GUI thread
     mutable QMutex offeredMutex_;
-    QHash<QString, QImage> offered_;
+    QHash<QString, CompactThumbnail> offered_;
     int decodes_ = 0;
     KestParallel::TaskGroup requests_;
 };
 
 // Installs the provider on an engine (which owns it) and returns it.
 ThumbnailImageProvider* installThumbnailProvider(QQmlEngine* engine,
-                                                 qint64 byteBound = ThumbnailImageProvider::kDefaultByteBound);
+                                                 qint64 minimumByteBound = ThumbnailImageProvider::kMinimumByteBound);
 // The provider installed on the engine of `object`'s QML context, if any.
 ThumbnailImageProvider* thumbnailProviderFor(const QObject* object);

@@ -92,15 +92,15 @@ QVariantList DuplicatesSheetController::groups() const {
 }
 
 QImage DuplicatesSheetController::thumbnail(const QString& url) const {
-    return vm() ? vm()->thumbnails().value(url) : QImage();
+    return vm() ? vm()->thumbnails().value(url).image() : QImage();
 }
 
 bool DuplicatesSheetController::hasThumbnail(const QString& url) const {
-    return !thumbnail(url).isNull();
+    return vm() && !vm()->thumbnails().value(url).isNull();
 }
 
 QRectF DuplicatesSheetController::thumbnailFrame(const QString& url) const {
-    return BSP::thumbnailFill(thumbnail(url).size());
+    return BSP::thumbnailFill(vm() ? vm()->thumbnails().value(url).size() : QSize());
 }
 
 void DuplicatesSheetController::stepThreshold(int delta) {

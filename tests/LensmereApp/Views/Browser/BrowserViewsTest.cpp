@@ -197,6 +197,66 @@ TEST_F(BrowserViews, GridScrollsFiltersThroughTheViewModelAndOpensACard) {
     grab(QStringLiteral("browser-grid.png"));
 }
 
+// The pictures kept for the cells follow what the views show, far less than the folder's: scrolled through the whole
+// grid and back, the first cards show their pictures again, and the strip's cells theirs; a closed grid keeps none.
+TEST_F(BrowserViews, CellsScrolledAwayAndBackShowTheirPicturesAgainUnderABoundThatFollowsTheViews) {
+    openFolder(160);
+    show();
+    auto* grid = find("grid");
+    ASSERT_TRUE(grid);
+    const qint64 bound = provider->cache().byteBound();
+    EXPECT_GT(bound, ThumbnailImageProvider::kMinimumByteBound);
+    EXPECT_LE(bound, qint64(ThumbnailImageProvider::kScreensKept) * 4 * 900 * 700);
+    const auto pictureShown = [&](const QString& cell) {
+        QQuickItem* item = find(cell);
+        if (!item) return false;
+        for (QObject* child : item->findChildren<QObject*>())
+            if (child->property("sourceSize").isValid()) return child->property("status").toInt() == 1;  // Ready
+        return false;
+    };
+    ASSERT_TRUE(eventually([&] { return pictureShown(QStringLiteral("card0")); }));
+    for (double y = 0; y <= grid->property("contentHeight").toDouble(); y += 300) {
+        grid->setProperty("contentY", y);
+        settle();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(eventually([&] { return provider->cache().bytes() > 0; }));
+    EXPECT_LE(provider->cache().bytes(), bound);
+    grid->setProperty("contentY", 0);
+    EXPECT_TRUE(
+        eventually([&] { return pictureShown(QStringLiteral("card0")) && pictureShown(QStringLiteral("card5")); }));
+
+    vm().selectImage(150, false);
+    settle();
+    ASSERT_TRUE(eventually([&] { return pictureShown(QStringLiteral("cell150")); }));
+    vm().selectImage(0, false);
+    settle();
+    EXPECT_TRUE(
+        eventually([&] { return pictureShown(QStringLiteral("cell0")) && pictureShown(QStringLiteral("cell3")); }));
+
+    // The grid closes: what was kept for its cards goes with it.
+    delete find("gallery");
+    EXPECT_LT(provider->cache().byteBound(), bound);
+    EXPECT_LE(provider->cache().bytes(), provider->cache().byteBound());
+}
+
+// A file rewritten on disk gets a new thumbnail address, and what is served there is the new picture.
+TEST_F(BrowserViews, AFileChangedOnDiskShowsItsNewPictureNeverItsOld) {
+    openFolder(3);
+    QQuickItem* root = show();
+    auto* bridge = root->findChild<BrowserBridge*>(QStringLiteral("filmstripBridge"));
+    const QString path = vm().folderImages().at(1);
+    const QString before = bridge->thumbnailSource(path, 7);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(TestImages::writeImage(path, TestImages::makeSolid(60, 40, Qt::magenta)));
+    vm().preloadThumbnails();
+    settle();
+    const QString after = bridge->thumbnailSource(path, 7);
+    EXPECT_NE(after, before);
+    const QImage served = provider->produce(after.mid(QStringLiteral("image://thumbs/").size()), QSize(20, 20));
+    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(served, 10, 10), Qt::magenta, 6));
+}
+
 TEST_F(BrowserViews, WithoutAnImageTheFactsGoAndTheButtonsDoNothing) {
     show();
     EXPECT_FALSE(find("facts")->isVisible());

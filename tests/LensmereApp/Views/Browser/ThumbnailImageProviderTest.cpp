@@ -29,11 +29,11 @@ TEST(ThumbnailImageProvider, ServesTheOfferedPictureScaledToFillAndDecodesOnlyWi
     const QString path = dir.filePath("a.png");
     ASSERT_TRUE(TestImages::writeImage(path, TestImages::makeSolid(80, 40, Qt::blue)));
     ThumbnailImageProvider provider;
-    provider.offer(path, TestImages::makeSolid(60, 30, Qt::red));
+    provider.offer(path, CompactThumbnail::fromImage(TestImages::makeSolid(60, 30, Qt::red)));
 
     const QImage served = provider.produce(idOf(ThumbnailImageProvider::sourceFor(path, 1, 0)), QSize(20, 20));
     EXPECT_EQ(served.size(), QSize(20, 20));
-    EXPECT_EQ(TestImages::pixelAt(served, 10, 10), QColor(Qt::red));
+    EXPECT_TRUE(TestImages::colorsClose(TestImages::pixelAt(served, 10, 10), Qt::red, 3));
     EXPECT_EQ(provider.decodeCount(), 0);
 
     // No picture from the view model: a bounded decode of the file itself.
@@ -117,4 +117,30 @@ TEST(ThumbnailImageProvider, DecodesRunBelowNormalPriority) {
     ASSERT_FALSE(seen.isEmpty());
     for (int nice : seen)
         EXPECT_GE(nice, 10);
+}
+
+// The served pictures kept follow what the views show: a few screens of each view's cells, summed over the views,
+// never below the floor; a view that goes no longer counts, and a smaller bound lets pictures go at once.
+TEST(ThumbnailImageProvider, TheCacheBoundFollowsTheCellsTheViewsShow) {
+    const qint64 floor = 64 * 1024;
+    ThumbnailImageProvider provider(floor);
+    EXPECT_EQ(provider.cache().byteBound(), floor);
+    QObject strip;
+    auto grid = std::make_unique<QObject>();
+    const qint64 perPixel = 4 * ThumbnailImageProvider::kScreensKept;
+    provider.setShownPixels(&strip, 1000 * 52);
+    provider.setShownPixels(grid.get(), 1000 * 700);
+    EXPECT_EQ(provider.cache().byteBound(), perPixel * (1000 * 52 + 1000 * 700));
+
+    const QImage tile = TestImages::makeSolid(100, 100, Qt::white);  // 40 kB
+    for (int i = 0; i < 40; ++i)
+        provider.cache().insert({QStringLiteral("/p/%1").arg(i), 1, 2, QSize(100, 100), 0}, tile);
+    EXPECT_EQ(provider.cache().count(), 40);
+    grid.reset();
+    provider.setShownPixels(&strip, 1000 * 52);
+    EXPECT_EQ(provider.cache().byteBound(), perPixel * 1000 * 52);
+    EXPECT_LE(provider.cache().bytes(), provider.cache().byteBound());
+    provider.setShownPixels(&strip, 0);
+    EXPECT_EQ(provider.cache().byteBound(), floor);
+    EXPECT_LE(provider.cache().bytes(), floor);
 }

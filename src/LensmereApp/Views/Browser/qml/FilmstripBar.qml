@@ -13,8 +13,14 @@ Item {
     readonly property color accent: Tokens.accentColor("deepIndigo")
 
     implicitHeight: 77
+    readonly property real pixelRatio: Screen.devicePixelRatio
 
-    BrowserBridge { id: bridge; objectName: "filmstripBridge"; viewModel: root.vm }
+    BrowserBridge {
+        id: bridge
+        objectName: "filmstripBridge"
+        viewModel: root.vm
+        shownArea: Qt.size(strip.width * root.pixelRatio, 52 * root.pixelRatio)
+    }
 
     Rectangle { id: divider; width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
 

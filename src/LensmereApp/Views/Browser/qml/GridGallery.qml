@@ -12,8 +12,14 @@ Item {
     readonly property alias grid: grid
     readonly property color accent: Tokens.accentColor("deepIndigo")
     readonly property color primary: Tokens.textPrimary
+    readonly property real pixelRatio: Screen.devicePixelRatio
 
-    BrowserBridge { id: bridge; objectName: "gridBridge"; viewModel: root.vm }
+    BrowserBridge {
+        id: bridge
+        objectName: "gridBridge"
+        viewModel: root.vm
+        shownArea: Qt.size(grid.width * root.pixelRatio, gridArea.height * root.pixelRatio)
+    }
 
     component Chip: Rectangle {
         id: chip
