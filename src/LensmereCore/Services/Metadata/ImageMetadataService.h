@@ -26,6 +26,7 @@
 #include "LensmereCore/Models/ExifMetadataReport.h"
 #include "LensmereCore/Services/Metadata/ImageRawProperties.h"
 #include "LensmereCore/Services/Metadata/LensmereMetadataError.h"
+#include "LensmereCore/Services/Metadata/MetadataReading.h"
 
 #include <QString>
 #include <optional>
@@ -43,6 +44,8 @@ public:
 
     // The report of raw properties already read: what `inspect` makes of a file's properties.
     static ExifMetadataReport report(const ImageRawProperties& properties);
+    // The decoders (MetadataPixels) as the plain reading takes them.
+    static const MetadataReading::Pixels& readingPixels();
 
     // Temporary-file prefixes, in the target's own folder.
     static constexpr const char* kWriteTemporaryPrefix = ".lensmere_meta_";
