@@ -1,6 +1,7 @@
-// The thin program: `--version`, help, the argument check and `exif` run here on the plain rules
-// (FrontEndCore.h), linking exiv2 and no Qt; every other command is handed, as the argument bytes,
-// to the module of its family. Only the program links this file.
+// The thin program: `--version`, help, the argument check, `exif` and the lossless `strip` run
+// here on the plain rules (FrontEndCore.h), linking exiv2 and no Qt; every other command (and a
+// strip that re-encodes) is handed, as the argument bytes, to the module of its family. Only the
+// program links this file.
 #include "LensmereCLI/FrontEndCore.h"
 #include "LensmereCLI/PixelModule.h"
 
@@ -46,9 +47,18 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     LensmereFrontEnd::Arguments arguments(argv + 1, argv + argc);
     const LensmereFrontEnd::Route route{
-        [](const std::string& word) { return word == "exif"; },
-        [](const std::string&, const LensmereFrontEnd::Arguments& commandArguments, bool json,
+        // A strip that must re-encode the pixels runs in the image module, as the pixel commands.
+        [](const std::string& word, const LensmereFrontEnd::Arguments& commandArguments) {
+            return word == "exif" || (word == "strip" && LensmereFrontEnd::stripNeedsNoEncoder(commandArguments));
+        },
+        [](const std::string& word, const LensmereFrontEnd::Arguments& commandArguments, bool json,
            const LensmereFrontEnd::Output& output) {
+            if (word == "strip") {
+                LensmereFrontEnd::runStrip(commandArguments, json, output, [](const std::string& path) {
+                    LensmereFrontEnd::stripLosslessly(path, modulePixels());
+                });
+                return;
+            }
             LensmereFrontEnd::runExif(commandArguments, json, output, modulePixels());
         },
         delegateToModule,

@@ -3,6 +3,7 @@
 #include "KestKit/Utilities/KestPlainPaths.h"
 #include "KestKit/Utilities/KestPlainText.h"
 #include "LensmereCore/Services/Formats/ExivStart.h"
+#include "LensmereCore/Services/Metadata/MetadataStripping.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,14 +170,15 @@ int dispatch(const Arguments& arguments, FILE* out, FILE* err, const Route& rout
         }
         for (const CommandEntry& entry : kCommands) {
             if (word != entry.word) continue;
-            const bool here = route.runsHere && route.runsHere(word);
+            const Arguments commandArguments(commandList.begin() + 1, commandList.end());
+            const bool here = route.runsHere && route.runsHere(word, commandArguments);
             if (!here && route.delegate) {
                 delegated = true;
                 return guarded(json, output, [&] { return route.delegate(arguments, out, err); });
             }
             if (!here) break;
             return guarded(json, output, [&] {
-                route.run(word, Arguments(commandList.begin() + 1, commandList.end()), json, output);
+                route.run(word, commandArguments, json, output);
                 return 0;
             });
         }
@@ -256,6 +258,54 @@ void runExif(const Arguments& arguments, bool json, const Output& output, const 
     }
     for (const MetadataReading::Report::Entry& entry : report.entries)
         output.line("[" + entry.group + "] " + entry.label + ": " + entry.value);
+}
+
+}  // namespace LensmereFrontEnd
+
+namespace LensmereFrontEnd {
+
+void runStrip(const Arguments& arguments, bool json, const Output& output,
+              const std::function<void(const std::string& path)>& strip) {
+    if (arguments.empty()) throw Failure(missingArgumentText("<image-path>"));
+    const std::string& typed = arguments.front();
+    const std::string path = absolutePath(typed);
+    requireReadableFile(typed, path);
+    try {
+        strip(path);
+    } catch (const MetadataStripping::Failure& failure) {
+        if (failure.code() == LensmereMetadataErrorCodes::couldNotReadImage) failUnreadableImage(typed, path);
+        throw;
+    }
+
+    if (json) {
+        output.json(KestPlainJSON::Object{
+            {"ok", true},
+            {"path", path},
+            {"summary", "Stripped EXIF/GPS/IPTC metadata from " + std::string(KestPlainPaths::fileName(path))},
+        });
+        return;
+    }
+    output.line("Stripped metadata: " + path);
+}
+
+bool stripNeedsNoEncoder(const Arguments& arguments) {
+    if (arguments.empty()) return true;
+    const std::string path = absolutePath(arguments.front());
+    if (!fileSystemReason(path).empty()) return true;
+    const std::optional<MetadataStripping::Road> road = MetadataStripping::stripRoadOf(path);
+    return !road || *road == MetadataStripping::Road::lossless;
+}
+
+void stripLosslessly(const std::string& path, const MetadataReading::Pixels& pixels) {
+    ExivStart::ensureStarted(nullptr);
+    const std::optional<std::string> target = MetadataStripping::resolveTarget(path);
+    if (!target) throw MetadataStripping::Failure(LensmereMetadataErrorCodes::couldNotReadImage);
+    const std::string head = ImageContainerSniffing::readHead(*target);
+    const ImageContainer container = ImageContainerSniffing::sniff(head, *target);
+    // The file changed its kind since the road was chosen: nothing is written.
+    if (MetadataStripping::stripRoad(container) != MetadataStripping::Road::lossless)
+        throw MetadataStripping::Failure(LensmereMetadataErrorCodes::failedToFinalizeCleanedImage);
+    MetadataStripping::stripLossless(*target, container, head, pixels);
 }
 
 }  // namespace LensmereFrontEnd

@@ -52,12 +52,13 @@ struct Output {
     mutable int outputFailure = 0;
 };
 
-// Where the commands run: `runsHere` says whether this process has the command of a word, `run`
+// Where the commands run: `runsHere` says whether this process runs the command of a word on
+// these arguments (after the word, "--json" taken out), `run`
 // runs it (the arguments after the word, "--json" taken out; it throws a std::exception on
 // failure), and `delegate`, when given, takes every other command of the table with the whole
 // argument list, prints and returns the exit code itself, and throws when it cannot run at all.
 struct Route {
-    std::function<bool(const std::string& word)> runsHere;
+    std::function<bool(const std::string& word, const Arguments& arguments)> runsHere;
     std::function<void(const std::string& word, const Arguments& arguments, bool json, const Output& output)> run;
     std::function<int(const Arguments& arguments, FILE* out, FILE* err)> delegate;
 };
@@ -89,5 +90,15 @@ void requireReadableFile(std::string_view typed, const std::string& path);
 // `exif <image> [--json]`: the metadata report's rows, reading pixels through `pixels` where the
 // header states no depth.
 void runExif(const Arguments& arguments, bool json, const Output& output, const MetadataReading::Pixels& pixels);
+
+// `strip <image> [--json]`: `strip` strips the file at the absolute path it is given, throwing a
+// MetadataStripping::Failure (or another std::exception) when it cannot.
+void runStrip(const Arguments& arguments, bool json, const Output& output,
+              const std::function<void(const std::string& path)>& strip);
+// Whether a strip of these arguments takes the lossless road, or fails before any road: then it
+// needs no decoder but the header's and the pixel module's check of a TIFF.
+bool stripNeedsNoEncoder(const Arguments& arguments);
+// The lossless strip of `path`, all of it plain (MetadataStripping); `pixels` as for `exif`.
+void stripLosslessly(const std::string& path, const MetadataReading::Pixels& pixels);
 
 }  // namespace LensmereFrontEnd

@@ -18,7 +18,7 @@ namespace {
 const LensmereCLIPixelModule* optionalModule(LensmereCLIFamily family) {
     const LensmereCLIModules::Found& found = LensmereCLIModules::find(family);
     if (found.module) return found.module;
-    static std::array<std::once_flag, 5> told;
+    static std::array<std::once_flag, 4> told;
     std::call_once(told[size_t(family)], [&] { std::fprintf(stderr, "Warning: %s\n", found.failure.c_str()); });
     return nullptr;
 }

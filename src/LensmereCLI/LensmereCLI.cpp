@@ -40,7 +40,9 @@ LensmereFrontEnd::Arguments plainArguments(const QStringList& arguments) {
 LensmereFrontEnd::Route plainRoute(const LensmereCLI::PixelRoute& route) {
     LensmereFrontEnd::Route plain;
     const auto handlerFor = route.handlerFor;
-    plain.runsHere = [handlerFor](const std::string& word) { return handlerFor && handlerFor(textOf(word)); };
+    plain.runsHere = [handlerFor](const std::string& word, const LensmereFrontEnd::Arguments&) {
+        return handlerFor && handlerFor(textOf(word));
+    };
     plain.run = [handlerFor](const std::string& word, const LensmereFrontEnd::Arguments& arguments, bool json,
                              const LensmereFrontEnd::Output& output) {
         QStringList texts;

@@ -35,26 +35,24 @@ void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output&
 }
 
 void runStrip(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
-    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
-    const QString& typed = arguments.first();
-    const QString path = absolutePath(typed);
-    requireReadableFile(typed, path);
+    LensmereFrontEnd::Arguments plain;
+    for (const QString& argument : arguments)
+        plain.push_back(argument.toUtf8().toStdString());
+    const LensmereFrontEnd::Output plainOutput{output.out, output.err, output.outputFailure};
+    const auto strip = [](const std::string& path) {
+        try {
+            ImageMetadataService().stripMetadataInPlace(QFile::decodeName(path.c_str()));
+        } catch (const LensmereMetadataError& error) {
+            throw MetadataStripping::Failure(error.code());
+        }
+    };
     try {
-        ImageMetadataService().stripMetadataInPlace(path);
-    } catch (const LensmereMetadataError& error) {
-        if (error.code() == LensmereMetadataError::couldNotReadImage) failUnreadableImage(typed, path);
+        LensmereFrontEnd::runStrip(plain, json, plainOutput, strip);
+    } catch (...) {
+        output.outputFailure = plainOutput.outputFailure;
         throw;
     }
-
-    if (json) {
-        output.json(QJsonObject{
-            {"ok", true},
-            {"path", path},
-            {"summary", QStringLiteral("Stripped EXIF/GPS/IPTC metadata from ") + QFileInfo(path).fileName()},
-        });
-        return;
-    }
-    output.line(QStringLiteral("Stripped metadata: ") + path);
+    output.outputFailure = plainOutput.outputFailure;
 }
 
 }  // namespace LensmereCommands

@@ -4,11 +4,11 @@
 // a command loads only the libraries it calls:
 //   image   "lensmere-cli-image.so"   libvips, libraw, lcms2, libheif, libwebp, Qt Gui: info,
 //           convert, focus-score, duplicates, contact-sheet, stitch, ocr (tesseract is opened by
-//           the text recognizer at its first use), doctor, and the metadata service's pixel needs
+//           the text recognizer at its first use), doctor, the strips that re-encode, and the
+//           metadata reading's pixel needs
 //   vision  "lensmere-cli-vision.so"  OpenCV: the face cascade and the subject masks
 //   magick  "lensmere-cli-magick.so"  ImageMagick: the last decoder of the decoder chain
 //   codes   "lensmere-cli-codes.so"   zxing over libpng and libjpeg: qr
-//   metadata "lensmere-cli-metadata.so" QtCore and exiv2: strip (the metadata writers on Qt)
 // A module that needs another family's library calls that module's table (ModuleHops.cpp), so
 // focus-score loads OpenCV only to find faces and info loads ImageMagick only for a file that no
 // other decoder reads.
@@ -38,12 +38,12 @@ namespace MetadataPixels {
 struct Reencoded;
 }
 
-enum class LensmereCLIFamily { image, vision, magick, codes, metadata };
+enum class LensmereCLIFamily { image, vision, magick, codes };
 
 struct LensmereCLIPixelModule {
     int abi;
     const char* version;  // LENSMERE_VERSION "+" LENSMERE_BUILD of the module's build
-    const char* family;   // "image", "vision", "magick", "codes" or "metadata"
+    const char* family;   // "image", "vision", "magick" or "codes"
     // The dispatch over the module's own commands, on the arguments' bytes (without the program
     // path) as the program received them and checked them; never throws. Null in a module without
     // commands.

@@ -71,8 +71,6 @@ const char* LensmereCLIModules::familyName(LensmereCLIFamily family) {
             return "magick";
         case LensmereCLIFamily::codes:
             return "codes";
-        case LensmereCLIFamily::metadata:
-            return "metadata";
     }
     return "image";
 }
@@ -82,8 +80,8 @@ std::string LensmereCLIModules::fileName(LensmereCLIFamily family) {
 }
 
 const LensmereCLIModules::Found& LensmereCLIModules::find(LensmereCLIFamily family) {
-    static std::array<std::once_flag, 5> once;
-    static std::array<Found, 5> found;
+    static std::array<std::once_flag, 4> once;
+    static std::array<Found, 4> found;
     const auto index = size_t(family);
     std::call_once(once[index], [&] { found[index] = openModule(family); });
     return found[index];
@@ -96,7 +94,5 @@ const LensmereCLIPixelModule& LensmereCLIModules::require(LensmereCLIFamily fami
 }
 
 LensmereCLIFamily LensmereCLIModules::familyOf(const std::string& word) {
-    if (word == "qr") return LensmereCLIFamily::codes;
-    if (word == "strip") return LensmereCLIFamily::metadata;
-    return LensmereCLIFamily::image;
+    return word == "qr" ? LensmereCLIFamily::codes : LensmereCLIFamily::image;
 }

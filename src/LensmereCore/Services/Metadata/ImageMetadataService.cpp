@@ -1,11 +1,11 @@
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 
 #include "KestKit/Utilities/KestAtomicFile.h"
-#include "LensmereCore/Services/Formats/ContainerMetadataStripper.h"
 #include "LensmereCore/Services/Formats/ExivRuntime.h"
 #include "LensmereCore/Services/Formats/ImageContainer.h"
 #include "LensmereCore/Services/Metadata/MetadataPixels.h"
 #include "LensmereCore/Services/Metadata/MetadataReading.h"
+#include "LensmereCore/Services/Metadata/MetadataStripping.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -236,29 +236,9 @@ void applyEdits(const EditableImageMetadata& edit, Exiv2::ExifData& exif, Exiv2:
 
 // MARK: - Files
 
-// How a format's metadata is changed in place.
-enum class Road { lossless, reencode, refused };
-
-Road writeRoad(ImageContainer container) {
-    switch (container) {
-        case ImageContainer::jpeg:
-        case ImageContainer::png:
-        case ImageContainer::tiff:
-        case ImageContainer::webp:
-            return Road::lossless;
-        case ImageContainer::heic:
-        case ImageContainer::avif:
-        case ImageContainer::jxl:
-            return Road::reencode;
-        default:
-            return Road::refused;  // GIF holds none of the fields; raw and the rest cannot be written
-    }
-}
-
-Road stripRoad(ImageContainer container) {
-    if (container == ImageContainer::gif) return Road::reencode;
-    return writeRoad(container);
-}
+using MetadataStripping::Road;
+using MetadataStripping::stripRoad;
+using MetadataStripping::writeRoad;
 
 std::optional<ImageExportFormat> reencodeFormat(ImageContainer container) {
     switch (container) {
@@ -277,16 +257,24 @@ std::optional<ImageExportFormat> reencodeFormat(ImageContainer container) {
 
 struct RealFile {
     QString path;  // symbolic links resolved
-    struct stat status {};
 };
 
 std::optional<RealFile> resolveTarget(const QString& path) {
-    RealFile file;
-    file.path = QFileInfo(QFileInfo(path).absoluteFilePath()).canonicalFilePath();
-    if (file.path.isEmpty()) return std::nullopt;
-    if (::stat(QFile::encodeName(file.path).constData(), &file.status) != 0 || !S_ISREG(file.status.st_mode))
-        return std::nullopt;
-    return file;
+    const std::optional<std::string> resolved = MetadataStripping::resolveTarget(QFile::encodeName(path).toStdString());
+    if (!resolved) return std::nullopt;
+    return RealFile{QFile::decodeName(resolved->c_str())};
+}
+
+// The plain road's failures as the service reports them.
+template <typename Body>
+void withServiceErrors(Body body) {
+    try {
+        body();
+    } catch (const MetadataStripping::Failure& failure) {
+        throw LensmereMetadataError(LensmereMetadataError::Code(failure.code()));
+    } catch (const KestPlainAtomicFileError& error) {
+        throw KestAtomicFileError::fromPlain(error);
+    }
 }
 
 std::optional<QByteArray> readWhole(const QString& path) {
@@ -297,22 +285,12 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return bytes;
 }
 
-// Replaces the target all at once with the target's mode (and owner, where allowed); until then the
-// target is untouched, and no temporary outlives a failure or a killed process. `writeFailure` is
-// thrown when the new contents cannot be written whole; a failure to put them in place reports
-// the file system's reason.
 void replaceTarget(const RealFile& target, const char* prefix, const QByteArray& bytes,
                    LensmereMetadataError::Code writeFailure) {
-    try {
-        KestAtomicFile::write(target.path, bytes, {.hiddenPrefix = QString::fromLatin1(prefix)});
-    } catch (const KestAtomicFileError& error) {
-        // A strip says which file and why ("No space left on device"); a metadata write reports
-        // its own code for the steps before the file is put in place.
-        if (error.stage() != KestAtomicFileError::Stage::commit &&
-            writeFailure != LensmereMetadataError::failedToFinalizeCleanedImage)
-            throw LensmereMetadataError(writeFailure);
-        throw;
-    }
+    withServiceErrors([&] {
+        MetadataStripping::replaceTarget(QFile::encodeName(target.path).toStdString(), prefix,
+                                         std::string_view(bytes.constData(), size_t(bytes.size())), writeFailure);
+    });
 }
 
 Exiv2::Image::AutoPtr openInMemory(const QByteArray& bytes) {
@@ -333,10 +311,6 @@ QByteArray memoryBytes(Exiv2::Image& image) {
 
 bool readBlocks(const QString& path, ImageContainer container, ImageRawProperties& properties) {
     return MetadataReading::readBlocks(ExivRuntime::encodedPath(path), container, properties, servicePixels());
-}
-
-std::optional<int> orientationOf(const Exiv2::ExifData& exif) {
-    return MetadataReading::orientationOf(exif);
 }
 
 }  // namespace
@@ -446,57 +420,10 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
     const Road road = stripRoad(container);
 
     if (road == Road::lossless) {
-        const std::optional<QByteArray> original = readWhole(target->path);
-        if (!original) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
-        Exiv2::Image::AutoPtr image;
-        try {
-            image = openInMemory(*original);
-        } catch (const Exiv2::AnyError&) {
-        }
-        // Known to exiv2 and an image of its kind: the header states a depth, or the decoder chain
-        // opens it (TIFF states none in its first bytes).
-        if (!image.get() || (!headerBitDepth(container, head, target->path) && !MetadataPixels::open(target->path)))
-            throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
-
-        // Stripped of everything but the orientation: the pixels are not re-encoded, so the tag is
-        // what keeps the image upright.
-        std::optional<int> orientation;
-        bool metadataReadable = true;
-        try {
-            image->readMetadata();
-            orientation = orientationOf(image->exifData());
-        } catch (const Exiv2::AnyError& error) {
-            qCDebug(lcLensmereMetadata) << "unreadable metadata in" << target->path << error.what();
-            metadataReadable = false;
-        }
-        std::optional<QByteArray> cleaned;
-        if (container == ImageContainer::jpeg || container == ImageContainer::png) {
-            // A block exiv2 could not read may still have told the decoders how to turn the image.
-            if (!metadataReadable)
-                if (const std::optional<MetadataPixels::Source> source = MetadataPixels::open(target->path))
-                    orientation = source->properties().orientation;
-            cleaned = container == ImageContainer::jpeg ? ContainerMetadataStripper::stripJpeg(*original, orientation)
-                                                        : ContainerMetadataStripper::stripPng(*original, orientation);
-        } else if (metadataReadable) {
-            try {
-                // Packet first, properties last: the XMP is then written from the (empty)
-                // properties. The other order would make exiv2 write the packet it read back into a
-                // TIFF.
-                image->clearExifData();
-                image->clearIptcData();
-                image->clearXmpPacket();
-                image->clearXmpData();
-                image->clearComment();
-                if (orientation && *orientation != 1)
-                    image->exifData()["Exif.Image.Orientation"] = uint16_t(*orientation);
-                image->writeMetadata();
-                cleaned = memoryBytes(*image);
-            } catch (const Exiv2::AnyError& error) {
-                qCDebug(lcLensmereMetadata) << "could not strip" << target->path << error.what();
-            }
-        }
-        if (!cleaned) throw LensmereMetadataError(LensmereMetadataError::failedToFinalizeCleanedImage);
-        replaceTarget(*target, kStripTemporaryPrefix, *cleaned, LensmereMetadataError::failedToFinalizeCleanedImage);
+        withServiceErrors([&] {
+            MetadataStripping::stripLossless(QFile::encodeName(target->path).toStdString(), container,
+                                             std::string_view(head.constData(), size_t(head.size())), servicePixels());
+        });
         return;
     }
 

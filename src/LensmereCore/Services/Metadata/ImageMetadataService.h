@@ -27,6 +27,7 @@
 #include "LensmereCore/Services/Metadata/ImageRawProperties.h"
 #include "LensmereCore/Services/Metadata/LensmereMetadataError.h"
 #include "LensmereCore/Services/Metadata/MetadataReading.h"
+#include "LensmereCore/Services/Metadata/MetadataStripping.h"
 
 #include <QString>
 #include <optional>
@@ -49,7 +50,7 @@ public:
 
     // Temporary-file prefixes, in the target's own folder.
     static constexpr const char* kWriteTemporaryPrefix = ".lensmere_meta_";
-    static constexpr const char* kStripTemporaryPrefix = ".lensmere_clean_";
+    static constexpr const char* kStripTemporaryPrefix = MetadataStripping::kStripTemporaryPrefix;
     // Lossy quality of the re-encoding roads.
     static constexpr double kWriteReencodeQuality = 0.95;
     static constexpr double kStripReencodeQuality = 0.94;
