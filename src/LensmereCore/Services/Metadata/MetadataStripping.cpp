@@ -19,22 +19,29 @@ namespace {
 
 using Codes = LensmereMetadataErrorCodes;
 
+// The whole file, read into one buffer of its size (a photo is megabytes: no growing copies); a
+// file that grew meanwhile is read to its end.
 std::optional<std::string> readWhole(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char buffer[1 << 16];
+    struct stat status {};
+    std::string bytes(::fstat(fd, &status) == 0 && status.st_size > 0 ? size_t(status.st_size) : 0, '\0');
+    size_t got = 0;
+    char more[1 << 16];
     while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const bool full = got == bytes.size();
+        const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
-        bytes.append(buffer, size_t(n));
+        if (full) bytes.append(more, size_t(n));
+        got += size_t(n);
     }
     ::close(fd);
+    bytes.resize(got);
     return bytes;
 }
 
