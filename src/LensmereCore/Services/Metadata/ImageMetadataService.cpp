@@ -277,36 +277,15 @@ void withServiceErrors(Body body) {
     }
 }
 
-std::optional<QByteArray> readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
-
-void replaceTarget(const RealFile& target, const char* prefix, const QByteArray& bytes,
+void replaceTarget(const RealFile& target, const char* prefix, std::string_view bytes,
                    LensmereMetadataError::Code writeFailure) {
     withServiceErrors([&] {
-        MetadataStripping::replaceTarget(QFile::encodeName(target.path).toStdString(), prefix,
-                                         std::string_view(bytes.constData(), size_t(bytes.size())), writeFailure);
+        MetadataStripping::replaceTarget(QFile::encodeName(target.path).toStdString(), prefix, bytes, writeFailure);
     });
 }
 
-Exiv2::Image::AutoPtr openInMemory(const QByteArray& bytes) {
-    return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
-}
-
-QByteArray memoryBytes(Exiv2::Image& image) {
-    Exiv2::BasicIo& io = image.io();
-    if (io.open() != 0) throw Exiv2::Error(Exiv2::kerDataSourceOpenFailed, "memory");
-    const long size = long(io.size());
-    QByteArray result(qsizetype(size), Qt::Uninitialized);
-    io.seek(0, Exiv2::BasicIo::beg);
-    const long read = io.read(reinterpret_cast<Exiv2::byte*>(result.data()), size);
-    io.close();
-    if (read != size) throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-    return result;
+std::string_view viewOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
 bool readBlocks(const QString& path, ImageContainer container, ImageRawProperties& properties) {
@@ -367,13 +346,14 @@ void ImageMetadataService::writeMetadata(const EditableImageMetadata& metadata, 
     const Road road = writeRoad(container);
 
     if (road == Road::lossless) {
-        const std::optional<QByteArray> original = readWhole(target->path);
+        const std::optional<std::string> original =
+            MetadataStripping::readWhole(QFile::encodeName(target->path).toStdString());
         if (!original) throw LensmereMetadataError(LensmereMetadataError::couldNotOpenForEditing);
-        QByteArray rewritten;
+        std::string rewritten;
         try {
             Exiv2::Image::AutoPtr image;
             try {
-                image = openInMemory(*original);
+                image = MetadataStripping::openInMemory(*original);
             } catch (const Exiv2::AnyError&) {
                 throw LensmereMetadataError(LensmereMetadataError::couldNotOpenForEditing);
             }
@@ -383,7 +363,7 @@ void ImageMetadataService::writeMetadata(const EditableImageMetadata& metadata, 
             // The XMP is written from the edited properties, not from the packet that was read.
             image->setXmpData(image->xmpData());
             image->writeMetadata();
-            rewritten = memoryBytes(*image);
+            rewritten = MetadataStripping::memoryBytes(*image);
         } catch (const Exiv2::AnyError& error) {
             qCDebug(lcLensmereMetadata) << "metadata not written to" << target->path << error.what();
             throw LensmereMetadataError(LensmereMetadataError::failedToWrite);
@@ -409,7 +389,7 @@ void ImageMetadataService::writeMetadata(const EditableImageMetadata& metadata, 
         MetadataPixels::reencodeUpright(target->path, *reencodeFormat(container), kWriteReencodeQuality, &properties);
     if (!encoded.decoded) throw LensmereMetadataError(LensmereMetadataError::failedToWrite);
     if (!encoded.bytes) throw LensmereMetadataError(LensmereMetadataError::failedToFinalize);
-    replaceTarget(*target, kWriteTemporaryPrefix, *encoded.bytes, LensmereMetadataError::failedToFinalize);
+    replaceTarget(*target, kWriteTemporaryPrefix, viewOf(*encoded.bytes), LensmereMetadataError::failedToFinalize);
 }
 
 void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
@@ -435,5 +415,6 @@ void ImageMetadataService::stripMetadataInPlace(const QString& path) const {
         MetadataPixels::reencodeUpright(target->path, *reencodeFormat(container), kStripReencodeQuality, nullptr);
     if (!encoded.decoded) throw LensmereMetadataError(LensmereMetadataError::couldNotReadImage);
     if (!encoded.bytes) throw LensmereMetadataError(LensmereMetadataError::failedToFinalizeCleanedImage);
-    replaceTarget(*target, kStripTemporaryPrefix, *encoded.bytes, LensmereMetadataError::failedToFinalizeCleanedImage);
+    replaceTarget(*target, kStripTemporaryPrefix, viewOf(*encoded.bytes),
+                  LensmereMetadataError::failedToFinalizeCleanedImage);
 }

@@ -15,9 +15,9 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
-namespace {
-
 using Codes = LensmereMetadataErrorCodes;
+
+namespace MetadataStripping {
 
 // The whole file, read into one buffer of its size (a photo is megabytes: no growing copies); a
 // file that grew meanwhile is read to its end.
@@ -60,10 +60,6 @@ std::string memoryBytes(Exiv2::Image& image) {
     if (read != size) throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     return result;
 }
-
-}  // namespace
-
-namespace MetadataStripping {
 
 Road writeRoad(ImageContainer container) {
     switch (container) {

@@ -12,6 +12,7 @@
 #include "LensmereCore/Services/Metadata/MetadataReading.h"
 
 #include <exception>
+#include <exiv2/image.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,12 @@ void stripLossless(const std::string& target, ImageContainer container, std::str
                    const MetadataReading::Pixels& pixels);
 
 inline constexpr const char* kStripTemporaryPrefix = ".lensmere_clean_";
+
+// The file's bytes whole; none when it cannot be read.
+std::optional<std::string> readWhole(const std::string& path);
+// exiv2's image of bytes in memory (null when exiv2 does not know them; it may throw Exiv2::Error).
+Exiv2::Image::AutoPtr openInMemory(const std::string& bytes);
+// What an image in memory holds after writeMetadata; throws Exiv2::Error when it cannot be read.
+std::string memoryBytes(Exiv2::Image& image);
 
 }  // namespace MetadataStripping
