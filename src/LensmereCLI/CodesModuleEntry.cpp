@@ -12,9 +12,10 @@ LensmereCLI::CommandHandler codesHandler(const QString& word) {
     return word == QLatin1String("qr") ? LensmereCommands::runQR : nullptr;
 }
 
-int runCodesCommands(const QStringList& arguments, FILE* out, FILE* err) {
+int runCodesCommands(int count, const char* const* arguments, FILE* out, FILE* err) {
     try {
-        return LensmereCLI::dispatch(arguments, out, err, LensmereCLI::PixelRoute{&codesHandler, nullptr});
+        return LensmereCLI::dispatch(LensmereCLI::textArguments(count, arguments), out, err,
+                                     LensmereCLI::PixelRoute{&codesHandler});
     } catch (...) {
         std::fputs("Error: the pixel module failed\n", err);
         return 1;
@@ -46,5 +47,7 @@ extern "C" __attribute__((visibility("default"))) const LensmereCLIPixelModule* 
 
 // The decoder chain lives in the image module. Its absence is the command's error, naming it.
 bool BarcodePixels::decodeOriented(const QString& path, LuminancePlane& plane) {
-    return LensmereCLIModules::require(LensmereCLIFamily::image).decodeLuminance(path, plane);
+    const LensmereCLIModules::Found& found = LensmereCLIModules::find(LensmereCLIFamily::image);
+    if (!found.module) throw KestError(QString::fromStdString(found.failure));
+    return found.module->decodeLuminance(path, plane);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The command handlers. Each takes the arguments after its command word and the JSON flag, prints
 // its result through `output`, and throws a KestError (CLIError or a service's error) on failure.
+#include "KestKit/Utilities/KestPlainPaths.h"
 #include "LensmereCLI/LensmereCLI.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,10 +24,11 @@ void runQR(const QStringList& arguments, bool json, const LensmereCLI::Output& o
 // Never throws: every problem is a check of its report.
 void runDoctor(const QStringList& arguments, bool json, const LensmereCLI::Output& output);
 
-// A path as typed on the command line, as the absolute path the services take. Inline, so that
-// the modules that have no metadata commands need not link them for it.
+// A path as typed on the command line, as the absolute path the services take
+// (LensmereFrontEnd::absolutePath). Inline, so that the modules that have no metadata commands
+// need not link them for it.
 inline QString absolutePath(const QString& typed) {
-    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+    return QFile::decodeName(KestPlainPaths::absolutePath(QFile::encodeName(typed).toStdString()).c_str());
 }
 // Throws CLIError::unreadableImage with the reason when `path` (typed as `typed`) is missing, a
 // folder or another non-regular file, empty, or not readable.

@@ -16,14 +16,18 @@
 namespace {
 
 const LensmereCLIPixelModule* optionalModule(LensmereCLIFamily family) {
-    try {
-        return &LensmereCLIModules::require(family);
-    } catch (const KestError& error) {
-        static std::array<std::once_flag, 4> told;
-        std::call_once(told[size_t(family)],
-                       [&] { std::fprintf(stderr, "Warning: %s\n", error.description().toLocal8Bit().constData()); });
-        return nullptr;
-    }
+    const LensmereCLIModules::Found& found = LensmereCLIModules::find(family);
+    if (found.module) return found.module;
+    static std::array<std::once_flag, 4> told;
+    std::call_once(told[size_t(family)], [&] { std::fprintf(stderr, "Warning: %s\n", found.failure.c_str()); });
+    return nullptr;
+}
+
+// The family's module, or the KestError that names it.
+const LensmereCLIPixelModule& requiredModule(LensmereCLIFamily family) {
+    const LensmereCLIModules::Found& found = LensmereCLIModules::find(family);
+    if (!found.module) throw KestError(QString::fromStdString(found.failure));
+    return *found.module;
 }
 
 }  // namespace
@@ -67,11 +71,10 @@ QImage maskOrThrow(QImage mask, const QString& failure) {
 
 QImage KestSubjectMask::salientSubject(const QImage& source) {
     QString failure;
-    return maskOrThrow(LensmereCLIModules::require(LensmereCLIFamily::vision).salientSubject(source, failure), failure);
+    return maskOrThrow(requiredModule(LensmereCLIFamily::vision).salientSubject(source, failure), failure);
 }
 
 QImage KestSubjectMask::personAroundFaces(const QImage& source, const QList<QRectF>& faces) {
     QString failure;
-    return maskOrThrow(LensmereCLIModules::require(LensmereCLIFamily::vision).personAroundFaces(source, faces, failure),
-                       failure);
+    return maskOrThrow(requiredModule(LensmereCLIFamily::vision).personAroundFaces(source, faces, failure), failure);
 }

@@ -14,9 +14,9 @@ LensmereCLI::CommandHandler everyHandler(const QString& word) {
 }  // namespace
 
 int LensmereCLI::run(const QStringList& arguments, FILE* out, FILE* err) {
-    return dispatch(arguments, out, err, PixelRoute{&everyHandler, nullptr});
+    return dispatch(arguments, out, err, PixelRoute{&everyHandler});
 }
 
 int LensmereCLI::runRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err) {
-    return dispatchRaw(arguments, out, err, PixelRoute{&everyHandler, nullptr});
+    return dispatchRaw(arguments, out, err, PixelRoute{&everyHandler});
 }

@@ -2,8 +2,12 @@
 
 #include "KestKit/Utilities/KestError.h"
 #include "KestKit/Utilities/KestJSONWriter.h"
+#include "KestKit/Utilities/KestPlainText.h"
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/FrontEndCore.h"
+
+#include <QStringDecoder>
 
 #include <QFile>
 #include <cerrno>
@@ -16,93 +20,54 @@
 
 namespace {
 
-struct CommandEntry {
-    const char* word;
-    const char* usage;  // the usage line after the program name
-};
+// UTF-8 from the plain side as text, every character kept (QString::fromUtf8 would drop a leading
+// byte order mark).
+QString textOf(std::string_view bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
 
-// The command table, in usage order. Commands that this build does not offer are absent, so their
-// words are unknown and the usage does not promise them.
-const std::vector<CommandEntry>& commands() {
-    static const std::vector<CommandEntry> table = {
-        {"info", "info <image> [--json]"},
-        {"exif", "exif <image> [--json]"},
-        {"focus-score", "focus-score <image> [--json]"},
-        {"duplicates", "duplicates <folder> [--threshold 6] [--recursive] [--json]"},
-        {"strip", "strip <image> [--json]"},
-        {"convert",
-         "convert <image> -o <out> [--format jpg|png|heic|avif|webp|jxl|tiff|pdf] [--quality 0.88] [--max-kb 500] "
-         "[--profile srgb|p3|adobergb] [--dpi 300] [--strip] [--json]"},
-        {"contact-sheet", "contact-sheet <folder> -o <out.pdf|png> [--cols 4] [--rows 5] [--json]"},
-        {"stitch", "stitch <img1> <img2>... -o <out.png> [--vertical] [--json]"},
-        {"ocr", "ocr <image> [--json]"},
-        {"qr", "qr <image> [--json]"},
-        {"doctor", "doctor [<image>] [--json]"},
+LensmereFrontEnd::Arguments plainArguments(const QStringList& arguments) {
+    LensmereFrontEnd::Arguments plain;
+    plain.reserve(size_t(arguments.size()));
+    for (const QString& argument : arguments)
+        plain.push_back(argument.toUtf8().toStdString());
+    return plain;
+}
+
+// The plain dispatch's route over the handlers of `route`.
+LensmereFrontEnd::Route plainRoute(const LensmereCLI::PixelRoute& route) {
+    LensmereFrontEnd::Route plain;
+    const auto handlerFor = route.handlerFor;
+    plain.runsHere = [handlerFor](const std::string& word, const LensmereFrontEnd::Arguments&) {
+        return handlerFor && handlerFor(textOf(word));
     };
-    return table;
-}
-
-void printError(const QString& description, bool json, const LensmereCLI::Output& output) {
-    if (json) {
-        output.json(QJsonObject{{"error", description}, {"ok", false}});
-    } else {
-        output.errorLine(QStringLiteral("Error: ") + description);
-    }
-}
-
-// Runs `body` (which returns the exit code) and turns what it throws into the error output.
-template <typename Body>
-int guarded(bool json, const LensmereCLI::Output& output, Body body) {
-    try {
-        return body();
-    } catch (const KestError& error) {
-        printError(error.description(), json, output);
-    } catch (const std::exception& error) {
-        printError(QString::fromUtf8(error.what()), json, output);
-    }
-    return 1;
-}
-
-// An argument for an error text: valid UTF-8 as it is, every other byte as \xHH.
-QString shownBytes(const QByteArray& bytes) {
-    QString shown;
-    for (qsizetype i = 0; i < bytes.size();) {
-        // The longest valid prefix from here, one code point at a time.
-        qsizetype length = 1;
-        const uchar lead = uchar(bytes[i]);
-        if (lead >= 0xF0)
-            length = 4;
-        else if (lead >= 0xE0)
-            length = 3;
-        else if (lead >= 0xC0)
-            length = 2;
-        const QByteArray piece = bytes.mid(i, length);
-        if (lead >= 0x80 && (piece.size() != length || QFile::encodeName(QFile::decodeName(piece)) != piece)) {
-            shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
-            ++i;
-            continue;
-        }
-        shown += QString::fromUtf8(piece);
-        i += length;
-    }
-    return shown;
+    plain.run = [handlerFor](const std::string& word, const LensmereFrontEnd::Arguments& arguments, bool json,
+                             const LensmereFrontEnd::Output& output) {
+        QStringList texts;
+        for (const std::string& argument : arguments)
+            texts << textOf(argument);
+        const LensmereCLI::Output qtOutput{output.out, output.err};
+        handlerFor(textOf(word))(texts, json, qtOutput);
+        if (output.outputFailure == 0) output.outputFailure = qtOutput.outputFailure;
+    };
+    return plain;
 }
 
 }  // namespace
 
 QString LensmereCLI::usageText() {
-    QString text = QStringLiteral("Lensmere CLI — Native Linux Photo Inspection, Culling & Processing\n\nUsage:\n");
-    for (const CommandEntry& entry : commands()) {
-        text += QStringLiteral("  lensmere-cli ") + QString::fromUtf8(entry.usage) + u'\n';
-    }
-    text += QStringLiteral("  lensmere-cli --version [--json]");
-    return text;
+    return textOf(LensmereFrontEnd::usageText());
 }
 
 void LensmereCLI::Output::write(FILE* stream, const QByteArray& bytes) const {
-    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
-                         std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
-    if (!written && stream == out && outputFailure == 0) outputFailure = errno ? errno : EIO;
+    const LensmereFrontEnd::Output plain{out, err, outputFailure};
+    if (stream == out)
+        plain.line(std::string_view(bytes.constData(), size_t(bytes.size())));
+    else
+        plain.errorLine(std::string_view(bytes.constData(), size_t(bytes.size())));
+    outputFailure = plain.outputFailure;
 }
 
 void LensmereCLI::Output::line(const QString& text) const {
@@ -160,94 +125,36 @@ bool LensmereCLI::boolFlag(const QString& name, const QStringList& arguments) {
 }
 
 std::pair<QString, QString> LensmereCLI::resolveVersionParts() {
-    const QString version = QStringLiteral(LENSMERE_VERSION);
-    const QString build = QStringLiteral(LENSMERE_BUILD);
-    return {version.isEmpty() ? QStringLiteral("1.1.1") : version, build.isEmpty() ? QStringLiteral("102") : build};
-}
-
-void LensmereCLI::printVersion(bool json, const Output& output) {
-    const auto [version, build] = resolveVersionParts();
-    if (json) {
-        output.json(QJsonObject{
-            {"app", "Lensmere"},
-            {"build", build},
-            {"ok", true},
-            {"summary", QStringLiteral("Lensmere CLI v%1 (build %2)").arg(version, build)},
-            {"version", version},
-        });
-    } else {
-        output.line(QStringLiteral("lensmere %1 (build %2)").arg(version, build));
-    }
+    const auto [version, build] = LensmereFrontEnd::versionParts();
+    return {textOf(version), textOf(build)};
 }
 
 QStringList LensmereCLI::decodeArguments(const QList<QByteArray>& arguments) {
     QStringList decoded;
     decoded.reserve(arguments.size());
     for (const QByteArray& bytes : arguments) {
-        QString text = QFile::decodeName(bytes);
-        if (QFile::encodeName(text) != bytes) throw CLIError::unfaithfulArgument(shownBytes(bytes));
-        decoded << std::move(text);
+        if (!KestPlainText::isFaithfulFileName(std::string_view(bytes.constData(), size_t(bytes.size()))))
+            throw CLIError::unfaithfulArgument(textOf(KestPlainText::shownBytes(bytes.toStdString())));
+        decoded << textOf(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
     return decoded;
 }
 
+QStringList LensmereCLI::textArguments(int count, const char* const* arguments) {
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << textOf(arguments[i]);
+    return texts;
+}
+
 int LensmereCLI::dispatchRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err, const PixelRoute& route) {
-    QStringList decoded;
-    const Output output{out, err};
-    const int refused = guarded(arguments.contains("--json"), output, [&] {
-        decoded = decodeArguments(arguments);
-        return 0;
-    });
-    if (refused != 0) return refused;
-    return dispatch(decoded, out, err, route);
+    LensmereFrontEnd::Arguments plain;
+    plain.reserve(size_t(arguments.size()));
+    for (const QByteArray& argument : arguments)
+        plain.push_back(argument.toStdString());
+    return LensmereFrontEnd::dispatchRaw(plain, out, err, plainRoute(route));
 }
 
 int LensmereCLI::dispatch(const QStringList& arguments, FILE* out, FILE* err, const PixelRoute& route) {
-    const Output output{out, err};
-    const bool json = arguments.contains(QStringLiteral("--json"));
-    QStringList commandList = arguments;
-    commandList.removeAll(QStringLiteral("--json"));
-
-    bool delegated = false;  // then the delegate has checked its own output
-    const int code = [&] {
-        if (commandList.isEmpty()) {
-            output.line(usageText());
-            return 0;
-        }
-        const QString word = commandList.first();
-        if (word == "--version" || word == "-v" || word == "version") {
-            printVersion(json, output);
-            return 0;
-        }
-        if (word == "--help" || word == "-h" || word == "help") {
-            output.line(usageText());
-            return 0;
-        }
-        for (const CommandEntry& entry : commands()) {
-            if (word != QLatin1String(entry.word)) continue;
-            const CommandHandler handler = route.handlerFor ? route.handlerFor(word) : nullptr;
-            if (!handler && route.delegate) {
-                delegated = true;
-                return guarded(json, output, [&] { return route.delegate(arguments, out, err); });
-            }
-            if (!handler) break;
-            return guarded(json, output, [&] {
-                handler(commandList.mid(1), json, output);
-                return 0;
-            });
-        }
-        output.errorLine(QStringLiteral("Unknown command: ") + word);
-        output.line(usageText());
-        return 2;
-    }();
-
-    // What the command printed may not have arrived (a full disk, a closed pipe): that is no success.
-    if (delegated) return code;
-    if (output.outputFailure == 0 && std::ferror(out)) output.outputFailure = EIO;
-    if (output.outputFailure != 0) {
-        output.errorLine(QStringLiteral("Error: Could not write the output: ") +
-                         QString::fromLocal8Bit(std::strerror(output.outputFailure)));
-        return 1;
-    }
-    return code;
+    return LensmereFrontEnd::dispatch(plainArguments(arguments), out, err, plainRoute(route));
 }

@@ -35,13 +35,10 @@ public:
     };
     using CommandHandler = void (*)(const QStringList&, bool, const Output&);
 
-    // Where the commands run: in this process (`handlerFor` gives the handler of a word, null for
-    // a word it does not run), or by handing the whole argument list to another dispatch
-    // (`delegate`, the front end's pixel modules), which prints and returns the exit code itself
-    // and throws a KestError when it cannot run at all.
+    // Where the commands run: in this process, `handlerFor` giving the handler of a word (null for
+    // a word it does not run). The dispatch itself is LensmereFrontEnd's, shared with the thin program.
     struct PixelRoute {
         CommandHandler (*handlerFor)(const QString& word) = nullptr;
-        int (*delegate)(const QStringList& arguments, FILE* out, FILE* err) = nullptr;
     };
 
     // The whole run over the process arguments without the program path, every command in this
@@ -50,12 +47,11 @@ public:
     // The same over the arguments' bytes as the process received them: an argument that is no
     // valid text in the file-name encoding is refused (exit 1) instead of becoming another name.
     static int runRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err);
-    // The thin program's run: the commands that need no pixels here, the others in their pixel module.
-    static int runFrontEnd(const QList<QByteArray>& arguments, FILE* out, FILE* err);
-
     static int dispatch(const QStringList& arguments, FILE* out, FILE* err, const PixelRoute& route);
     static int dispatchRaw(const QList<QByteArray>& arguments, FILE* out, FILE* err, const PixelRoute& route);
 
+    // Arguments the program has checked (faithful file names), as text.
+    static QStringList textArguments(int count, const char* const* arguments);
     // The arguments as text. Throws CLIError::unfaithfulArgument for the first one whose bytes do
     // not come back from text unchanged.
     static QStringList decodeArguments(const QList<QByteArray>& arguments);
@@ -73,7 +69,4 @@ public:
 
     // The usage text of the commands this build knows, without a trailing newline.
     static QString usageText();
-
-private:
-    static void printVersion(bool json, const Output& output);
 };

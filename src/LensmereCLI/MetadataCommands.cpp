@@ -2,6 +2,8 @@
 // pixel engine, so the program's thin front end runs them itself (with the shared path helpers).
 #include "LensmereCLI/CLIError.h"
 #include "LensmereCLI/Commands.h"
+#include "LensmereCLI/FrontEndCore.h"
+#include "LensmereCore/Services/Formats/ExivRuntime.h"
 #include "LensmereCore/Services/Metadata/ImageMetadataService.h"
 #include "LensmereCore/Services/Metadata/LensmereMetadataError.h"
 
@@ -18,60 +20,39 @@
 namespace LensmereCommands {
 
 void runExif(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
-    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
-    const QString& typed = arguments.first();
-    const QString path = absolutePath(typed);
-    // A file without metadata has the empty report; one that cannot be read, or is no image at
-    // all, is an error, so that a typing mistake is not reported as a clean file.
-    requireReadableFile(typed, path);
-    const ImageMetadataService service;
-    const std::optional<ImageRawProperties> properties = service.readRawProperties(path);
-    if (!properties) failUnreadableImage(typed, path);
-    const ExifMetadataReport report = ImageMetadataService::report(*properties);
-
-    if (json) {
-        QJsonArray entries;
-        for (const ExifMetadataReport::Entry& entry : report.entries)
-            entries.append(QJsonObject{{"group", entry.group()}, {"label", entry.label()}, {"value", entry.value()}});
-        output.json(QJsonObject{
-            {"entries", entries},
-            {"hasGPS", report.hasGPS()},
-            {"ok", true},
-            {"sensitiveTags", report.sensitiveTagCount},
-            {"summary", QStringLiteral("%1 metadata tags (%2 sensitive)")
-                            .arg(QString::number(report.entries.size()), QString::number(report.sensitiveTagCount))},
-        });
-        return;
+    LensmereFrontEnd::Arguments plain;
+    for (const QString& argument : arguments)
+        plain.push_back(argument.toUtf8().toStdString());
+    const LensmereFrontEnd::Output plainOutput{output.out, output.err, output.outputFailure};
+    ExivRuntime::ensureStarted();
+    try {
+        LensmereFrontEnd::runExif(plain, json, plainOutput, ImageMetadataService::readingPixels());
+    } catch (...) {
+        output.outputFailure = plainOutput.outputFailure;
+        throw;
     }
-    if (report.entries.isEmpty()) {
-        output.line(QStringLiteral("No EXIF/IPTC metadata found."));
-        return;
-    }
-    for (const ExifMetadataReport::Entry& entry : report.entries)
-        output.line(QStringLiteral("[%1] %2: %3").arg(entry.group(), entry.label(), entry.value()));
+    output.outputFailure = plainOutput.outputFailure;
 }
 
 void runStrip(const QStringList& arguments, bool json, const LensmereCLI::Output& output) {
-    if (arguments.isEmpty()) throw CLIError::missingArgument(QStringLiteral("<image-path>"));
-    const QString& typed = arguments.first();
-    const QString path = absolutePath(typed);
-    requireReadableFile(typed, path);
+    LensmereFrontEnd::Arguments plain;
+    for (const QString& argument : arguments)
+        plain.push_back(argument.toUtf8().toStdString());
+    const LensmereFrontEnd::Output plainOutput{output.out, output.err, output.outputFailure};
+    const auto strip = [](const std::string& path) {
+        try {
+            ImageMetadataService().stripMetadataInPlace(QFile::decodeName(path.c_str()));
+        } catch (const LensmereMetadataError& error) {
+            throw MetadataStripping::Failure(error.code());
+        }
+    };
     try {
-        ImageMetadataService().stripMetadataInPlace(path);
-    } catch (const LensmereMetadataError& error) {
-        if (error.code() == LensmereMetadataError::couldNotReadImage) failUnreadableImage(typed, path);
+        LensmereFrontEnd::runStrip(plain, json, plainOutput, strip);
+    } catch (...) {
+        output.outputFailure = plainOutput.outputFailure;
         throw;
     }
-
-    if (json) {
-        output.json(QJsonObject{
-            {"ok", true},
-            {"path", path},
-            {"summary", QStringLiteral("Stripped EXIF/GPS/IPTC metadata from ") + QFileInfo(path).fileName()},
-        });
-        return;
-    }
-    output.line(QStringLiteral("Stripped metadata: ") + path);
+    output.outputFailure = plainOutput.outputFailure;
 }
 
 }  // namespace LensmereCommands

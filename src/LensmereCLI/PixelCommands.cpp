@@ -12,6 +12,8 @@ LensmereCLI::CommandHandler LensmereCommands::imageHandler(const QString& word) 
         {"stitch", runStitch},
         {"ocr", runOCR},
         {"doctor", runDoctor},
+        // The strips that re-encode the pixels; the program runs the lossless ones itself.
+        {"strip", runStrip},
     };
     for (const auto& [name, handler] : handlers)
         if (word == QLatin1String(name)) return handler;

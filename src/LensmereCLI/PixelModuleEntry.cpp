@@ -5,6 +5,8 @@
 #include "LensmereCLI/Commands.h"
 #include "LensmereCLI/LensmereCLI.h"
 #include "LensmereCLI/PixelModule.h"
+#include "LensmereCore/Services/Metadata/ImageMetadataService.h"
+#include "LensmereCore/Services/Metadata/MetadataPixels.h"
 
 #include <cstdlib>
 
@@ -20,27 +22,27 @@ const bool vipsStartsWithoutModules = [] {
     return true;
 }();
 
-int runImageCommands(const QStringList& arguments, FILE* out, FILE* err) {
+int runImageCommands(int count, const char* const* arguments, FILE* out, FILE* err) {
     try {
-        return LensmereCLI::dispatch(arguments, out, err,
-                                     LensmereCLI::PixelRoute{&LensmereCommands::imageHandler, nullptr});
+        return LensmereCLI::dispatch(LensmereCLI::textArguments(count, arguments), out, err,
+                                     LensmereCLI::PixelRoute{&LensmereCommands::imageHandler});
     } catch (...) {
         std::fputs("Error: the pixel module failed\n", err);
         return 1;
     }
 }
 
-std::optional<MetadataPixels::Source> openSource(const QString& path) {
+std::optional<MetadataReading::PixelFacts> openSource(const std::string& path) {
     try {
-        return MetadataPixels::open(path);
+        return ImageMetadataService::readingPixels().open(path);
     } catch (...) {
         return std::nullopt;
     }
 }
 
-void readHeifBlocks(const QString& path, ImageRawProperties& properties) {
+void readHeifBlocks(const std::string& path, ImageRawProperties& properties) {
     try {
-        MetadataPixels::readHeifBlocks(path, properties);
+        ImageMetadataService::readingPixels().readHeifBlocks(path, properties);
     } catch (...) {
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the command-line program in-process, capturing what it prints, for the table tests.
 #include "LensmereCLI/LensmereCLI.h"
+#include "support/TestImages.h"
+#include "support/TestMetadata.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>
@@ -61,6 +63,30 @@ inline void expectRows(const std::vector<Row>& rows) {
         EXPECT_EQ(result.err, row.err);
         EXPECT_EQ(result.code, row.code);
     }
+}
+
+// A photo whose texts and numbers take the report's careful roads: Unicode spaces around the make,
+// byte order marks, a Latin-1 lens name, a software name of white space alone, "ſ" and "w" as GPS
+// references, values on exact halves (rounded away from zero), a negative zero, a padded rating.
+inline QString textTrapsPhoto(const QString& path) {
+    EXPECT_TRUE(TestImages::writeJpeg(path, TestImages::makeGradient(48, 32), 90));
+    EXPECT_TRUE(TestMetadata::tag(path, {{"Exif.Image.Make", QStringLiteral("\u3000 Kestcam\u00A0")},
+                                         {"Exif.Image.Model", QStringLiteral("\uFEFF\uFEFFK-24")},
+                                         {"Exif.Image.Software", QStringLiteral("\u2003")},
+                                         {"Exif.GPSInfo.GPSLatitudeRef", QStringLiteral("\u017F")},
+                                         {"Exif.GPSInfo.GPSLatitude", "10/1 30/1 0/1"},
+                                         {"Exif.GPSInfo.GPSLongitudeRef", "w"},
+                                         {"Exif.GPSInfo.GPSLongitude", "1/8"},
+                                         {"Exif.Photo.FNumber", "1/4"},
+                                         {"Exif.Photo.FocalLength", "5/2"},
+                                         {"Exif.Photo.ExposureBiasValue", "0/-1"},
+                                         {"Exif.GPSInfo.GPSAltitude", "1/4"},
+                                         {"Xmp.xmp.Rating", QStringLiteral("\uFEFF 3 ")},
+                                         {"Iptc.Application2.Keywords", "a/b\"c"}}));
+    EXPECT_TRUE(TestMetadata::tagBytes(path, "Exif.Photo.LensModel",
+                                       "Obj\xE9"
+                                       "ctif"));
+    return path;
 }
 
 }  // namespace CLITestSupport

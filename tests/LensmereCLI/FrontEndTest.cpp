@@ -68,6 +68,8 @@ const std::vector<Family>& families() {
         {"magick", {"/lensmere-cli-magick.so", "libMagickCore"}},
         {"codes", {"/lensmere-cli-codes.so", "libZXing"}},
         {"tesseract", {"libtesseract"}},
+        // The program itself links no Qt: only a module brings it (and ICU with it).
+        {"qt", {"libQt6Core", "libicuuc"}},
         // libvips' own modules, which it would load at every start.
         {"heif", {"/vips-heif.so"}},
         {"jxl", {"/vips-jxl.so"}},
@@ -117,31 +119,49 @@ TEST(FrontEnd, EachCommandLoadsOnlyTheFamiliesItCalls) {
     struct Case {
         QStringList arguments;
         QSet<QString> families;
+        int code = 0;
     };
+    const QString png = dir.filePath("plain.png");
+    ASSERT_TRUE(TestImages::writeImage(png, TestImages::makeGradient(8, 8)));
+    const QString tiff = dir.filePath("photo.tif");
+    ASSERT_TRUE(TestImages::writeImage(tiff, TestImages::makeGradient(48, 32)));
+    // A name that is no UTF-8, through the shell: QProcess passes text.
+    const QString notUtf8 = QStringLiteral("exec \"$0\" exif \"$(printf 'x\\377')\"");
     const std::vector<Case> cases = {
         {{"--version"}, {}},
         {{"--help"}, {}},
         {{"exif", photo}, {}},
         {{"strip", photo}, {}},
+        {{"strip", png}, {}},
         {{"--json", "exif", photo}, {}},
-        {{"info", photo}, {"image"}},
-        {{"convert", photo, "-o", dir.filePath("out.png")}, {"image"}},
-        {{"duplicates", dir.filePath("folder")}, {"image"}},
-        {{"focus-score", photo}, {"image", "vision"}},
-        {{"ocr", page}, {"image", "tesseract"}},
-        {{"qr", code}, {"codes"}},
-        {{"qr", tiffCode}, {"codes", "image"}},
-        {{"info", targa}, {"image", "magick"}},
-        {{"info", avif}, {"image", "heif"}},
-        {{"info", jxl}, {"image", "jxl"}},
-        {{"convert", photo, "-o", dir.filePath("out.jxl")}, {"image", "jxl"}},
-        {{"contact-sheet", dir.filePath("folder"), "-o", dir.filePath("sheet.pdf")}, {"image"}},
-        {{"info", dir.filePath("sheet.pdf")}, {"image", "pdf"}},
+        {{"exif", dir.filePath("missing.jpg")}, {}, 1},
+        {{"bogus"}, {}, 2},
+        {{"-c", notUtf8, LENSMERE_CLI_PATH}, {}, 1},
+        // A TIFF's depth is its BitsPerSample tag; a strip of it asks the decoders whether it is
+        // an image at all, and one that re-encodes runs in the image module.
+        {{"exif", tiff}, {}},
+        {{"strip", tiff}, {"image", "qt"}},
+        {{"strip", avif}, {"image", "qt", "heif"}},
+        {{"info", photo}, {"image", "qt"}},
+        {{"convert", photo, "-o", dir.filePath("out.png")}, {"image", "qt"}},
+        {{"duplicates", dir.filePath("folder")}, {"image", "qt"}},
+        {{"focus-score", photo}, {"image", "vision", "qt"}},
+        {{"ocr", page}, {"image", "tesseract", "qt"}},
+        {{"qr", code}, {"codes", "qt"}},
+        {{"qr", tiffCode}, {"codes", "image", "qt"}},
+        {{"info", targa}, {"image", "magick", "qt"}},
+        {{"info", avif}, {"image", "heif", "qt"}},
+        {{"info", jxl}, {"image", "jxl", "qt"}},
+        {{"convert", photo, "-o", dir.filePath("out.jxl")}, {"image", "jxl", "qt"}},
+        {{"contact-sheet", dir.filePath("folder"), "-o", dir.filePath("sheet.pdf")}, {"image", "qt"}},
+        {{"info", dir.filePath("sheet.pdf")}, {"image", "pdf", "qt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const ProcessResult result = runProgram(LENSMERE_CLI_PATH, c.arguments, environment);
-        EXPECT_EQ(result.code, 0);
+        const bool throughShell = c.arguments.first() == "-c";
+        const ProcessResult result = runProgram(
+            throughShell ? QStringLiteral("/bin/sh") : QStringLiteral(LENSMERE_CLI_PATH), c.arguments, environment);
+        EXPECT_EQ(result.code, c.code);
         const QList<QByteArray> loaded = initialised(result.err);
         EXPECT_FALSE(loaded.isEmpty());
         for (const Family& family : families()) {
@@ -166,6 +186,97 @@ TEST(FrontEnd, EachCommandLoadsOnlyTheFamiliesItCalls) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         EXPECT_EQ(runProgram(LENSMERE_CLI_PATH, arguments, environment).out.toStdString(),
                   CLITestSupport::runCLI(arguments).out);
+    }
+}
+
+// The thin program and the library run the same rules: the same bytes on both streams, the same
+// exit code and the same file afterwards, for every kind of input the metadata commands take.
+TEST(FrontEnd, MetadataCommandsPrintWhatTheLibraryPrints) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("folder");
+    std::vector<QString> inputs = {
+        taggedPhoto(dir.filePath("photo.jpg")),
+        CLITestSupport::textTrapsPhoto(dir.filePath("traps.jpg")),
+        dir.filePath("plain.png"),
+        dir.filePath("photo.tif"),
+        dir.filePath("photo.heic"),
+        dir.filePath("notes.jpg"),
+        dir.filePath("empty.jpg"),
+        dir.filePath("missing.jpg"),
+        dir.filePath("folder"),
+        // A raw file's extension, with the Kelvin sign that lower-cases to "k": a raw file to both.
+        dir.filePath(QStringLiteral("look.\u212ADC")),
+        dir.filePath("link.jpg"),
+    };
+    ASSERT_TRUE(TestImages::writeImage(inputs[2], TestImages::makeGradient(8, 8)));
+    ASSERT_TRUE(TestImages::writeImage(inputs[3], TestImages::makeGradient(48, 32)));
+    ASSERT_TRUE(TestMetadata::tag(inputs[3], {{"Exif.Image.Artist", "Kestrel"}}));
+    ASSERT_TRUE(TestImages::writeImage(inputs[4], TestImages::makeGradient(48, 32)));
+    ASSERT_TRUE(TestImages::writeBytes(inputs[5], "not a picture"));
+    ASSERT_TRUE(TestImages::writeBytes(inputs[6], ""));
+    ASSERT_TRUE(QFile::copy(inputs[0], inputs[9]));
+    ASSERT_TRUE(QFile::link("photo.jpg", inputs[10]));
+    // A relative path, cleaned as the services take it.
+    inputs.push_back(QStringLiteral("./folder/..//photo.jpg"));
+
+    const auto expectSame = [&](const QStringList& arguments) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QList<QByteArray> bytes;
+        for (const QString& argument : arguments)
+            bytes << QFile::encodeName(argument);
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        // What strip leaves behind is compared too: the file as it was is put back in between.
+        const QString touched = arguments.size() > 1 ? dir.filePath(arguments.last()) : QString();
+        const QByteArray before = TestImages::readBytes(touched);
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(LENSMERE_CLI_PATH, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        const QByteArray programFile = TestImages::readBytes(touched);
+        if (!before.isEmpty()) {
+            EXPECT_TRUE(TestImages::writeBytes(QFileInfo(touched).canonicalFilePath(), before));
+        }
+        const CLITestSupport::RunResult library = CLITestSupport::runCLIRaw(bytes);
+        QDir::setCurrent(current);
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(), library.out);
+        EXPECT_EQ(process.readAllStandardError().toStdString(), library.err);
+        EXPECT_EQ(process.exitCode(), library.code);
+        EXPECT_TRUE(programFile == TestImages::readBytes(touched));
+    };
+    for (const QString& input : inputs) {
+        for (const char* command : {"exif", "strip"}) {
+            expectSame({QString::fromLatin1(command), input});
+            expectSame({"--json", QString::fromLatin1(command), input});
+        }
+    }
+    for (const QStringList& arguments : std::vector<QStringList>{
+             {}, {"--version"}, {"--json", "-v"}, {"help"}, {"exif"}, {"--json", "strip"}, {"bogus", "x"}}) {
+        expectSame(arguments);
+    }
+    // Bytes that are no UTF-8 (and a leading byte order mark, which decoding would drop) are
+    // refused with the same \xHH display; QProcess passes only text, so through the shell.
+    for (const char* name : {"x\\377.jpg", "\\357\\273\\277x.jpg", "\\355\\240\\200.jpg"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult program = runProgram(
+            "/bin/sh",
+            {"-c", QStringLiteral("exec \"$0\" --json exif \"$(printf '%1')\"").arg(name), LENSMERE_CLI_PATH});
+        QByteArray raw;
+        const QString escaped = QString::fromLatin1(name);
+        for (qsizetype i = 0; i < escaped.size();) {
+            if (escaped[i] == u'\\') {
+                raw += char(escaped.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 4;
+            } else {
+                raw += escaped[i].toLatin1();
+                ++i;
+            }
+        }
+        const CLITestSupport::RunResult library = CLITestSupport::runCLIRaw({"--json", "exif", raw});
+        EXPECT_EQ(program.out.toStdString(), library.out);
+        EXPECT_EQ(program.err.toStdString(), library.err);
+        EXPECT_EQ(program.code, library.code);
+        EXPECT_EQ(program.code, 1);
     }
 }
 

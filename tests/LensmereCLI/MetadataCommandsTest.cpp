@@ -101,6 +101,29 @@ TEST(ExifCommand, Table) {
     });
 }
 
+TEST(ExifCommand, TextsAndNumbersAreShownAsTheFileStoresThem) {
+    QTemporaryDir dir;
+    const QString photo = CLITestSupport::textTrapsPhoto(dir.filePath("traps.jpg"));
+    expectRows({
+        {{"exif", photo},
+         "[Camera] Make: Kestcam\n"
+         "[Camera] Model: \xEF\xBB\xBFK-24\n"  // one byte order mark is the encoding's, the other the text's
+         "[Camera] Lens: Obj\xC3\xA9"
+         "ctif\n"  // Latin-1, as UTF-8
+         "[Camera] Software: \xE2\x80\x83\n"
+         "[EXIF] Focal Length: 3 mm\n"
+         "[EXIF] Aperture: f/0.3\n"
+         "[EXIF] Exposure Bias: +0.0 EV\n"
+         "[Image] Bit Depth: 8-bit\n"
+         "[GPS] Coordinates: -10.50000, -0.12500\n"
+         "[GPS] Altitude: 0.3 m\n"
+         "[IPTC] Keywords: a/b\"c\n"
+         "[IPTC] Rating: 3 \xE2\x98\x85\n",
+         "",
+         0},
+    });
+}
+
 TEST(PathArguments, BytesThatAreNotUtf8AreRefusedNotReplacedByALookAlike) {
     QTemporaryDir dir;
     // "x\xff.jpg" as text is "x\uFFFD.jpg": the look-alike must come to no harm.

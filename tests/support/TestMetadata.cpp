@@ -60,6 +60,19 @@ bool tag(const QString& path, const Assignments& assignments) {
     }
 }
 
+bool tagBytes(const QString& path, const char* key, const QByteArray& bytes) {
+    try {
+        Exiv2::Image::AutoPtr image = openFile(path);
+        Exiv2::AsciiValue value;
+        value.read(bytes.toStdString());
+        image->exifData()[key].setValue(&value);
+        image->writeMetadata();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::optional<QString> read(const QString& path, const QString& key) {
     try {
         Exiv2::Image::AutoPtr image = openFile(path);

@@ -15,6 +15,9 @@ using Assignments = QList<QPair<QString, QString>>;
 
 // Adds (or replaces) the tags in the file; false when exiv2 cannot write it.
 bool tag(const QString& path, const Assignments& assignments);
+// Sets an Exif ASCII tag to exactly these bytes (which need not be UTF-8); false when exiv2 cannot
+// write the file.
+bool tagBytes(const QString& path, const char* key, const QByteArray& bytes);
 // The text of one tag as exiv2 reads it back ("Exif.Image.Make" …), none when absent.
 std::optional<QString> read(const QString& path, const QString& key);
 // Every key exiv2 finds in the file (Exif, IPTC and XMP), in file order.

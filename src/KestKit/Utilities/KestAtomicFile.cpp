@@ -1,81 +1,30 @@
 #include "KestKit/Utilities/KestAtomicFile.h"
 
-#include "KestKit/Utilities/KestPaths.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QMutex>
-#include <QSet>
-#include <QUuid>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;
-// A sweep may take a hidden file in the instant between its creation and its writer's lock; the
-// writer then finds it unlinked and makes another, at most this many times.
-constexpr int kMaxHiddenAttempts = 8;
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+KestPlainAtomicFile::Options plainOptions(const KestAtomicFile::Options& options) {
+    return KestPlainAtomicFile::Options{
+        .createFolders = options.createFolders,
+        .hiddenPrefix = QFile::encodeName(options.hiddenPrefix).toStdString(),
+        .neverReplace = options.neverReplace,
+        .creationMode = options.creationMode,
+    };
 }
 
-QByteArray encoded(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-// The file a path leads to, every symbolic link of the last component followed (a dangling link
-// leads to the name it holds, which is then created). Empty with `error` set for a loop.
-QString followLinks(const QString& path, int& error) {
-    QString current = KestPaths::standardizedPath(path);
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat status {};
-        if (::lstat(encoded(current).constData(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
-        const QString target = QFileInfo(current).symLinkTarget();
-        if (target.isEmpty()) return current;
-        current = KestPaths::standardizedPath(target);
+KestAtomicFileError::Stage stageOf(KestPlainAtomicFileError::Stage stage) {
+    switch (stage) {
+        case KestPlainAtomicFileError::Stage::open:
+            return KestAtomicFileError::Stage::open;
+        case KestPlainAtomicFileError::Stage::write:
+            return KestAtomicFileError::Stage::write;
+        case KestPlainAtomicFileError::Stage::flush:
+            return KestAtomicFileError::Stage::flush;
+        case KestPlainAtomicFileError::Stage::commit:
+            return KestAtomicFileError::Stage::commit;
     }
-    error = ELOOP;
-    return {};
-}
-
-// Hidden temporaries of writers that are gone, removed once per folder and prefix in a process:
-// a live writer holds an exclusive lock on its file from before the file has content, so a file
-// whose lock can be taken was left by a process that was killed. (A writer that loses the race
-// between creating its file and locking it sees the file unlinked and starts again.)
-void sweepAbandoned(const QString& folder, const QString& prefix) {
-    static QMutex mutex;
-    static QSet<QString> swept;
-    {
-        QMutexLocker locker(&mutex);
-        const QString key = folder + u'\n' + prefix;
-        if (swept.contains(key)) return;
-        swept.insert(key);
-    }
-    const QByteArray folderName = encoded(folder);
-    DIR* directory = ::opendir(folderName.constData());
-    if (!directory) return;
-    const QByteArray prefixBytes = encoded(prefix);
-    while (const dirent* entry = ::readdir(directory)) {
-        if (std::strncmp(entry->d_name, prefixBytes.constData(), size_t(prefixBytes.size())) != 0) continue;
-        // Non-blocking and never through a link: whatever sits under the name must not stall us.
-        const int fd = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(::dirfd(directory), entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(directory);
+    return KestAtomicFileError::Stage::open;
 }
 
 }  // namespace
@@ -84,167 +33,55 @@ KestAtomicFileError::KestAtomicFileError(Stage stage, const QString& path, QStri
     : KestError(KestAtomicFile::errorText(path, reason)), stage_(stage), reason_(std::move(reason)) {}
 
 QString KestAtomicFile::errorText(const QString& path, const QString& reason) {
-    return QStringLiteral("Could not write “%1”: %2").arg(path, reason);
+    return QString::fromStdString(KestPlainAtomicFile::errorText(path.toStdString(), reason.toStdString()));
 }
 
 KestAtomicFile::KestAtomicFile(QString path) : KestAtomicFile(std::move(path), Options()) {}
 
-KestAtomicFile::KestAtomicFile(QString path, Options options) : path_(std::move(path)), options_(std::move(options)) {}
+KestAtomicFile::KestAtomicFile(QString path, Options options)
+    : path_(std::move(path)), core_(QFile::encodeName(path_).toStdString(), plainOptions(options)) {}
 
-KestAtomicFile::~KestAtomicFile() {
-    cancel();
+KestAtomicFile::~KestAtomicFile() = default;
+
+KestAtomicFileError KestAtomicFileError::fromPlain(const KestPlainAtomicFileError& error) {
+    KestAtomicFileError converted(stageOf(error.stage()), QFile::decodeName(error.path().c_str()),
+                                  QString::fromLocal8Bit(error.reason().c_str()));
+    converted.nameTaken_ = error.nameTaken();
+    return converted;
 }
 
-void KestAtomicFile::fail(KestAtomicFileError::Stage stage, const QString& reason) {
-    cancel();
-    throw KestAtomicFileError(stage, path_, reason);
-}
-
-void KestAtomicFile::failNameTaken(KestAtomicFileError::Stage stage) {
-    cancel();
-    KestAtomicFileError error(stage, path_, systemReason(EEXIST));
-    error.nameTaken_ = true;
-    throw error;
+void KestAtomicFile::rethrow(const KestPlainAtomicFileError& error) const {
+    KestAtomicFileError thrown(stageOf(error.stage()), path_, QString::fromLocal8Bit(error.reason().c_str()));
+    thrown.nameTaken_ = error.nameTaken();
+    throw thrown;
 }
 
 void KestAtomicFile::cancel() noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!hiddenPath_.isEmpty()) ::unlink(encoded(hiddenPath_).constData());
-    hiddenPath_.clear();
+    core_.cancel();
 }
 
 void KestAtomicFile::open() {
-    using Stage = KestAtomicFileError::Stage;
-    cancel();
-    if (path_.isEmpty()) fail(Stage::open, systemReason(ENOENT));
-    int error = 0;
-    target_ = followLinks(path_, error);
-    if (target_.isEmpty()) fail(Stage::open, systemReason(error));
-
-    struct stat status {};
-    replaces_ = ::stat(encoded(target_).constData(), &status) == 0;
-    if (replaces_ && options_.neverReplace) failNameTaken(Stage::open);
-    if (replaces_) {
-        if (S_ISDIR(status.st_mode)) fail(Stage::open, systemReason(EISDIR));
-        if (!S_ISREG(status.st_mode)) fail(Stage::open, QStringLiteral("Not a regular file"));
-        keepMode_ = status.st_mode & 07777;
-        keepOwner_ = status.st_uid;
-        keepGroup_ = status.st_gid;
-    } else if (errno != ENOENT) {
-        fail(Stage::open, systemReason(errno));
+    try {
+        core_.open();
+    } catch (const KestPlainAtomicFileError& error) {
+        rethrow(error);
     }
-
-    const QString folder = KestPaths::folderOf(target_);
-    if (options_.createFolders) {
-        std::error_code made;
-        std::filesystem::create_directories(std::filesystem::path(encoded(folder).toStdString()), made);
-        if (made) fail(Stage::open, QString::fromStdString(made.message()));
-    }
-    sweepAbandoned(folder, options_.hiddenPrefix);
-
-    const QByteArray folderName = encoded(folder);
-    const unsigned createMode = options_.creationMode.value_or(0666) & 07777;
-    fd_ = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, createMode);
-    if (fd_ >= 0) {
-        applyCreationMode();
-        return;
-    }
-    // Only a file system without unnamed files takes the hidden road; any other reason (a missing
-    // folder, no permission) is the answer.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(Stage::open, systemReason(errno));
-    for (int attempt = 0; attempt < kMaxHiddenAttempts; ++attempt) {
-        const QString hidden =
-            folder + u'/' + options_.hiddenPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        fd_ = ::open(encoded(hidden).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-        if (fd_ < 0) fail(Stage::open, systemReason(errno));
-        hiddenPath_ = hidden;
-        ::flock(fd_, LOCK_EX);
-        struct stat own {};
-        if (::fstat(fd_, &own) == 0 && own.st_nlink > 0) {
-            applyCreationMode();
-            return;
-        }
-        // Swept before the lock was ours: the name is gone, so is nothing of ours.
-        ::close(fd_);
-        fd_ = -1;
-        hiddenPath_.clear();
-    }
-    fail(Stage::open, systemReason(EAGAIN));
-}
-
-void KestAtomicFile::applyCreationMode() {
-    // The umask may have taken bits away at creation; a secret's mode is exact before any byte.
-    if (options_.creationMode && ::fchmod(fd_, *options_.creationMode & 07777) != 0)
-        fail(KestAtomicFileError::Stage::open, systemReason(errno));
 }
 
 void KestAtomicFile::write(QByteArrayView bytes) {
-    if (fd_ < 0) fail(KestAtomicFileError::Stage::write, systemReason(EBADF));
-    qsizetype offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + offset, size_t(bytes.size() - offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(KestAtomicFileError::Stage::write, systemReason(errno));
-        if (n == 0) fail(KestAtomicFileError::Stage::write, systemReason(ENOSPC));
-        offset += n;
+    try {
+        core_.write(std::string_view(bytes.data(), size_t(bytes.size())));
+    } catch (const KestPlainAtomicFileError& error) {
+        rethrow(error);
     }
 }
 
 void KestAtomicFile::commit() {
-    using Stage = KestAtomicFileError::Stage;
-    if (fd_ < 0) fail(Stage::commit, systemReason(EBADF));
-    if (replaces_ && !options_.creationMode) {
-        if (::fchmod(fd_, keepMode_) != 0) fail(Stage::flush, systemReason(errno));
-        // Ownership can only be kept where the user may give it; a refusal changes nothing.
-        [[maybe_unused]] const int owned = ::fchown(fd_, keepOwner_, keepGroup_);
+    try {
+        core_.commit();
+    } catch (const KestPlainAtomicFileError& error) {
+        rethrow(error);
     }
-    if (::fdatasync(fd_) != 0) fail(Stage::flush, systemReason(errno));
-
-    const QByteArray targetName = encoded(target_);
-    if (hiddenPath_.isEmpty()) {
-        // The unnamed file gets its first name only now, complete. A new name is linked directly
-        // (linkat never replaces); an existing file is replaced through a name of our own.
-        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
-        // Through /proc where it is mounted, else by the descriptor itself (which needs a
-        // capability most users lack); a failure keeps the first call's reason.
-        const auto linkTo = [&](const QByteArray& name) {
-            if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-                return true;
-            const int first = errno;
-            if (first != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return true;
-            errno = first;
-            return false;
-        };
-        if (!replaces_) {
-            if (linkTo(targetName)) {
-                cancel();
-                return;
-            }
-            if (errno != EEXIST) fail(Stage::commit, systemReason(errno));
-            if (options_.neverReplace) failNameTaken(Stage::commit);
-        }
-        const QString hidden = KestPaths::folderOf(target_) + u'/' + options_.hiddenPrefix +
-                               QUuid::createUuid().toString(QUuid::WithoutBraces);
-        // Locked before it has a name, so no sweep takes it while it waits for the rename.
-        ::flock(fd_, LOCK_EX);
-        if (!linkTo(encoded(hidden))) fail(Stage::commit, systemReason(errno));
-        hiddenPath_ = hidden;
-    }
-    if (options_.neverReplace) {
-        // A hard link never replaces; the hidden name is then let go.
-        if (::link(encoded(hiddenPath_).constData(), targetName.constData()) != 0) {
-            if (errno == EEXIST) failNameTaken(Stage::commit);
-            fail(Stage::commit, systemReason(errno));
-        }
-        ::unlink(encoded(hiddenPath_).constData());
-    } else if (::rename(encoded(hiddenPath_).constData(), targetName.constData()) != 0) {
-        fail(Stage::commit, systemReason(errno));
-    }
-    hiddenPath_.clear();
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 && errno != EINTR) throw KestAtomicFileError(Stage::commit, path_, systemReason(errno));
 }
 
 void KestAtomicFile::write(const QString& path, QByteArrayView bytes, const Options& options) {

@@ -16,8 +16,9 @@
 // reason" with the system's own reason ("No space left on device", "Permission denied"); nothing
 // is left behind and the old file is untouched.
 // Threading: one object belongs to one thread; independent objects may write at once (also into
-// one folder).
+// one folder). The rules live in KestPlainAtomicFile, which this wraps for Qt's types.
 #include "KestKit/Utilities/KestError.h"
+#include "KestKit/Utilities/KestPlainAtomicFile.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -29,6 +30,8 @@ public:
     // disk; commit: the finished file could not be put in place.
     enum class Stage { open, write, flush, commit };
     KestAtomicFileError(Stage stage, const QString& path, QString reason);
+    // The same failure of the plain core, for a caller that wrote with it directly.
+    static KestAtomicFileError fromPlain(const KestPlainAtomicFileError& error);
 
     Stage stage() const { return stage_; }
     // The system's reason alone, without the path.
@@ -68,7 +71,7 @@ public:
     void open();
     void write(QByteArrayView bytes);
     // The open file (readable too), for a writer that places its bytes itself (pwrite), or -1.
-    int descriptor() const { return fd_; }
+    int descriptor() const { return core_.descriptor(); }
     // Flushes to disk and puts the file in place.
     void commit();
     void cancel() noexcept;
@@ -81,17 +84,8 @@ public:
     static QString errorText(const QString& path, const QString& reason);
 
 private:
-    [[noreturn]] void fail(KestAtomicFileError::Stage stage, const QString& reason);
-    [[noreturn]] void failNameTaken(KestAtomicFileError::Stage stage);
-    void applyCreationMode();
+    void rethrow(const KestPlainAtomicFileError& error) const;
 
-    QString path_;    // as given, for the error text
-    QString target_;  // symbolic links resolved
-    Options options_;
-    int fd_ = -1;
-    QString hiddenPath_;  // empty for an unnamed file
-    bool replaces_ = false;
-    unsigned keepMode_ = 0;
-    unsigned keepOwner_ = 0;
-    unsigned keepGroup_ = 0;
+    QString path_;  // as given, for the error text
+    KestPlainAtomicFile core_;
 };

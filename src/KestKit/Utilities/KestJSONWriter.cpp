@@ -1,5 +1,7 @@
 #include "KestKit/Utilities/KestJSONWriter.h"
 
+#include "KestKit/Utilities/KestPlainJSON.h"
+
 #include <QVariant>
 #include <algorithm>
 #include <charconv>
@@ -9,46 +11,9 @@
 namespace {
 
 void appendString(QByteArray& out, const QString& text) {
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '/':
-                out.append("\\/");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\t':
-                out.append("\\t");
-                break;
-            case '\b':
-                out.append("\\b");
-                break;
-            case '\f':
-                out.append("\\f");
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out.append(buf);
-                } else {
-                    out.append(ch);
-                }
-        }
-    }
-    out.append('"');
+    std::string escaped;
+    KestPlainJSON::appendString(escaped, text.toUtf8().toStdString());
+    out.append(escaped.data(), qsizetype(escaped.size()));
 }
 
 // QJsonObject orders keys by UTF-16 code units; sorting by code point differs only for characters
@@ -136,13 +101,7 @@ void write(QByteArray& out, const QJsonValue& value, bool pretty, int depth) {
 namespace KestJSONWriter {
 
 QByteArray formatNumber(double value) {
-    if (!std::isfinite(value)) return "null";  // JSON has no spelling for these
-    if (value == std::trunc(value) && std::fabs(value) < 9.007199254740992e15) {
-        return QByteArray::number(static_cast<long long>(value));
-    }
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, static_cast<int>(result.ptr - buf));
+    return QByteArray::fromStdString(KestPlainJSON::formatNumber(value));
 }
 
 QByteArray compact(const QJsonValue& value) {

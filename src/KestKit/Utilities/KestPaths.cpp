@@ -1,5 +1,7 @@
 #include "KestKit/Utilities/KestPaths.h"
 
+#include "KestKit/Utilities/KestPlainPaths.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
@@ -28,10 +30,7 @@ QString standardizedPath(const QString& path) {
 }
 
 bool isReadableRegularFile(const QString& path) {
-    if (path.isEmpty()) return false;
-    struct stat status {};
-    const QByteArray name = QFile::encodeName(path);
-    return ::stat(name.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(name.constData(), R_OK) == 0;
+    return KestPlainPaths::isReadableRegularFile(QFile::encodeName(path).toStdString());
 }
 
 bool makePrivateFolder(const QString& path, QString* reason) {

@@ -1,5 +1,7 @@
 #include "LensmereCore/Models/ExifMetadataReport.h"
 
+#include "KestKit/Utilities/KestPlainText.h"
+
 ExifMetadataReport::Entry::Entry(QString group, QString label, QString value)
     : id_(group + QLatin1Char('.') + label),
       group_(std::move(group)),
@@ -8,7 +10,8 @@ ExifMetadataReport::Entry::Entry(QString group, QString label, QString value)
 
 std::optional<QString> ExifMetadataReport::gpsFormatted() const {
     if (!hasGPS()) return std::nullopt;
-    return QString::asprintf("%.5f, %.5f", *latitude, *longitude);
+    // As the report's GPS row writes it.
+    return QString::fromStdString(KestPlainText::fixed(*latitude, 5) + ", " + KestPlainText::fixed(*longitude, 5));
 }
 
 EditableImageMetadata ExifMetadataReport::editableSnapshot() const {

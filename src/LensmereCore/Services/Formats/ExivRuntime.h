@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <string>
+#include <string_view>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLensmereMetadata)
 
@@ -23,5 +24,8 @@ std::string encodedPath(const QString& path);
 // Text exiv2 holds as bytes: UTF-8 when the bytes are valid UTF-8, else Latin-1 (old IPTC and
 // Exif writers used it), cut at the first NUL (Exif ASCII values carry one, or two strings).
 QString decodeText(const std::string& bytes);
+// UTF-8 that the plain rules made (KestPlainText, MetadataReading) as a QString, every character
+// kept (QString::fromUtf8 would drop a leading byte order mark).
+QString fromPlainText(std::string_view text);
 
 }  // namespace ExivRuntime

@@ -2,16 +2,14 @@
 // What kind of file an image is, judged by its first bytes (the name only tells camera raw files,
 // which are TIFF containers, from plain TIFF), and the bit depth its header states. The metadata
 // services choose between rewriting metadata in place and re-encoding from this, and the
-// inspection reads the bit depth here rather than starting a decoder.
+// inspection reads the bit depth here rather than starting a decoder. The Qt forms of
+// ImageContainerSniffing.h, which holds the rules.
 // Pure functions; safe from any thread; nothing throws.
+#include "LensmereCore/Services/Formats/ImageContainerSniffing.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
-
-enum class ImageContainer { jpeg, png, tiff, webp, heic, avif, jxl, gif, cameraRaw, other };
-
-// Enough leading bytes for `sniffImageContainer` and `headerBitDepth` in the usual case.
-inline constexpr qsizetype kImageContainerSniffBytes = 64 * 1024;
 
 ImageContainer sniffImageContainer(const QByteArray& head, const QString& path);
 // The first `kImageContainerSniffBytes` of the file (fewer when it is shorter); empty when it

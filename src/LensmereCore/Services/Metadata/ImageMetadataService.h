@@ -26,6 +26,8 @@
 #include "LensmereCore/Models/ExifMetadataReport.h"
 #include "LensmereCore/Services/Metadata/ImageRawProperties.h"
 #include "LensmereCore/Services/Metadata/LensmereMetadataError.h"
+#include "LensmereCore/Services/Metadata/MetadataReading.h"
+#include "LensmereCore/Services/Metadata/MetadataStripping.h"
 
 #include <QString>
 #include <optional>
@@ -43,10 +45,12 @@ public:
 
     // The report of raw properties already read: what `inspect` makes of a file's properties.
     static ExifMetadataReport report(const ImageRawProperties& properties);
+    // The decoders (MetadataPixels) as the plain reading takes them.
+    static const MetadataReading::Pixels& readingPixels();
 
     // Temporary-file prefixes, in the target's own folder.
     static constexpr const char* kWriteTemporaryPrefix = ".lensmere_meta_";
-    static constexpr const char* kStripTemporaryPrefix = ".lensmere_clean_";
+    static constexpr const char* kStripTemporaryPrefix = MetadataStripping::kStripTemporaryPrefix;
     // Lossy quality of the re-encoding roads.
     static constexpr double kWriteReencodeQuality = 0.95;
     static constexpr double kStripReencodeQuality = 0.94;

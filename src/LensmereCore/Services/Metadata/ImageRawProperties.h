@@ -8,7 +8,7 @@
 //
 // Value type: copying copies every datum. Safe from any thread once made (the metadata service
 // starts exiv2 before it makes one).
-#include <QtGlobal>
+#include <cstdint>
 #include <optional>
 
 #pragma GCC diagnostic push
