@@ -78,3 +78,43 @@ TEST_F(ProgramUnderXvfb, EachWorkSheetOpensFromItsShortcutAndIsGrabbed) {
         << "the click after Escape reached the sheet";
     EXPECT_TRUE(near(afterEscape.pixelColor(leftPadding(450)), kSheetGround, 6)) << "the batch sheet has no shortcuts";
 }
+
+// Closing the window over an unsaved edit asks first, each time: the question dims the window, Escape keeps it
+// and Discard closes it.
+TEST_F(ProgramUnderXvfb, ClosingOverAnUnsavedEditAsksEachTime) {
+    const QString folder = scratch.filePath("photos");
+    QDir().mkpath(folder);
+    const QColor photo(60, 160, 220);
+    ASSERT_TRUE(TestImages::writeImage(folder + "/a.jpg", TestImages::makeSolid(600, 400, photo)));
+    const QString window = startProgram({folder + "/a.jpg"});
+    ASSERT_FALSE(window.isEmpty()) << "the program's window did not come up";
+    // On the photo before and after its quarter turn, above where the question stands at the window's middle.
+    const QPoint onPhoto(300, 150);
+    const auto photoShown = [&](const char* name, bool undimmed) {
+        const QImage shot = waitForScreen(QString::fromLatin1(name), [&](const QImage& image) {
+            return near(image.pixelColor(onPhoto), photo, 12) == undimmed;
+        });
+        return near(shot.pixelColor(onPhoto), photo, 12) == undimmed;
+    };
+    ASSERT_TRUE(photoShown("xvfb-discard-0-window.png", true));
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("480"),
+                     QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(run({QStringLiteral("xdotool"), QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+r")));  // a quarter turn: an unsaved edit
+
+    for (const char* shot : {"xvfb-discard-1-asked.png", "xvfb-discard-2-asked-again.png"}) {
+        SCOPED_TRACE(shot);
+        // The window's close button, the first of the title bar's three.
+        ASSERT_TRUE(clickInWindow(window, QPoint(23, 26)));
+        EXPECT_TRUE(photoShown(shot, false)) << "the question did not come";
+        EXPECT_EQ(program.state(), QProcess::Running);
+        ASSERT_TRUE(key(QStringLiteral("Escape")));
+        EXPECT_TRUE(photoShown("xvfb-discard-3-kept.png", true));
+    }
+    EXPECT_EQ(program.state(), QProcess::Running);
+    // Discard, the question's first button, closes the window and ends the program.
+    ASSERT_TRUE(clickInWindow(window, QPoint(23, 26)));
+    ASSERT_TRUE(photoShown("xvfb-discard-4-asked.png", false));
+    ASSERT_TRUE(clickInWindow(window, QPoint(596, 428)));
+    EXPECT_TRUE(program.waitForFinished(60000));
+}

@@ -249,6 +249,46 @@ TEST_F(Opening, ThumbnailsArePublishedInFolderOrderAtThumbnailSize) {
     EXPECT_EQ(vm().thumbnails().value(photo("b.jpg")).size(), QSize(24, 16));
 }
 
+// The folder's thumbnails take every core: they wait until the picture in view is decoded, or has failed to be,
+// and then the whole folder gets them.
+TEST_F(Opening, ThumbnailsWaitForThePictureInViewThenCoverTheFolder) {
+    threePhotos();
+    writeBytes("bad.jpg", "not a picture");
+    scheduler->inlineJobs = false;  // the picture's decode waits on a worker, as on a real launch
+    for (const char* inView : {"b.jpg", "bad.jpg"}) {
+        SCOPED_TRACE(inView);
+        int thumbnailsWhilePending = 0, thumbnails = 0;
+        loading->beforeDecode = [&](const QString&, std::optional<int> size) {
+            if (size != 220) return;
+            ++thumbnails;
+            thumbnailsWhilePending += vm().isPreviewDecodePending();
+        };
+        vm().openURLs({photo(inView)});
+        ASSERT_TRUE(vm().isPreviewDecodePending());
+        settle();
+        EXPECT_EQ(thumbnailsWhilePending, 0);
+        EXPECT_GT(thumbnails, 0);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+            EXPECT_TRUE(vm().thumbnails().contains(photo(name))) << name;
+    }
+
+    // Another folder opened during a run: the run stops before its next decode, though the new one waits.
+    writePhoto("more/p.jpg");
+    writePhoto("more/q.jpg");
+    writePhoto("other/x.jpg");
+    loading->beforeDecode = [&, started = false](const QString& path, std::optional<int> size) mutable {
+        if (size == 220 && !started && QFileInfo(path).fileName() == "p.jpg") {
+            started = true;
+            vm().openURLs({photo("other/x.jpg")});
+            EXPECT_TRUE(vm().isPreviewDecodePending());
+        }
+    };
+    vm().openURLs({photo("more/p.jpg")});
+    settle();
+    EXPECT_EQ(loading->decodeCount("q.jpg:220"), 0);
+    EXPECT_EQ(vm().thumbnails().keys(), QStringList{photo("other/x.jpg")});
+}
+
 // Every thumbnail of a folder is held, thousands of them: compressed, a small part of their pixels' bytes, while
 // each file still gets its own picture and one with transparency keeps its alpha.
 TEST_F(Opening, EveryFileOfALargeFolderGetsAThumbnailHeldWellUnderItsPixelsBytes) {

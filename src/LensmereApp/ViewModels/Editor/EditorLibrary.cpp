@@ -30,10 +30,20 @@ struct EditorLibrary::ThumbnailRun {
     int published = 0;                                    // main thread only
 };
 
-EditorLibrary::EditorLibrary(EditorViewModel& vm, Seams seams) : vm_(vm), seams_(std::move(seams)) {}
+EditorLibrary::EditorLibrary(EditorViewModel& vm, Seams seams) : vm_(vm), seams_(std::move(seams)) {
+    // A run asked for while the picture in view was decoding starts once it is in (or failed).
+    pictureLanded_ = QObject::connect(&vm_, &EditorViewModel::isLoadingImageChanged, &vm_, [this] {
+        if (thumbnailsAwaitPicture_ && !vm_.isPreviewDecodePending()) {
+            thumbnailsAwaitPicture_ = false;
+            startThumbnailRun();
+        }
+    });
+}
 
 // Whatever is still on its way finds its token overtaken and its guard gone.
-EditorLibrary::~EditorLibrary() = default;
+EditorLibrary::~EditorLibrary() {
+    QObject::disconnect(pictureLanded_);
+}
 
 bool EditorLibrary::hasKeptEdits(const QString& path) const {
     return keptEdits_.contains(FolderBrowserService::standardizedPath(path));
@@ -279,8 +289,23 @@ void EditorLibrary::toggleIncludeSubfolders() {
 // order, one file per task (so a cancelled run stops before its next decode), and the main thread
 // publishes them in list order as they complete. A thumbnail already held for an unchanged file is
 // not decoded again; the map keeps the current list's entries only.
+//
+// A run waits while the picture in view is being decoded: a folder's decodes on every core would
+// otherwise take the cores that picture (and, at launch, the window's first frame) needs, and the
+// picture is what the user is waiting for. The run it replaces stops at once.
 
 void EditorLibrary::preloadThumbnails() {
+    if (vm_.isPreviewDecodePending()) {
+        thumbnailRuns_.cancelCurrent();
+        thumbnailRun_.reset();
+        thumbnailsAwaitPicture_ = true;
+        return;
+    }
+    thumbnailsAwaitPicture_ = false;
+    startThumbnailRun();
+}
+
+void EditorLibrary::startThumbnailRun() {
     auto run = std::make_shared<ThumbnailRun>();
     run->paths = vm_.folderImages();
     run->token = thumbnailRuns_.next();

@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMetaObject>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -111,6 +112,7 @@ private:
     void finishRenameRecovery(const QString& folder, int recovered, const QString& error);
     // The images up to two steps either side of the one in view (wrapping), nearest first.
     QStringList neighboursOfCurrent() const;
+    void startThumbnailRun();
     void publishThumbnails(const std::shared_ptr<ThumbnailRun>& run);
     void scheduleThumbnailWorker(const std::shared_ptr<ThumbnailRun>& run);
 
@@ -121,6 +123,9 @@ private:
     QHash<QString, FileStamp> thumbnailStamps_;
     std::shared_ptr<ThumbnailRun> thumbnailRun_;
     KestCancelSource thumbnailRuns_;
+    // A run was asked for while the picture in view was still decoding.
+    bool thumbnailsAwaitPicture_ = false;
+    QMetaObject::Connection pictureLanded_;
 
     // Emptied whenever the folder list changes.
     QHash<QString, ReadAhead> readAhead_;

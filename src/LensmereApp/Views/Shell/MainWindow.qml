@@ -45,7 +45,8 @@ ApplicationWindow {
     onClosing: (close) => {
         if (!discardConfirmed && shell.hasUnsavedSessionEdits()) {
             close.accepted = false
-            discardDialog.open()
+            discardSlot.active = true
+            discardSlot.item.open()
         }
     }
 
@@ -78,13 +79,18 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
-        id: discardDialog
-        objectName: "discardDialog"
-        anchors.centerIn: parent
-        modal: true
-        title: window.shell.texts.discardTitle
-        standardButtons: Dialog.Discard | Dialog.Cancel
-        onDiscarded: { window.discardConfirmed = true; window.close() }
+    // Made at the first close that needs it.
+    Loader {
+        id: discardSlot
+        active: false
+        sourceComponent: Dialog {
+            objectName: "discardDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            title: window.shell.texts.discardTitle
+            standardButtons: Dialog.Discard | Dialog.Cancel
+            onDiscarded: { window.discardConfirmed = true; window.close() }
+        }
     }
 }

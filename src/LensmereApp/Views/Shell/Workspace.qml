@@ -74,11 +74,14 @@ Item {
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tokens.borderSubtle }
 
-        Welcome {
-            visible: !root.shell.showsWorkArea
+        // Made only while no image is open: a launch with a file never builds it.
+        Loader {
+            objectName: "welcomeSlot"
+            active: !root.shell.showsWorkArea
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            shell: root.shell
+            sourceComponent: Welcome { shell: root.shell }
         }
 
         RowLayout {
@@ -193,10 +196,18 @@ Item {
         }
     }
 
-    // The five sheets: each open while its flag is true; closing one writes its flag back to false.
-    ExportSheet { vm: root.vm; shell: root.shell }
-    BatchExportSheet { vm: root.vm; shell: root.shell }
-    DuplicatesSheet { vm: root.vm; shell: root.shell }
-    CreativeSheet { vm: root.vm; shell: root.shell }
-    BatchRenameSheet { vm: root.vm; shell: root.shell }
+    // The five sheets: each open while its flag is true; closing one writes its flag back to false. Each is made
+    // when its flag first turns true (the sheet then opens as it is made) and kept, so the window's first frame
+    // builds none of them.
+    component SheetSlot: Loader {
+        required property string flag
+        property bool made: false
+        active: made || root.vm[flag] === true
+        onLoaded: made = true
+    }
+    SheetSlot { flag: "showExportSheet"; sourceComponent: ExportSheet { vm: root.vm; shell: root.shell } }
+    SheetSlot { flag: "showBatchSheet"; sourceComponent: BatchExportSheet { vm: root.vm; shell: root.shell } }
+    SheetSlot { flag: "showDuplicatesSheet"; sourceComponent: DuplicatesSheet { vm: root.vm; shell: root.shell } }
+    SheetSlot { flag: "showCreativeSheet"; sourceComponent: CreativeSheet { vm: root.vm; shell: root.shell } }
+    SheetSlot { flag: "showBatchRenameSheet"; sourceComponent: BatchRenameSheet { vm: root.vm; shell: root.shell } }
 }

@@ -143,6 +143,28 @@ TEST_F(WorkspaceView, ImageKeysWaitWhileASheetIsOpen) {
     EXPECT_EQ(current(), QStringLiteral("b.png"));
 }
 
+// The sheets are made at their first opening, not with the window: a sheet's key opens it from the first moment,
+// and the sheet made then is the one that opens again.
+TEST_F(WorkspaceView, ASheetIsMadeAtItsFirstOpeningAndItsKeyOpensItFromTheStart) {
+    openTwo();
+    ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+    EXPECT_FALSE(h.object("showExportSheet"));
+    EXPECT_FALSE(h.item("welcome")) << "a window with an image never builds the welcome state";
+
+    QTest::keyClick(h.view.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QObject* sheet = h.object("showExportSheet");
+    ASSERT_TRUE(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QTest::keyClick(h.view.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    EXPECT_FALSE(vm().showExportSheet());
+
+    QTest::keyClick(h.view.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(h.object("showExportSheet"), sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+}
+
 TEST_F(WorkspaceView, MenuKeysWaitWhileASheetIsOpen) {
     openTwo();
     ViewHarness h(vm(), QStringLiteral("Workspace"), QSize(1280, 820));
