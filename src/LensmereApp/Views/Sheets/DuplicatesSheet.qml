@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import KestKit.Design
 import Lensmere.Sheets
-import Lensmere.Stage
 
 // The duplicate finder: the threshold, the scan, and the groups of look-alikes with View and Trash per file.
 // Closing stops nothing: a running scan goes on and its result is there at the next opening. Escape closes.
@@ -163,14 +162,14 @@ SheetFrame {
                                     Layout.preferredWidth: 44
                                     Layout.preferredHeight: 34
                                     clip: true
-                                    StageImageItem {
-                                        readonly property rect fill: fileRow.revision >= 0
-                                                                         ? c.thumbnailFrame(fileRow.url) : Qt.rect(0, 0, 0, 0)
-                                        x: fill.x
-                                        y: fill.y
-                                        width: fill.width
-                                        height: fill.height
-                                        image: fileRow.revision >= 0 ? c.thumbnail(fileRow.url) : undefined
+                                    Image {
+                                        objectName: "thumbnailImage"
+                                        anchors.fill: parent
+                                        // The provider crops to fill at this size.
+                                        sourceSize: Qt.size(44 * Screen.devicePixelRatio, 34 * Screen.devicePixelRatio)
+                                        source: fileRow.revision >= 0 ? c.thumbnailSource(fileRow.url) : ""
+                                        asynchronous: true
+                                        fillMode: Image.PreserveAspectCrop
                                     }
                                 }
                                 ColumnLayout {

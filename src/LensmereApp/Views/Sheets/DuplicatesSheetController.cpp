@@ -2,6 +2,7 @@
 
 #include "LensmereApp/Presenters/Sheets/BatchSheetsPresenter.h"
 #include "LensmereApp/ViewModels/Editor/EditorViewModel.h"
+#include "LensmereApp/Views/Browser/ThumbnailImageProvider.h"
 
 namespace BSP = BatchSheetsPresenter;
 using VM = EditorViewModel;
@@ -91,16 +92,15 @@ QVariantList DuplicatesSheetController::groups() const {
     return cards;
 }
 
-QImage DuplicatesSheetController::thumbnail(const QString& url) const {
-    return vm() ? vm()->thumbnails().value(url).image() : QImage();
+QString DuplicatesSheetController::thumbnailSource(const QString& url) const {
+    if (!vm()) return {};
+    const CompactThumbnail thumbnail = vm()->thumbnails().value(url);
+    // The picture's own key makes a remade thumbnail a new address.
+    return thumbnail.isNull() ? QString() : ThumbnailImageProvider::sourceFor(url, thumbnail.cacheKey(), 0);
 }
 
 bool DuplicatesSheetController::hasThumbnail(const QString& url) const {
     return vm() && !vm()->thumbnails().value(url).isNull();
-}
-
-QRectF DuplicatesSheetController::thumbnailFrame(const QString& url) const {
-    return BSP::thumbnailFill(vm() ? vm()->thumbnails().value(url).size() : QSize());
 }
 
 void DuplicatesSheetController::stepThreshold(int delta) {

@@ -53,10 +53,10 @@ public:
     int thumbnailsRevision() const { return thumbnailsRevision_; }
     double groupListMaximumHeight() const;
 
-    // The row's thumbnail (a null image when there is none yet) and where it sits in the 44 × 34 frame it fills.
-    Q_INVOKABLE QImage thumbnail(const QString& url) const;
+    // The row's thumbnail as the thumbnail provider's address (empty when there is none yet): the provider decodes
+    // and crops it on its workers, never on the GUI thread.
+    Q_INVOKABLE QString thumbnailSource(const QString& url) const;
     Q_INVOKABLE bool hasThumbnail(const QString& url) const;
-    Q_INVOKABLE QRectF thumbnailFrame(const QString& url) const;
 
     Q_INVOKABLE void stepThreshold(int delta);
     Q_INVOKABLE void scan();

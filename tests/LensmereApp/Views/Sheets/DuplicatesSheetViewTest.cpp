@@ -35,6 +35,14 @@ TEST_F(DuplicatesSheetView, CardsListTheGroupsAndTheRowButtonsTrashAndView) {
     ASSERT_TRUE(second);
     EXPECT_EQ(textOf(ViewHarness::find(second, "groupTitle")), QString::fromUtf8("Group #2 · Similar (d ≤ 3)"));
 
+    // A row's picture comes through the thumbnail provider, which decodes it on its workers, not on the GUI thread.
+    QQuickItem* firstRow = ViewHarness::find(inSheet(sheet, "groupCard-0"), "fileRow-p000.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().thumbnails().contains(folder[0]); }, 60000));
+    QQuickItem* picture = ViewHarness::find(firstRow, "thumbnailImage");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picture->property("source").toUrl().isEmpty(); }, 60000));
+    EXPECT_TRUE(picture->property("source").toUrl().toString().startsWith("image://thumbs/"));
+
     // Trash on a row of the first card: the card goes, the other moves up to number 1.
     QQuickItem* first = inSheet(sheet, "groupCard-0");
     QQuickItem* row = ViewHarness::find(first, "fileRow-p000.png");
