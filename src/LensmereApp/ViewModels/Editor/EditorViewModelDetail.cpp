@@ -64,6 +64,12 @@ std::optional<EditorViewModel::DetailKey> EditorViewModel::wantedDetail(const QR
 
 void EditorViewModel::requestDetailView(const QRectF& visibleFraction, double displayedDevicePixelWidth) {
     detailAsked_ = std::make_pair(visibleFraction, displayedDevicePixelWidth);
+    // Zoomed in past the preview's pixels, the full-size pixels are wanted now; at fit (a stage larger than the
+    // preview) they come with the stillness, so a held arrow still decodes previews only.
+    const bool zoomed = isActualSizeMode_ || zoomScale_ > 1;
+    if (zoomed && !renderedDisplayImage_.isNull() && std::isfinite(displayedDevicePixelWidth) &&
+        displayedDevicePixelWidth > renderedDisplayImage_.width() * kEnlargementTolerance)
+        needFullPixels();
     const std::optional<DetailKey> wanted = wantedDetail(visibleFraction, displayedDevicePixelWidth);
     if (!wanted) {
         // The preview is enough (or all there is): nothing waits, nothing is shown over it.
