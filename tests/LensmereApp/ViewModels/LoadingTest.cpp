@@ -273,6 +273,26 @@ TEST_F(Loading, HeldArrowStartsNoFullSizeDecode) {
     EXPECT_EQ(vm().originalSourceCG().size(), QSize(100, 50));
 }
 
+// A preview is decoded for the stage's room, the image in view and its neighbours alike; actual size still shows
+// the file's own pixels.
+TEST_F(Loading, PreviewsAreDecodedForTheStagesRoom) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+        writePhoto(n, 2400, 1200);
+    vm().requestFittedDisplay(QSizeF(500, 300), 2.0, true);  // the stage told its room before the first photo
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(1000, 500));
+    EXPECT_EQ(loading->decodeCount("b.jpg:1000"), 1);  // read ahead at the same bound
+    vm().navigateNext();
+    EXPECT_EQ(vm().previewBaseCG().size(), QSize(1000, 500));
+    vm().toggleActualSize();
+    settle();
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
+    // A room wider than the preview's cap, or none, decodes at the cap.
+    EXPECT_EQ(EditorViewModel::previewBound(QSizeF(1200, 800), 2.0), EditorViewModel::kPreviewMaxPixelSize);
+    EXPECT_EQ(EditorViewModel::previewBound(QSizeF(), 1.0), EditorViewModel::kPreviewMaxPixelSize);
+}
+
 TEST_F(Loading, FullOutputRightAfterTheKeyFinishesTheDecodeItself) {
     writePhoto("a.jpg", 100, 50);
     vm().openURLs({photo("a.jpg")});
@@ -401,9 +421,11 @@ TEST_F(Loading, ImageNotReadAheadArrivesWithItsCopyAndALoadForAnImageLeftIsDropp
     const QSize portrait = EditorViewModel::fittedSize({300, 400}, room, ratio);
     ASSERT_FALSE(landscape.isEmpty());
     ASSERT_FALSE(portrait.isEmpty());
+    // Decoded for the room: 220 points at 1.5 on the longer side.
+    const QSize decodedLandscape(330, 248);
 
     vm().openURLs({photo("a.jpg")});  // decoded at once (the jobs run inline here)
-    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{QSize(400, 300), landscape}}));
+    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{decodedLandscape, landscape}}));
     const qint64 copy = vm().fittedDisplayImage().cacheKey();
     settle();
     vm().requestFittedDisplay(room, ratio, true);
@@ -423,7 +445,7 @@ TEST_F(Loading, ImageNotReadAheadArrivesWithItsCopyAndALoadForAnImageLeftIsDropp
     vm().navigateNext();
     settle();
     EXPECT_EQ(current(), "e.jpg");
-    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{QSize(300, 400), portrait}}));
+    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{decodedLandscape.transposed(), portrait}}));
     EXPECT_EQ(vm().fittedDisplayImage().size(), portrait);
 }
 

@@ -280,6 +280,7 @@ void EditorViewModel::loadCurrentImage() {
         // stage is made with the decode, so the first frame of the picture is drawn from it and uploaded once.
         const QSizeF room = fittedRoom_;
         const double ratio = fittedRatio_;
+        const int bound = previewBound(room, ratio);
         const QImage placeholder = thumbnails_.value(*url);
         setOriginalDisplayImage(placeholder);
         setRenderedDisplayImage(placeholder);
@@ -295,13 +296,12 @@ void EditorViewModel::loadCurrentImage() {
                 // A held arrow has moved on before this decode began: its picture would
                 // be dropped on landing, so it is never made.
                 if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
-                QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
+                QImage preview = loading->loadOrientedImage(file, bound);
                 QImage full;
                 if (preview.isNull()) full = decode->get();
                 // A file that gives no picture says why on the stage.
-                const KestDecodeFailure failure = preview.isNull() && full.isNull()
-                                                      ? loading->decodeFailure(file, kPreviewMaxPixelSize)
-                                                      : KestDecodeFailure::none;
+                const KestDecodeFailure failure =
+                    preview.isNull() && full.isNull() ? loading->decodeFailure(file, bound) : KestDecodeFailure::none;
                 const QImage& shown = preview.isNull() ? full : preview;
                 QImage fitted;
                 if (newest->load() == ticket.loadCounter)

@@ -252,6 +252,11 @@ public:
     QImage fittedDisplayImage() const;
     // The size the stage draws `picture` at fit in `room`, in device pixels; empty where it would not be reduced.
     static QSize fittedSize(QSize picture, QSizeF room, double devicePixelRatio);
+    // The bound of a preview decode for the stage's room: the room's longer side at its device pixels (what the
+    // picture fits into), never more than `kPreviewMaxPixelSize`, which is also the bound while no room is known.
+    // A smaller room decodes less (the decoder shrinks on load), and whatever needs more than the fit gets the
+    // file's own pixels.
+    static int previewBound(QSizeF room, double devicePixelRatio);
     // `picture` smoothly reduced to `size`, its colour space kept; never on the GUI thread.
     static QImage reducedForStage(const QImage& picture, QSize size);
     static constexpr int kFittedSettleMilliseconds = 100;

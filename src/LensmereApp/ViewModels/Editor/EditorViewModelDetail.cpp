@@ -151,6 +151,12 @@ QSize EditorViewModel::fittedSize(QSize picture, QSizeF room, double devicePixel
     return size;
 }
 
+int EditorViewModel::previewBound(QSizeF room, double devicePixelRatio) {
+    const double side = std::max(room.width(), room.height()) * devicePixelRatio;
+    if (room.isEmpty() || !std::isfinite(side) || !(side >= 1)) return kPreviewMaxPixelSize;
+    return int(std::min(std::ceil(side), double(kPreviewMaxPixelSize)));
+}
+
 QImage EditorViewModel::reducedForStage(const QImage& picture, QSize size) {
     KestThreadCheck::assertNotGuiThread("A reduction of the stage's picture");
     if (picture.isNull() || size.isEmpty()) return {};
