@@ -246,8 +246,8 @@ void EditorViewModel::loadCurrentImage() {
     setFocusStatusText(std::nullopt);
 
     // Reads, all on workers. The facts and the metadata report come first; then the preview (read
-    // ahead, or decoded now) and, when the preview succeeds, the full-size decode on the foreground
-    // pool, so the picture is on screen before the big decode ends.
+    // ahead, or decoded now for the stage's room) and, once the user has stayed on the image or
+    // something needs the file's own pixels, the full-size decode on the foreground pool.
     const ImageTicket ticket = currentTicket();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     QPointer<EditorViewModel> weak(this);
