@@ -6,7 +6,9 @@
 //   bench_viewmodel thumbnails <folder>         openURLs until every thumbnail is present (ms), and
 //                                               the peak resident size of the process then (MB)
 //   bench_viewmodel navigate <folder> [steps]   navigateNext until the next image is on the stage,
-//                                               with the neighbours read ahead, and without (medians)
+//                                               with the neighbours read ahead, and without (medians);
+//                                               the full size is ready once the user has stayed on the
+//                                               image (kFullDecodeStillMilliseconds) and it has decoded
 //   bench_viewmodel tick <photo> [ticks]        the view model's share of one slider tick: a new
 //                                               exposure and refreshPreview until the preview job has
 //                                               landed (its histogram published), with a render step

@@ -107,6 +107,8 @@ TEST_F(AppEventFilterTest, HeldArrowMovesAtTheKeysRateAndDropsRepeatsQueuedDurin
     EXPECT_EQ(current(), QStringLiteral("d.png"));
     key(61040, false);  // a fresh press always acts
     EXPECT_EQ(current(), QStringLiteral("a.png"));
+    settle();  // the user stays on a
+    scheduler->advance(EditorViewModel::kFullDecodeStillMilliseconds);
     settle();
     EXPECT_FALSE(vm().isFullImagePending());
 }

@@ -32,7 +32,7 @@ TEST_F(EditorWorkflow, OpenLoadEditRefreshNavigateAndTrash) {
     EXPECT_EQ(names(), (QStringList{"1-wide.jpg", "2-portrait.jpg", "3-alpha.png", "4-broken.jpg"}));
     EXPECT_EQ(current(), "1-wide.jpg");
     EXPECT_EQ(m.previewBaseCG().size(), QSize(1800, 1200));
-    settle();
+    settleStill();
     EXPECT_EQ(m.originalSourceCG().size(), QSize(2400, 1600));
     EXPECT_EQ(m.exportOptions().targetWidth, 2400);
     EXPECT_EQ(m.thumbnails().size(), 3);  // the broken file has none

@@ -80,7 +80,7 @@ TEST_F(Loading, PublishesFactsThenPictureThenExportSizeInOrder) {
     vm().openURLs({path});
     EXPECT_TRUE(vm().isFullImagePending());
     EXPECT_EQ(vm().exportOptions().targetWidth, 1920);  // not yet
-    settle();
+    settleStill();
     // The facts of the image left are cleared first, and nothing stands in for a picture with no
     // thumbnail until its preview lands.
     EXPECT_EQ(order, (QStringList{"info", "metadata", "info", "metadata", "picture", "histogram", "picture",
@@ -109,7 +109,7 @@ TEST_F(Loading, UndecodableFileClearsTheStageButKeepsTheExportSize) {
     writePhoto("good.jpg", 300, 200);
     writeBytes("broken.jpg", "JFIF? no, just text");
     vm().openURLs({photo("good.jpg")});
-    settle();
+    settleStill();
     ASSERT_EQ(vm().exportOptions().targetWidth, 300);
     vm().navigatePrevious();
     settle();
@@ -159,7 +159,7 @@ TEST_F(Loading, StaleFullDecodeOfAnImageLeftIsDropped) {
     vm().openURLs({photo("a.jpg")});
     // a's full decode is still waiting when b comes into view.
     vm().navigateNext();
-    settle();
+    settleStill();
     EXPECT_EQ(current(), "b.jpg");
     EXPECT_EQ(vm().originalSourceCG().size(), QSize(60, 80));
     EXPECT_EQ(vm().exportOptions().targetWidth, 60);
@@ -178,18 +178,119 @@ TEST_F(Loading, OneFullSizeDecodeRunsAtATimeAndTheImageInViewGetsTheNext) {
     int queuedMeanwhile = -1;
     loading->beforeDecode = [&](const QString& path, std::optional<int> maxPixelSize) {
         if (maxPixelSize || QFileInfo(path).fileName() != QLatin1String("b.jpg")) return;
-        vm().navigateNext();  // c and d come into view while b decodes
+        vm().navigateNext();  // c and d come into view while b decodes, and the user stays on d
         vm().navigateNext();
+        scheduler->advance(EditorViewModel::kFullDecodeStillMilliseconds);
         queuedMeanwhile = scheduler->detachedOfPriority(TaskPriority::userInitiated);
     };
     vm().navigateNext();
-    settle();
+    settleStill();
     EXPECT_EQ(queuedMeanwhile, 0);
     EXPECT_EQ(current(), "d.jpg");
     EXPECT_FALSE(vm().isFullImagePending());
     EXPECT_EQ(vm().originalSourceCG().size(), QSize(30, 90));
     EXPECT_EQ(loading->decodeCount("c.jpg:full"), 0);
     EXPECT_EQ(loading->decodeCount("d.jpg:full"), 1);
+}
+
+// The stage shows the bounded decode first; the file's own pixels are decoded only once the user has stayed on
+// the image.
+TEST_F(Loading, PreviewFirstAndTheFullPixelsAfterTheUserStays) {
+    writePhoto("big.jpg", 2400, 1200);
+    vm().openURLs({photo("big.jpg")});
+    settle();
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(1800, 900));
+    EXPECT_TRUE(vm().originalSourceCG().isNull());
+    EXPECT_TRUE(vm().isFullImagePending());
+    scheduler->advance(EditorViewModel::kFullDecodeStillMilliseconds - 1);
+    settle();
+    EXPECT_EQ(loading->decodeCount("big.jpg:full"), 0);
+    scheduler->advance(1);
+    settle();
+    EXPECT_EQ(loading->decodeCount("big.jpg:full"), 1);
+    EXPECT_FALSE(vm().isFullImagePending());
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
+    // The stage keeps its preview: the full pixels are for zoom, edits and output.
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(1800, 900));
+}
+
+// What needs the file's own pixels does not wait for the stillness, and gets them once.
+TEST_F(Loading, WhatNeedsTheFilesPixelsGetsThemAtOnce) {
+    writePhoto("big.jpg", 2400, 1200);
+    const std::vector<std::pair<const char*, std::function<void(EditorViewModel&)>>> cases{
+        {"actual size", [](EditorViewModel& m) { m.toggleActualSize(); }},
+        {"zoom in", [](EditorViewModel& m) { m.zoomIn(2); }},
+        {"zoomed stage past the preview",
+         [](EditorViewModel& m) {
+             m.setZoomScale(3);
+             m.requestDetailView(QRectF(0.4, 0.4, 0.2, 0.2), 3000);
+         }},
+        {"an edit",
+         [](EditorViewModel& m) {
+             m.pushUndoSnapshot();
+             auto a = m.adjustments();
+             a.exposure = 1;
+             m.setAdjustments(a);
+         }},
+        {"export", [](EditorViewModel& m) { m.presentExportSheet(); }},
+    };
+    for (const auto& [name, act] : cases) {
+        SCOPED_TRACE(name);
+        model.reset();
+        loading->decodes.clear();
+        vm().openURLs({photo("big.jpg")});
+        settle();
+        ASSERT_TRUE(vm().originalSourceCG().isNull());
+        act(vm());
+        settle();  // the clock does not move
+        EXPECT_EQ(loading->decodeCount("big.jpg:full"), 1);
+        EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
+        EXPECT_FALSE(vm().isFullImagePending());
+    }
+    // The export is of the file's full size, not the preview's.
+    EXPECT_TRUE(vm().showExportSheet());
+    EXPECT_EQ(vm().exportOptions().targetWidth, 2400);
+    EXPECT_EQ(vm().exportOptions().targetHeight, 1200);
+}
+
+// A held arrow (a key every 40 ms) decodes previews only; where it stops, one full-size decode follows.
+TEST_F(Loading, HeldArrowStartsNoFullSizeDecode) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg", "h.jpg"})
+        writePhoto(n, 100, 50);
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    for (int i = 0; i < 6; ++i) {
+        vm().navigateNext();
+        settle();
+        scheduler->advance(40);
+        settle();
+    }
+    EXPECT_EQ(current(), "g.jpg");
+    EXPECT_EQ(loading->decodeCount(":full"), 0);
+    scheduler->advance(EditorViewModel::kFullDecodeStillMilliseconds);
+    settle();
+    EXPECT_EQ(loading->decodes.filter(":full"), QStringList{"g.jpg:full"});
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(100, 50));
+}
+
+// A preview is decoded for the stage's room, the image in view and its neighbours alike; actual size still shows
+// the file's own pixels.
+TEST_F(Loading, PreviewsAreDecodedForTheStagesRoom) {
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+        writePhoto(n, 2400, 1200);
+    vm().requestFittedDisplay(QSizeF(500, 300), 2.0, true);  // the stage told its room before the first photo
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    EXPECT_EQ(vm().renderedDisplayImage().size(), QSize(1000, 500));
+    EXPECT_EQ(loading->decodeCount("b.jpg:1000"), 1);  // read ahead at the same bound
+    vm().navigateNext();
+    EXPECT_EQ(vm().previewBaseCG().size(), QSize(1000, 500));
+    vm().toggleActualSize();
+    settle();
+    EXPECT_EQ(vm().originalSourceCG().size(), QSize(2400, 1200));
+    // A room wider than the preview's cap, or none, decodes at the cap.
+    EXPECT_EQ(EditorViewModel::previewBound(QSizeF(1200, 800), 2.0), EditorViewModel::kPreviewMaxPixelSize);
+    EXPECT_EQ(EditorViewModel::previewBound(QSizeF(), 1.0), EditorViewModel::kPreviewMaxPixelSize);
 }
 
 TEST_F(Loading, FullOutputRightAfterTheKeyFinishesTheDecodeItself) {
@@ -320,9 +421,11 @@ TEST_F(Loading, ImageNotReadAheadArrivesWithItsCopyAndALoadForAnImageLeftIsDropp
     const QSize portrait = EditorViewModel::fittedSize({300, 400}, room, ratio);
     ASSERT_FALSE(landscape.isEmpty());
     ASSERT_FALSE(portrait.isEmpty());
+    // Decoded for the room: 220 points at 1.5 on the longer side.
+    const QSize decodedLandscape(330, 248);
 
     vm().openURLs({photo("a.jpg")});  // decoded at once (the jobs run inline here)
-    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{QSize(400, 300), landscape}}));
+    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{decodedLandscape, landscape}}));
     const qint64 copy = vm().fittedDisplayImage().cacheKey();
     settle();
     vm().requestFittedDisplay(room, ratio, true);
@@ -342,7 +445,7 @@ TEST_F(Loading, ImageNotReadAheadArrivesWithItsCopyAndALoadForAnImageLeftIsDropp
     vm().navigateNext();
     settle();
     EXPECT_EQ(current(), "e.jpg");
-    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{QSize(300, 400), portrait}}));
+    EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{decodedLandscape.transposed(), portrait}}));
     EXPECT_EQ(vm().fittedDisplayImage().size(), portrait);
 }
 

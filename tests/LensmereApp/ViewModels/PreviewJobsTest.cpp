@@ -213,7 +213,7 @@ TEST_F(PreviewJobs, ASaveBeforeTheFullDecodeEndsWaitsForItOnItsWorker) {
     }());
     vm().saveInPlace();  // the fake runs the job here; the decode task still waits
     EXPECT_EQ(vm().toastMessage().value_or(""), "Changes saved");
-    settle();
+    settleStill();  // the saved file is decoded again once the user stays on it
     EXPECT_TRUE(onTheGuiThread.isEmpty()) << onTheGuiThread.join(", ").toStdString();
     // Once for the save (the waiting decode task found it done), once for the saved file.
     EXPECT_EQ(loading->decodeCount("big.png:full"), 2) << loading->decodes.join(", ").toStdString();

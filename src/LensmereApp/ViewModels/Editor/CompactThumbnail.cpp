@@ -131,6 +131,10 @@ QImage CompactThumbnail::image() const {
     return decoded;
 }
 
+QImage CompactThumbnail::decodedAtHand() const {
+    return d_ ? decodedSet().find(d_->key) : QImage();
+}
+
 qint64 CompactThumbnail::decodedBytes() {
     return decodedSet().bytes();
 }

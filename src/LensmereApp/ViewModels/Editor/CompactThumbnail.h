@@ -30,6 +30,8 @@ public:
     qsizetype byteSize() const;
     // The picture; null for a null thumbnail.
     QImage image() const;
+    // The picture only when it is among the decoded ones kept, without decoding it (for the GUI thread).
+    QImage decodedAtHand() const;
 
     // The decoded set, for tests and measures.
     static qint64 decodedBytes();

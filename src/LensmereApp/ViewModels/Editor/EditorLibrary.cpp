@@ -484,7 +484,8 @@ QStringList EditorLibrary::neighboursOfCurrent() const {
     return near;
 }
 
-// Preview bases of the two images on either side (navigation wraps), decoded on the background
+// Preview bases of the two images on either side (navigation wraps), decoded for the stage's room
+// (`EditorViewModel::previewBound`: a neighbour holds what showing it needs, never its full size) on the background
 // pool so that the next key shows its image without a decode. At most four are held; any other
 // is let go.
 void EditorLibrary::readNeighboursAhead() {
@@ -514,6 +515,7 @@ void EditorLibrary::readNeighboursAhead() {
     const KestCancelToken list = folderToken_;
     const QSizeF room = vm_.fittedRoom();
     const double ratio = vm_.fittedDevicePixelRatio();
+    const int bound = EditorViewModel::previewBound(room, ratio);
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     QPointer<QObject> guard(&vm_);
@@ -525,8 +527,7 @@ void EditorLibrary::readNeighboursAhead() {
             // Another list, or an arrow already past the file: nothing is decoded for it.
             const auto stillNeeded = [&] { return !list.isCancelled() && stillWanted->contains(path); };
             ReadAhead decoded{QImage(), stampOf(path), QImage()};
-            if (stillNeeded())
-                decoded.preview = loading->loadOrientedImage(path, EditorViewModel::kPreviewMaxPixelSize);
+            if (stillNeeded()) decoded.preview = loading->loadOrientedImage(path, bound);
             const QSize fitted = EditorViewModel::fittedSize(decoded.preview.size(), room, ratio);
             if (!fitted.isEmpty() && stillNeeded())
                 decoded.fitted = EditorViewModel::reducedForStage(decoded.preview, fitted);

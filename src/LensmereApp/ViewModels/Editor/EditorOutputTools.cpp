@@ -37,7 +37,11 @@ void applyMetadataReport(EditorViewModel& vm, const ExifMetadataReport& report) 
 
 void EditorOutput::applyOrRecomputeBackgroundStudio() {
     const QImage full = !vm_.trimmedSourceCG().isNull() ? vm_.trimmedSourceCG() : vm_.originalSourceCG();
-    if (full.isNull()) return;
+    if (full.isNull()) {
+        // Asked for before the full-size pixels were decoded: the cut-out is made once they are.
+        if (vm_.isFullImagePending()) vm_.afterFullPixels([this] { applyOrRecomputeBackgroundStudio(); });
+        return;
+    }
     const QImage preview = !vm_.trimmedPreviewCG().isNull() ? vm_.trimmedPreviewCG()
                            : !vm_.previewBaseCG().isNull()  ? vm_.previewBaseCG()
                                                             : full;

@@ -152,6 +152,8 @@ void EditorViewModel::setTrimmedSources(const QImage& source, const QImage& prev
 }
 
 void EditorViewModel::pushUndoSnapshot(const EditSnapshot& snapshot) {
+    // An edit is on its way to a save or an export of the file's own pixels.
+    needFullPixels();
     session_->pushUndoSnapshot(snapshot);
 }
 
@@ -186,7 +188,11 @@ void EditorViewModel::loadCurrentImage() {
             EditorLibrary::ReadAhead{previewBaseCG_, EditorLibrary::stampOf(loadedPath_),
                                      fittedPictureKey_ == previewBaseCG_.cacheKey() ? fittedCopy_ : QImage()});
     fullDecodeTask_.cancel();
+    fullDecodeStill_.cancel();
     fullImagePending_ = false;
+    fullDecodeWanted_ = false;
+    fullDecodeStarted_ = false;
+    afterFullPixels_.clear();
     releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
                     std::exchange(fullSubjectMaskCG_, QImage()), std::exchange(trimmedSourceCG_, QImage()),
                     std::exchange(cachedAdjustedPreviewCG_, QImage()));
@@ -240,8 +246,8 @@ void EditorViewModel::loadCurrentImage() {
     setFocusStatusText(std::nullopt);
 
     // Reads, all on workers. The facts and the metadata report come first; then the preview (read
-    // ahead, or decoded now) and, when the preview succeeds, the full-size decode on the foreground
-    // pool, so the picture is on screen before the big decode ends.
+    // ahead, or decoded now for the stage's room) and, once the user has stayed on the image or
+    // something needs the file's own pixels, the full-size decode on the foreground pool.
     const ImageTicket ticket = currentTicket();
     std::shared_ptr<ImageLoading> loading = seams_.imageLoading;
     QPointer<EditorViewModel> weak(this);
@@ -274,7 +280,10 @@ void EditorViewModel::loadCurrentImage() {
         // stage is made with the decode, so the first frame of the picture is drawn from it and uploaded once.
         const QSizeF room = fittedRoom_;
         const double ratio = fittedRatio_;
-        const QImage placeholder = thumbnails_.value(*url).image();
+        const int bound = previewBound(room, ratio);
+        // Only a thumbnail already decoded stands in: decoding one here would be decode work on the GUI thread. The
+        // strip's cells around the image in view have just been decoded, so the stand-in is nearly always at hand.
+        const QImage placeholder = thumbnails_.value(*url).decodedAtHand();
         setOriginalDisplayImage(placeholder);
         setRenderedDisplayImage(placeholder);
         cachedAdjustedPreviewCG_ = QImage();
@@ -289,13 +298,12 @@ void EditorViewModel::loadCurrentImage() {
                 // A held arrow has moved on before this decode began: its picture would
                 // be dropped on landing, so it is never made.
                 if (handle.isCancelled() || newest->load() != ticket.loadCounter) return {};
-                QImage preview = loading->loadOrientedImage(file, kPreviewMaxPixelSize);
+                QImage preview = loading->loadOrientedImage(file, bound);
                 QImage full;
                 if (preview.isNull()) full = decode->get();
                 // A file that gives no picture says why on the stage.
-                const KestDecodeFailure failure = preview.isNull() && full.isNull()
-                                                      ? loading->decodeFailure(file, kPreviewMaxPixelSize)
-                                                      : KestDecodeFailure::none;
+                const KestDecodeFailure failure =
+                    preview.isNull() && full.isNull() ? loading->decodeFailure(file, bound) : KestDecodeFailure::none;
                 const QImage& shown = preview.isNull() ? full : preview;
                 QImage fitted;
                 if (newest->load() == ticket.loadCounter)
@@ -319,7 +327,11 @@ void EditorViewModel::loadCurrentImage() {
 
 void EditorViewModel::clearImageInView() {
     fullDecodeTask_.cancel();
+    fullDecodeStill_.cancel();
     fullImagePending_ = false;
+    fullDecodeWanted_ = false;
+    fullDecodeStarted_ = false;
+    afterFullPixels_.clear();
     ++loadCounter_;  // whatever is still on its way belongs to no image now
     newestLoad_->store(loadCounter_);
     if (previewDecodePending_) {
@@ -353,14 +365,45 @@ void EditorViewModel::takeLoadedPicture(const QImage& preview, const QImage& ful
         setRenderedDisplayImage(QImage());
         setHistogram(ImageHistogram::empty());
     }
+    // The compare panes follow the image in view as soon as its picture is there.
+    if (viewMode_ == WorkspaceViewMode::sideBySide) syncComparePanesFromCurrent();
     if (preview.isNull()) {
         fullImagePending_ = true;
         completeFullImage(full);
     } else if (fullDecode_) {
-        startFullDecode(fullDecode_->url);
+        startFullDecodeWhenStill();
     } else if (const std::optional<QString> url = currentURL()) {
-        startFullDecode(*url);
+        prepareFullDecode(*url);
+        startFullDecodeWhenStill();
     }
+}
+
+void EditorViewModel::startFullDecodeWhenStill() {
+    fullDecodeStill_.cancel();
+    if (fullDecodeWanted_) {
+        if (fullDecode_) startFullDecode(fullDecode_->url);
+        return;
+    }
+    fullDecodeStill_ = seams_.scheduler->postDelayed(this, kFullDecodeStillMilliseconds, [this] {
+        fullDecodeWanted_ = true;
+        if (fullImagePending_ && fullDecode_) startFullDecode(fullDecode_->url);
+    });
+}
+
+void EditorViewModel::afterFullPixels(std::function<void()> then) {
+    if (!fullImagePending_) {
+        if (!originalSourceCG_.isNull()) then();
+        return;
+    }
+    afterFullPixels_.push_back(std::move(then));
+    needFullPixels();
+}
+
+void EditorViewModel::needFullPixels() {
+    if (!fullImagePending_ || !fullDecode_) return;
+    fullDecodeStill_.cancel();
+    fullDecodeWanted_ = true;
+    startFullDecode(fullDecode_->url);
 }
 
 std::shared_ptr<EditorViewModel::PendingFullDecode> EditorViewModel::pendingFullDecode() const {
@@ -393,12 +436,14 @@ std::shared_ptr<EditorViewModel::PendingFullDecode> EditorViewModel::prepareFull
 void EditorViewModel::startFullDecode(const QString& url) {
     // The decode prepared while the preview was decoded (a job may already have made it), else a new one.
     std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(url);
+    if (fullDecodeStarted_) return;
     // One full-size decode at a time: a held arrow passes images faster than they decode, and each decode would
     // take a core and a full-size buffer. A decode already running hands over to the image then in view.
     if (fullDecodeRunning_->load()) {
         fullDecodeDeferred_ = true;
         return;
     }
+    fullDecodeStarted_ = true;
     const ImageTicket ticket = currentTicket();
     Scheduler* scheduler = seams_.scheduler.get();
     std::shared_ptr<std::atomic<bool>> running = fullDecodeRunning_;
@@ -416,7 +461,8 @@ void EditorViewModel::startFullDecode(const QString& url) {
                     self->fullDecodeDeferred_ = false;
                     const std::optional<QString> now = self->currentURL();
                     if (self->fullImagePending_ && now && result.ticket != self->currentTicket()) {
-                        self->startFullDecode(*now);
+                        // Only for an image the user has stayed on: one a held arrow is passing waits.
+                        if (self->fullDecodeWanted_) self->startFullDecode(*now);
                         return;
                     }
                 }
@@ -447,10 +493,17 @@ void EditorViewModel::completeFullImage(const QImage& full) {
         options.targetHeight = full.height();
         setExportOptions(options);
     }
-    if (viewMode_ == WorkspaceViewMode::sideBySide) syncComparePanesFromCurrent();
     if (!loadedPath_.isEmpty()) playback_->loadIfPresent(loadedPath_);
-    // The sharp view waited for the full-size pixels.
-    if (detailAsked_) requestDetailView(detailAsked_->first, detailAsked_->second);
+    for (std::function<void()>& then : std::exchange(afterFullPixels_, {}))
+        if (!full.isNull()) then();
+    // The sharp view waited for the full-size pixels, and the view it asks for has had the decode's time to settle.
+    if (detailAsked_) {
+        requestDetailView(detailAsked_->first, detailAsked_->second);
+        if (detailPending_) {
+            detailSettle_.cancel();
+            startDetailRender(*detailPending_);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

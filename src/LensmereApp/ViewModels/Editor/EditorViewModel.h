@@ -72,6 +72,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class FolderBrowserService;
 class ImageRenderEngine;
@@ -252,6 +253,11 @@ public:
     QImage fittedDisplayImage() const;
     // The size the stage draws `picture` at fit in `room`, in device pixels; empty where it would not be reduced.
     static QSize fittedSize(QSize picture, QSizeF room, double devicePixelRatio);
+    // The bound of a preview decode for the stage's room: the room's longer side at its device pixels (what the
+    // picture fits into), never more than `kPreviewMaxPixelSize`, which is also the bound while no room is known.
+    // A smaller room decodes less (the decoder shrinks on load), and whatever needs more than the fit gets the
+    // file's own pixels.
+    static int previewBound(QSizeF room, double devicePixelRatio);
     // `picture` smoothly reduced to `size`, its colour space kept; never on the GUI thread.
     static QImage reducedForStage(const QImage& picture, QSize size);
     static constexpr int kFittedSettleMilliseconds = 100;
@@ -314,10 +320,20 @@ public:
 
     // Files whose preview base is held ahead of navigation (standardized paths).
     QStringList readAheadPaths() const;
-    // True while the full-size decode of the image in view is still running, and while its preview is.
+    // True until the full-size picture of the image in view is known (its decode waiting for the user to
+    // stay on the image, or running), and while its preview is decoded.
     bool isFullImagePending() const {
         return fullImagePending_;
     }
+    // The full-size decode starts once the image has been in view this long without another key: a held
+    // arrow shows previews only, and each image it passes costs no full-size buffer.
+    static constexpr int kFullDecodeStillMilliseconds = 250;
+    // Something needs the file's own pixels now (actual size, a zoom past the preview, an edit): the
+    // full-size decode of the image in view starts without waiting for the stillness.
+    void needFullPixels();
+    // Runs `then` once the full-size picture of the image in view has landed (at once when it has), starting
+    // its decode now; dropped when another image comes into view first or the file gives no picture.
+    void afterFullPixels(std::function<void()> then);
     bool isPreviewDecodePending() const {
         return previewDecodePending_;
     }
@@ -555,6 +571,8 @@ private:
     // What the full-size chain renders from, copied out of the current state.
     FullResolutionInputs fullResolutionInputs() const;
     void startFullDecode(const QString& url);
+    // Starts the full-size decode once the image in view has stayed for `kFullDecodeStillMilliseconds`.
+    void startFullDecodeWhenStill();
     void takeLoadedPicture(const QImage& preview, const QImage& full);
     // The full-size decode of the image in view, made once by whichever thread asks first (its own
     // task, or a save, copy or recognition job that needs the pixels now); the others wait for it.
@@ -620,6 +638,12 @@ private:
     // Set by a full-size decode while it runs; a load meanwhile only marks itself deferred.
     std::shared_ptr<std::atomic<bool>> fullDecodeRunning_ = std::make_shared<std::atomic<bool>>(false);
     bool fullDecodeDeferred_ = false;
+    // The image in view wants its full-size decode now (stillness, or something needing its pixels), and
+    // whether its task was started; both start over with each load.
+    TaskHandle fullDecodeStill_;
+    bool fullDecodeWanted_ = false;
+    bool fullDecodeStarted_ = false;
+    std::vector<std::function<void()>> afterFullPixels_;
     PreparedComposite preparedComposite_;
     bool lastFullRenderFailed_ = false;
 

@@ -64,6 +64,12 @@ std::optional<EditorViewModel::DetailKey> EditorViewModel::wantedDetail(const QR
 
 void EditorViewModel::requestDetailView(const QRectF& visibleFraction, double displayedDevicePixelWidth) {
     detailAsked_ = std::make_pair(visibleFraction, displayedDevicePixelWidth);
+    // Zoomed in past the preview's pixels, the full-size pixels are wanted now; at fit (a stage larger than the
+    // preview) they come with the stillness, so a held arrow still decodes previews only.
+    const bool zoomed = isActualSizeMode_ || zoomScale_ > 1;
+    if (zoomed && !renderedDisplayImage_.isNull() && std::isfinite(displayedDevicePixelWidth) &&
+        displayedDevicePixelWidth > renderedDisplayImage_.width() * kEnlargementTolerance)
+        needFullPixels();
     const std::optional<DetailKey> wanted = wantedDetail(visibleFraction, displayedDevicePixelWidth);
     if (!wanted) {
         // The preview is enough (or all there is): nothing waits, nothing is shown over it.
@@ -143,6 +149,12 @@ QSize EditorViewModel::fittedSize(QSize picture, QSizeF room, double devicePixel
     // Drawn at or beyond its own pixels, the picture needs no reduction (and no mipmaps).
     if (size.isEmpty() || size.width() >= picture.width() || size.height() >= picture.height()) return {};
     return size;
+}
+
+int EditorViewModel::previewBound(QSizeF room, double devicePixelRatio) {
+    const double side = std::max(room.width(), room.height()) * devicePixelRatio;
+    if (room.isEmpty() || !std::isfinite(side) || !(side >= 1)) return kPreviewMaxPixelSize;
+    return int(std::min(std::ceil(side), double(kPreviewMaxPixelSize)));
 }
 
 QImage EditorViewModel::reducedForStage(const QImage& picture, QSize size) {

@@ -65,6 +65,8 @@ void EditorViewModel::zoomFit() {
 }
 
 void EditorViewModel::toggleActualSize() {
+    // Actual size shows the file's own pixels, never the preview enlarged.
+    if (!isActualSizeMode_) needFullPixels();
     setIsActualSizeMode(!isActualSizeMode_);
     setPanOffset(QSizeF(0, 0));
     setZoomScale(1.0);
@@ -72,6 +74,7 @@ void EditorViewModel::toggleActualSize() {
 
 void EditorViewModel::zoomIn(double factor) {
     if (!usableFactor(factor)) return;
+    needFullPixels();
     setIsActualSizeMode(false);
     setZoomScale(std::clamp(zoomScale_ * factor, StageGeometry::kMinimumZoom, StageGeometry::kMaximumZoom));
 }

@@ -77,6 +77,12 @@ protected:
     }
     // Lets every background job and hop finish.
     void settle() { scheduler->runUntilIdle(); }
+    // As `settle`, and the user stays on the image long enough for its full-size decode to start and land.
+    void settleStill() {
+        settle();
+        scheduler->advance(EditorViewModel::kFullDecodeStillMilliseconds);
+        settle();
+    }
 
     QTemporaryDir scratch;
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();

@@ -76,10 +76,10 @@ protected:
             seams.printer = std::make_shared<PdfImagePrinter>(scratch.filePath("printed.pdf"));
         };
     }
-    // Opens the photo and lets its loading finish.
+    // Opens the photo and lets its loading finish, the full-size decode too.
     void open(const QString& path) {
         vm().openURLs({path});
-        settle();
+        settleStill();
     }
     static QByteArray digest(const QString& path) {
         return QCryptographicHash::hash(TestImages::readBytes(path), QCryptographicHash::Sha256);

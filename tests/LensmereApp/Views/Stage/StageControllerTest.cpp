@@ -226,7 +226,7 @@ protected:
         writePhoto("big.png", 2400, 1600);
         writePhoto("next.png", 2400, 1600);
         vm().openURLs({photo("big.png")});
-        settle();
+        settleStill();
         stage = std::make_unique<StageController>(&vm());
         stage->setContainer(QSizeF(1000, 700));
         // The copies reduced for the new room are made before each case.
