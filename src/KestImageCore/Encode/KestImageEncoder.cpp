@@ -452,22 +452,19 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Reque
     }
 }
 
-bool writePipelineTiff(const vips::VImage& pixels, const Request& request, int fd, QString& failure,
-                       bool& sourceFailed) {
-    sourceFailed = false;
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
+                                       QString& failure) {
     try {
         KestVipsBridge::ensureStarted();
         const VImage out = saverImage(withoutSourceBlocks(pixels), request, request.icc);
-        const KestTiffFile::Result result = KestTiffFile::write(out, tiffOptions(request.icc.isEmpty()),
-                                                                {request.exif, request.xmp, request.iptc}, fd, failure);
-        sourceFailed = result == KestTiffFile::Result::sourceFailed;
+        const KestTiffFile::Result result = KestTiffFile::write(
+            out, tiffOptions(request.icc.isEmpty()), {request.exif, request.xmp, request.iptc}, file, failure);
         if (result != KestTiffFile::Result::written) qCDebug(lcKestImageCore) << "TIFF write failed:" << failure;
-        return result == KestTiffFile::Result::written;
+        return result;
     } catch (const vips::VError& error) {
         failure = QString::fromUtf8(error.what()).section(u'\n', 0, 0).trimmed();
         vips_error_clear();
-        sourceFailed = true;
-        return false;
+        return KestTiffFile::Result::sourceFailed;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,9 @@ constexpr int kMaxLinkHops = 40;
 // A sweep may take a hidden file in the instant between its creation and its writer's lock; the
 // writer then finds it unlinked and makes another, at most this many times.
 constexpr int kMaxHiddenAttempts = 8;
+// The write-back step: large enough that the disk gets long runs, small enough that it starts
+// early in a photo-sized file.
+constexpr qint64 kWriteBackStep = qint64(4) << 20;
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -110,6 +114,7 @@ void KestAtomicFile::failNameTaken(KestAtomicFileError::Stage stage) {
 void KestAtomicFile::cancel() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    appended_ = writeBackFrom_ = writeBackStarted_ = 0;
     if (!hiddenPath_.isEmpty()) ::unlink(encoded(hiddenPath_).constData());
     hiddenPath_.clear();
 }
@@ -183,12 +188,28 @@ void KestAtomicFile::write(QByteArrayView bytes) {
     if (fd_ < 0) fail(KestAtomicFileError::Stage::write, systemReason(EBADF));
     qsizetype offset = 0;
     while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + offset, size_t(bytes.size() - offset));
+        // A step at a time, so a large buffer's first steps are on their way while the rest is copied.
+        const ssize_t n =
+            ::write(fd_, bytes.data() + offset, size_t(std::min<qint64>(bytes.size() - offset, kWriteBackStep)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(KestAtomicFileError::Stage::write, systemReason(errno));
         if (n == 0) fail(KestAtomicFileError::Stage::write, systemReason(ENOSPC));
         offset += n;
+        appended_ += n;
+        writtenThrough(appended_);
     }
+}
+
+void KestAtomicFile::writtenThrough(qint64 end) noexcept {
+    if (fd_ < 0 || end - writeBackFrom_ < kWriteBackStep) return;
+    // Both calls are hints whose failure changes nothing: fdatasync at commit is the answer.
+    ::sync_file_range(fd_, writeBackFrom_, end - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    // The step before the one just started is waited for: on a disk faster than the writer it is
+    // long done; on a slower one the writer keeps pace with the disk instead of filling memory.
+    if (writeBackStarted_ < writeBackFrom_)
+        ::sync_file_range(fd_, writeBackStarted_, writeBackFrom_ - writeBackStarted_, SYNC_FILE_RANGE_WAIT_BEFORE);
+    writeBackStarted_ = writeBackFrom_;
+    writeBackFrom_ = end;
 }
 
 void KestAtomicFile::commit() {

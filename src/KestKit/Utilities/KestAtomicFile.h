@@ -6,6 +6,10 @@
 // removes when its writer is gone. Either way a process killed half-way leaves no file its user
 // must find and delete.
 //
+// What is written starts on its way to the disk every few megabytes while the writer goes on, and
+// the writer waits for the older part when the disk falls behind: so the flush at commit has
+// little left to wait for, and a large file never holds more than a few steps of dirty pages.
+//
 // Only a regular file or a new name is ever written: a FIFO, device node, socket or folder at the
 // destination is an error and stays as it was (opening a FIFO would block, and replacing a device
 // node by a regular file is never what was meant). A symbolic link is followed to the file it
@@ -69,6 +73,10 @@ public:
     void write(QByteArrayView bytes);
     // The open file (readable too), for a writer that places its bytes itself (pwrite), or -1.
     int descriptor() const { return fd_; }
+    // Such a writer's word that the file's bytes before `end` are written (write() says it
+    // itself), so their write-back may start. It may come from the thread the writer runs on while
+    // this object's thread waits for it. Never fails: the flush at commit reports what did not reach the disk.
+    void writtenThrough(qint64 end) noexcept;
     // Flushes to disk and puts the file in place.
     void commit();
     void cancel() noexcept;
@@ -94,4 +102,7 @@ private:
     unsigned keepMode_ = 0;
     unsigned keepOwner_ = 0;
     unsigned keepGroup_ = 0;
+    qint64 appended_ = 0;          // bytes put by write()
+    qint64 writeBackFrom_ = 0;     // the bytes before it are on their way to the disk
+    qint64 writeBackStarted_ = 0;  // where the newest step of them begins
 };

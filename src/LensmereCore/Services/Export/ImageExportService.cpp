@@ -175,15 +175,21 @@ std::optional<ImageExportResult> ImageExportService::exportPipeline(
         // An uncompressed TIFF is as large as the decoded image: it goes straight into the file.
         KestAtomicFile file(destination);
         file.open();
-        bool sourceFailed = false;
-        if (!ImageFileEncoder::writePipelineTiff(*pixels, QSize(pixels->width(), pixels->height()), request,
-                                                 file.descriptor(), failure, sourceFailed)) {
-            file.cancel();
-            if (sourceFailed) {
+        switch (ImageFileEncoder::writePipelineTiff(*pixels, QSize(pixels->width(), pixels->height()), request, file,
+                                                    failure)) {
+            case KestTiffFile::Result::written:
+                break;
+            case KestTiffFile::Result::sourceFailed:
+                file.cancel();
                 unreadable = failure;
                 return std::nullopt;
-            }
-            throw ImageExportError::encodingFailed(QStringLiteral("Could not encode TIFF: ") + failure);
+            case KestTiffFile::Result::writeFailed:
+                // The one text of a failed write, as the other formats' writes report it.
+                file.cancel();
+                throw KestAtomicFileError(KestAtomicFileError::Stage::write, destination, failure);
+            case KestTiffFile::Result::encodeFailed:
+                file.cancel();
+                throw ImageExportError::encodingFailed(QStringLiteral("Could not encode TIFF: ") + failure);
         }
         file.commit();
         ImageExportResult result;

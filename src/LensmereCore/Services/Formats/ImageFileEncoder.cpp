@@ -151,9 +151,8 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size,
                             });
 }
 
-bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
-                       QString& failure, bool& sourceFailed) {
-    sourceFailed = false;
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                       KestAtomicFile& file, QString& failure) {
     ExivRuntime::ensureStarted();
     KestImageEncoder::Request pixelsRequest{.format = KestImageEncoder::Format::tiff, .quality = request.quality};
     if (request.dpi) pixelsRequest.dpi = double(*request.dpi);
@@ -170,9 +169,9 @@ bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncode
         }
     } catch (const Exiv2::AnyError& error) {
         failure = QString::fromUtf8(error.what());
-        return false;
+        return KestTiffFile::Result::encodeFailed;
     }
-    return KestImageEncoder::writePipelineTiff(pixels, pixelsRequest, fd, failure, sourceFailed);
+    return KestImageEncoder::writePipelineTiff(pixels, pixelsRequest, file, failure);
 }
 
 std::vector<ImageExportFormat> availableFormats() {

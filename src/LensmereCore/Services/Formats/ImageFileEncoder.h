@@ -12,6 +12,7 @@
 //
 // Threading: safe from any thread; nothing is shared between calls. Failure: none and a debug
 // log line; nothing throws.
+#include "KestImageCore/Encode/KestTiffFile.h"
 #include "LensmereCore/Models/ImageExportFormat.h"
 
 #include <QByteArray>
@@ -28,6 +29,7 @@
 #pragma GCC diagnostic pop
 
 // What a file carries beside its pixels.
+class KestAtomicFile;
 namespace vips {
 class VImage;
 }
@@ -58,12 +60,11 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
                                          QString* failure = nullptr);
 
-// The same pipeline as a TIFF file written straight into `fd` (open for reading and writing,
-// empty), the blocks beside the pixels, so neither the decoded image nor the file is held in
-// memory. False on failure: `failure` is the reason, `sourceFailed` whether the source failed
-// (libvips' reason) rather than the file or the metadata.
-bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
-                       QString& failure, bool& sourceFailed);
+// The same pipeline as a TIFF file written straight into `file` (open, empty), the blocks beside the pixels, so
+// neither the decoded image nor the file is held in memory. Anything but `written` leaves the reason in `failure`:
+// libvips' for the source, the system's for the file, exiv2's for the metadata (`encodeFailed`).
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                       KestAtomicFile& file, QString& failure);
 
 // The export formats, in declaration order, that this machine's encoder can write, plus `pdf`
 // always. The encoder tries a tiny encode of each format once per process (the answer cannot
