@@ -19,6 +19,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+#include <functional>
 #include <optional>
 
 class KestAtomicFile;
@@ -56,6 +58,17 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Reque
 // leaves the reason in `failure`: libvips' for the source, the system's for the file.
 KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
                                        QString& failure);
+
+// The same pipeline as a JPEG or PNG file written straight into `file` (open, empty). What precedes the pixel data
+// (a JPEG's segments through its scan header, a PNG's chunks before its first IDAT) is held until it is complete and
+// handed to `head` as a file of its own, closed by the format's end marker (EOI, IEND); what `head` returns, ending
+// in that marker still, is written in its place (the marker dropped) and the pixel data follows as the saver writes
+// it. So the caller's metadata goes in as if onto the finished file, without the file passing through memory.
+// `head` runs on one of libvips' threads; it returns none with the reason in its second argument when it fails
+// (`encodeFailed`). Anything but `written` leaves the reason in `failure`, as for TIFF.
+using HeadRewrite = std::function<std::optional<QByteArray>(QByteArray head, QString& failure)>;
+KestTiffFile::Result writePipeline(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
+                                   const HeadRewrite& head, QString& failure);
 
 // True for the formats whose Exif and XMP blocks `encode` writes (heic, avif, jxl).
 bool writesMetadataBlocks(Format format);

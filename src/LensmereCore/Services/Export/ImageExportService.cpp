@@ -171,12 +171,14 @@ std::optional<ImageExportResult> ImageExportService::exportPipeline(
         request.dpi = options.targetDPI;
     if (!options.stripMetadata && sourceMetadata) request.metadata = carriedMetadata(*sourceMetadata);
     QString failure;
-    if (format == ImageExportFormat::tiff) {
-        // An uncompressed TIFF is as large as the decoded image: it goes straight into the file.
+    if (format != ImageExportFormat::webp) {
+        // JPEG, PNG and TIFF go straight into the file as the saver writes them.
         KestAtomicFile file(destination);
         file.open();
-        switch (ImageFileEncoder::writePipelineTiff(*pixels, QSize(pixels->width(), pixels->height()), request, file,
-                                                    failure)) {
+        const QSize size(pixels->width(), pixels->height());
+        switch (format == ImageExportFormat::tiff
+                    ? ImageFileEncoder::writePipelineTiff(*pixels, size, request, file, failure)
+                    : ImageFileEncoder::writePipeline(*pixels, size, request, file, failure)) {
             case KestTiffFile::Result::written:
                 break;
             case KestTiffFile::Result::sourceFailed:
@@ -189,7 +191,8 @@ std::optional<ImageExportResult> ImageExportService::exportPipeline(
                 throw KestAtomicFileError(KestAtomicFileError::Stage::write, destination, failure);
             case KestTiffFile::Result::encodeFailed:
                 file.cancel();
-                throw ImageExportError::encodingFailed(QStringLiteral("Could not encode TIFF: ") + failure);
+                throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format) +
+                                                       QStringLiteral(": ") + failure);
         }
         file.commit();
         ImageExportResult result;

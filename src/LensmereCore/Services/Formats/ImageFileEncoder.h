@@ -60,6 +60,11 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
                                          QString* failure = nullptr);
 
+// The same pipeline as a JPEG or PNG file written straight into `file` (open, empty): the file is the one
+// `encodePipeline` makes, byte for byte, without the file in memory. Results as for writePipelineTiff.
+KestTiffFile::Result writePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                   KestAtomicFile& file, QString& failure);
+
 // The same pipeline as a TIFF file written straight into `file` (open, empty), the blocks beside the pixels, so
 // neither the decoded image nor the file is held in memory. Anything but `written` leaves the reason in `failure`:
 // libvips' for the source, the system's for the file, exiv2's for the metadata (`encodeFailed`).
