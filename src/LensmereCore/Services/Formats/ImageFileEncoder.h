@@ -3,12 +3,14 @@
 // than PDF, with the metadata blocks, resolution, colour profile and quality asked for.
 //
 // The pixels, profile and resolution come from KestImageEncoder. The metadata is exiv2's: for the
-// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2 (a streamed TIFF
-// gets its blocks as bytes from the encoder, `writePipelineTiff`); for those it
-// cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container) it is handed to the
-// encoder as bytes; GIF carries none. Every file written here follows the upright rules: Orientation 1, pixel-dimension
-// tags rewritten to the pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
-// ICC profile (after a profile conversion); an image without one is written untagged (sRGB).
+// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2 (onto the head
+// alone of a JPEG or PNG streamed into its file, `writePipeline`; a streamed TIFF gets its blocks
+// as bytes from the encoder, `writePipelineTiff`); for those it cannot (HEIC and AVIF as libheif
+// items, JPEG XL as boxes of its container) it is handed to the encoder as bytes; GIF carries none.
+// Every file written here follows the upright rules: Orientation 1, pixel-dimension tags rewritten
+// to the pixels written, no embedded thumbnail. The image's colour space is declared when it
+// carries an ICC profile (after a profile conversion); an image without one is written untagged
+// (sRGB).
 //
 // Threading: safe from any thread; nothing is shared between calls. Failure: none and a debug
 // log line; nothing throws.
