@@ -28,6 +28,10 @@ constexpr int kMaxHiddenAttempts = 8;
 // The write-back step: large enough that the disk gets long runs, small enough that it starts
 // early in a photo-sized file.
 constexpr qint64 kWriteBackStep = qint64(4) << 20;
+// How far the write-back may fall behind the writer before the writer waits for it. Waiting
+// nearer costs a writer that outpaces a busy disk time the flush at commit would have overlapped;
+// this far, a photo-sized file never waits, and a larger one holds no more than this much unwritten.
+constexpr qint64 kWriteBackLag = qint64(64) << 20;
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -114,7 +118,7 @@ void KestAtomicFile::failNameTaken(KestAtomicFileError::Stage stage) {
 void KestAtomicFile::cancel() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    appended_ = writeBackFrom_ = writeBackStarted_ = 0;
+    appended_ = writeBackFrom_ = writeBackWaited_ = 0;
     if (!hiddenPath_.isEmpty()) ::unlink(encoded(hiddenPath_).constData());
     hiddenPath_.clear();
 }
@@ -204,11 +208,13 @@ void KestAtomicFile::writtenThrough(qint64 end) noexcept {
     if (fd_ < 0 || end - writeBackFrom_ < kWriteBackStep) return;
     // Both calls are hints whose failure changes nothing: fdatasync at commit is the answer.
     ::sync_file_range(fd_, writeBackFrom_, end - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
-    // The step before the one just started is waited for: on a disk faster than the writer it is
-    // long done; on a slower one the writer keeps pace with the disk instead of filling memory.
-    if (writeBackStarted_ < writeBackFrom_)
-        ::sync_file_range(fd_, writeBackStarted_, writeBackFrom_ - writeBackStarted_, SYNC_FILE_RANGE_WAIT_BEFORE);
-    writeBackStarted_ = writeBackFrom_;
+    // What was started the lag ago is waited for: long done on a disk that keeps up; on one that
+    // does not, the writer keeps its pace instead of filling memory.
+    if (end - writeBackWaited_ > kWriteBackLag) {
+        const qint64 through = end - kWriteBackLag;
+        ::sync_file_range(fd_, writeBackWaited_, through - writeBackWaited_, SYNC_FILE_RANGE_WAIT_BEFORE);
+        writeBackWaited_ = through;
+    }
     writeBackFrom_ = end;
 }
 

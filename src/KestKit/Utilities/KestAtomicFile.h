@@ -7,8 +7,8 @@
 // must find and delete.
 //
 // What is written starts on its way to the disk every few megabytes while the writer goes on, and
-// the writer waits for the older part when the disk falls behind: so the flush at commit has
-// little left to wait for, and a large file never holds more than a few steps of dirty pages.
+// the writer waits for the write-back only when it falls far behind: so the flush at commit has
+// little left to wait for, and a large file never holds more than some tens of megabytes unwritten.
 //
 // Only a regular file or a new name is ever written: a FIFO, device node, socket or folder at the
 // destination is an error and stays as it was (opening a FIFO would block, and replacing a device
@@ -102,7 +102,7 @@ private:
     unsigned keepMode_ = 0;
     unsigned keepOwner_ = 0;
     unsigned keepGroup_ = 0;
-    qint64 appended_ = 0;          // bytes put by write()
-    qint64 writeBackFrom_ = 0;     // the bytes before it are on their way to the disk
-    qint64 writeBackStarted_ = 0;  // where the newest step of them begins
+    qint64 appended_ = 0;         // bytes put by write()
+    qint64 writeBackFrom_ = 0;    // the bytes before it are on their way to the disk
+    qint64 writeBackWaited_ = 0;  // the bytes before it are on the disk
 };
