@@ -2,6 +2,7 @@
 // the encoder without the decoded image: the file it writes is the one the decoded road writes.
 #include "LensmereCLI/CLITestSupport.h"
 #include "LensmereCore/Services/Library/FolderBrowserService.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestImages.h"
 #include "support/TestMetadata.h"
 
@@ -139,4 +140,34 @@ TEST(StreamedConvert, ASourceThatEndsEarlyFailsWithTheReasonAndWritesNothing) {
     }
     EXPECT_EQ(TestImages::readBytes(previous), "the file that was there");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// A full disk, whether it comes before the file's write-back has started or after: every streamed
+// format fails with the system's reason in the one text of a failed write, and the file that was
+// there stays as it was, with nothing beside it.
+TEST(StreamedConvert, AFullDiskFailsWithTheSystemsReasonAndLeavesNothing) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.jpg");
+    ASSERT_TRUE(TestImages::writeJpeg(source, TestImages::makeGradient(1600, 1200), 95));
+    struct Case {
+        const char* suffix;
+        rlim_t limit;
+    };
+    // The TIFF is 5.8 MB: its limit falls after the first megabytes are on their way to the disk.
+    for (const Case& c :
+         {Case{".jpg", 8 * 1024}, Case{".png", 8 * 1024}, Case{".webp", 8 * 1024}, Case{".tif", 5 * 1024 * 1024}}) {
+        SCOPED_TRACE(c.suffix);
+        const QString output = dir.filePath(QStringLiteral("previous") + QLatin1String(c.suffix));
+        ASSERT_TRUE(TestImages::writeBytes(output, "the file that was there"));
+        CLITestSupport::RunResult result;
+        {
+            const FileSizeLimit limit(c.limit);
+            result = runCLI({"convert", source, "-o", output});
+        }
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Error: Could not write “" + output.toStdString() + "”: File too large\n");
+        EXPECT_EQ(TestImages::readBytes(output), "the file that was there");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }

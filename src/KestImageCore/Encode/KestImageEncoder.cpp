@@ -4,9 +4,11 @@
 #include "KestImageCore/Core/KestVipsBridge.h"
 #include "KestImageCore/Core/KestVipsModules.h"
 #include "KestImageCore/Encode/KestTiffFile.h"
+#include "KestKit/Utilities/KestAtomicFile.h"
 
 #include <glib.h>
 #include <libheif/heif.h>
+#include <unistd.h>
 #include <webp/encode.h>
 #include <QBuffer>
 #include <QColorSpace>
@@ -17,6 +19,7 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -107,6 +110,134 @@ QByteArray withoutPngResolution(const QByteArray& png) {
         at += whole;
     }
     return at == png.size() ? out : png;
+}
+
+// The saver's JPEG or PNG as this encoder writes it: the profile and resolution segments the saver leaves out,
+// libvips' own resolution out of a PNG that states none. Empty when the profile does not fit a JPEG.
+QByteArray withSaverFixes(Format format, QByteArray bytes, const QByteArray& icc, std::optional<double> dpi) {
+    if (format == Format::jpeg && (!icc.isEmpty() || dpi)) return withJpegSegments(bytes, icc, dpi);
+    if (format == Format::png && !dpi) return withoutPngResolution(bytes);
+    return bytes;
+}
+
+vips::VOption* jpegOptions(double quality) {
+    return VImage::option()->set("Q", vipsQuality(quality))->set("strip", true);
+}
+
+vips::VOption* pngOptions(const QByteArray& icc) {
+    return VImage::option()->set("strip", icc.isEmpty());
+}
+
+// MARK: - JPEG and PNG straight into a file
+
+const QByteArray kJpegEnd("\xFF\xD9", 2);
+const QByteArray kPngEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    return (quint32(uchar(bytes[at])) << 24) | (quint32(uchar(bytes[at + 1])) << 16) |
+           (quint32(uchar(bytes[at + 2])) << 8) | quint32(uchar(bytes[at + 3]));
+}
+
+// How many of the saver's first bytes make the head (see writePipeline): 0 while more are needed, -1 for a
+// structure no saver writes.
+qsizetype headLength(Format format, const QByteArray& bytes) {
+    if (format == Format::jpeg) {
+        if (bytes.size() < 2) return 0;
+        if (!bytes.startsWith("\xFF\xD8")) return -1;
+        qsizetype at = 2;
+        while (at + 4 <= bytes.size()) {
+            if (uchar(bytes[at]) != 0xFF) return -1;
+            const qsizetype end = at + 2 + ((qsizetype(uchar(bytes[at + 2])) << 8) | uchar(bytes[at + 3]));
+            if (end < at + 4) return -1;
+            if (uchar(bytes[at + 1]) == 0xDA) return end <= bytes.size() ? end : 0;
+            at = end;
+        }
+        return 0;
+    }
+    if (bytes.size() < 8) return 0;
+    if (!bytes.startsWith("\x89PNG\r\n\x1A\n")) return -1;
+    qsizetype at = 8;
+    while (at + 8 <= bytes.size()) {
+        if (bytes.mid(at + 4, 4) == "IDAT") return at;
+        const quint32 length = bigEndian32(bytes, at);
+        if (length > 0x7FFFFFFFu) return -1;
+        at += 12 + qsizetype(length);
+    }
+    return 0;
+}
+
+// The saver's stream on its way into the file: the head held and rewritten, the rest written as it comes.
+struct HeadedFile {
+    KestAtomicFile& file;
+    Format format;
+    const KestImageEncoder::HeadRewrite& rewrite;
+    const QByteArray& icc;
+    std::optional<double> dpi;
+    QByteArray head = {};
+    bool headWritten = false;
+    qint64 position = 0;
+    int error = 0;         // the system's, when the file could not be written
+    QString failure = {};  // when the head could not be rewritten
+
+    bool put(const char* data, qint64 length) {
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t n = ::write(file.descriptor(), data + done, size_t(length - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            done += n;
+        }
+        position += length;
+        file.writtenThrough(position);
+        return true;
+    }
+
+    // The head as the in-memory saver road leaves it (its segments, its resolution), then the caller's.
+    std::optional<QByteArray> rewritten(const QByteArray& saverHead) {
+        const QByteArray& end = format == Format::jpeg ? kJpegEnd : kPngEnd;
+        QByteArray whole = withSaverFixes(format, saverHead + end, icc, dpi);
+        if (whole.isEmpty()) {
+            failure = QStringLiteral("the colour profile does not fit the file");
+            return std::nullopt;
+        }
+        std::optional<QByteArray> written = rewrite ? rewrite(std::move(whole), failure) : std::move(whole);
+        if (written && !written->endsWith(end)) {
+            failure = QStringLiteral("the metadata could not be written before the pixels");
+            return std::nullopt;
+        }
+        if (written) written->chop(end.size());
+        return written;
+    }
+};
+
+gint64 headedWrite(VipsTargetCustom*, void* data, gint64 length, HeadedFile* out) {
+    const char* bytes = static_cast<const char*>(data);
+    if (out->headWritten) return out->put(bytes, length) ? length : -1;
+    try {
+        out->head.append(bytes, qsizetype(length));
+        const qsizetype end = headLength(out->format, out->head);
+        if (end == 0) return length;
+        if (end < 0) {
+            out->failure = QStringLiteral("the saver wrote no file of its format");
+            return -1;
+        }
+        const std::optional<QByteArray> start = out->rewritten(out->head.first(end));
+        if (!start) return -1;
+        out->headWritten = true;
+        const QByteArray rest = out->head.sliced(end);
+        out->head = QByteArray();
+        return out->put(start->constData(), start->size()) && out->put(rest.constData(), rest.size()) ? length : -1;
+    } catch (const std::exception& error) {
+        out->failure = QString::fromUtf8(error.what());
+        return -1;
+    }
+}
+
+int headedEnd(VipsTargetCustom*, HeadedFile*) {
+    return 0;
 }
 
 // MARK: - WebP through libwebp
@@ -333,13 +464,12 @@ std::optional<QByteArray> encodeSaverPixels(const VImage& pixels, const KestImag
     QByteArray bytes;
     switch (format) {
         case Format::jpeg:
-            bytes = KestImageEncoder::takeBlob(
-                out.jpegsave_buffer(VImage::option()->set("Q", quality)->set("strip", true)));
-            if (!bytes.isEmpty() && (!icc.isEmpty() || request.dpi)) bytes = withJpegSegments(bytes, icc, request.dpi);
+            bytes = KestImageEncoder::takeBlob(out.jpegsave_buffer(jpegOptions(request.quality)));
+            if (!bytes.isEmpty()) bytes = withSaverFixes(format, bytes, icc, request.dpi);
             break;
         case Format::png:
-            bytes = KestImageEncoder::takeBlob(out.pngsave_buffer(VImage::option()->set("strip", strip)));
-            if (!bytes.isEmpty() && !request.dpi) bytes = withoutPngResolution(bytes);
+            bytes = KestImageEncoder::takeBlob(out.pngsave_buffer(pngOptions(icc)));
+            if (!bytes.isEmpty()) bytes = withSaverFixes(format, bytes, icc, request.dpi);
             break;
         case Format::tiff:
             bytes = KestImageEncoder::takeBlob(out.tiffsave_buffer(tiffOptions(strip)));
@@ -452,23 +582,59 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Reque
     }
 }
 
-bool writePipelineTiff(const vips::VImage& pixels, const Request& request, int fd, QString& failure,
-                       bool& sourceFailed) {
-    sourceFailed = false;
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
+                                       QString& failure) {
     try {
         KestVipsBridge::ensureStarted();
         const VImage out = saverImage(withoutSourceBlocks(pixels), request, request.icc);
-        const KestTiffFile::Result result = KestTiffFile::write(out, tiffOptions(request.icc.isEmpty()),
-                                                                {request.exif, request.xmp, request.iptc}, fd, failure);
-        sourceFailed = result == KestTiffFile::Result::sourceFailed;
+        const KestTiffFile::Result result = KestTiffFile::write(
+            out, tiffOptions(request.icc.isEmpty()), {request.exif, request.xmp, request.iptc}, file, failure);
         if (result != KestTiffFile::Result::written) qCDebug(lcKestImageCore) << "TIFF write failed:" << failure;
-        return result == KestTiffFile::Result::written;
+        return result;
     } catch (const vips::VError& error) {
         failure = QString::fromUtf8(error.what()).section(u'\n', 0, 0).trimmed();
         vips_error_clear();
-        sourceFailed = true;
-        return false;
+        return KestTiffFile::Result::sourceFailed;
     }
+}
+
+KestTiffFile::Result writePipeline(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
+                                   const HeadRewrite& head, QString& failure) {
+    if (request.format != Format::jpeg && request.format != Format::png) {
+        failure = QStringLiteral("no streaming saver for the format");
+        return KestTiffFile::Result::encodeFailed;
+    }
+    HeadedFile out{file, request.format, head, request.icc, request.dpi};
+    try {
+        KestVipsBridge::ensureStarted();
+        const VImage image = saverImage(withoutSourceBlocks(pixels), request, request.icc);
+        VipsTargetCustom* custom = vips_target_custom_new();
+        g_signal_connect(custom, "write", G_CALLBACK(headedWrite), &out);
+        g_signal_connect(custom, "end", G_CALLBACK(headedEnd), &out);
+        const vips::VTarget target(VIPS_TARGET(custom));  // takes the reference
+        // The savers' settings of the in-memory road, so the file is the same byte for byte.
+        if (request.format == Format::jpeg)
+            image.jpegsave_target(target, jpegOptions(request.quality));
+        else
+            image.pngsave_target(target, pngOptions(request.icc));
+    } catch (const vips::VError& error) {
+        vips_error_clear();
+        if (out.error) {
+            failure = QString::fromLocal8Bit(std::strerror(out.error));
+            return KestTiffFile::Result::writeFailed;
+        }
+        if (!out.failure.isEmpty()) {
+            failure = out.failure;
+            return KestTiffFile::Result::encodeFailed;
+        }
+        failure = QString::fromUtf8(error.what()).section(u'\n', 0, 0).trimmed();
+        return KestTiffFile::Result::sourceFailed;
+    }
+    if (!out.headWritten) {
+        failure = out.failure.isEmpty() ? QStringLiteral("the saver wrote no pixels") : out.failure;
+        return KestTiffFile::Result::encodeFailed;
+    }
+    return KestTiffFile::Result::written;
 }
 
 bool canEncode(Format format) {

@@ -15,11 +15,15 @@
 // Threading: safe from any thread; nothing is shared between calls but the once-made answers of
 // `canEncode`. Failure: none (and a debug log line); nothing throws.
 #include "KestImageCore/Encode/KestImageEncodeFormat.h"
+#include "KestImageCore/Encode/KestTiffFile.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+#include <functional>
 #include <optional>
 
+class KestAtomicFile;
 typedef struct _VipsBlob VipsBlob;
 namespace vips {
 class VImage;
@@ -49,13 +53,22 @@ std::optional<QByteArray> encode(const QImage& image, const Request& request);
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, const Request& request,
                                          QString* failure = nullptr);
 
-// The same pipeline as a TIFF file written straight into `fd` (open for reading and writing,
-// empty), with the request's Exif block, XMP packet and IPTC record written beside the pixels: the
-// file never passes through memory. False when the pipeline or the write fails: `failure` then
-// gets the reason and `sourceFailed` says whether it was the source (libvips' reason) or the file
-// (the system's).
-bool writePipelineTiff(const vips::VImage& pixels, const Request& request, int fd, QString& failure,
-                       bool& sourceFailed);
+// The same pipeline as a TIFF file written straight into `file` (open, empty), with the request's Exif block, XMP
+// packet and IPTC record written beside the pixels: the file never passes through memory. Anything but `written`
+// leaves the reason in `failure`: libvips' for the source, the system's for the file.
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
+                                       QString& failure);
+
+// The same pipeline as a JPEG or PNG file written straight into `file` (open, empty). What precedes the pixel data
+// (a JPEG's segments through its scan header, a PNG's chunks before its first IDAT) is held until it is complete and
+// handed to `head` as a file of its own, closed by the format's end marker (EOI, IEND); what `head` returns, ending
+// in that marker still, is written in its place (the marker dropped) and the pixel data follows as the saver writes
+// it. So the caller's metadata goes in as if onto the finished file, without the file passing through memory.
+// `head` runs on one of libvips' threads; it returns none with the reason in its second argument when it fails
+// (`encodeFailed`). Anything but `written` leaves the reason in `failure`, as for TIFF.
+using HeadRewrite = std::function<std::optional<QByteArray>(QByteArray head, QString& failure)>;
+KestTiffFile::Result writePipeline(const vips::VImage& pixels, const Request& request, KestAtomicFile& file,
+                                   const HeadRewrite& head, QString& failure);
 
 // True for the formats whose Exif and XMP blocks `encode` writes (heic, avif, jxl).
 bool writesMetadataBlocks(Format format);

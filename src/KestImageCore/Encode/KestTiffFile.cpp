@@ -1,5 +1,7 @@
 #include "KestImageCore/Encode/KestTiffFile.h"
 
+#include "KestKit/Utilities/KestAtomicFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -129,6 +131,7 @@ bool pwriteAll(int fd, const char* data, qint64 length, qint64 offset) {
 
 // The saver's view of the file: everything it writes lands `base` bytes further on.
 struct ShiftedFile {
+    KestAtomicFile& file;
     int fd;
     qint64 base;
     qint64 position = 0;
@@ -141,6 +144,7 @@ gint64 shiftedWrite(VipsTargetCustom*, void* data, gint64 length, ShiftedFile* f
         return -1;
     }
     file->position += length;
+    file->file.writtenThrough(file->base + file->position);
     return length;
 }
 
@@ -176,16 +180,18 @@ QByteArray systemReason(int error) {
 
 namespace KestTiffFile {
 
-Result write(const vips::VImage& saverImage, vips::VOption* options, const Blocks& blocks, int fd, QString& failure) {
+Result write(const vips::VImage& saverImage, vips::VOption* options, const Blocks& blocks, KestAtomicFile& atomicFile,
+             QString& failure) {
+    const int fd = atomicFile.descriptor();
     const QByteArray& exif = blocks.exif;
     if (!exif.isEmpty() && (exif.size() < 8 || !exif.startsWith(QByteArray("II*\0", 4)))) {
         delete options;
         failure = QStringLiteral("the Exif block is not a little-endian TIFF structure");
-        return Result::writeFailed;
+        return Result::encodeFailed;
     }
     // Offsets in TIFF are 32-bit and even.
     const qint64 base = (exif.size() + 1) & ~qint64(1);
-    ShiftedFile file{fd, base};
+    ShiftedFile file{atomicFile, fd, base};
     VipsTargetCustom* custom = vips_target_custom_new();
     g_signal_connect(custom, "write", G_CALLBACK(shiftedWrite), &file);
     g_signal_connect(custom, "read", G_CALLBACK(shiftedRead), &file);
@@ -209,14 +215,14 @@ Result write(const vips::VImage& saverImage, vips::VOption* options, const Block
     const QByteArray header = fileRead(0, 8);
     if (header.size() != 8 || !header.startsWith(QByteArray("II*\0", 4))) {
         failure = QStringLiteral("the saver wrote no little-endian TIFF");
-        return Result::writeFailed;
+        return Result::encodeFailed;
     }
     Directory directory;
     uint32_t next = 0;
     if (!readDirectory(get32(reinterpret_cast<const uchar*>(header.constData()) + 4), fileRead, directory, next) ||
         next != 0) {
         failure = QStringLiteral("the saver's TIFF directory could not be read");
-        return Result::writeFailed;
+        return Result::encodeFailed;
     }
     // The image data moved by `base`.
     for (const uint16_t tag : {kTagStripOffsets, kTagTileOffsets}) {
@@ -237,7 +243,7 @@ Result write(const vips::VImage& saverImage, vips::VOption* options, const Block
         uint32_t blockNext = 0;
         if (!readDirectory(get32(reinterpret_cast<const uchar*>(exif.constData()) + 4), blockRead, block, blockNext)) {
             failure = QStringLiteral("the Exif block's first directory could not be read");
-            return Result::writeFailed;
+            return Result::encodeFailed;
         }
         // The Exif and GPS directories it points to lie at their own offsets, where they were encoded.
         for (auto& [tag, entry] : block)
@@ -275,7 +281,7 @@ Result write(const vips::VImage& saverImage, vips::VOption* options, const Block
     put32(entries, 0);
     if (valuesAt + values.size() > qint64(UINT32_MAX)) {
         failure = QStringLiteral("the file is too large for TIFF");
-        return Result::writeFailed;
+        return Result::encodeFailed;
     }
     QByteArray start("II*\0", 4);
     put32(start, uint32_t(at));

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+class KestAtomicFile;
+
 namespace vips {
 class VImage;
 class VOption;
@@ -24,12 +26,14 @@ struct Blocks {
 };
 
 // `saverImage` carries the pixels with the saver's settings (resolution, profile); `options` are
-// tiffsave's (taken). `fd` is open for reading and writing and empty.
+// tiffsave's (taken). `file` is open and empty; its write-back follows the saver.
 enum class Result {
     written,
     sourceFailed,  // the pipeline failed (a source that ends early): `failure` is libvips' reason
     writeFailed,   // the file could not be written: `failure` is the system's reason
+    encodeFailed,  // the blocks or the saver's file are not what a TIFF can hold: `failure` says why
 };
-Result write(const vips::VImage& saverImage, vips::VOption* options, const Blocks& blocks, int fd, QString& failure);
+Result write(const vips::VImage& saverImage, vips::VOption* options, const Blocks& blocks, KestAtomicFile& file,
+             QString& failure);
 
 }  // namespace KestTiffFile

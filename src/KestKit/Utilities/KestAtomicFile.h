@@ -72,6 +72,10 @@ public:
     void write(QByteArrayView bytes);
     // The open file (readable too), for a writer that places its bytes itself (pwrite), or -1.
     int descriptor() const { return core_.descriptor(); }
+    // Such a writer's word that the file's bytes before `end` are written (write() says it
+    // itself), so their write-back may start. It may come from the thread the writer runs on while
+    // this object's thread waits for it. Never fails: the flush at commit reports what did not reach the disk.
+    void writtenThrough(qint64 end) noexcept { core_.writtenThrough(end); }
     // Flushes to disk and puts the file in place.
     void commit();
     void cancel() noexcept;

@@ -8,6 +8,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,13 @@ constexpr int kMaxLinkHops = 40;
 // A sweep may take a hidden file in the instant between its creation and its writer's lock; the
 // writer then finds it unlinked and makes another, at most this many times.
 constexpr int kMaxHiddenAttempts = 8;
+// The write-back step: large enough that the disk gets long runs, small enough that it starts
+// early in a photo-sized file.
+constexpr long long kWriteBackStep = 4ll << 20;
+// How far the write-back may fall behind the writer before the writer waits for it. Waiting
+// nearer costs a writer that outpaces a busy disk time the flush at commit would have overlapped;
+// this far, a photo-sized file never waits, and a larger one holds no more than this much unwritten.
+constexpr long long kWriteBackLag = 64ll << 20;
 
 std::string systemReason(int error) {
     return std::strerror(error);
@@ -134,6 +142,7 @@ void KestPlainAtomicFile::failNameTaken(Stage stage) {
 void KestPlainAtomicFile::cancel() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    appended_ = writeBackFrom_ = writeBackWaited_ = 0;
     if (!hiddenPath_.empty()) ::unlink(hiddenPath_.c_str());
     hiddenPath_.clear();
 }
@@ -204,12 +213,30 @@ void KestPlainAtomicFile::write(std::string_view bytes) {
     if (fd_ < 0) fail(Stage::write, systemReason(EBADF));
     size_t offset = 0;
     while (offset < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + offset, bytes.size() - offset);
+        // A step at a time, so a large buffer's first steps are on their way while the rest is copied.
+        const ssize_t n =
+            ::write(fd_, bytes.data() + offset, std::min<size_t>(bytes.size() - offset, size_t(kWriteBackStep)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(Stage::write, systemReason(errno));
         if (n == 0) fail(Stage::write, systemReason(ENOSPC));
         offset += size_t(n);
+        appended_ += n;
+        writtenThrough(appended_);
     }
+}
+
+void KestPlainAtomicFile::writtenThrough(long long end) noexcept {
+    if (fd_ < 0 || end - writeBackFrom_ < kWriteBackStep) return;
+    // Both calls are hints whose failure changes nothing: fdatasync at commit is the answer.
+    ::sync_file_range(fd_, writeBackFrom_, end - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    // What was started the lag ago is waited for: long done on a disk that keeps up; on one that
+    // does not, the writer keeps its pace instead of filling memory.
+    if (end - writeBackWaited_ > kWriteBackLag) {
+        const long long through = end - kWriteBackLag;
+        ::sync_file_range(fd_, writeBackWaited_, through - writeBackWaited_, SYNC_FILE_RANGE_WAIT_BEFORE);
+        writeBackWaited_ = through;
+    }
+    writeBackFrom_ = end;
 }
 
 void KestPlainAtomicFile::commit() {

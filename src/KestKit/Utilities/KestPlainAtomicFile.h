@@ -51,6 +51,10 @@ public:
     void open();
     void write(std::string_view bytes);
     int descriptor() const { return fd_; }
+    // Such a writer's word that the file's bytes before `end` are written (write() says it
+    // itself), so their write-back may start. It may come from the thread the writer runs on while
+    // this object's thread waits for it. Never fails: the flush at commit reports what did not reach the disk.
+    void writtenThrough(long long end) noexcept;
     void commit();
     void cancel() noexcept;
 
@@ -69,6 +73,9 @@ private:
     std::string target_;  // symbolic links resolved
     Options options_;
     int fd_ = -1;
+    long long appended_ = 0;         // bytes put by write()
+    long long writeBackFrom_ = 0;    // the bytes before it are on their way to the disk
+    long long writeBackWaited_ = 0;  // the bytes before it are on the disk
     std::string hiddenPath_;  // empty for an unnamed file
     bool replaces_ = false;
     unsigned keepMode_ = 0;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -174,6 +175,54 @@ TEST(KestAtomicFileTest, AFailedWriteNamesTheSystemsReasonAndKeepsTheOldFile) {
     }
     KestAtomicFile::write(missing, "x", {.createFolders = true});
     EXPECT_EQ(readAll(missing), "x");
+}
+
+// Files of many megabytes start their write-back while they are written: whether the bytes come
+// through write() or a writer that places them itself (going back to patch its header, as a TIFF
+// saver does), the file holds exactly them, and a failure half-way leaves nothing behind.
+TEST(KestAtomicFileTest, AFileOfManyMegabytesIsWrittenWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    QByteArray bytes(9 * 1024 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131) >> 7);
+
+    const QString appended = dir.filePath("appended.tif");
+    {
+        KestAtomicFile file(appended);
+        file.open();
+        file.write(bytes.first(1000));
+        file.write(bytes.sliced(1000));
+        file.commit();
+    }
+    EXPECT_EQ(readAll(appended), bytes);
+
+    const QString placed = dir.filePath("placed.tif");
+    {
+        KestAtomicFile file(placed);
+        file.open();
+        const qsizetype head = 8;
+        for (qsizetype at = head; at < bytes.size();) {
+            const qsizetype length = std::min<qsizetype>(700 * 1024, bytes.size() - at);
+            ASSERT_EQ(::pwrite(file.descriptor(), bytes.constData() + at, size_t(length), at), length);
+            at += length;
+            file.writtenThrough(at);
+        }
+        ASSERT_EQ(::pwrite(file.descriptor(), bytes.constData(), head, 0), head);
+        file.commit();
+    }
+    EXPECT_EQ(readAll(placed), bytes);
+
+    writeFile(appended, "original");
+    try {
+        const FileSizeLimit limit(6 * 1024 * 1024);
+        KestAtomicFile::write(appended, bytes);
+        ADD_FAILURE() << "a write past the limit succeeded";
+    } catch (const KestAtomicFileError& error) {
+        EXPECT_EQ(error.stage(), KestAtomicFileError::Stage::write);
+        EXPECT_EQ(error.reason(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_EQ(readAll(appended), "original");
+    EXPECT_EQ(entries(dir.path()), QStringList({"appended.tif", "placed.tif"}));
 }
 
 TEST(KestPathsTest, ComponentsOfPathTexts) {

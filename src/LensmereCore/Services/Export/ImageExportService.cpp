@@ -171,19 +171,28 @@ std::optional<ImageExportResult> ImageExportService::exportPipeline(
         request.dpi = options.targetDPI;
     if (!options.stripMetadata && sourceMetadata) request.metadata = carriedMetadata(*sourceMetadata);
     QString failure;
-    if (format == ImageExportFormat::tiff) {
-        // An uncompressed TIFF is as large as the decoded image: it goes straight into the file.
+    if (format != ImageExportFormat::webp) {
+        // JPEG, PNG and TIFF go straight into the file as the saver writes them.
         KestAtomicFile file(destination);
         file.open();
-        bool sourceFailed = false;
-        if (!ImageFileEncoder::writePipelineTiff(*pixels, QSize(pixels->width(), pixels->height()), request,
-                                                 file.descriptor(), failure, sourceFailed)) {
-            file.cancel();
-            if (sourceFailed) {
+        const QSize size(pixels->width(), pixels->height());
+        switch (format == ImageExportFormat::tiff
+                    ? ImageFileEncoder::writePipelineTiff(*pixels, size, request, file, failure)
+                    : ImageFileEncoder::writePipeline(*pixels, size, request, file, failure)) {
+            case KestTiffFile::Result::written:
+                break;
+            case KestTiffFile::Result::sourceFailed:
+                file.cancel();
                 unreadable = failure;
                 return std::nullopt;
-            }
-            throw ImageExportError::encodingFailed(QStringLiteral("Could not encode TIFF: ") + failure);
+            case KestTiffFile::Result::writeFailed:
+                // The one text of a failed write, as the other formats' writes report it.
+                file.cancel();
+                throw KestAtomicFileError(KestAtomicFileError::Stage::write, destination, failure);
+            case KestTiffFile::Result::encodeFailed:
+                file.cancel();
+                throw ImageExportError::encodingFailed(QStringLiteral("Could not encode ") + displayName(format) +
+                                                       QStringLiteral(": ") + failure);
         }
         file.commit();
         ImageExportResult result;

@@ -84,39 +84,57 @@ std::optional<QByteArray> injectMetadata(QByteArray encoded, const Exiv2::ExifDa
     return result;
 }
 
+// What the upright rules write beside `size` pixels, and the request the pixels' encoder gets (with the blocks
+// for the formats whose encoder writes them). Throws exiv2's errors.
+struct UprightBlocks {
+    KestImageEncoder::Request pixels;
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;  // the IPTC fields mirrored in
+    bool encoderWritesBlocks = false;
+};
+
+UprightBlocks uprightBlocks(QSize size, const ImageEncodeRequest& request) {
+    const ImageExportFormat format = request.format;
+    const KestImageEncoder::Format pixelsFormat = format;  // one enumeration: the export format is the encoder's
+    UprightBlocks blocks;
+    blocks.pixels = {.format = pixelsFormat, .quality = request.quality};
+    // The XMP carries the IPTC fields too, for every format (and is how four of them carry IPTC).
+    blocks.xmp = request.metadata.xmp;
+    if (!request.metadata.iptc.empty()) Exiv2::copyIptcToXmp(request.metadata.iptc, blocks.xmp);
+    // PNG and TIFF state a resolution of their own; the others only in the Exif block.
+    const bool nativeResolution = format == ImageExportFormat::png || format == ImageExportFormat::tiff;
+    blocks.exif = uprightExif(request.metadata.exif, size, request.dpi, !nativeResolution);
+    if (nativeResolution && request.dpi) blocks.pixels.dpi = double(*request.dpi);
+    blocks.encoderWritesBlocks = KestImageEncoder::writesMetadataBlocks(pixelsFormat);
+    if (blocks.encoderWritesBlocks) {
+        if (!blocks.exif.empty()) blocks.pixels.exif = exifTiffBytes(blocks.exif);
+        blocks.pixels.xmp = xmpPacket(blocks.xmp);
+    }
+    return blocks;
+}
+
+// A JPEG, PNG, TIFF or WebP file with the blocks written in through exiv2, which rewrites only the metadata
+// segments. `saverBlock`: the saver wrote an Exif block of its own defaults, which is replaced even when there is
+// nothing to write. Throws exiv2's errors.
+std::optional<QByteArray> withBlocks(QByteArray bytes, const UprightBlocks& blocks, const ImageEncodeRequest& request,
+                                     bool saverBlock) {
+    if (blocks.exif.empty() && blocks.xmp.empty() && request.metadata.iptc.empty() && !saverBlock) return bytes;
+    const bool holdsIim = request.format != ImageExportFormat::webp;
+    return injectMetadata(std::move(bytes), blocks.exif, holdsIim ? request.metadata.iptc : Exiv2::IptcData(),
+                          blocks.xmp, holdsIim);
+}
+
 // The encode of `pixels` (the pixels' encoder, given the encoder's request) with the request's
-// blocks by the upright rules. `saverBlock`: the saver writes an Exif block of its own defaults,
-// which is replaced even when there is nothing to write.
+// blocks by the upright rules. `saverBlock` as for withBlocks.
 template <typename EncodePixels>
 std::optional<QByteArray> encodeWithBlocks(QSize size, bool saverBlock, const ImageEncodeRequest& request,
                                            EncodePixels encodePixels) {
     ExivRuntime::ensureStarted();
-    const ImageExportFormat format = request.format;
-    const KestImageEncoder::Format pixelsFormat = format;  // one enumeration: the export format is the encoder's
-
-    // The XMP carries the IPTC fields too, for every format (and is how four of them carry IPTC).
-    Exiv2::XmpData xmp = request.metadata.xmp;
-    if (!request.metadata.iptc.empty()) Exiv2::copyIptcToXmp(request.metadata.iptc, xmp);
-    // PNG and TIFF state a resolution of their own; the others only in the Exif block.
-    const bool nativeResolution = format == ImageExportFormat::png || format == ImageExportFormat::tiff;
     try {
-        const Exiv2::ExifData exif = uprightExif(request.metadata.exif, size, request.dpi, !nativeResolution);
-        KestImageEncoder::Request pixels{.format = pixelsFormat, .quality = request.quality};
-        if (nativeResolution && request.dpi) pixels.dpi = double(*request.dpi);
-        const bool encoderWritesBlocks = KestImageEncoder::writesMetadataBlocks(pixelsFormat);
-        if (encoderWritesBlocks) {
-            if (!exif.empty()) pixels.exif = exifTiffBytes(exif);
-            pixels.xmp = xmpPacket(xmp);
-        }
-        std::optional<QByteArray> bytes = encodePixels(pixels);
-        if (!bytes || encoderWritesBlocks || format == ImageExportFormat::gif) return bytes;
-
-        // JPEG, PNG, TIFF and WebP: the blocks go in through exiv2, which rewrites only the
-        // metadata segments.
-        if (exif.empty() && xmp.empty() && request.metadata.iptc.empty() && !saverBlock) return bytes;
-        const bool holdsIim = format != ImageExportFormat::webp;
-        return injectMetadata(std::move(*bytes), exif, holdsIim ? request.metadata.iptc : Exiv2::IptcData(), xmp,
-                              holdsIim);
+        const UprightBlocks blocks = uprightBlocks(size, request);
+        std::optional<QByteArray> bytes = encodePixels(blocks.pixels);
+        if (!bytes || blocks.encoderWritesBlocks || request.format == ImageExportFormat::gif) return bytes;
+        return withBlocks(std::move(*bytes), blocks, request, saverBlock);
     } catch (const Exiv2::AnyError& error) {
         qCDebug(lcLensmereMetadata) << "metadata could not be written:" << error.what();
     } catch (const std::exception& error) {
@@ -151,9 +169,37 @@ std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size,
                             });
 }
 
-bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
-                       QString& failure, bool& sourceFailed) {
-    sourceFailed = false;
+KestTiffFile::Result writePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                   KestAtomicFile& file, QString& failure) {
+    if (request.format != ImageExportFormat::jpeg && request.format != ImageExportFormat::png) {
+        failure = QStringLiteral("no streaming saver for the format");
+        return KestTiffFile::Result::encodeFailed;
+    }
+    ExivRuntime::ensureStarted();
+    std::optional<UprightBlocks> blocks;
+    try {
+        blocks = uprightBlocks(size, request);
+    } catch (const Exiv2::AnyError& error) {
+        failure = QString::fromUtf8(error.what());
+        return KestTiffFile::Result::encodeFailed;
+    }
+    // The blocks go onto the file's head as exiv2 would write them onto the whole file: it copies what follows the
+    // head as it stands.
+    const auto head = [&](QByteArray bytes, QString& reason) -> std::optional<QByteArray> {
+        try {
+            std::optional<QByteArray> written = withBlocks(std::move(bytes), *blocks, request, false);
+            if (!written) reason = QStringLiteral("the metadata could not be written");
+            return written;
+        } catch (const Exiv2::AnyError& error) {
+            reason = QString::fromUtf8(error.what());
+        }
+        return std::nullopt;
+    };
+    return KestImageEncoder::writePipeline(pixels, blocks->pixels, file, head, failure);
+}
+
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                       KestAtomicFile& file, QString& failure) {
     ExivRuntime::ensureStarted();
     KestImageEncoder::Request pixelsRequest{.format = KestImageEncoder::Format::tiff, .quality = request.quality};
     if (request.dpi) pixelsRequest.dpi = double(*request.dpi);
@@ -170,9 +216,9 @@ bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncode
         }
     } catch (const Exiv2::AnyError& error) {
         failure = QString::fromUtf8(error.what());
-        return false;
+        return KestTiffFile::Result::encodeFailed;
     }
-    return KestImageEncoder::writePipelineTiff(pixels, pixelsRequest, fd, failure, sourceFailed);
+    return KestImageEncoder::writePipelineTiff(pixels, pixelsRequest, file, failure);
 }
 
 std::vector<ImageExportFormat> availableFormats() {

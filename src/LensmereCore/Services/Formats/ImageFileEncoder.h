@@ -3,15 +3,18 @@
 // than PDF, with the metadata blocks, resolution, colour profile and quality asked for.
 //
 // The pixels, profile and resolution come from KestImageEncoder. The metadata is exiv2's: for the
-// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2 (a streamed TIFF
-// gets its blocks as bytes from the encoder, `writePipelineTiff`); for those it
-// cannot (HEIC and AVIF as libheif items, JPEG XL as boxes of its container) it is handed to the
-// encoder as bytes; GIF carries none. Every file written here follows the upright rules: Orientation 1, pixel-dimension
-// tags rewritten to the pixels written, no embedded thumbnail. The image's colour space is declared when it carries an
-// ICC profile (after a profile conversion); an image without one is written untagged (sRGB).
+// formats exiv2 writes (JPEG, PNG, TIFF, WebP) it goes in afterwards through exiv2 (onto the head
+// alone of a JPEG or PNG streamed into its file, `writePipeline`; a streamed TIFF gets its blocks
+// as bytes from the encoder, `writePipelineTiff`); for those it cannot (HEIC and AVIF as libheif
+// items, JPEG XL as boxes of its container) it is handed to the encoder as bytes; GIF carries none.
+// Every file written here follows the upright rules: Orientation 1, pixel-dimension tags rewritten
+// to the pixels written, no embedded thumbnail. The image's colour space is declared when it
+// carries an ICC profile (after a profile conversion); an image without one is written untagged
+// (sRGB).
 //
 // Threading: safe from any thread; nothing is shared between calls. Failure: none and a debug
 // log line; nothing throws.
+#include "KestImageCore/Encode/KestTiffFile.h"
 #include "LensmereCore/Models/ImageExportFormat.h"
 
 #include <QByteArray>
@@ -28,6 +31,7 @@
 #pragma GCC diagnostic pop
 
 // What a file carries beside its pixels.
+class KestAtomicFile;
 namespace vips {
 class VImage;
 }
@@ -58,12 +62,16 @@ std::optional<QByteArray> encode(const QImage& image, const ImageEncodeRequest& 
 std::optional<QByteArray> encodePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
                                          QString* failure = nullptr);
 
-// The same pipeline as a TIFF file written straight into `fd` (open for reading and writing,
-// empty), the blocks beside the pixels, so neither the decoded image nor the file is held in
-// memory. False on failure: `failure` is the reason, `sourceFailed` whether the source failed
-// (libvips' reason) rather than the file or the metadata.
-bool writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request, int fd,
-                       QString& failure, bool& sourceFailed);
+// The same pipeline as a JPEG or PNG file written straight into `file` (open, empty): the file is the one
+// `encodePipeline` makes, byte for byte, without the file in memory. Results as for writePipelineTiff.
+KestTiffFile::Result writePipeline(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                   KestAtomicFile& file, QString& failure);
+
+// The same pipeline as a TIFF file written straight into `file` (open, empty), the blocks beside the pixels, so
+// neither the decoded image nor the file is held in memory. Anything but `written` leaves the reason in `failure`:
+// libvips' for the source, the system's for the file, exiv2's for the metadata (`encodeFailed`).
+KestTiffFile::Result writePipelineTiff(const vips::VImage& pixels, QSize size, const ImageEncodeRequest& request,
+                                       KestAtomicFile& file, QString& failure);
 
 // The export formats, in declaration order, that this machine's encoder can write, plus `pdf`
 // always. The encoder tries a tiny encode of each format once per process (the answer cannot
