@@ -3,7 +3,9 @@
 # each viewer runs in turn on its own Xvfb with openbox, and bench/window_probe watches a square inside its photo
 # from the outside (the same measure for every viewer: the time until the square first shows the picture it
 # settles on). For each viewer:
-#  - launch with the first file until its photo is on screen;
+#  - launch with the first file until its photo is on screen: once into empty caches (first_ms, the first launch
+#    after installing: shader and font caches are written then), and again, the measured launch (launch_ms), with
+#    the caches the first one left, as every later launch finds them;
 #  - the next photo at once after that (nothing read ahead yet: cold), then the next after a rest of 3 s (read
 #    ahead, where the viewer reads ahead), medians;
 #  - a held key for 4 s (the server's key repeat, 25 a second): how many different photos reached the screen;
@@ -69,7 +71,7 @@ program() {
 
 echo "== $count files of 4000x3000, $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 cat "$data"/*.jpg >/dev/null  # the page cache warm for every viewer alike
-printf '%-10s %10s %9s %11s %12s %9s\n' viewer launch_ms cold_ms ahead_ms held_frames peak_MB
+printf '%-10s %9s %10s %9s %11s %12s %9s\n' viewer first_ms launch_ms cold_ms ahead_ms held_frames peak_MB
 for viewer in $viewers; do
   home="$out/$viewer"
   mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
@@ -83,6 +85,13 @@ for viewer in $viewers; do
   sleep 2
   read -r x y < <(square "$viewer")
   key=$(nextKey "$viewer")
+  firstLaunch=$("$probe" launch "$x" "$y" 48 1500 -- $(program "$viewer") "$first" 2>/dev/null)
+  firstPid=$(sed 's/.*pid=\([0-9]*\).*/\1/' <<<"$firstLaunch")
+  firstMs=$(sed 's/launch_ms=\([-0-9.]*\).*/\1/' <<<"$firstLaunch")
+  sleep 2  # what the first launch writes to its caches after showing the photo
+  kill "$firstPid" 2>/dev/null || true
+  while kill -0 "$firstPid" 2>/dev/null; do sleep 0.2; done
+  sleep 1
   launched=$("$probe" launch "$x" "$y" 48 1500 -- $(program "$viewer") "$first" 2>/dev/null)
   pid=$(sed 's/.*pid=\([0-9]*\).*/\1/' <<<"$launched")
   echo "$pid" >"$out/$viewer.pid"
@@ -95,7 +104,7 @@ for viewer in $viewers; do
   sleep 3
   peak=$(awk '/VmHWM/ {printf "%.0f", $2 / 1024}' "/proc/$pid/status")
   import -window root "$root/bench/out/window-$viewer.png" 2>/dev/null || true
-  printf '%-10s %10s %9s %11s %12s %9s\n' "$viewer" "$launch" "$cold" "$ahead" "$held" "$peak"
+  printf '%-10s %9s %10s %9s %11s %12s %9s\n' "$viewer" "$firstMs" "$launch" "$cold" "$ahead" "$held" "$peak"
   kill "$pid" 2>/dev/null || true
   kill "$(cat "$out/$viewer-openbox.pid")" "$(cat "$out/$viewer-xvfb.pid")" 2>/dev/null || true
   rm -f "$out/$viewer.pid" "$out/$viewer-openbox.pid" "$out/$viewer-xvfb.pid"

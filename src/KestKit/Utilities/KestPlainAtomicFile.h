@@ -76,7 +76,7 @@ private:
     long long appended_ = 0;         // bytes put by write()
     long long writeBackFrom_ = 0;    // the bytes before it are on their way to the disk
     long long writeBackWaited_ = 0;  // the bytes before it are on the disk
-    std::string hiddenPath_;  // empty for an unnamed file
+    std::string hiddenPath_;         // empty for an unnamed file
     bool replaces_ = false;
     unsigned keepMode_ = 0;
     unsigned keepOwner_ = 0;
