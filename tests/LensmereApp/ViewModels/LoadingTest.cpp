@@ -372,9 +372,13 @@ TEST_F(Loading, ReducedCopyAtTheStageSizeComesWithTheReadAheadAndAfterTheRoomSet
     ASSERT_FALSE(fit.isEmpty());
     EXPECT_TRUE(vm().fittedDisplayImage().isNull());
 
+    // The stage's first report (the window's first show) is no resize step: its copy is made at once.
+    vm().requestFittedDisplay(QSizeF(300, 300), ratio, true);
+    settle();
+    EXPECT_EQ(vm().fittedDisplayImage().size(), EditorViewModel::fittedSize({400, 300}, QSizeF(300, 300), ratio));
     vm().requestFittedDisplay(room, ratio, true);
     settle();
-    EXPECT_TRUE(vm().fittedDisplayImage().isNull());  // waits for the room to be still
+    EXPECT_NE(vm().fittedDisplayImage().size(), fit);  // a changed room waits to be still
     scheduler->advance(EditorViewModel::kFittedSettleMilliseconds);
     settle();
     const QImage copy = vm().fittedDisplayImage();
@@ -447,6 +451,26 @@ TEST_F(Loading, ImageNotReadAheadArrivesWithItsCopyAndALoadForAnImageLeftIsDropp
     EXPECT_EQ(current(), "e.jpg");
     EXPECT_EQ(handed, (QList<QPair<QSize, QSize>>{{decodedLandscape.transposed(), portrait}}));
     EXPECT_EQ(vm().fittedDisplayImage().size(), portrait);
+}
+
+// At launch the stage reports its room while the first photo decodes: the picture lands with its copy for that
+// room, so its first frame is drawn from the copy.
+TEST_F(Loading, ADecodeOnItsWayWhenTheStageFirstReportsItsRoomLandsWithItsCopy) {
+    writePhoto("a.jpg", 400, 300);
+    const QSizeF room(220, 220);
+    const double ratio = 1.5;
+    scheduler->inlineJobs = false;
+    loading->beforeDecode = [&](const QString&, std::optional<int> size) {
+        if (size && *size != 220) vm().requestFittedDisplay(room, ratio, true);  // reported mid-decode
+    };
+    QSize copyWithFirstPicture;
+    QObject::connect(&vm(), &EditorViewModel::renderedDisplayImageChanged, &vm(), [&] {
+        if (!vm().renderedDisplayImage().isNull() && copyWithFirstPicture.isEmpty())
+            copyWithFirstPicture = vm().fittedDisplayImage().size();
+    });
+    vm().openURLs({photo("a.jpg")});
+    settle();
+    EXPECT_EQ(copyWithFirstPicture, EditorViewModel::fittedSize({400, 300}, room, ratio));
 }
 
 // A window being resized asks per step and only the size it settles on is reduced for; a copy made for an image

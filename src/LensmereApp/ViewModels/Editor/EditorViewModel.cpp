@@ -293,6 +293,7 @@ void EditorViewModel::loadCurrentImage() {
         // The full-size picture is pending from now on: output asked for meanwhile waits for it on its worker.
         std::shared_ptr<PendingFullDecode> decode = prepareFullDecode(file);
         std::shared_ptr<std::atomic<quint64>> newest = newestLoad_;
+        std::shared_ptr<SharedRoom> sharedRoom = sharedRoom_;
         seams_.scheduler->runJob(
             TaskPriority::userInitiated, weak.data(), [=](const TaskHandle& handle) -> Scheduler::Landing {
                 // A held arrow has moved on before this decode began: its picture would
@@ -306,8 +307,16 @@ void EditorViewModel::loadCurrentImage() {
                     preview.isNull() && full.isNull() ? loading->decodeFailure(file, bound) : KestDecodeFailure::none;
                 const QImage& shown = preview.isNull() ? full : preview;
                 QImage fitted;
-                if (newest->load() == ticket.loadCounter)
-                    fitted = reducedForStage(shown, fittedSize(shown.size(), room, ratio));
+                if (newest->load() == ticket.loadCounter) {
+                    QSizeF roomNow;
+                    double ratioNow = 1;
+                    {
+                        std::lock_guard hold(sharedRoom->lock);
+                        roomNow = sharedRoom->room;
+                        ratioNow = sharedRoom->ratio;
+                    }
+                    fitted = reducedForStage(shown, fittedSize(shown.size(), roomNow, ratioNow));
+                }
                 return [=] {
                     if (!weak || weak->currentTicket() != ticket) return;
                     weak->previewDecodePending_ = false;

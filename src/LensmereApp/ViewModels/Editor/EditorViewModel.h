@@ -681,6 +681,14 @@ private:
     qint64 fittedPictureKey_ = 0;
     QSizeF fittedRoom_;
     double fittedRatio_ = 1;
+    // The stage's room as it last reported it, for a decode on its way: at launch the stage reports its room while
+    // the first photo decodes, and the copy made with the decode spares the first frame a mipmapped upload.
+    struct SharedRoom {
+        std::mutex lock;
+        QSizeF room;
+        double ratio = 1;
+    };
+    std::shared_ptr<SharedRoom> sharedRoom_ = std::make_shared<SharedRoom>();
     QSize fittedPending_;
     qint64 fittedPendingPicture_ = 0;
     bool fittedAheadStale_ = false;

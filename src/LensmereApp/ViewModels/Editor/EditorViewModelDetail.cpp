@@ -181,10 +181,15 @@ void EditorViewModel::setFittedCopy(const QImage& image, qint64 pictureKey) {
 }
 
 void EditorViewModel::requestFittedDisplay(QSizeF room, double devicePixelRatio, bool atFit) {
+    // The stage's first report (at launch) is no step of a resize: its copy is made at once.
+    const bool firstRoom = fittedRoom_.isEmpty();
     if (room != fittedRoom_ || devicePixelRatio != fittedRatio_) {
         fittedRoom_ = room;
         fittedRatio_ = devicePixelRatio;
         fittedAheadStale_ = !library_->readAhead().isEmpty();
+        std::lock_guard hold(sharedRoom_->lock);
+        sharedRoom_->room = room;
+        sharedRoom_->ratio = devicePixelRatio;
     }
     QSize wanted = atFit ? fittedSize(renderedDisplayImage_.size(), room, devicePixelRatio) : QSize();
     // Zoomed, or drawn at its own pixels, the preview is drawn; a copy of the right size is kept.
@@ -201,6 +206,10 @@ void EditorViewModel::requestFittedDisplay(QSizeF room, double devicePixelRatio,
     fittedPending_ = wanted;
     fittedPendingPicture_ = picture;
     fittedSettle_.cancel();
+    if (firstRoom) {
+        startFittedReduction(wanted);
+        return;
+    }
     fittedSettle_ = seams_.scheduler->postDelayed(this, kFittedSettleMilliseconds,
                                                   [this, wanted] { startFittedReduction(wanted); });
 }
