@@ -23,20 +23,10 @@ int runCodesCommands(int count, const char* const* arguments, FILE* out, FILE* e
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI,
-    LENSMERE_CLI_PIXEL_MODULE_VERSION,
-    "codes",
-    runCodesCommands,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    .abi = kLensmereCLIPixelModuleABI,
+    .version = LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    .family = "codes",
+    .run = runCodesCommands,
 };
 
 }  // namespace

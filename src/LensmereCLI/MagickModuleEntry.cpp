@@ -24,20 +24,11 @@ QImage magickDecode(const QString& path) {
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI,
-    LENSMERE_CLI_PIXEL_MODULE_VERSION,
-    "magick",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    magickProbe,
-    magickDecode,
+    .abi = kLensmereCLIPixelModuleABI,
+    .version = LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    .family = "magick",
+    .magickProbe = magickProbe,
+    .magickDecode = magickDecode,
 };
 
 }  // namespace

@@ -41,33 +41,33 @@ struct Reencoded;
 enum class LensmereCLIFamily { image, vision, magick, codes };
 
 struct LensmereCLIPixelModule {
-    int abi;
-    const char* version;  // LENSMERE_VERSION "+" LENSMERE_BUILD of the module's build
-    const char* family;   // "image", "vision", "magick" or "codes"
+    int abi = 0;
+    const char* version = nullptr;  // LENSMERE_VERSION "+" LENSMERE_BUILD of the module's build
+    const char* family = nullptr;   // "image", "vision", "magick" or "codes"
     // The dispatch over the module's own commands, on the arguments' bytes (without the program
     // path) as the program received them and checked them; never throws. Null in a module without
     // commands.
-    int (*run)(int count, const char* const* arguments, FILE* out, FILE* err);
+    int (*run)(int count, const char* const* arguments, FILE* out, FILE* err) = nullptr;
 
     // image: the metadata reading's pixel needs (paths in the file system's bytes), the re-encoding
     // of the metadata writers, and the upright pixels of a file as a luminance plane (none when no
     // decoder reads it).
-    std::optional<MetadataReading::PixelFacts> (*openSource)(const std::string& path);
-    void (*readHeifBlocks)(const std::string& path, ImageRawProperties& properties);
+    std::optional<MetadataReading::PixelFacts> (*openSource)(const std::string& path) = nullptr;
+    void (*readHeifBlocks)(const std::string& path, ImageRawProperties& properties) = nullptr;
     MetadataPixels::Reencoded (*reencodeUpright)(const QString& path, KestImageEncodeFormat format, double quality,
-                                                 const ImageRawProperties* metadata);
-    bool (*decodeLuminance)(const QString& path, LuminancePlane& plane);
+                                                 const ImageRawProperties* metadata) = nullptr;
+    bool (*decodeLuminance)(const QString& path, LuminancePlane& plane) = nullptr;
 
     // vision: KestFaceCascade and KestSubjectMask. No exception crosses a module's border: a mask
     // that fails is a null image and the error's description in `failure`.
-    QList<QRectF> (*detectFaces)(const QString& cascadePath, const QImage& image);
-    QString (*findDefaultCascade)();
-    QImage (*salientSubject)(const QImage& source, QString& failure);
-    QImage (*personAroundFaces)(const QImage& source, const QList<QRectF>& faces, QString& failure);
+    QList<QRectF> (*detectFaces)(const QString& cascadePath, const QImage& image) = nullptr;
+    QString (*findDefaultCascade)() = nullptr;
+    QImage (*salientSubject)(const QImage& source, QString& failure) = nullptr;
+    QImage (*personAroundFaces)(const QImage& source, const QList<QRectF>& faces, QString& failure) = nullptr;
 
     // magick: KestMagickDecoder.
-    bool (*magickProbe)(const QString& path, KestDecoderProbe& probe);
-    QImage (*magickDecode)(const QString& path);
+    bool (*magickProbe)(const QString& path, KestDecoderProbe& probe) = nullptr;
+    QImage (*magickDecode)(const QString& path) = nullptr;
 };
 
 inline constexpr int kLensmereCLIPixelModuleABI = 3;

@@ -65,20 +65,14 @@ bool decodeLuminance(const QString& path, LuminancePlane& plane) {
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI,
-    LENSMERE_CLI_PIXEL_MODULE_VERSION,
-    "image",
-    runImageCommands,
-    openSource,
-    readHeifBlocks,
-    reencodeUpright,
-    decodeLuminance,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    .abi = kLensmereCLIPixelModuleABI,
+    .version = LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    .family = "image",
+    .run = runImageCommands,
+    .openSource = openSource,
+    .readHeifBlocks = readHeifBlocks,
+    .reencodeUpright = reencodeUpright,
+    .decodeLuminance = decodeLuminance,
 };
 
 }  // namespace

@@ -68,20 +68,13 @@ QImage personAroundFaces(const QImage& source, const QList<QRectF>& faces, QStri
 }
 
 const LensmereCLIPixelModule table{
-    kLensmereCLIPixelModuleABI,
-    LENSMERE_CLI_PIXEL_MODULE_VERSION,
-    "vision",
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    detectFaces,
-    findDefaultCascade,
-    salientSubject,
-    personAroundFaces,
-    nullptr,
-    nullptr,
+    .abi = kLensmereCLIPixelModuleABI,
+    .version = LENSMERE_CLI_PIXEL_MODULE_VERSION,
+    .family = "vision",
+    .detectFaces = detectFaces,
+    .findDefaultCascade = findDefaultCascade,
+    .salientSubject = salientSubject,
+    .personAroundFaces = personAroundFaces,
 };
 
 }  // namespace
