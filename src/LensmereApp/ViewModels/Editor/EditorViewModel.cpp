@@ -187,12 +187,7 @@ void EditorViewModel::loadCurrentImage() {
             loadedPath_,
             EditorLibrary::ReadAhead{previewBaseCG_, EditorLibrary::stampOf(loadedPath_),
                                      fittedPictureKey_ == previewBaseCG_.cacheKey() ? fittedCopy_ : QImage()});
-    fullDecodeTask_.cancel();
-    fullDecodeStill_.cancel();
-    fullImagePending_ = false;
-    fullDecodeWanted_ = false;
-    fullDecodeStarted_ = false;
-    afterFullPixels_.clear();
+    stopFullDecodeForImageLeaving();
     releaseOnWorker(*seams_.scheduler, std::exchange(fullDecode_, nullptr), std::exchange(originalSourceCG_, QImage()),
                     std::exchange(fullSubjectMaskCG_, QImage()), std::exchange(trimmedSourceCG_, QImage()),
                     std::exchange(cachedAdjustedPreviewCG_, QImage()));
@@ -335,12 +330,7 @@ void EditorViewModel::loadCurrentImage() {
 }
 
 void EditorViewModel::clearImageInView() {
-    fullDecodeTask_.cancel();
-    fullDecodeStill_.cancel();
-    fullImagePending_ = false;
-    fullDecodeWanted_ = false;
-    fullDecodeStarted_ = false;
-    afterFullPixels_.clear();
+    stopFullDecodeForImageLeaving();
     ++loadCounter_;  // whatever is still on its way belongs to no image now
     newestLoad_->store(loadCounter_);
     if (previewDecodePending_) {
@@ -385,6 +375,16 @@ void EditorViewModel::takeLoadedPicture(const QImage& preview, const QImage& ful
         prepareFullDecode(*url);
         startFullDecodeWhenStill();
     }
+}
+
+// The image in view is leaving: its full-size decode, the wait for stillness and what waited for its pixels go.
+void EditorViewModel::stopFullDecodeForImageLeaving() {
+    fullDecodeTask_.cancel();
+    fullDecodeStill_.cancel();
+    fullImagePending_ = false;
+    fullDecodeWanted_ = false;
+    fullDecodeStarted_ = false;
+    afterFullPixels_.clear();
 }
 
 void EditorViewModel::startFullDecodeWhenStill() {

@@ -573,6 +573,7 @@ private:
     void startFullDecode(const QString& url);
     // Starts the full-size decode once the image in view has stayed for `kFullDecodeStillMilliseconds`.
     void startFullDecodeWhenStill();
+    void stopFullDecodeForImageLeaving();
     void takeLoadedPicture(const QImage& preview, const QImage& full);
     // The full-size decode of the image in view, made once by whichever thread asks first (its own
     // task, or a save, copy or recognition job that needs the pixels now); the others wait for it.
