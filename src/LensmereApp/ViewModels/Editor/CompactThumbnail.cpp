@@ -1,11 +1,10 @@
 #include "LensmereApp/ViewModels/Editor/CompactThumbnail.h"
 
+#include "LensmereApp/ViewModels/Editor/ByteBoundedImageCache.h"
+
 #include <QBuffer>
-#include <QHash>
 #include <QImageWriter>
 #include <atomic>
-#include <list>
-#include <mutex>
 
 struct CompactThumbnail::Data {
     QByteArray bytes;
@@ -33,51 +32,11 @@ constexpr int kJpegQuality = 90;
 
 std::atomic<qint64> nextKey{1};
 
-// The pictures decoded last, most recent first.
-class DecodedSet {
-public:
-    QImage find(qint64 key) {
-        std::lock_guard hold(lock_);
-        const auto it = index_.constFind(key);
-        if (it == index_.cend()) return {};
-        entries_.splice(entries_.begin(), entries_, *it);
-        return entries_.front().second;
-    }
-    void insert(qint64 key, const QImage& image) {
-        const qint64 size = image.sizeInBytes();
-        if (size > CompactThumbnail::kDecodedByteBound) return;
-        std::lock_guard hold(lock_);
-        if (index_.contains(key)) return;
-        entries_.emplace_front(key, image);
-        index_.insert(key, entries_.begin());
-        bytes_ += size;
-        while (bytes_ > CompactThumbnail::kDecodedByteBound) {
-            bytes_ -= entries_.back().second.sizeInBytes();
-            index_.remove(entries_.back().first);
-            entries_.pop_back();
-        }
-    }
-    qint64 bytes() {
-        std::lock_guard hold(lock_);
-        return bytes_;
-    }
-    void clear() {
-        std::lock_guard hold(lock_);
-        entries_.clear();
-        index_.clear();
-        bytes_ = 0;
-    }
-
-private:
-    using Entries = std::list<std::pair<qint64, QImage>>;
-    std::mutex lock_;
-    Entries entries_;
-    QHash<qint64, Entries::iterator> index_;
-    qint64 bytes_ = 0;
-};
+// The pictures decoded last.
+using DecodedSet = ByteBoundedImageCache<qint64>;
 
 DecodedSet& decodedSet() {
-    static DecodedSet set;
+    static DecodedSet set(CompactThumbnail::kDecodedByteBound);
     return set;
 }
 

@@ -16,64 +16,8 @@
 
 // --- cache ---
 
-size_t qHash(const ThumbnailCache::Key& key, size_t seed) {
+size_t qHash(const ThumbnailCacheKey& key, size_t seed) {
     return qHashMulti(seed, key.path, key.modifiedMs, key.fileSize, key.size.width(), key.size.height(), key.radius);
-}
-
-QImage ThumbnailCache::find(const Key& key) {
-    QMutexLocker lock(&mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->key == key) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return entries_.front().image;
-        }
-    }
-    return {};
-}
-
-void ThumbnailCache::insert(const Key& key, const QImage& image) {
-    const qint64 size = image.sizeInBytes();
-    QMutexLocker lock(&mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->key == key) {
-            bytes_ -= it->image.sizeInBytes();
-            entries_.erase(it);
-            break;
-        }
-    }
-    // A picture larger than the whole bound is served but never kept.
-    if (size > byteBound_) return;
-    entries_.push_front({key, image});
-    bytes_ += size;
-    evictLocked();
-}
-
-void ThumbnailCache::evictLocked() {
-    while (bytes_ > byteBound_ && !entries_.empty()) {
-        bytes_ -= entries_.back().image.sizeInBytes();
-        entries_.pop_back();
-    }
-}
-
-qint64 ThumbnailCache::byteBound() const {
-    QMutexLocker lock(&mutex_);
-    return byteBound_;
-}
-
-void ThumbnailCache::setByteBound(qint64 byteBound) {
-    QMutexLocker lock(&mutex_);
-    byteBound_ = byteBound;
-    evictLocked();
-}
-
-qint64 ThumbnailCache::bytes() const {
-    QMutexLocker lock(&mutex_);
-    return bytes_;
-}
-
-int ThumbnailCache::count() const {
-    QMutexLocker lock(&mutex_);
-    return int(entries_.size());
 }
 
 // --- geometry of one request ---

@@ -15,6 +15,7 @@
 // for its own on the way out); `offer`, `forget`
 // and the cache are safe from any thread (one mutex).
 #include "KestKit/Utilities/KestParallel.h"
+#include "LensmereApp/ViewModels/Editor/ByteBoundedImageCache.h"
 #include "LensmereApp/ViewModels/Editor/CompactThumbnail.h"
 
 #include <QHash>
@@ -29,38 +30,21 @@
 
 class QQmlEngine;
 
-class ThumbnailCache {
-public:
-    struct Key {
-        QString path;
-        qint64 modifiedMs = 0;
-        qint64 fileSize = -1;
-        QSize size;
-        int radius = 0;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    explicit ThumbnailCache(qint64 byteBound) : byteBound_(byteBound) {}
-
-    QImage find(const Key& key);
-    void insert(const Key& key, const QImage& image);
-    qint64 bytes() const;
-    qint64 byteBound() const;
-    // Drops the least recently used pictures down to the new bound at once.
-    void setByteBound(qint64 byteBound);
-    int count() const;
-
-private:
-    struct Entry {
-        Key key;
-        QImage image;
-    };
-    mutable QMutex mutex_;
-    void evictLocked();
-    std::list<Entry> entries_;  // most recent first
-    qint64 bytes_ = 0;
-    qint64 byteBound_;
+struct ThumbnailCacheKey {
+    QString path;
+    qint64 modifiedMs = 0;
+    qint64 fileSize = -1;
+    QSize size;
+    int radius = 0;
+    friend bool operator==(const ThumbnailCacheKey&, const ThumbnailCacheKey&) = default;
 };
-size_t qHash(const ThumbnailCache::Key& key, size_t seed = 0);
+size_t qHash(const ThumbnailCacheKey& key, size_t seed = 0);
+
+class ThumbnailCache : public ByteBoundedImageCache<ThumbnailCacheKey> {
+public:
+    using Key = ThumbnailCacheKey;
+    using ByteBoundedImageCache::ByteBoundedImageCache;
+};
 
 class ThumbnailImageProvider final : public QQuickAsyncImageProvider {
 public:
