@@ -8,7 +8,6 @@
 
 #include <glib.h>
 #include <libheif/heif.h>
-#include <unistd.h>
 #include <webp/encode.h>
 #include <QBuffer>
 #include <QColorSpace>
@@ -19,7 +18,6 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -175,24 +173,18 @@ struct HeadedFile {
     std::optional<double> dpi;
     QByteArray head = {};
     bool headWritten = false;
-    qint64 position = 0;
-    int error = 0;         // the system's, when the file could not be written
-    QString failure = {};  // when the head could not be rewritten
+    QString writeFailure = {};  // the system's reason, when the file could not be written
+    QString failure = {};       // when the head could not be rewritten
 
+    // Through the file's own write, which starts each step's write-back as it goes.
     bool put(const char* data, qint64 length) {
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t n = ::write(file.descriptor(), data + done, size_t(length - done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = n < 0 ? errno : ENOSPC;
-                return false;
-            }
-            done += n;
+        try {
+            file.write(QByteArrayView(data, length));
+            return true;
+        } catch (const KestAtomicFileError& error) {
+            writeFailure = error.reason();
+            return false;
         }
-        position += length;
-        file.writtenThrough(position);
-        return true;
     }
 
     // The head as the in-memory saver road leaves it (its segments, its resolution), then the caller's.
@@ -619,8 +611,8 @@ KestTiffFile::Result writePipeline(const vips::VImage& pixels, const Request& re
             image.pngsave_target(target, pngOptions(request.icc));
     } catch (const vips::VError& error) {
         vips_error_clear();
-        if (out.error) {
-            failure = QString::fromLocal8Bit(std::strerror(out.error));
+        if (!out.writeFailure.isEmpty()) {
+            failure = out.writeFailure;
             return KestTiffFile::Result::writeFailed;
         }
         if (!out.failure.isEmpty()) {
