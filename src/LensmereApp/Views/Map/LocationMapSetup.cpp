@@ -69,9 +69,7 @@ LocationMapPlugin::LocationMapPlugin(const QString& path, QObject* parent)
       path_(path),
       state_(locationMapAvailable() && QFileInfo(path).isFile() ? State::closed : State::missing) {}
 
-LocationMapPlugin::~LocationMapPlugin() {
-    if (opener_.joinable()) opener_.join();
-}
+LocationMapPlugin::~LocationMapPlugin() = default;
 
 LocationMapPlugin& LocationMapPlugin::program() {
     // Never destroyed: the web engine stays open until the process ends.
@@ -99,7 +97,8 @@ void LocationMapPlugin::open() {
     Q_EMIT stateChanged();
     // Opening maps the web engine's libraries and runs their start-up code: well over a frame, so on a worker.
     library_ = std::make_unique<QLibrary>(path_);
-    opener_ = std::thread([this, library = library_.get()] {
+    // The person is waiting for the map: the foreground pool.
+    opener_.start(KestParallel::Pool::foreground, [this, library = library_.get()] {
         const bool loaded = library->load();
         const QString error = loaded ? QString() : library->errorString();
         QMetaObject::invokeMethod(

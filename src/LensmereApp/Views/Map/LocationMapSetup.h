@@ -10,12 +10,13 @@
 // build without the web engine it does nothing and `locationMapAvailable()` is false (the GPS block shows its link
 // only).
 // Threading: main thread, before and after the application object is made.
+#include "KestKit/Utilities/KestParallel.h"
+
 #include <QLibrary>
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <thread>
 
 void prepareLocationMapBeforeApplication();
 bool locationMapAvailable();
@@ -60,6 +61,6 @@ private:
     QString path_;
     State state_ = State::missing;
     std::unique_ptr<QLibrary> library_;
-    // Joined at destruction: the worker's answer is queued to this object.
-    std::thread opener_;
+    // Waited for at destruction: the worker's answer is queued to this object.
+    KestParallel::TaskGroup opener_;
 };
