@@ -44,16 +44,18 @@ KestAtomicFile::KestAtomicFile(QString path, Options options)
 KestAtomicFile::~KestAtomicFile() = default;
 
 KestAtomicFileError KestAtomicFileError::fromPlain(const KestPlainAtomicFileError& error) {
-    KestAtomicFileError converted(stageOf(error.stage()), QFile::decodeName(error.path().c_str()),
-                                  QString::fromLocal8Bit(error.reason().c_str()));
-    converted.nameTaken_ = error.nameTaken();
-    return converted;
+    return converted(error, QFile::decodeName(error.path().c_str()));
+}
+
+KestAtomicFileError KestAtomicFileError::converted(const KestPlainAtomicFileError& error, const QString& path) {
+    KestAtomicFileError result(stageOf(error.stage()), path, QString::fromLocal8Bit(error.reason().c_str()));
+    result.nameTaken_ = error.nameTaken();
+    return result;
 }
 
 void KestAtomicFile::rethrow(const KestPlainAtomicFileError& error) const {
-    KestAtomicFileError thrown(stageOf(error.stage()), path_, QString::fromLocal8Bit(error.reason().c_str()));
-    thrown.nameTaken_ = error.nameTaken();
-    throw thrown;
+    // The path as this writer was given it, for the error text.
+    throw KestAtomicFileError::converted(error, path_);
 }
 
 void KestAtomicFile::cancel() noexcept {

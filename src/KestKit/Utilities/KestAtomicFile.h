@@ -41,6 +41,7 @@ public:
 
 private:
     friend class KestAtomicFile;
+    static KestAtomicFileError converted(const KestPlainAtomicFileError& error, const QString& path);
     Stage stage_;
     QString reason_;
     bool nameTaken_ = false;
